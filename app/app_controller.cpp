@@ -1,0 +1,543 @@
+#include "app/app_controller.h"
+
+#include "app/keys.h"
+#include "app/user_defaults.h"
+#include "control/movie_controller.h"
+#include "overlays/feedback_osd.h"
+#include "platform/bundle.h"
+#include "platform/input.h"
+#include "platform/localization.h"
+#include "platform/log.h"
+#include "platform/movie_engine.h"
+#include "platform/panels.h"
+#include "platform/run_loop.h"
+#include "platform/system_services.h"
+#include "playback/full_screen_window.h"
+#include "playback/movie_view.h"
+#include "playlist/playlist_controller.h"
+#include "playlist/url_lists.h"
+#include "subtitles/subtitles_controller.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
+#include <QScreen>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+#include <QWindow>
+
+CNAppController* gAppController = nullptr;
+
+int CNSystemVersion() {
+    static int version = 0;
+    if (version == 0) version = platform::systemVersion();
+    return version;
+}
+
+namespace {
+
+// The window level below which the main window counts as a normal window.
+constexpr int kNormalWindowLevel = 0;
+
+// The help panel: the key list, run application-modally by showHelp.
+class HelpPanel : public QDialog {
+public:
+    HelpPanel() {
+        setWindowTitle(CNLocalizedString("Cinelle Help"));
+        auto* layout = new QVBoxLayout(this);
+        auto* text = new QTextBrowser(this);
+        QFile file(QStringLiteral(":/help.html"));
+        if (file.open(QIODevice::ReadOnly)) text->setHtml(QString::fromUtf8(file.readAll()));
+        text->setOpenExternalLinks(true);
+        layout->addWidget(text);
+        resize(640, 560);
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (gAppController && gAppController->windowShouldClose(this)) {
+            event->accept();
+        } else {
+            event->ignore();
+        }
+    }
+    void reject() override { close(); }
+};
+
+bool isURLString(const QString& s) {
+    const qsizetype colon = s.indexOf(QStringLiteral("://"));
+    return colon > 1 && !s.startsWith(QLatin1String("file://"), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+// Initialisation
+
+CNAppController::CNAppController() {
+    platform::Application::shared()->setDelegate(this);
+    auto* defaults = CNUserDefaults::standardUserDefaults();
+    gTracingEnabled = defaults->boolForKey(CNEnableTrace);
+    if (gTracingEnabled) {
+        platform::logAlways(QStringLiteral("Cinelle %1(v%2)")
+                                .arg(objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString")).toString(),
+                                     objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toString()));
+        platform::logAlways(QStringLiteral("System Version: %1").arg(CNSystemVersion(), 0, 16).toUpper());
+        const QVariantMap domain = defaults->persistentDomainForName(platform::Bundle::bundleIdentifier());
+        QStringList lines;
+        for (auto it = domain.constBegin(); it != domain.constEnd(); ++it)
+            lines << QStringLiteral("    %1 = %2;").arg(it.key(), it.value().toString());
+        platform::logAlways(QStringLiteral("CNAppController: User Defaults:\n{\n%1\n}").arg(lines.join(u'\n')));
+    }
+    _observers.add(CNPreferencesChangedNotification,
+                   [this](const platform::Notification& n) { preferencesChanged(n); });
+    gAppController = this;
+}
+
+CNAppController::~CNAppController() {
+    CN_TRACE_SCOPE("-[CNAppController dealloc]");
+    _observers.removeAll();
+    if (_autohide_cursor_timer) _autohide_cursor_timer->invalidate();
+    platform::RunLoop::cancelPreviousPerformRequests(this);
+    cleanup();
+    delete _helpPanel;
+    delete _movieMenu;
+    delete _playlistMenu;
+    delete _subtitlesMenu;
+    if (_ownsWindow) delete _window;
+    if (platform::Application::shared()->delegate() == this) platform::Application::shared()->setDelegate(nullptr);
+    if (gAppController == this) gAppController = nullptr;
+}
+
+void CNAppController::loadMainInterface() {
+    setWindow(new CNFullScreenWindow);
+    _ownsWindow = true;
+    _movieMenu = new QMenu(CNLocalizedString("Movie"));
+    struct SizeItem {
+        const char* title;
+        int tag;
+    };
+    const SizeItem items[] = {{"Half Size", 0},  {"Normal Size", 1}, {"Double Size", 2},
+                              {"Fit Screen", 3}, {"Fit Width", 4},   {"Fit Height", 5}};
+    for (const SizeItem& item : items) {
+        QAction* action = _movieMenu->addAction(CNLocalizedString(item.title));
+        action->setData(item.tag);
+        action->setCheckable(true);
+    }
+    _playlistMenu = new QMenu(CNLocalizedString("Playlist"));
+    _subtitlesMenu = new QMenu(CNLocalizedString("Subtitles"));
+    // Key status of the application's windows.
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, _window, [this](QWindow* focus) {
+        static QPointer<QWidget> previous;
+        QWidget* now = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->windowHandle() && w->windowHandle() == focus) now = w;
+        }
+        if (previous == now) return;
+        if (previous) windowDidResignKey(previous);
+        previous = now;
+        if (now) windowDidBecomeKey(now);
+    });
+}
+
+void CNAppController::setWindow(CNFullScreenWindow* window) {
+    _window = window;
+    _view = window ? window->movieView() : nullptr;
+}
+
+// Class operations
+
+QVariant CNAppController::objectForInfoDictionaryKey(const QString& key) {
+    return platform::Bundle::objectForInfoDictionaryKey(key);
+}
+
+const QStringList& CNAppController::supportedFileTypes() {
+    static const QStringList types = [] {
+        QStringList list;
+        list.reserve(20);
+        const QVariantList documentTypes =
+            objectForInfoDictionaryKey(QStringLiteral("CFBundleDocumentTypes")).toList();
+        for (const QVariant& entry : documentTypes) {
+            const QVariantMap type = entry.toMap();
+            for (const QVariant& ext : type.value(QStringLiteral("CFBundleTypeExtensions")).toList())
+                list.append(ext.toString());
+            // Linux has no four-character type codes: the file's MIME type stands in their place.
+            for (const QVariant& mime : type.value(QStringLiteral("CFBundleTypeMIMETypes")).toList())
+                list.append(QStringLiteral("'%1'").arg(mime.toString()));
+        }
+        return list;
+    }();
+    return types;
+}
+
+// Lazy creation
+
+CNPlaylistController* CNAppController::playlist() {
+    if (!_playlist) _playlist = std::make_unique<CNPlaylistController>();
+    return _playlist.get();
+}
+
+CNSubtitlesController* CNAppController::subtitles() {
+    if (!_subtitles) _subtitles = std::make_unique<CNSubtitlesController>();
+    return _subtitles.get();
+}
+
+CNMovieController* CNAppController::controller() {
+    if (!_controller) _controller = std::make_unique<CNMovieController>();
+    return _controller.get();
+}
+
+// Launch
+
+void CNAppController::applicationWillFinishLaunching() {
+    CN_TRACE_SCOPE("-[CNAppController applicationWillFinishLaunching:]");
+    platform::enterMovies();
+    _beginFullScreen();
+    scheduleCursorHide();
+    if (_window) {
+        _window->raise();
+        _window->activateWindow();
+        if (_view && !_view->hasFocus()) _view->setFocus();
+    }
+    subtitles();
+    controller();
+    auto* defaults = CNUserDefaults::standardUserDefaults();
+    if (_movieMenu) {
+        const int size = defaults->integerForKey(CNDefaultMovieSize);
+        for (QAction* action : _movieMenu->actions()) action->setChecked(action->data().toInt() == size);
+    }
+    if (_view && defaults->boolForKey(CNVolumeSave)) _view->setVolume(defaults->floatForKey(CNVolumeSavedLevel));
+    const int screenIndex = static_cast<int>(QGuiApplication::screens().indexOf(windowScreen()));
+    _savedBrightness = platform::screenBrightness(screenIndex);
+    if (defaults->boolForKey(CNForceScreenBrightness))
+        platform::setScreenBrightness(screenIndex, defaults->floatForKey(CNScreenBrightness));
+    if (_window) _window->showWindow();
+}
+
+void CNAppController::applicationDidFinishLaunching() {
+    const double delay = _window ? _window->fadingInInterval() : 0.0;
+    platform::RunLoop::performAfterDelay(this, delay, [this] { finishLaunching(); });
+}
+
+void CNAppController::finishLaunching() {
+    CN_TRACE_SCOPE("-[CNAppController finishLaunching]");
+    runFirstTimeConfig();
+    askDonation();
+    if (shouldCheckLatestVersion()) checkLatestVersion();
+    auto* defaults = CNUserDefaults::standardUserDefaults();
+    if (!_added_files || _added_files->isEmpty()) {
+        CN_TRACE(QStringLiteral("CNAppController: No movie files to open ..."));
+        switch (defaults->integerForKey(CNOnLaunchDefaultAction)) {
+            case 1:
+                restoreState();
+                break;
+            case 2:
+                doOpen();
+                break;
+            default:
+                break;
+        }
+    }
+    finishAddingFiles();
+    _is_launching = false;
+    if (defaults->boolForKey(CNOSDStateSave))
+        CNOSDOverlay::sharedOSD()->setDisplayType(defaults->integerForKey(CNOSDStateSavedType));
+}
+
+// Opening
+
+bool CNAppController::applicationOpenFile(const QString& path) {
+    if (!_is_adding_files) startAddingFiles();
+    if (_added_files) _added_files->append(path);
+    return true;
+}
+
+void CNAppController::applicationOpenFiles(const QStringList& paths) {
+    // One invocation is one batch: a batch still being collected is finished first.
+    if (_is_adding_files && !_is_launching) {
+        platform::RunLoop::cancelPreviousPerformRequests(&_added_files);
+        finishAddingFiles();
+    }
+    for (const QString& path : paths) applicationOpenFile(path);
+}
+
+void CNAppController::applicationOpenURLStrings(const QStringList& urls) {
+    for (const QString& url : urls) applicationOpenFile(url);
+}
+
+void CNAppController::startAddingFiles() {
+    CN_TRACE_SCOPE("-[CNAppController startAddingFiles]");
+    _is_adding_files = true;
+    _is_should_replace = (CNGetModifierFlags() & platform::kAlternateKeyMask) == 0;
+    if (!_added_files) {
+        _added_files = std::make_unique<QStringList>();
+        _added_files->reserve(25);
+    }
+    if (!_is_launching) {
+        platform::RunLoop::performAfterDelay(&_added_files, 0, [this] { finishAddingFiles(); });
+    }
+}
+
+void CNAppController::finishAddingFiles() {
+    CN_TRACE_SCOPE("-[CNAppController finishAddingFiles]");
+    if (_is_adding_files) {
+        if (_added_files && !_added_files->isEmpty()) {
+            // Paths become file URLs of supported types (folders expanded); URL strings given on
+            // the command line keep their place in the batch.
+            QList<QUrl> urls;
+            for (const QString& entry : *_added_files) {
+                if (isURLString(entry)) {
+                    urls += CNURLLists::urlsWithURLStrings({entry});
+                } else {
+                    urls += CNURLLists::urlsWithPathStrings({entry}, supportedFileTypes());
+                }
+            }
+            addURLs(urls, _is_should_replace, true);
+            _added_files->clear();
+        }
+    }
+    _is_adding_files = false;
+}
+
+void CNAppController::addURLs(const QList<QUrl>& urls, bool replace, bool start) {
+    if (_addURLsHook) {
+        _addURLsHook(urls, replace, start);
+        return;
+    }
+    if (auto* list = playlist()) list->addURLs(urls, replace, start);
+}
+
+void CNAppController::doOpen() {
+    CN_TRACE(QStringLiteral("CNAppController: Launching File Open panel ..."));
+    QStringList extensions;
+    for (const QString& type : supportedFileTypes()) {
+        if (!type.startsWith(u'\'')) extensions.append(type);
+    }
+    QStringList paths;
+    if (platform::runOpenPanel(extensions, &paths) != 1) return;
+    const bool option = (CNGetModifierFlags() & platform::kAlternateKeyMask) != 0;
+    addURLs(CNURLLists::urlsWithPathStrings(paths, supportedFileTypes()), !option, true);
+}
+
+void CNAppController::doOpenURL(int type) {
+    CN_TRACE(QStringLiteral("CNAppController: Launching Open URL panel ..."));
+    (void)type;  // the Open URL panel is not in this build
+}
+
+// Activation and window
+
+QScreen* CNAppController::windowScreen() const {
+    QScreen* screen = _window ? _window->screen() : nullptr;
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+void CNAppController::applicationWillBecomeActive() {
+    CN_TRACE_SCOPE("-[CNAppController applicationWillBecomeActive:]");
+    if (!_window) return;
+    _window->setLevel(CNUserDefaults::standardUserDefaults()->integerForKey(CNMainWindowLayer));
+    if (_window_hidden) {
+        _window->showWindow();
+        _window_hidden = false;
+    }
+}
+
+void CNAppController::applicationDidBecomeActive() {
+    CN_TRACE_SCOPE("-[CNAppController applicationDidBecomeActive:]");
+    scheduleCursorHide();
+    if (_window) _window->orderChildrens();
+}
+
+void CNAppController::applicationWillResignActive() {
+    CN_TRACE_SCOPE("-[CNAppController applicationWillResignActive:]");
+    if (!_window) return;
+    if (_window->level() > kNormalWindowLevel) _window->setLevel(kNormalWindowLevel);
+    _window->orderChildrens();
+    if (CNUserDefaults::standardUserDefaults()->boolForKey(CNHideOnDeactivate)) {
+        _window->hideWindow();
+        _window_hidden = true;
+    }
+}
+
+void CNAppController::applicationDidChangeScreenParameters() {
+    if (!_window) return;
+    QScreen* screen = windowScreen();
+    if (!screen) return;
+    _window->setGeometry(screen->geometry());
+}
+
+void CNAppController::windowDidBecomeKey(QWidget* window) {
+    CN_TRACE_SCOPE("-[CNAppController windowDidBecomeKey:]");
+    if (_window && window == _window) {
+        _window->setLevel(CNUserDefaults::standardUserDefaults()->integerForKey(CNMainWindowLayer));
+        if (_pause_forced) {
+            if (_view) _view->restoreMovieState();
+            _pause_forced = false;
+        }
+        scheduleCursorHide();
+    }
+    if (_window) _window->orderChildrens();
+}
+
+void CNAppController::windowDidResignKey(QWidget* window) {
+    CN_TRACE_SCOPE("-[CNAppController windowDidResignKey:]");
+    if (_window && window == _window) {
+        showCursor();
+        if (CNUserDefaults::standardUserDefaults()->boolForKey(CNPauseOnDeactivate) && _view) {
+            _view->saveMovieState();
+            _view->stop();
+            _pause_forced = true;
+        }
+        if (_window->level() > kNormalWindowLevel) _window->setLevel(kNormalWindowLevel);
+    }
+    if (_window) _window->orderChildrens();
+}
+
+bool CNAppController::windowShouldClose(QWidget* window) {
+    if (window && window == _helpPanel) platform::Application::shared()->stopModal();
+    return true;
+}
+
+// Termination
+
+platform::ApplicationDelegate::TerminateReply CNAppController::applicationShouldTerminate() {
+    CN_TRACE_SCOPE("-[CNAppController applicationShouldTerminate:]");
+    auto* defaults = CNUserDefaults::standardUserDefaults();
+    if (defaults->boolForKey(CNVolumeSave) && _view) {
+        if (_controller && _controller->forcedMute()) _controller->setForcedMute(false);
+        defaults->setFloat(_view->volume(), CNVolumeSavedLevel);
+    }
+    if (defaults->integerForKey(CNOnLaunchDefaultAction) == 1) saveState();
+    if (defaults->boolForKey(CNOSDStateSave))
+        defaults->setInteger(CNOSDOverlay::sharedOSD()->displayType(), CNOSDStateSavedType);
+    if (_view && _view->isPlaying()) _view->stop();
+    const int screenIndex = static_cast<int>(QGuiApplication::screens().indexOf(windowScreen()));
+    if (_savedBrightness != platform::screenBrightness(screenIndex))
+        platform::setScreenBrightness(screenIndex, _savedBrightness);
+    if (!_window || !_window->isVisible()) return TerminateNow;
+    _window->setTerminating(true);
+    _window->hideWindow();
+    return TerminateLater;
+}
+
+void CNAppController::applicationWillTerminate() {
+    CN_TRACE_SCOPE("-[CNAppController applicationWillTerminate:]");
+    CNUserDefaults::standardUserDefaults()->synchronize();
+    if (_autohide_cursor_timer && _autohide_cursor_timer->isValid()) _autohide_cursor_timer->invalidate();
+    _autohide_cursor_timer.reset();
+    showCursor();
+    cleanup();
+    _endFullScreen();
+    platform::exitMovies();
+}
+
+void CNAppController::cleanup() {
+    _autohide_cursor_timer.reset();
+    // The movie view lets go of its movie before the playlist that owns the movies goes.
+    if (_view) _view->setMovie(nullptr);
+    _subtitles.reset();
+    _added_files.reset();
+    _playlist.reset();
+    _controller.reset();
+}
+
+// Full-screen mode: the main window's full-screen state hides the desktop's panels.
+
+int CNAppController::_beginFullScreen() { return 0; }
+
+int CNAppController::_endFullScreen() { return 0; }
+
+// Cursor
+
+void CNAppController::hideCursor() { platform::setCursorHiddenUntilMouseMoves(true); }
+
+void CNAppController::showCursor() { platform::setCursorHiddenUntilMouseMoves(false); }
+
+bool CNAppController::hasCursorTimer() const { return _autohide_cursor_timer && _autohide_cursor_timer->isValid(); }
+
+void CNAppController::scheduleCursorHide() {
+    const int delay = CNUserDefaults::standardUserDefaults()->integerForKey(CNCursorAutohideDelay);
+    if (delay > 10) return;
+    if (_autohide_cursor_timer && _autohide_cursor_timer->isValid()) {
+        if (CNSystemVersion() >= 0x1020) {
+            _autohide_cursor_timer->setFireDate(platform::now() + delay);
+            return;
+        }
+        _autohide_cursor_timer->invalidate();
+        _autohide_cursor_timer.reset();
+    }
+    _autohide_cursor_timer =
+        platform::Timer::scheduledTimer(std::max(0, delay), false, [this](platform::Timer&) { autohideCursor(); });
+}
+
+void CNAppController::autohideCursor() {
+    hideCursor();
+    _autohide_cursor_timer.reset();
+}
+
+// Drag and drop
+
+int CNAppController::draggingEntered(const QMimeData* data, int allowed) {
+    if (!data || !data->hasUrls()) return kDragOperationNone;
+    if (allowed & kDragOperationGeneric) return kDragOperationGeneric;
+    if (allowed & kDragOperationCopy) return kDragOperationCopy;
+    return kDragOperationNone;
+}
+
+bool CNAppController::performDragOperation(const QMimeData* data, int allowed) {
+    bool replace = true;
+    if (!(allowed & kDragOperationGeneric) && (allowed & kDragOperationCopy)) replace = false;
+    if (!data || !data->hasUrls()) return true;
+    QStringList paths, urlStrings;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) {
+            paths << url.toLocalFile();
+        } else if (url.isValid()) {
+            urlStrings << url.toString();
+        }
+    }
+    if (!paths.isEmpty()) {
+        addURLs(CNURLLists::urlsWithPathStrings(paths, supportedFileTypes()), replace, true);
+    } else if (!urlStrings.isEmpty()) {
+        addURLs(CNURLLists::urlsWithURLStrings(urlStrings), replace, true);
+    }
+    return true;
+}
+
+// Panels
+
+void CNAppController::showHelp() {
+    CN_TRACE(QStringLiteral("CNAppController: Launching Help panel ..."));
+    if (!_helpPanel) _helpPanel = new HelpPanel;
+    platform::Application::shared()->runModalForWindow(_helpPanel);
+}
+
+void CNAppController::showPreferences() {
+    CN_TRACE(QStringLiteral("CNAppController: Launching Preferences panel ..."));
+    // The preferences panel is not in this build.
+}
+
+// Other
+
+void CNAppController::keyDown(int keyCode, const QString& characters) {
+    CN_TRACE_SCOPE("-[CNAppController keyDown:]");
+    CN_TRACE(QStringLiteral("CNAppController: Key: 0x%1, Char: \"%2\"")
+                 .arg(QString::number(keyCode & 0xFFFF, 16).toUpper().rightJustified(4, u'0'), characters));
+}
+
+void CNAppController::preferencesChanged(const platform::Notification& notification) {
+    if (notification.isObject(CNEnableTrace))
+        gTracingEnabled = CNUserDefaults::standardUserDefaults()->boolForKey(CNEnableTrace);
+}
+
+// Saved state, first-run configuration, donation and version check are not in this build.
+
+void CNAppController::saveState() {}
+void CNAppController::restoreState() {}
+void CNAppController::runFirstTimeConfig() {}
+void CNAppController::askDonation() {}
+bool CNAppController::shouldCheckLatestVersion() { return false; }
+void CNAppController::checkLatestVersion() { CN_TRACE_SCOPE("-[CNAppController checkLatestVersion:]"); }

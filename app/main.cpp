@@ -1,0 +1,89 @@
+// cinelle: the full-screen movie player.
+
+#include "app/app_controller.h"
+#include "build_info.h"
+#include "platform/application.h"
+#include "platform/localization.h"
+#include "platform/log.h"
+#include "platform/single_instance.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void printUsage() {
+    std::printf(
+        "Usage: cinelle [FILE|FOLDER|URL]...\n"
+        "Plays movies full screen, one after the other.\n"
+        "\n"
+        "Files, folders (searched for movies to any depth) and URLs become the playlist.\n"
+        "While a player runs, starting cinelle again hands the files to it:\n"
+        "they replace its playlist (hold Alt to append).\n"
+        "\n"
+        "  -h, --help     show this help and exit\n"
+        "  -v, --version  show the version and exit\n"
+        "\n"
+        "Keys while playing: Space play/pause, arrows jump and volume, Esc quits;\n"
+        "the Help panel lists them all.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QStringList paths, urls;
+    bool endOfOptions = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (!endOfOptions && arg[0] == '-' && arg[1] != '\0') {
+            if (std::strcmp(arg, "--") == 0) {
+                endOfOptions = true;
+            } else if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
+                printUsage();
+                return 0;
+            } else if (std::strcmp(arg, "-v") == 0 || std::strcmp(arg, "--version") == 0) {
+                std::printf("cinelle %s (build %d)\n", CINELLE_VERSION_STRING, CINELLE_BUILD_NUMBER);
+                return 0;
+            } else {
+                std::fprintf(stderr, "cinelle: unknown option %s (try --help)\n", arg);
+                return 2;
+            }
+            continue;
+        }
+        const QString text = QString::fromLocal8Bit(arg);
+        const QUrl url(text, QUrl::StrictMode);
+        if (url.isLocalFile()) {
+            paths << QFileInfo(url.toLocalFile()).absoluteFilePath();
+        } else if (text.contains(QStringLiteral("://")) && url.isValid() && !url.scheme().isEmpty()) {
+            urls << text;
+        } else {
+            paths << QFileInfo(text).absoluteFilePath();
+        }
+    }
+
+    QApplication app(argc, argv);
+    // libmpv refuses to start unless numbers are formatted in the C locale.
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setApplicationName(QStringLiteral("cinelle"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Cinelle"));
+    QApplication::setDesktopFileName(QStringLiteral("org.cinelle.player"));
+    QApplication::setApplicationVersion(QStringLiteral(CINELLE_VERSION_STRING));
+    QApplication::setQuitOnLastWindowClosed(false);
+    platform::installTranslations();
+
+    platform::SingleInstance instance;
+    if (instance.sendToRunningInstance(paths, urls)) return 0;
+    instance.listen();
+
+    CNAppController controller;
+    controller.loadMainInterface();
+    QObject::connect(&instance, &platform::SingleInstance::filesReceived,
+                     [](const QStringList& p, const QStringList& u) { platform::Application::shared()->openFiles(p, u); });
+    return platform::Application::shared()->run(paths, urls);
+}

@@ -1,0 +1,6 @@
+#include "overlays/feedback_osd.h"
+
+CNOSDOverlay* CNOSDOverlay::sharedOSD() {
+    static CNOSDOverlay osd;
+    return &osd;
+}

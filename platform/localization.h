@@ -1,0 +1,14 @@
+#pragma once
+// Localized strings. Every user-visible text is looked up by its English key; a key without a
+// translation shows itself. Texts with placeholders are formats, filled after the lookup.
+
+#include <QString>
+
+// The text for `key` in the user's language (the key itself when untranslated).
+QString CNLocalizedString(const char* key);
+QString CNLocalizedString(const QString& key);
+
+namespace platform {
+// Loads the translations for the user's UI languages; call once after creating the application.
+void installTranslations();
+}  // namespace platform

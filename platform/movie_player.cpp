@@ -1,0 +1,459 @@
+#include "platform/movie_player.h"
+
+#include "platform/log.h"
+#include "platform/run_loop.h"
+
+#include <QFile>
+#include <QMetaObject>
+
+#include <clocale>
+#include <cmath>
+#include <vector>
+
+#include <mpv/client.h>
+
+namespace platform {
+namespace {
+
+int32_t secondsToUnits(double seconds) {
+    const double units = std::round(seconds * kMovieTimeScale);
+    if (!(units > 0)) return 0;
+    return units >= INT32_MAX ? INT32_MAX : static_cast<int32_t>(units);
+}
+
+QByteArray unitsToSecondsText(double units) {
+    return QByteArray::number(units / kMovieTimeScale, 'f', 6);
+}
+
+QByteArray mpvLocation(const QUrl& url) {
+    return url.isLocalFile() ? QFile::encodeName(url.toLocalFile()) : url.toEncoded();
+}
+
+}  // namespace
+
+MoviePlayer::MoviePlayer(const Options& options) {
+    // libmpv refuses to start unless numbers are formatted in the C locale.
+    std::setlocale(LC_NUMERIC, "C");
+    _mpv = mpv_create();
+    if (!_mpv) {
+        log(QStringLiteral("ERROR: MoviePlayer: mpv_create() failed; movies cannot be played."));
+        return;
+    }
+    auto opt = [this](const char* name, const QByteArray& value) {
+        const int err = mpv_set_option_string(_mpv, name, value.constData());
+        if (err < 0) {
+            log(QStringLiteral("ERROR: MoviePlayer: option %1=%2 refused: %3")
+                    .arg(QLatin1String(name), QString::fromUtf8(value), QString::fromUtf8(mpv_error_string(err))));
+        }
+    };
+    opt("vo", options.videoOutput.toUtf8());
+    if (!options.audioOutput.isEmpty()) opt("ao", options.audioOutput.toUtf8());
+    opt("idle", "yes");
+    opt("keep-open", "yes");
+    opt("pause", "yes");
+    // The player draws its own subtitles: mpv must neither load nor show any.
+    opt("sid", "no");
+    opt("sub-auto", "no");
+    opt("audio-file-auto", "no");
+    opt("input-default-bindings", "no");
+    opt("input-vo-keyboard", "no");
+    opt("load-scripts", "no");
+    opt("ytdl", "no");
+    opt("osd-level", "0");
+    opt("audio-display", "no");
+    opt("volume-max", "1000");
+    opt("network-timeout", "10");
+    opt("hr-seek-framedrop", "yes");
+    if (mpv_initialize(_mpv) < 0) {
+        log(QStringLiteral("ERROR: MoviePlayer: mpv_initialize() failed; movies cannot be played."));
+        mpv_terminate_destroy(_mpv);
+        _mpv = nullptr;
+        return;
+    }
+    mpv_request_log_messages(_mpv, "warn");
+    mpv_observe_property(_mpv, 1, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(_mpv, 2, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(_mpv, 3, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_set_wakeup_callback(
+        _mpv,
+        [](void* ctx) {
+            auto* self = static_cast<MoviePlayer*>(ctx);
+            if (!self->_wakeupPending.exchange(true))
+                QMetaObject::invokeMethod(self, "drainEvents", Qt::QueuedConnection);
+        },
+        this);
+}
+
+MoviePlayer::~MoviePlayer() {
+    stopEmulation();
+    if (_movie) {
+        _movie->_storedTime = currentTime();
+        _movie->_player = nullptr;
+    }
+    if (_mpv) {
+        mpv_set_wakeup_callback(_mpv, nullptr, nullptr);
+        mpv_terminate_destroy(_mpv);
+    }
+}
+
+void MoviePlayer::command(std::initializer_list<const char*> args) {
+    if (!_mpv) return;
+    std::vector<const char*> argv(args);
+    argv.push_back(nullptr);
+    const int err = mpv_command_async(_mpv, 0, argv.data());
+    if (err < 0) {
+        log(QStringLiteral("ERROR: MoviePlayer: command %1 failed: %2")
+                .arg(QLatin1String(argv[0]), QString::fromUtf8(mpv_error_string(err))));
+    }
+}
+
+void MoviePlayer::setFlag(const char* name, bool value) {
+    if (!_mpv) return;
+    int flag = value ? 1 : 0;
+    mpv_set_property_async(_mpv, 0, name, MPV_FORMAT_FLAG, &flag);
+}
+
+void MoviePlayer::setDouble(const char* name, double value) {
+    if (!_mpv) return;
+    mpv_set_property_async(_mpv, 0, name, MPV_FORMAT_DOUBLE, &value);
+}
+
+void MoviePlayer::setMovie(MovieHandle* movie) {
+    if (movie == _movie) return;
+    stopEmulation();
+    if (_movie) {
+        _movie->_storedTime = currentTime();
+        _movie->_player = nullptr;
+    }
+    if (movie && movie->_player && movie->_player != this) movie->_player->setMovie(nullptr);
+    _movie = movie;
+    _loaded = false;
+    _failed = false;
+    _eof = false;
+    _entryId = -1;
+    _playing = false;
+    _time = 0;
+    _duration = 0;
+    _pendingTime.reset();
+    _seekTarget.reset();
+    _seeksInFlight = 0;
+    if (!_movie) {
+        command({"stop"});
+        emit playingChanged(false);
+        return;
+    }
+    _movie->_player = this;
+    _time = _movie->_storedTime;
+    if (!_mpv) return;
+    const QByteArray location = mpvLocation(_movie->url());
+    const QByteArray startOption = "start=" + unitsToSecondsText(_time) + ",pause=yes";
+    command({"loadfile", location.constData(), "replace", startOption.constData()});
+    setFlag("pause", true);
+    emit playingChanged(false);
+}
+
+int32_t MoviePlayer::currentTime() const {
+    if (_emulating) return static_cast<int32_t>(std::lround(_virtualTime));
+    if (_pendingTime) return *_pendingTime;
+    if (_seekTarget) return *_seekTarget;
+    return _time;
+}
+
+int32_t MoviePlayer::movieTime(const MovieHandle* movie) const {
+    return movie == _movie ? currentTime() : movie->_storedTime;
+}
+
+int32_t MoviePlayer::movieDuration(const MovieHandle* movie) const {
+    if (movie == _movie && _duration > 0) return _duration;
+    return static_cast<int32_t>(std::min<qint64>(movie->_probe.durationMs, INT32_MAX));
+}
+
+int32_t MoviePlayer::movieRate(const MovieHandle* movie) const {
+    if (movie != _movie || !_playing) return 0;
+    return static_cast<int32_t>(std::lround(static_cast<double>(_rate) * 65536.0));
+}
+
+void MoviePlayer::movieDestroyed(MovieHandle* movie) {
+    if (movie == _movie) setMovie(nullptr);
+}
+
+void MoviePlayer::seekTo(int32_t time, bool exact) {
+    const QByteArray target = unitsToSecondsText(time);
+    command({"seek", target.constData(), exact ? "absolute+exact" : "absolute+keyframes"});
+    ++_seeksInFlight;
+}
+
+void MoviePlayer::setMovieTime(MovieHandle* movie, int32_t time) {
+    if (movie != _movie) {
+        movie->_storedTime = time;
+        return;
+    }
+    _eof = false;
+    if (_emulating) {
+        _virtualTime = time;
+        _lastTick = now();
+        return;
+    }
+    if (!_loaded) {
+        _pendingTime = time;
+        return;
+    }
+    _seekTarget = time;
+    seekTo(time, true);
+}
+
+void MoviePlayer::applyPlayState() {
+    if (!_loaded) return;
+    const bool native = _rate > 0 && _rate <= kMaxNativeRate;
+    if (_playing && !native) {
+        startEmulation();
+        return;
+    }
+    stopEmulation();
+    if (native) setDouble("speed", _rate);
+    setFlag("pause", !_playing);
+}
+
+void MoviePlayer::start() {
+    if (!_movie) return;
+    const bool wasPlaying = _playing;
+    _playing = _rate != 0.0f;
+    if (!_playing) return;
+    applyPlayState();
+    if (!wasPlaying) emit playingChanged(true);
+    if (_loaded && _eof && _rate > 0) {
+        // Started at its end: the movie stops again at once, as it would by playing there.
+        RunLoop::performAfterDelay(this, 0, [this, movie = _movie] {
+            if (_movie == movie && _playing && _eof) reachedEnd();
+        });
+    }
+}
+
+void MoviePlayer::stop() {
+    if (!_playing) return;
+    _playing = false;
+    if (_emulating) {
+        // Show the frame at the position reached.
+        const int32_t t = currentTime();
+        stopEmulation();
+        _seekTarget = t;
+        seekTo(t, true);
+    }
+    applyPlayState();
+    emit playingChanged(false);
+}
+
+void MoviePlayer::setRate(float rate) {
+    if (!std::isfinite(rate)) return;
+    _rate = rate;
+    if (rate == 0.0f) {
+        stop();
+        return;
+    }
+    if (_playing) applyPlayState();
+}
+
+void MoviePlayer::setVolume(float volume) {
+    if (!std::isfinite(volume)) return;
+    _volume = std::clamp(volume, 0.0f, kMaxVolume);
+    setDouble("volume", static_cast<double>(_volume) * 100.0);
+}
+
+void MoviePlayer::setMuted(bool muted) {
+    _muted = muted;
+    setFlag("mute", muted);
+}
+
+void MoviePlayer::gotoBeginning() {
+    if (_movie) setMovieTime(_movie, 0);
+}
+
+void MoviePlayer::gotoEnd() {
+    if (_movie) setMovieTime(_movie, movieDuration(_movie));
+}
+
+void MoviePlayer::stepForward() {
+    if (!_movie) return;
+    stop();
+    if (!_loaded) {
+        const int32_t next = _movie->nextVideoFrameTime(currentTime(), 65536);
+        if (next >= 0) _pendingTime = next;
+        return;
+    }
+    command({"frame-step"});
+}
+
+void MoviePlayer::stepBack() {
+    if (!_movie) return;
+    stop();
+    if (!_loaded) {
+        const int32_t previous = _movie->nextVideoFrameTime(currentTime(), -65536);
+        if (previous >= 0) _pendingTime = previous;
+        return;
+    }
+    command({"frame-back-step"});
+}
+
+void MoviePlayer::startEmulation() {
+    if (!_emulating) {
+        _emulating = true;
+        _virtualTime = _seekTarget ? *_seekTarget : _time;
+        _emulationSeekInFlight = false;
+        setFlag("pause", true);
+    }
+    _lastTick = now();
+    if (!_emulationTimer) {
+        _emulationTimer = Timer::scheduledTimer(kEmulationInterval, true, [this](Timer&) { emulationTick(); });
+    }
+}
+
+void MoviePlayer::stopEmulation() {
+    if (_emulationTimer) {
+        _emulationTimer->invalidate();
+        _emulationTimer.reset();
+    }
+    _emulating = false;
+    _emulationSeekInFlight = false;
+}
+
+void MoviePlayer::emulationTick() {
+    if (!_emulating || !_movie) return;
+    const double t = now();
+    _virtualTime += static_cast<double>(_rate) * (t - _lastTick) * kMovieTimeScale;
+    _lastTick = t;
+    const double end = movieDuration(_movie);
+    if (_rate > 0 && end > 0 && _virtualTime >= end) {
+        _virtualTime = end;
+        stopEmulation();
+        _seekTarget = static_cast<int32_t>(end);
+        seekTo(static_cast<int32_t>(end), true);
+        reachedEnd();
+        return;
+    }
+    if (_rate < 0 && _virtualTime <= 0) {
+        // Rewound to the beginning: the movie stops there.
+        _virtualTime = 0;
+        stopEmulation();
+        _playing = false;
+        _seekTarget = 0;
+        seekTo(0, true);
+        emit playingChanged(false);
+        return;
+    }
+    if (!_emulationSeekInFlight) {
+        _emulationSeekInFlight = true;
+        seekTo(static_cast<int32_t>(std::lround(_virtualTime)), false);
+    }
+    emit positionChanged(currentTime());
+}
+
+void MoviePlayer::reachedEnd() {
+    _playing = false;
+    stopEmulation();
+    emit playingChanged(false);
+    if (_movie) _movie->firedStop();
+}
+
+void MoviePlayer::drainEvents() {
+    _wakeupPending = false;
+    if (!_mpv) return;
+    for (;;) {
+        mpv_event* event = mpv_wait_event(_mpv, 0);
+        if (!event || event->event_id == MPV_EVENT_NONE) break;
+        handleEvent(event);
+    }
+}
+
+void MoviePlayer::handleEvent(mpv_event* event) {
+    switch (event->event_id) {
+        case MPV_EVENT_START_FILE: {
+            auto* data = static_cast<mpv_event_start_file*>(event->data);
+            _entryId = data ? data->playlist_entry_id : -1;
+            break;
+        }
+        case MPV_EVENT_FILE_LOADED: {
+            if (!_movie || _loaded) break;
+            _loaded = true;
+            if (_pendingTime) {
+                const int32_t t = *_pendingTime;
+                _pendingTime.reset();
+                _seekTarget = t;
+                seekTo(t, true);
+            }
+            setDouble("volume", static_cast<double>(_volume) * 100.0);
+            setFlag("mute", _muted);
+            applyPlayState();
+            emit fileLoaded();
+            break;
+        }
+        case MPV_EVENT_END_FILE: {
+            auto* data = static_cast<mpv_event_end_file*>(event->data);
+            if (!data || data->playlist_entry_id != _entryId || !_movie) break;
+            if (data->reason == MPV_END_FILE_REASON_ERROR) {
+                _failed = true;
+                _loaded = false;
+                const QString message = QStringLiteral("cannot play \"%1\": %2")
+                                            .arg(_movie->url().toDisplayString(),
+                                                 QString::fromUtf8(mpv_error_string(data->error)));
+                log(QStringLiteral("ERROR: MoviePlayer: ") + message);
+                emit playbackFailed(message);
+                // A movie that cannot play ends at once, so that a playlist goes on.
+                if (_playing) reachedEnd();
+            } else if (data->reason == MPV_END_FILE_REASON_EOF && _playing) {
+                reachedEnd();
+            }
+            break;
+        }
+        case MPV_EVENT_SEEK:
+            break;
+        case MPV_EVENT_PLAYBACK_RESTART: {
+            if (_seeksInFlight > 0) --_seeksInFlight;
+            const bool emulationSeek = _emulationSeekInFlight;
+            _emulationSeekInFlight = false;
+            if (_seeksInFlight == 0) _seekTarget.reset();
+            if (_movie && !_emulating && !emulationSeek && _seeksInFlight == 0) _movie->timeJumped();
+            break;
+        }
+        case MPV_EVENT_PROPERTY_CHANGE: {
+            auto* prop = static_cast<mpv_event_property*>(event->data);
+            if (!_movie) break;
+            if (event->reply_userdata == 1 && prop->format == MPV_FORMAT_DOUBLE) {
+                _time = secondsToUnits(*static_cast<double*>(prop->data));
+                if (_seekTarget) break;
+                emit positionChanged(currentTime());
+                if (_emulating) {
+                    _movie->timeChanged(currentTime(), _rate > 0);
+                } else {
+                    _movie->timeChanged(_time, _rate >= 0);
+                }
+            } else if (event->reply_userdata == 2 && prop->format == MPV_FORMAT_DOUBLE) {
+                const int32_t d = secondsToUnits(*static_cast<double*>(prop->data));
+                if (d > 0 && d != _duration) {
+                    _duration = d;
+                    emit durationChanged(d);
+                }
+            } else if (event->reply_userdata == 3 && prop->format == MPV_FORMAT_FLAG) {
+                const bool eof = *static_cast<int*>(prop->data) != 0;
+                const bool reached = eof && !_eof;
+                _eof = eof;
+                if (reached && _playing && !_emulating && _loaded) reachedEnd();
+            }
+            break;
+        }
+        case MPV_EVENT_LOG_MESSAGE: {
+            auto* msg = static_cast<mpv_event_log_message*>(event->data);
+            const QString text = QStringLiteral("mpv[%1]: %2")
+                                     .arg(QString::fromUtf8(msg->prefix), QString::fromUtf8(msg->text).trimmed());
+            if (msg->log_level <= MPV_LOG_LEVEL_ERROR) {
+                log(QStringLiteral("ERROR: MoviePlayer: ") + text);
+            } else {
+                CN_TRACE(QStringLiteral("MoviePlayer: ") + text);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace platform

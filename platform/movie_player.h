@@ -1,0 +1,128 @@
+#pragma once
+// The one libmpv playback handle: plays the MovieHandle it is given and keeps that movie's
+// time, rate and callbacks.
+//
+// libmpv loads a file asynchronously while callers expect a movie to be ready the moment it
+// is set: commands given before the file has loaded (set time, start, stop, rate, steps) are
+// kept as the wanted state and applied once it has, and the time read meanwhile is the time
+// set. Rates mpv cannot play (negative, or above kMaxNativeRate) are emulated: the picture is
+// paused and a virtual position moving at rate x elapsed time is shown by keyframe seeks every
+// kEmulationInterval seconds. mpv events are drained on the main thread through a queued call
+// from mpv's wakeup callback. Main thread only.
+
+#include "platform/movie_engine.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+struct mpv_handle;
+struct mpv_event;
+
+namespace platform {
+
+class Timer;
+
+class MoviePlayer : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        // mpv's video output: "libmpv" for a render context (the movie view), "null" for none.
+        QString videoOutput = QStringLiteral("libmpv");
+        // mpv's audio output; empty for mpv's default, "null" for none.
+        QString audioOutput;
+    };
+    static constexpr float kMaxNativeRate = 2.0f;
+    static constexpr double kEmulationInterval = 0.15;
+    static constexpr float kMaxVolume = 10.0f;  // 1000 %: mpv's own limit
+
+    explicit MoviePlayer(const Options& options);
+    MoviePlayer() : MoviePlayer(Options()) {}
+    ~MoviePlayer() override;
+
+    // False when libmpv could not be started (logged); every call is then harmless.
+    bool isValid() const { return _mpv != nullptr; }
+    mpv_handle* mpvHandle() const { return _mpv; }
+
+    // Shows `movie` (or nothing). The movie let go keeps its time.
+    void setMovie(MovieHandle* movie);
+    MovieHandle* movie() const { return _movie; }
+    // Whether mpv has loaded the current movie's file.
+    bool isLoaded() const { return _loaded; }
+
+    void start();
+    void stop();
+    bool isPlaying() const { return _playing; }
+    // The playing rate (1.0 = normal; negative plays backwards). Changes the speed of a
+    // playing movie and is used by the next start.
+    float rate() const { return _rate; }
+    void setRate(float rate);
+    bool isEmulatingRate() const { return _emulating; }
+
+    // 1.0 = 100 %; values above 1.0 amplify, up to kMaxVolume.
+    float volume() const { return _volume; }
+    void setVolume(float volume);
+    bool isMuted() const { return _muted; }
+    void setMuted(bool muted);
+
+    void gotoBeginning();
+    void gotoEnd();
+    // Exact one-frame steps; they stop playback.
+    void stepForward();
+    void stepBack();
+
+    // Called by MovieHandle.
+    int32_t movieTime(const MovieHandle* movie) const;
+    void setMovieTime(MovieHandle* movie, int32_t time);
+    int32_t movieRate(const MovieHandle* movie) const;
+    int32_t movieDuration(const MovieHandle* movie) const;
+    void movieDestroyed(MovieHandle* movie);
+
+signals:
+    void fileLoaded();
+    void playbackFailed(const QString& message);
+    void playingChanged(bool playing);
+    void positionChanged(int32_t time);
+    void durationChanged(int32_t duration);
+
+private:
+    Q_INVOKABLE void drainEvents();
+    void handleEvent(::mpv_event* event);
+    void command(std::initializer_list<const char*> args);
+    void setFlag(const char* name, bool value);
+    void setDouble(const char* name, double value);
+    void seekTo(int32_t time, bool exact);
+    void applyPlayState();
+    void startEmulation();
+    void stopEmulation();
+    void emulationTick();
+    void reachedEnd();
+    int32_t currentTime() const;
+
+    mpv_handle* _mpv = nullptr;
+    MovieHandle* _movie = nullptr;
+    bool _loaded = false;
+    bool _failed = false;
+    long long _entryId = -1;
+    bool _eof = false;
+    bool _playing = false;
+    float _rate = 1.0f;
+    float _volume = 1.0f;
+    bool _muted = false;
+    int32_t _time = 0;             // last time reported by mpv, in movie units
+    int32_t _duration = 0;         // duration reported by mpv, 0 = use the probe's
+    std::optional<int32_t> _pendingTime;  // set before the file loaded
+    std::optional<int32_t> _seekTarget;   // an exact seek in flight
+    int _seeksInFlight = 0;
+    bool _emulating = false;
+    double _virtualTime = 0;       // movie units, while emulating
+    double _lastTick = 0;
+    bool _emulationSeekInFlight = false;
+    std::shared_ptr<Timer> _emulationTimer;
+    std::atomic<bool> _wakeupPending{false};
+};
+
+}  // namespace platform

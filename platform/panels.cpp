@@ -1,0 +1,92 @@
+#include "platform/panels.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTreeView>
+
+namespace platform {
+namespace {
+
+PanelHooks gHooks;
+
+// A file dialog that accepts files and folders together: Qt's own dialog offers either, so
+// the selection is taken from its views when the user confirms.
+class FilesAndFoldersDialog : public QFileDialog {
+public:
+    explicit FilesAndFoldersDialog(QWidget* parent) : QFileDialog(parent) {
+        setOption(QFileDialog::DontUseNativeDialog, true);
+        setFileMode(QFileDialog::ExistingFiles);
+        for (auto* view : findChildren<QAbstractItemView*>()) {
+            if (qobject_cast<QListView*>(view) || qobject_cast<QTreeView*>(view))
+                view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        }
+    }
+
+    QStringList chosen;
+
+    void accept() override {
+        chosen.clear();
+        for (auto* view : findChildren<QAbstractItemView*>()) {
+            if (!view->selectionModel() || !(qobject_cast<QListView*>(view) || qobject_cast<QTreeView*>(view)))
+                continue;
+            for (const QModelIndex& index : view->selectionModel()->selectedRows()) {
+                const QString name = index.data().toString();
+                const QString path = directory().absoluteFilePath(name);
+                if (QFileInfo::exists(path) && !chosen.contains(path)) chosen.append(path);
+            }
+        }
+        if (chosen.isEmpty()) {
+            QFileDialog::accept();
+            chosen = selectedFiles();
+            return;
+        }
+        QDialog::accept();
+    }
+};
+
+}  // namespace
+
+void setPanelHooks(const PanelHooks& hooks) { gHooks = hooks; }
+
+int runOpenPanel(const QStringList& extensions, QStringList* paths) {
+    if (gHooks.openPanel) return gHooks.openPanel(extensions, paths);
+    FilesAndFoldersDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(QCoreApplication::translate("Localizable", "Open"));
+    if (!extensions.isEmpty()) {
+        QStringList patterns;
+        for (const QString& e : extensions) patterns << QStringLiteral("*.") + e << QStringLiteral("*.") + e.toUpper();
+        dialog.setNameFilter(QCoreApplication::translate("Localizable", "Movies") + QStringLiteral(" (") +
+                             patterns.join(u' ') + QStringLiteral(")"));
+    }
+    if (dialog.exec() != QDialog::Accepted) return 0;
+    if (paths) *paths = dialog.chosen;
+    return 1;
+}
+
+int runAlertPanel(const QString& title, const QString& message, const QString& defaultButton,
+                  const QString& alternateButton, const QString& otherButton) {
+    if (gHooks.alertPanel) return gHooks.alertPanel(title, message);
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(title);
+    box.setText(title);
+    box.setInformativeText(message);
+    box.setIcon(QMessageBox::Warning);
+    QPushButton* def = box.addButton(defaultButton.isEmpty() ? QStringLiteral("OK") : defaultButton,
+                                     QMessageBox::AcceptRole);
+    QPushButton* alt = alternateButton.isEmpty() ? nullptr : box.addButton(alternateButton, QMessageBox::RejectRole);
+    QPushButton* other = otherButton.isEmpty() ? nullptr : box.addButton(otherButton, QMessageBox::DestructiveRole);
+    box.setDefaultButton(def);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    if (alt && clicked == alt) return 0;
+    if (other && clicked == other) return -1;
+    return 1;
+}
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+#pragma once
+// Property lists: the value model of the settings store, the information list and the
+// registered defaults. A value is a QVariant holding one of: QVariantMap (dictionary),
+// QVariantList (array), QString, qint64 (integer), double (real), bool, QDateTime (date, UTC)
+// or QByteArray (data). The text form is the XML property-list format.
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+namespace platform {
+
+// Parses an XML property list. On failure returns an invalid QVariant and, when `error` is
+// given, a one-line description with the line number.
+QVariant parsePropertyList(const QByteArray& xml, QString* error = nullptr);
+
+// Serialises a value as an XML property list (UTF-8, indented with tabs). Values of types
+// outside the model are written through their string form.
+QByteArray serializePropertyList(const QVariant& value);
+
+// Reads and parses a file. `exists` (when given) tells a missing file from a broken one.
+QVariant readPropertyListFile(const QString& path, QString* error = nullptr, bool* exists = nullptr);
+
+// Writes atomically: the data goes to a temporary file in the same folder which then replaces
+// the target, so a reader (or a crash at any moment) sees the old file or the new one, whole.
+bool writePropertyListFile(const QString& path, const QVariant& value, QString* error = nullptr);
+
+// Normalises a value into the model above (ints of any width become qint64, QStringList
+// becomes a list of strings, nested containers recursively). Returns an invalid QVariant for
+// values the model cannot hold.
+QVariant normalizedPropertyListValue(const QVariant& value);
+
+}  // namespace platform

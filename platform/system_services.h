@@ -1,0 +1,18 @@
+#pragma once
+// System services: keeping the display awake while a movie plays, and screen brightness.
+
+namespace platform {
+
+// Tells the desktop that the user is active, so that the screen neither blanks nor locks
+// while a movie advances. Cheap to call once per frame: the desktop is told at most every
+// 20 seconds. Without a session bus or a screen saver service it does nothing (logged once
+// while tracing).
+void reportUserActivity();
+
+// Brightness of the display behind screen `screen` (0.0 to 1.0) through the kernel's
+// backlight devices; 1.0 when no backlight can be read.
+float screenBrightness(int screen);
+// Sets it through the login manager; false when that is not possible.
+bool setScreenBrightness(int screen, float brightness);
+
+}  // namespace platform

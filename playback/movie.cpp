@@ -1,0 +1,228 @@
+#include "playback/movie.h"
+
+#include "app/keys.h"
+#include "app/user_defaults.h"
+#include "platform/log.h"
+#include "platform/notification_center.h"
+#include "platform/system_services.h"
+#include "subtitles/subtitles.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace {
+
+int sign(long long v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+}  // namespace
+
+int CNCompareNames(const QString& a, const QString& b, bool numeric) {
+    qsizetype i = 0, j = 0;
+    const qsizetype n = a.size(), m = b.size();
+    while (i < n && j < m) {
+        if (numeric && isDigit(a[i]) && isDigit(b[j])) {
+            // Compare the digit runs by value: skip leading zeros, then the longer run is the
+            // greater number, then the first differing digit decides.
+            qsizetype ia = i, jb = j;
+            while (ia < n && a[ia] == u'0') ++ia;
+            while (jb < m && b[jb] == u'0') ++jb;
+            qsizetype ea = ia, eb = jb;
+            while (ea < n && isDigit(a[ea])) ++ea;
+            while (eb < m && isDigit(b[eb])) ++eb;
+            if (ea - ia != eb - jb) return (ea - ia) < (eb - jb) ? -1 : 1;
+            for (qsizetype k = 0; k < ea - ia; ++k) {
+                if (a[ia + k] != b[jb + k]) return a[ia + k] < b[jb + k] ? -1 : 1;
+            }
+            i = ea;
+            j = eb;
+            continue;
+        }
+        const char16_t ca = a[i].toCaseFolded().unicode();
+        const char16_t cb = b[j].toCaseFolded().unicode();
+        if (ca != cb) return ca < cb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    return sign(static_cast<long long>(n - i) - static_cast<long long>(m - j));
+}
+
+std::unique_ptr<CNMovie> CNMovie::movieWithFilePath(const QString& path, bool byReference) {
+    return initWithURL(QUrl::fromLocalFile(path), byReference);
+}
+
+std::unique_ptr<CNMovie> CNMovie::movieWithURL(const QUrl& url, bool byReference) {
+    return initWithURL(url, byReference);
+}
+
+std::unique_ptr<CNMovie> CNMovie::initWithURL(const QUrl& url, bool byReference) {
+    (void)byReference;  // movies are always read in place
+    platform::clearMoviesStickyError();
+    auto handle = platform::MovieHandle::open(url);
+    const int sticky = platform::getMoviesStickyError();
+    if (static_cast<int16_t>(sticky) != 0) {
+        platform::log(QStringLiteral("ERROR: in [CNMovie initWithURL:byReference:] QT Sticky Error Code %1\n")
+                          .arg(static_cast<int16_t>(sticky)));
+    }
+    if (!handle) return nullptr;
+    std::unique_ptr<CNMovie> movie(new CNMovie(std::move(handle)));
+    if (CNUserDefaults::standardUserDefaults()->boolForKey(CNAutoloadSubtitles)) movie->fetchSubtitleFiles();
+    return movie;
+}
+
+CNMovie::CNMovie(std::unique_ptr<platform::MovieHandle> handle) : _handle(std::move(handle)) { _initCallbacks(); }
+
+CNMovie::~CNMovie() { _disposeCallbacks(); }
+
+QRect CNMovie::naturalBounds() const {
+    const QSize size = _handle->naturalSize();
+    return QRect(0, 0, size.width(), size.height());
+}
+
+QString CNMovie::description() const { return URL().toString(); }
+
+int CNMovie::compare(const CNMovie& other) const {
+    auto* defaults = CNUserDefaults::standardUserDefaults();
+    QString a = URL().path();
+    QString b = other.URL().path();
+    if (defaults->boolForKey(CNSortOnlyFilenames)) {
+        a = QFileInfo(a).fileName();
+        b = QFileInfo(b).fileName();
+    }
+    return CNCompareNames(a, b, defaults->boolForKey(CNSortNumerically));
+}
+
+int32_t CNMovie::time() const { return _handle->time(); }
+
+void CNMovie::setTime(int32_t t) {
+    _handle->setTime(t);
+    if (const int err = platform::getMoviesError()) {
+        platform::log(QStringLiteral("ERROR: CNMovie: SetMovieTimeValue() returned error code: %1").arg(err));
+    }
+    platform::NotificationCenter::defaultCenter().postNotificationName(CNMovieInterestingTimeNotification, this);
+}
+
+int32_t CNMovie::timeInSeconds() const {
+    return static_cast<int32_t>(static_cast<double>(time()) / static_cast<double>(timeScale()));
+}
+
+int32_t CNMovie::rate() const { return _handle->rate(); }
+int32_t CNMovie::timeScale() const { return _handle->timeScale(); }
+int32_t CNMovie::duration() const { return _handle->duration(); }
+
+int32_t CNMovie::durationInSeconds() const {
+    return static_cast<int32_t>(static_cast<double>(duration()) / static_cast<double>(timeScale()));
+}
+
+int32_t CNMovie::nextFrameTime() const { return _handle->nextVideoFrameTime(time(), rate()); }
+
+uint32_t CNMovie::frameCount() {
+    if (_frameCount == 0) _frameCount = _handle->videoSampleCount();
+    return _frameCount;
+}
+
+float CNMovie::frameRate() {
+    if (_frameRate == 0) {
+        // Frames over the exact duration: whole seconds would make a 90.9 s, 30 fps movie
+        // report 30.3 fps and drift frame-based subtitles.
+        const double seconds = static_cast<double>(duration()) / static_cast<double>(timeScale());
+        _frameRate = static_cast<float>(static_cast<double>(frameCount()) / seconds);
+    }
+    return _frameRate;
+}
+
+void CNMovie::fetchSubtitleFiles() {
+    if (!URL().isLocalFile()) return;
+    const QFileInfo movieFile(URL().toLocalFile());
+    CN_TRACE(QStringLiteral("CNMovie: Begin fetching subtitles for \"%1\".").arg(movieFile.fileName()));
+    // Every file of the movie's folder whose name begins with the movie's name without its
+    // extension, compared without regard to case, in sorted order.
+    const QString baseName = movieFile.completeBaseName();
+    QDir folder = movieFile.absoluteDir();
+    QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+    const QStringList types = CNSubtitles::subtitleUnfilteredFileTypes();
+    for (const QString& name : names) {
+        if (!name.startsWith(baseName, Qt::CaseInsensitive)) continue;
+        const QString extension = QFileInfo(name).suffix().toLower();
+        if (!types.contains(extension)) continue;
+        CN_TRACE(QStringLiteral("CNMovie: Found \"%1\".").arg(name));
+        addSubtitleFile(folder.absoluteFilePath(name));
+    }
+    CN_TRACE(QStringLiteral("CNMovie: %1 supported subtitle streams found.")
+                 .arg(_subtitles ? static_cast<int>(_subtitles->size()) : 0));
+}
+
+void CNMovie::addSubtitleFile(const QString& path) {
+    if (!_subtitles) _subtitles = std::make_unique<SubtitleList>();
+    SubtitleList streams = CNSubtitles::subtitlesWithFilePath(path, this);
+    if (streams.empty()) return;
+    CN_TRACE(QStringLiteral("CNMovie: Added %1 subtitles stream(s) from file \"%2\"")
+                 .arg(streams.size())
+                 .arg(QFileInfo(path).fileName()));
+    for (auto& stream : streams) _subtitles->push_back(std::move(stream));
+}
+
+// Callbacks
+
+void CNMovie::_initCallbacks() { _callbacksCreated = true; }
+
+void CNMovie::_disposeCallbacks() {
+    if (!_callbacksCreated) return;
+    cancelCallbacks();
+    _callbacksCreated = false;
+}
+
+void CNMovie::_scheduleStopCallback() {
+    _handle->callMeWhenStopped([this] { MovieCompleteCallback(this); });
+}
+
+void CNMovie::_scheduleInterestingTimeCallback() {
+    const int32_t next = nextFrameTime();
+    if (next < 0) return;
+    _handle->callMeWhenTimeReaches(next, [this] { MovieInterestingTimeCallback(this); });
+}
+
+void CNMovie::_scheduleTimeJumpCallback() {
+    _handle->callMeWhenTimeJumps([this] { MovieTimeJumpCallback(this); });
+}
+
+void CNMovie::_cancelStopCallback() { _handle->cancelStopCallback(); }
+void CNMovie::_cancelInterestingTimeCallback() { _handle->cancelTimeCallback(); }
+void CNMovie::_cancelTimeJumpCallback() { _handle->cancelJumpCallback(); }
+
+void CNMovie::resetCallbacks() {
+    if (!_callbacksCreated) return;
+    _cancelStopCallback();
+    _cancelInterestingTimeCallback();
+    _cancelTimeJumpCallback();
+    _scheduleStopCallback();
+    _scheduleInterestingTimeCallback();
+    _scheduleTimeJumpCallback();
+}
+
+void CNMovie::cancelCallbacks() {
+    _cancelStopCallback();
+    _cancelInterestingTimeCallback();
+    _cancelTimeJumpCallback();
+}
+
+void CNMovie::MovieCompleteCallback(CNMovie* movie) {
+    if (movie->_handle->needsTimeTable()) return;  // only the end of what has loaded
+    platform::NotificationCenter::defaultCenter().postNotificationName(CNMovieCompleteNotification, movie);
+}
+
+void CNMovie::MovieInterestingTimeCallback(CNMovie* movie) {
+    platform::reportUserActivity();
+    platform::NotificationCenter::defaultCenter().postNotificationName(CNMovieInterestingTimeNotification, movie);
+    movie->_cancelInterestingTimeCallback();
+    movie->_scheduleInterestingTimeCallback();
+}
+
+void CNMovie::MovieTimeJumpCallback(CNMovie* movie) {
+    MovieInterestingTimeCallback(movie);
+    movie->_cancelTimeJumpCallback();
+    movie->_scheduleTimeJumpCallback();
+}

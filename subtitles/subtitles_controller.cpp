@@ -1,0 +1,4 @@
+#include "subtitles/subtitles_controller.h"
+
+CNSubtitlesController::CNSubtitlesController() = default;
+CNSubtitlesController::~CNSubtitlesController() = default;

@@ -1,0 +1,152 @@
+#include "platform/movie_engine.h"
+#include "platform/movie_player.h"
+
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using testing_support::mediaPath;
+using testing_support::waitUntil;
+
+namespace {
+
+MoviePlayer::Options headless() {
+    MoviePlayer::Options o;
+    o.videoOutput = QStringLiteral("null");
+    o.audioOutput = QStringLiteral("null");
+    return o;
+}
+
+std::unique_ptr<MovieHandle> openClip(const QString& name) {
+    int error = -1;
+    auto movie = MovieHandle::open(QUrl::fromLocalFile(mediaPath(name)), &error);
+    EXPECT_EQ(error, kMovieNoError) << name.toStdString();
+    return movie;
+}
+
+}  // namespace
+
+TEST(MovieEngine, ProbesDurationSizeAndFrames) {
+    struct Case {
+        const char* file;
+        int duration;
+        QSize size;
+        quint32 frames;
+        double fps;
+        bool video;
+    } cases[] = {
+        {"clip25.mp4", 2000, QSize(320, 240), 50, 25.0, true},
+        {"clip30.mkv", 3000, QSize(320, 240), 90, 30.0, true},
+        {"tone.m4a", 1000, QSize(), 0, 0.0, false},
+    };
+    for (const Case& c : cases) {
+        auto movie = openClip(QString::fromLatin1(c.file));
+        ASSERT_TRUE(movie) << c.file;
+        EXPECT_EQ(movie->timeScale(), 1000);
+        EXPECT_NEAR(movie->duration(), c.duration, 30) << c.file;
+        EXPECT_EQ(movie->naturalSize(), c.size) << c.file;
+        EXPECT_NEAR(movie->videoSampleCount(), c.frames, 1) << c.file;
+        EXPECT_NEAR(movie->probe().videoFrameRate, c.fps, 0.01) << c.file;
+        EXPECT_EQ(movie->hasVideo(), c.video) << c.file;
+    }
+}
+
+TEST(MovieEngine, BadFilesGiveErrorCodes) {
+    struct Case {
+        QUrl url;
+        int error;
+    } cases[] = {
+        {QUrl::fromLocalFile(mediaPath(QStringLiteral("not_a_movie.mp4"))), kMovieErrorNotAMovie},
+        {QUrl::fromLocalFile(mediaPath(QStringLiteral("does_not_exist.mp4"))), kMovieErrorFileNotFound},
+        {QUrl::fromLocalFile(mediaPath(QString())), kMovieErrorNotAMovie},  // a folder
+        {QUrl(QStringLiteral("gopher:nothing")), kMovieErrorInvalidURL},
+    };
+    for (const Case& c : cases) {
+        clearMoviesStickyError();
+        int error = 0;
+        EXPECT_FALSE(MovieHandle::open(c.url, &error)) << c.url.toString().toStdString();
+        EXPECT_EQ(error, c.error) << c.url.toString().toStdString();
+        EXPECT_EQ(getMoviesStickyError(), c.error);
+    }
+}
+
+TEST(MovieEngine, UnreachableServerTimesOut) {
+    setNetworkOpenTimeout(1.0);
+    int error = 0;
+    // A port on loopback nobody listens on: refused at once, never hangs.
+    EXPECT_FALSE(MovieHandle::open(QUrl(QStringLiteral("http://127.0.0.1:9/movie.mp4")), &error));
+    EXPECT_NE(error, kMovieNoError);
+}
+
+TEST(MovieEngine, NextFrameTimeFollowsTheFrameGrid) {
+    auto movie = openClip(QStringLiteral("clip30.mkv"));
+    ASSERT_TRUE(movie);
+    EXPECT_EQ(movie->nextVideoFrameTime(0, 65536), 33);
+    EXPECT_EQ(movie->nextVideoFrameTime(33, 65536), 67);
+    EXPECT_EQ(movie->nextVideoFrameTime(50, 65536), 67);
+    EXPECT_EQ(movie->nextVideoFrameTime(67, -65536), 33);
+    EXPECT_EQ(movie->nextVideoFrameTime(50, -65536), 33);
+    EXPECT_EQ(movie->nextVideoFrameTime(0, -65536), -1);
+}
+
+TEST(MovieEngine, TimeSetBeforeLoadingIsReadBack) {
+    MoviePlayer player(headless());
+    ASSERT_TRUE(player.isValid());
+    auto movie = openClip(QStringLiteral("clip25.mp4"));
+    movie->setTime(1200);
+    EXPECT_EQ(movie->time(), 1200);
+    player.setMovie(movie.get());
+    EXPECT_EQ(movie->time(), 1200);
+    movie->setTime(800);
+    EXPECT_EQ(movie->time(), 800);
+    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+    testing_support::spinFor(0.2);
+    EXPECT_NEAR(movie->time(), 800, 40);
+    player.setMovie(nullptr);
+    EXPECT_NEAR(movie->time(), 800, 40);  // kept by the movie let go
+}
+
+TEST(MovieEngine, PlaysWithOneCallbackPerFrameAndOneEnd) {
+    MoviePlayer player(headless());
+    auto movie = openClip(QStringLiteral("clip25.mp4"));
+    int frames = 0, ends = 0, jumps = 0;
+    std::function<void()> rearm = [&] {
+        const int32_t next = movie->nextVideoFrameTime(movie->time(), movie->rate() ? movie->rate() : 65536);
+        if (next >= 0) movie->callMeWhenTimeReaches(next, [&] {
+            ++frames;
+            rearm();
+        });
+    };
+    player.setMovie(movie.get());
+    movie->callMeWhenStopped([&] { ++ends; });
+    movie->callMeWhenTimeJumps([&] { ++jumps; });
+    rearm();
+    player.start();
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_EQ(movie->rate(), 65536);
+    ASSERT_TRUE(waitUntil([&] { return ends > 0; }, 10));
+    testing_support::spinFor(0.3);
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_EQ(movie->rate(), 0);
+    EXPECT_GE(frames, 45);
+    EXPECT_LE(frames, 50);
+    EXPECT_NEAR(movie->time(), movie->duration(), 60);
+}
+
+TEST(MovieEngine, NegativeRateRewindsByEmulation) {
+    MoviePlayer player(headless());
+    auto movie = openClip(QStringLiteral("longgop.mp4"));
+    player.setMovie(movie.get());
+    movie->setTime(5000);
+    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+    player.setRate(-8.0f);
+    player.start();
+    EXPECT_TRUE(player.isEmulatingRate());
+    testing_support::spinFor(0.4);
+    EXPECT_LT(movie->time(), 3400);
+    EXPECT_GT(movie->time(), 1000);
+    EXPECT_TRUE(waitUntil([&] { return !player.isPlaying(); }, 3));
+    EXPECT_EQ(movie->time(), 0);
+}

@@ -1,0 +1,32 @@
+// The main of every test program: a private settings folder and runtime folder per process,
+// one QApplication (offscreen unless the test run chose a platform), the C numeric locale
+// libmpv needs, and no system-log lines.
+
+#include "platform/log.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/cinelle-test-XXXXXX"));
+    const QByteArray config = (home.path() + QStringLiteral("/config")).toUtf8();
+    const QByteArray runtime = (home.path() + QStringLiteral("/runtime")).toUtf8();
+    QDir().mkpath(QString::fromUtf8(config));
+    QDir().mkpath(QString::fromUtf8(runtime));
+    QFile::setPermissions(QString::fromUtf8(runtime), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                          QFileDevice::ExeOwner);
+    setenv("XDG_CONFIG_HOME", config.constData(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    platform::setSystemLogEnabled(false);
+
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    return RUN_ALL_TESTS();
+}

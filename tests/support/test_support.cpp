@@ -1,0 +1,56 @@
+#include "support/test_support.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace testing_support {
+
+QString dataPath(const QString& relative) { return QStringLiteral(CINELLE_TEST_DATA_DIR "/") + relative; }
+
+QString mediaPath(const QString& name) { return dataPath(QStringLiteral("media/") + name); }
+
+LogCapture::LogCapture() {
+    _previous = platform::setLogSink([this](const QString& line) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _lines << line;
+    });
+}
+
+LogCapture::~LogCapture() { platform::setLogSink(std::move(_previous)); }
+
+QStringList LogCapture::lines() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _lines;
+}
+
+bool LogCapture::contains(const QString& fragment) const { return count(fragment) > 0; }
+
+int LogCapture::count(const QString& fragment) const {
+    int n = 0;
+    for (const QString& line : lines()) n += line.contains(fragment) ? 1 : 0;
+    return n;
+}
+
+bool waitUntil(const std::function<bool()>& done, double timeoutSeconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutSeconds * 1000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void spinFor(double seconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < seconds * 1000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+}
+
+}  // namespace testing_support

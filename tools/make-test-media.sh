@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Makes the small clips the tests play (tests/data/media) when they are absent.
+# Every clip is a few kilobytes; they are committed, and this script re-creates them.
+set -euo pipefail
+dir=${1:-"$(cd "$(dirname "$0")/.." && pwd)/tests/data/media"}
+mkdir -p "$dir"
+ff() { ffmpeg -v error -y "$@"; }
+make() { local out="$dir/$1"; shift; [ -s "$out" ] || ff "$@" "$out"; }
+
+# 2 s at 25 fps, 320x240, with sound; a keyframe every second.
+make clip25.mp4 -f lavfi -i testsrc2=size=320x240:rate=25:duration=2 -f lavfi -i sine=frequency=440:duration=2 \
+    -c:v libx264 -pix_fmt yuv420p -preset veryfast -g 25 -c:a aac -b:a 32k -shortest
+# 3 s at 30 fps in Matroska (no frame count in the header).
+make clip30.mkv -f lavfi -i testsrc2=size=320x240:rate=30:duration=3 \
+    -c:v libx264 -pix_fmt yuv420p -preset veryfast -g 30
+# A solid colour (0x3366cc), for picture checks.
+make blue.mp4 -f lavfi -i color=c=0x3366cc:size=320x240:rate=25:duration=2 \
+    -c:v libx264 -pix_fmt yuv420p -preset veryfast -g 25
+# Sound only.
+make tone.m4a -f lavfi -i sine=frequency=440:duration=1 -c:a aac -b:a 32k
+# 6 s with libx264's default group of pictures (one keyframe).
+make longgop.mp4 -f lavfi -i testsrc2=size=320x240:rate=25:duration=6 \
+    -c:v libx264 -pix_fmt yuv420p -preset veryfast
+# Not a movie, and a movie cut short.
+[ -s "$dir/not_a_movie.mp4" ] || head -c 4096 /dev/urandom > "$dir/not_a_movie.mp4"
+[ -s "$dir/truncated.mp4" ] || head -c 3000 "$dir/clip25.mp4" > "$dir/truncated.mp4"
