@@ -46,7 +46,7 @@ constexpr int kNormalWindowLevel = 0;
 
 // The help panel: the key list, run application-modally by showHelp.
 class HelpPanel : public QDialog {
-public:
+  public:
     HelpPanel() {
         setWindowTitle(CNLocalizedString("Cinelle Help"));
         auto* layout = new QVBoxLayout(this);
@@ -58,7 +58,7 @@ public:
         resize(640, 560);
     }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override {
         if (gAppController && gAppController->windowShouldClose(this)) {
             event->accept();
@@ -83,15 +83,17 @@ CNAppController::CNAppController() {
     auto* defaults = CNUserDefaults::standardUserDefaults();
     gTracingEnabled = defaults->boolForKey(CNEnableTrace);
     if (gTracingEnabled) {
-        platform::logAlways(QStringLiteral("Cinelle %1(v%2)")
-                                .arg(objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString")).toString(),
-                                     objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toString()));
+        platform::logAlways(
+            QStringLiteral("Cinelle %1(v%2)")
+                .arg(objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString")).toString(),
+                     objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toString()));
         platform::logAlways(QStringLiteral("System Version: %1").arg(CNSystemVersion(), 0, 16).toUpper());
         const QVariantMap domain = defaults->persistentDomainForName(platform::Bundle::bundleIdentifier());
         QStringList lines;
         for (auto it = domain.constBegin(); it != domain.constEnd(); ++it)
             lines << QStringLiteral("    %1 = %2;").arg(it.key(), it.value().toString());
-        platform::logAlways(QStringLiteral("CNAppController: User Defaults:\n{\n%1\n}").arg(lines.join(u'\n')));
+        platform::logAlways(
+            QStringLiteral("CNAppController: User Defaults:\n{\n%1\n}").arg(lines.join(u'\n')));
     }
     _observers.add(CNPreferencesChangedNotification,
                    [this](const platform::Notification& n) { preferencesChanged(n); });
@@ -109,7 +111,8 @@ CNAppController::~CNAppController() {
     delete _playlistMenu;
     delete _subtitlesMenu;
     if (_ownsWindow) delete _window;
-    if (platform::Application::shared()->delegate() == this) platform::Application::shared()->setDelegate(nullptr);
+    if (platform::Application::shared()->delegate() == this)
+        platform::Application::shared()->setDelegate(nullptr);
     if (gAppController == this) gAppController = nullptr;
 }
 
@@ -210,7 +213,8 @@ void CNAppController::applicationWillFinishLaunching() {
         const int size = defaults->integerForKey(CNDefaultMovieSize);
         for (QAction* action : _movieMenu->actions()) action->setChecked(action->data().toInt() == size);
     }
-    if (_view && defaults->boolForKey(CNVolumeSave)) _view->setVolume(defaults->floatForKey(CNVolumeSavedLevel));
+    if (_view && defaults->boolForKey(CNVolumeSave))
+        _view->setVolume(defaults->floatForKey(CNVolumeSavedLevel));
     const int screenIndex = static_cast<int>(QGuiApplication::screens().indexOf(windowScreen()));
     _savedBrightness = platform::screenBrightness(screenIndex);
     if (defaults->boolForKey(CNForceScreenBrightness))
@@ -446,17 +450,27 @@ void CNAppController::cleanup() {
 
 // Full-screen mode: the main window's full-screen state hides the desktop's panels.
 
-int CNAppController::_beginFullScreen() { return 0; }
+int CNAppController::_beginFullScreen() {
+    return 0;
+}
 
-int CNAppController::_endFullScreen() { return 0; }
+int CNAppController::_endFullScreen() {
+    return 0;
+}
 
 // Cursor
 
-void CNAppController::hideCursor() { platform::setCursorHiddenUntilMouseMoves(true); }
+void CNAppController::hideCursor() {
+    platform::setCursorHiddenUntilMouseMoves(true);
+}
 
-void CNAppController::showCursor() { platform::setCursorHiddenUntilMouseMoves(false); }
+void CNAppController::showCursor() {
+    platform::setCursorHiddenUntilMouseMoves(false);
+}
 
-bool CNAppController::hasCursorTimer() const { return _autohide_cursor_timer && _autohide_cursor_timer->isValid(); }
+bool CNAppController::hasCursorTimer() const {
+    return _autohide_cursor_timer && _autohide_cursor_timer->isValid();
+}
 
 void CNAppController::scheduleCursorHide() {
     const int delay = CNUserDefaults::standardUserDefaults()->integerForKey(CNCursorAutohideDelay);
@@ -469,8 +483,8 @@ void CNAppController::scheduleCursorHide() {
         _autohide_cursor_timer->invalidate();
         _autohide_cursor_timer.reset();
     }
-    _autohide_cursor_timer =
-        platform::Timer::scheduledTimer(std::max(0, delay), false, [this](platform::Timer&) { autohideCursor(); });
+    _autohide_cursor_timer = platform::Timer::scheduledTimer(std::max(0, delay), false,
+                                                             [this](platform::Timer&) { autohideCursor(); });
 }
 
 void CNAppController::autohideCursor() {
@@ -539,5 +553,9 @@ void CNAppController::saveState() {}
 void CNAppController::restoreState() {}
 void CNAppController::runFirstTimeConfig() {}
 void CNAppController::askDonation() {}
-bool CNAppController::shouldCheckLatestVersion() { return false; }
-void CNAppController::checkLatestVersion() { CN_TRACE_SCOPE("-[CNAppController checkLatestVersion:]"); }
+bool CNAppController::shouldCheckLatestVersion() {
+    return false;
+}
+void CNAppController::checkLatestVersion() {
+    CN_TRACE_SCOPE("-[CNAppController checkLatestVersion:]");
+}

@@ -30,7 +30,7 @@ class Timer;
 }
 
 class CNAppController : public platform::ApplicationDelegate {
-public:
+  public:
     // Drag operations, in the values the window system uses.
     enum DragOperation { kDragOperationNone = 0, kDragOperationCopy = 1, kDragOperationGeneric = 4 };
 
@@ -129,7 +129,7 @@ public:
     using AddURLsHook = std::function<void(const QList<QUrl>& urls, bool replace, bool start)>;
     void setAddURLsHookForTesting(AddURLsHook hook) { _addURLsHook = std::move(hook); }
 
-private:
+  private:
     void addURLs(const QList<QUrl>& urls, bool replace, bool start);
     QScreen* windowScreen() const;
 

@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
 
     CNAppController controller;
     controller.loadMainInterface();
-    QObject::connect(&instance, &platform::SingleInstance::filesReceived,
-                     [](const QStringList& p, const QStringList& u) { platform::Application::shared()->openFiles(p, u); });
+    QObject::connect(
+        &instance, &platform::SingleInstance::filesReceived,
+        [](const QStringList& p, const QStringList& u) { platform::Application::shared()->openFiles(p, u); });
     return platform::Application::shared()->run(paths, urls);
 }

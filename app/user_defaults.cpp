@@ -45,7 +45,9 @@ void migrateStepB(platform::UserDefaults* d) {
 }
 
 // Step C: the obsolete mirror list goes.
-void migrateStepC(platform::UserDefaults* d) { d->removeObjectForKey(CNObsoleteMirrorsKey); }
+void migrateStepC(platform::UserDefaults* d) {
+    d->removeObjectForKey(CNObsoleteMirrorsKey);
+}
 
 }  // namespace
 
@@ -58,8 +60,8 @@ platform::UserDefaults* CNUserDefaults::standardUserDefaults() {
 }
 
 void CNUserDefaults::registerAndMigrate(platform::UserDefaults* d, int build) {
-    const QVariant registered = platform::Bundle::propertyListResource(QStringLiteral("UserDefaults"),
-                                                                       QStringLiteral("plist"));
+    const QVariant registered =
+        platform::Bundle::propertyListResource(QStringLiteral("UserDefaults"), QStringLiteral("plist"));
     if (registered.typeId() == QMetaType::QVariantMap) d->registerDefaults(registered.toMap());
 
     const int last = d->integerForKey(CNLastVersionSeen);

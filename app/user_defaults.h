@@ -6,7 +6,7 @@
 #include "platform/defaults_store.h"
 
 class CNUserDefaults : public platform::UserDefaults {
-public:
+  public:
     // The shared store. The first call registers the defaults and runs the migration; later
     // calls return the same object at once. Main thread.
     static platform::UserDefaults* standardUserDefaults();

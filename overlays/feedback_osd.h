@@ -3,11 +3,11 @@
 // SKELETON: only the display type is kept so far.
 
 class CNOSDOverlay {
-public:
+  public:
     static CNOSDOverlay* sharedOSD();
     int displayType() const { return _displayType; }
     void setDisplayType(int type) { _displayType = type; }
 
-private:
+  private:
     int _displayType = 0;
 };

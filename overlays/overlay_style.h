@@ -42,7 +42,7 @@ QSizeF KTSizeFromString(const QString& string);
 QString KTStringFromSize(const QSizeF& size);
 
 class CNOverlayStyleDefaults {
-public:
+  public:
     // A model for `styleKey`, or nullptr when the style it names has no registered record.
     static std::unique_ptr<CNOverlayStyleDefaults> overlayStyleDefaultsWithKey(const QString& styleKey);
 
@@ -95,7 +95,7 @@ public:
     float maxAlpha() const;
     void setMaxAlpha(float alpha);
 
-private:
+  private:
     explicit CNOverlayStyleDefaults(const QString& name) : _key(name) {}
     double number(const QString& attribute) const;
     bool flag(const QString& attribute) const;

@@ -11,9 +11,9 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
+#include <csignal>
 
 namespace platform {
 namespace {
@@ -104,7 +104,8 @@ void Application::screensChanged() {
 void Application::terminate() {
     if (_terminating || _terminateRequested) return;
     if (_modalLoop) stopModalWithCode(0);
-    const auto reply = _delegate ? _delegate->applicationShouldTerminate() : ApplicationDelegate::TerminateNow;
+    const auto reply =
+        _delegate ? _delegate->applicationShouldTerminate() : ApplicationDelegate::TerminateNow;
     if (reply == ApplicationDelegate::TerminateCancel) return;
     if (reply == ApplicationDelegate::TerminateNow) {
         finishTerminating();

@@ -14,7 +14,7 @@ class QWidget;
 namespace platform {
 
 class ApplicationDelegate {
-public:
+  public:
     enum TerminateReply { TerminateCancel = 0, TerminateNow = 1, TerminateLater = 2 };
     virtual ~ApplicationDelegate() = default;
     virtual void applicationWillFinishLaunching() {}
@@ -37,7 +37,7 @@ public:
 
 class Application : public QObject {
     Q_OBJECT
-public:
+  public:
     static Application* shared();
 
     void setDelegate(ApplicationDelegate* delegate) { _delegate = delegate; }
@@ -63,7 +63,7 @@ public:
     // Seconds the application waits for a "terminate later" reply before quitting anyway.
     static constexpr int kTerminateLaterTimeoutMs = 5000;
 
-private:
+  private:
     Application();
     void applicationStateChanged(int state);
     void screensChanged();

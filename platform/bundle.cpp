@@ -8,11 +8,14 @@
 namespace platform {
 
 const QVariantMap& Bundle::infoDictionary() {
-    static const QVariantMap info = propertyListResource(QStringLiteral("Info"), QStringLiteral("plist")).toMap();
+    static const QVariantMap info =
+        propertyListResource(QStringLiteral("Info"), QStringLiteral("plist")).toMap();
     return info;
 }
 
-QVariant Bundle::objectForInfoDictionaryKey(const QString& key) { return infoDictionary().value(key); }
+QVariant Bundle::objectForInfoDictionaryKey(const QString& key) {
+    return infoDictionary().value(key);
+}
 
 QString Bundle::bundleIdentifier() {
     const QString id = infoDictionary().value(QStringLiteral("CFBundleIdentifier")).toString();
@@ -20,7 +23,8 @@ QString Bundle::bundleIdentifier() {
 }
 
 QString Bundle::pathForResource(const QString& name, const QString& type) {
-    const QString path = QStringLiteral(":/") + name + (type.isEmpty() ? QString() : QStringLiteral(".") + type);
+    const QString path =
+        QStringLiteral(":/") + name + (type.isEmpty() ? QString() : QStringLiteral(".") + type);
     return QFile::exists(path) ? path : QString();
 }
 
@@ -41,7 +45,8 @@ QVariant Bundle::propertyListResource(const QString& name, const QString& type) 
 namespace {
 QStringList collect(const char* key) {
     QStringList out;
-    const QVariantList types = Bundle::infoDictionary().value(QStringLiteral("CFBundleDocumentTypes")).toList();
+    const QVariantList types =
+        Bundle::infoDictionary().value(QStringLiteral("CFBundleDocumentTypes")).toList();
     for (const QVariant& type : types) {
         for (const QVariant& item : type.toMap().value(QLatin1String(key)).toList()) {
             const QString s = item.toString();
@@ -52,9 +57,15 @@ QStringList collect(const char* key) {
 }
 }  // namespace
 
-QStringList Bundle::documentExtensions() { return collect("CFBundleTypeExtensions"); }
-QStringList Bundle::documentMimeTypes() { return collect("CFBundleTypeMIMETypes"); }
+QStringList Bundle::documentExtensions() {
+    return collect("CFBundleTypeExtensions");
+}
+QStringList Bundle::documentMimeTypes() {
+    return collect("CFBundleTypeMIMETypes");
+}
 
-int systemVersion() { return 0x1049; }
+int systemVersion() {
+    return 0x1049;
+}
 
 }  // namespace platform

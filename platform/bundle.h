@@ -10,7 +10,7 @@
 namespace platform {
 
 class Bundle {
-public:
+  public:
     // The information list ("CFBundleIdentifier", "CFBundleVersion" (the integer build number
     // as a string), "CFBundleShortVersionString", "CFBundleDocumentTypes", ...). Read once.
     static const QVariantMap& infoDictionary();

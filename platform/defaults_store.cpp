@@ -61,11 +61,14 @@ UserDefaults* UserDefaults::sharedUserDefaults() {
 
 QString UserDefaults::defaultFilePath() {
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty() || !QDir::isAbsolutePath(config)) config = QDir::homePath() + QStringLiteral("/.config");
+    if (config.isEmpty() || !QDir::isAbsolutePath(config))
+        config = QDir::homePath() + QStringLiteral("/.config");
     return config + QStringLiteral("/cinelle/") + Bundle::bundleIdentifier() + QStringLiteral(".plist");
 }
 
-UserDefaults::UserDefaults(const QString& filePath) : _path(filePath) { load(); }
+UserDefaults::UserDefaults(const QString& filePath) : _path(filePath) {
+    load();
+}
 
 UserDefaults::~UserDefaults() {
     if (_dirty) synchronize();
@@ -88,8 +91,9 @@ void UserDefaults::load() {
     const QString aside = _path + QStringLiteral(".broken-") +
                           QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     if (QFile::rename(_path, aside)) _movedAside = aside;
-    log(QStringLiteral("ERROR: UserDefaults: cannot read settings file \"%1\" (%2); it was moved to \"%3\" and the "
-                       "default settings are used.")
+    log(QStringLiteral(
+            "ERROR: UserDefaults: cannot read settings file \"%1\" (%2); it was moved to \"%3\" and the "
+            "default settings are used.")
             .arg(_path, error, _movedAside.isEmpty() ? QStringLiteral("(could not move)") : _movedAside));
 }
 
@@ -115,7 +119,8 @@ bool UserDefaults::boolForKey(const QString& key) const {
 long long UserDefaults::integerForKey(const QString& key) const {
     const QVariant v = objectForKey(key);
     if (v.typeId() == QMetaType::QString) return clampToInteger(leadingNumber(v.toString()));
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) return clampToInteger(v.toDouble());
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        return clampToInteger(v.toDouble());
     if (isNumber(v)) return v.toLongLong();
     return 0;
 }
@@ -127,7 +132,9 @@ double UserDefaults::doubleForKey(const QString& key) const {
     return 0.0;
 }
 
-float UserDefaults::floatForKey(const QString& key) const { return static_cast<float>(doubleForKey(key)); }
+float UserDefaults::floatForKey(const QString& key) const {
+    return static_cast<float>(doubleForKey(key));
+}
 
 QString UserDefaults::stringForKey(const QString& key) const {
     const QVariant v = objectForKey(key);
@@ -158,7 +165,8 @@ void UserDefaults::setObject(const QVariant& value, const QString& key) {
     }
     const QVariant normalized = normalizedPropertyListValue(value);
     if (!normalized.isValid()) {
-        log(QStringLiteral("ERROR: UserDefaults: value of type %1 for key \"%2\" is not a property list; not stored.")
+        log(QStringLiteral(
+                "ERROR: UserDefaults: value of type %1 for key \"%2\" is not a property list; not stored.")
                 .arg(QString::fromLatin1(value.typeName()), key));
         return;
     }
@@ -166,17 +174,26 @@ void UserDefaults::setObject(const QVariant& value, const QString& key) {
     changed();
 }
 
-void UserDefaults::setBool(bool value, const QString& key) { setObject(value, key); }
-void UserDefaults::setInteger(long long value, const QString& key) { setObject(QVariant::fromValue<qint64>(value), key); }
-void UserDefaults::setFloat(float value, const QString& key) { setObject(static_cast<double>(value), key); }
-void UserDefaults::setDouble(double value, const QString& key) { setObject(value, key); }
+void UserDefaults::setBool(bool value, const QString& key) {
+    setObject(value, key);
+}
+void UserDefaults::setInteger(long long value, const QString& key) {
+    setObject(QVariant::fromValue<qint64>(value), key);
+}
+void UserDefaults::setFloat(float value, const QString& key) {
+    setObject(static_cast<double>(value), key);
+}
+void UserDefaults::setDouble(double value, const QString& key) {
+    setObject(value, key);
+}
 
 void UserDefaults::removeObjectForKey(const QString& key) {
     if (_values.remove(key) > 0) changed();
 }
 
 void UserDefaults::registerDefaults(const QVariantMap& defaults) {
-    for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it) _registered.insert(it.key(), it.value());
+    for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it)
+        _registered.insert(it.key(), it.value());
 }
 
 QVariantMap UserDefaults::persistentDomainForName(const QString& name) const {

@@ -20,7 +20,7 @@ class QTimer;
 namespace platform {
 
 class UserDefaults {
-public:
+  public:
     // The process's shared store on the default file (see `defaultFilePath`).
     static UserDefaults* sharedUserDefaults();
     // $XDG_CONFIG_HOME/cinelle/<bundle identifier>.plist, ~/.config when the variable is unset.
@@ -63,7 +63,7 @@ public:
     // The path the unreadable file was moved to at load, if any.
     QString corruptFileMovedTo() const { return _movedAside; }
 
-private:
+  private:
     void load();
     void changed();
 

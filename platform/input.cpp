@@ -13,7 +13,7 @@ bool gCursorHidden = false;
 
 // Shows the pointer again at the first mouse move after it was hidden.
 class CursorRestorer : public QObject {
-public:
+  public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (gCursorHidden && (event->type() == QEvent::MouseMove || event->type() == QEvent::HoverMove ||
                               event->type() == QEvent::MouseButtonPress)) {
@@ -62,6 +62,8 @@ void setCursorHiddenUntilMouseMoves(bool hidden) {
     }
 }
 
-bool isCursorHidden() { return gCursorHidden; }
+bool isCursorHidden() {
+    return gCursorHidden;
+}
 
 }  // namespace platform

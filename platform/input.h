@@ -28,4 +28,6 @@ bool isCursorHidden();
 }  // namespace platform
 
 // Part of the program's vocabulary: the modifier flags at this moment.
-inline uint32_t CNGetModifierFlags() { return platform::currentModifierFlags(); }
+inline uint32_t CNGetModifierFlags() {
+    return platform::currentModifierFlags();
+}

@@ -2,9 +2,9 @@
 
 #include <QByteArray>
 
+#include <syslog.h>
 #include <cstdio>
 #include <mutex>
-#include <syslog.h>
 
 bool gTracingEnabled = false;
 
@@ -47,7 +47,9 @@ void log(const QString& line) {
     writeLine(line);
 }
 
-void logAlways(const QString& line) { writeLine(line); }
+void logAlways(const QString& line) {
+    writeLine(line);
+}
 
 LogSink setLogSink(LogSink newSink) {
     std::lock_guard<std::mutex> lock(logMutex());

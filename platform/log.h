@@ -34,13 +34,13 @@ void setSystemLogEnabled(bool enabled);
 // "BEGIN: %s {\n" on construction and "} END: %s\n" on destruction, while tracing, with the
 // full operation name such as "-[CNAppController finishLaunching]".
 class TraceScope {
-public:
+  public:
     explicit TraceScope(const char* operation);
     ~TraceScope();
     TraceScope(const TraceScope&) = delete;
     TraceScope& operator=(const TraceScope&) = delete;
 
-private:
+  private:
     const char* _operation;
     bool _active;
 };
@@ -53,8 +53,8 @@ private:
 #define CN_TRACE_SCOPE(name) ::platform::TraceScope CN_TRACE_SCOPE_CAT(_cnTraceScope, __LINE__)(name)
 
 // A trace line (written only while tracing); the argument is evaluated only then.
-#define CN_TRACE(expr)                             \
-    do {                                           \
+#define CN_TRACE(expr)                              \
+    do {                                            \
         if (gTracingEnabled) ::platform::log(expr); \
     } while (0)
 

@@ -55,8 +55,8 @@ int getMoviesError();
 void setNetworkOpenTimeout(double seconds);
 
 struct MovieProbe {
-    qint64 durationMs = 0;     // 0 when unknown (live streams)
-    QSize naturalSize;         // of the first video stream (display aspect applied); empty without video
+    qint64 durationMs = 0;  // 0 when unknown (live streams)
+    QSize naturalSize;      // of the first video stream (display aspect applied); empty without video
     bool hasVideo = false;
     bool hasAudio = false;
     quint32 videoFrameCount = 0;  // frames of the first video stream; 0 when unknown
@@ -68,7 +68,7 @@ struct MovieProbe {
 int probeMovie(const QUrl& url, MovieProbe* probe);
 
 class MovieHandle {
-public:
+  public:
     using Callback = std::function<void()>;
 
     // Opens `url` (probing it); nullptr on failure with the error in `*error` and the sticky error.
@@ -111,7 +111,7 @@ public:
 
     MoviePlayer* player() const { return _player; }
 
-private:
+  private:
     MovieHandle(const QUrl& url, const MovieProbe& probe) : _url(url), _probe(probe) {}
     friend class MoviePlayer;
 

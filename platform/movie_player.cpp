@@ -43,7 +43,8 @@ MoviePlayer::MoviePlayer(const Options& options) {
         const int err = mpv_set_option_string(_mpv, name, value.constData());
         if (err < 0) {
             log(QStringLiteral("ERROR: MoviePlayer: option %1=%2 refused: %3")
-                    .arg(QLatin1String(name), QString::fromUtf8(value), QString::fromUtf8(mpv_error_string(err))));
+                    .arg(QLatin1String(name), QString::fromUtf8(value),
+                         QString::fromUtf8(mpv_error_string(err))));
         }
     };
     opt("vo", options.videoOutput.toUtf8());
@@ -303,7 +304,8 @@ void MoviePlayer::startEmulation() {
     }
     _lastTick = now();
     if (!_emulationTimer) {
-        _emulationTimer = Timer::scheduledTimer(kEmulationInterval, true, [this](Timer&) { emulationTick(); });
+        _emulationTimer =
+            Timer::scheduledTimer(kEmulationInterval, true, [this](Timer&) { emulationTick(); });
     }
 }
 
@@ -442,8 +444,9 @@ void MoviePlayer::handleEvent(mpv_event* event) {
         }
         case MPV_EVENT_LOG_MESSAGE: {
             auto* msg = static_cast<mpv_event_log_message*>(event->data);
-            const QString text = QStringLiteral("mpv[%1]: %2")
-                                     .arg(QString::fromUtf8(msg->prefix), QString::fromUtf8(msg->text).trimmed());
+            const QString text =
+                QStringLiteral("mpv[%1]: %2")
+                    .arg(QString::fromUtf8(msg->prefix), QString::fromUtf8(msg->text).trimmed());
             if (msg->log_level <= MPV_LOG_LEVEL_ERROR) {
                 log(QStringLiteral("ERROR: MoviePlayer: ") + text);
             } else {

@@ -28,7 +28,7 @@ class Timer;
 
 class MoviePlayer : public QObject {
     Q_OBJECT
-public:
+  public:
     struct Options {
         // mpv's video output: "libmpv" for a render context (the movie view), "null" for none.
         QString videoOutput = QStringLiteral("libmpv");
@@ -81,14 +81,14 @@ public:
     int32_t movieDuration(const MovieHandle* movie) const;
     void movieDestroyed(MovieHandle* movie);
 
-signals:
+  signals:
     void fileLoaded();
     void playbackFailed(const QString& message);
     void playingChanged(bool playing);
     void positionChanged(int32_t time);
     void durationChanged(int32_t duration);
 
-private:
+  private:
     Q_INVOKABLE void drainEvents();
     void handleEvent(::mpv_event* event);
     void command(std::initializer_list<const char*> args);
@@ -112,13 +112,13 @@ private:
     float _rate = 1.0f;
     float _volume = 1.0f;
     bool _muted = false;
-    int32_t _time = 0;             // last time reported by mpv, in movie units
-    int32_t _duration = 0;         // duration reported by mpv, 0 = use the probe's
+    int32_t _time = 0;                    // last time reported by mpv, in movie units
+    int32_t _duration = 0;                // duration reported by mpv, 0 = use the probe's
     std::optional<int32_t> _pendingTime;  // set before the file loaded
     std::optional<int32_t> _seekTarget;   // an exact seek in flight
     int _seeksInFlight = 0;
     bool _emulating = false;
-    double _virtualTime = 0;       // movie units, while emulating
+    double _virtualTime = 0;  // movie units, while emulating
     double _lastTick = 0;
     bool _emulationSeekInFlight = false;
     std::shared_ptr<Timer> _emulationTimer;

@@ -50,7 +50,7 @@ int interruptCallback(void* opaque) {
 
 bool isNetworkScheme(const QString& scheme) {
     static const char* const schemes[] = {"http", "https", "rtsp", "rtsps", "rtmp", "rtmps", "mms", "mmsh",
-                                          "mmst", "ftp", "udp", "rtp", "tcp", "srt", "hls", "sftp"};
+                                          "mmst", "ftp",   "udp",  "rtp",   "tcp",  "srt",   "hls", "sftp"};
     for (const char* s : schemes) {
         if (scheme.compare(QLatin1String(s), Qt::CaseInsensitive) == 0) return true;
     }
@@ -70,22 +70,34 @@ struct FormatContextDeleter {
     void operator()(AVFormatContext* ctx) const { avformat_close_input(&ctx); }
 };
 
-double rationalToDouble(AVRational r) { return r.num > 0 && r.den > 0 ? av_q2d(r) : 0.0; }
+double rationalToDouble(AVRational r) {
+    return r.num > 0 && r.den > 0 ? av_q2d(r) : 0.0;
+}
 
 }  // namespace
 
 QString movieErrorString(int error) {
     switch (error) {
-        case kMovieNoError: return QStringLiteral("no error");
-        case kMovieErrorFileNotFound: return QStringLiteral("file not found");
-        case kMovieErrorPermission: return QStringLiteral("permission denied");
-        case kMovieErrorNotAMovie: return QStringLiteral("not a movie file");
-        case kMovieErrorNoMedia: return QStringLiteral("no audio or video");
-        case kMovieErrorNetwork: return QStringLiteral("network error");
-        case kMovieErrorTimedOut: return QStringLiteral("timed out");
-        case kMovieErrorInvalidURL: return QStringLiteral("invalid URL");
-        case kMovieErrorPlayback: return QStringLiteral("cannot be played");
-        default: return QStringLiteral("error %1").arg(error);
+        case kMovieNoError:
+            return QStringLiteral("no error");
+        case kMovieErrorFileNotFound:
+            return QStringLiteral("file not found");
+        case kMovieErrorPermission:
+            return QStringLiteral("permission denied");
+        case kMovieErrorNotAMovie:
+            return QStringLiteral("not a movie file");
+        case kMovieErrorNoMedia:
+            return QStringLiteral("no audio or video");
+        case kMovieErrorNetwork:
+            return QStringLiteral("network error");
+        case kMovieErrorTimedOut:
+            return QStringLiteral("timed out");
+        case kMovieErrorInvalidURL:
+            return QStringLiteral("invalid URL");
+        case kMovieErrorPlayback:
+            return QStringLiteral("cannot be played");
+        default:
+            return QStringLiteral("error %1").arg(error);
     }
 }
 
@@ -97,12 +109,22 @@ void enterMovies() {
     avformat_network_init();
 }
 
-void exitMovies() { avformat_network_deinit(); }
+void exitMovies() {
+    avformat_network_deinit();
+}
 
-void clearMoviesStickyError() { gStickyError = 0; }
-int getMoviesStickyError() { return gStickyError; }
-int getMoviesError() { return gLastError; }
-void setNetworkOpenTimeout(double seconds) { gNetworkTimeout = seconds; }
+void clearMoviesStickyError() {
+    gStickyError = 0;
+}
+int getMoviesStickyError() {
+    return gStickyError;
+}
+int getMoviesError() {
+    return gLastError;
+}
+void setNetworkOpenTimeout(double seconds) {
+    gNetworkTimeout = seconds;
+}
 
 int probeMovie(const QUrl& url, MovieProbe* probe) {
     enterMovies();
@@ -161,8 +183,9 @@ int probeMovie(const QUrl& url, MovieProbe* probe) {
     // to read packets when they do not (this is what keeps opening a batch fast).
     AVStream* video = firstStream(AVMEDIA_TYPE_VIDEO);
     AVStream* audio = firstStream(AVMEDIA_TYPE_AUDIO);
-    const bool videoKnown = video && video->codecpar->width > 0 &&
-                            (rationalToDouble(video->avg_frame_rate) > 0 || rationalToDouble(video->r_frame_rate) > 0);
+    const bool videoKnown =
+        video && video->codecpar->width > 0 &&
+        (rationalToDouble(video->avg_frame_rate) > 0 || rationalToDouble(video->r_frame_rate) > 0);
     const bool durationKnown = ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0;
     if (!(video || audio) || (video && !videoKnown) || !durationKnown) {
         ret = avformat_find_stream_info(ctx.get(), nullptr);
@@ -186,8 +209,9 @@ int probeMovie(const QUrl& url, MovieProbe* probe) {
         int w = video->codecpar->width;
         const int h = video->codecpar->height;
         AVRational sar = video->sample_aspect_ratio.num > 0 ? video->sample_aspect_ratio
-                                                             : video->codecpar->sample_aspect_ratio;
-        if (sar.num > 0 && sar.den > 0 && sar.num != sar.den) w = static_cast<int>(std::lround(w * av_q2d(sar)));
+                                                            : video->codecpar->sample_aspect_ratio;
+        if (sar.num > 0 && sar.den > 0 && sar.num != sar.den)
+            w = static_cast<int>(std::lround(w * av_q2d(sar)));
         probe->naturalSize = QSize(w, h);
         double fps = rationalToDouble(video->avg_frame_rate);
         if (fps <= 0 || fps > 1000) fps = rationalToDouble(video->r_frame_rate);
@@ -222,7 +246,9 @@ int32_t MovieHandle::duration() const {
     return static_cast<int32_t>(std::min<qint64>(_probe.durationMs, INT32_MAX));
 }
 
-int32_t MovieHandle::time() const { return _player ? _player->movieTime(this) : _storedTime; }
+int32_t MovieHandle::time() const {
+    return _player ? _player->movieTime(this) : _storedTime;
+}
 
 void MovieHandle::setTime(int32_t t) {
     gLastError = 0;
@@ -236,7 +262,9 @@ void MovieHandle::setTime(int32_t t) {
     }
 }
 
-int32_t MovieHandle::rate() const { return _player ? _player->movieRate(this) : 0; }
+int32_t MovieHandle::rate() const {
+    return _player ? _player->movieRate(this) : 0;
+}
 
 int32_t MovieHandle::nextVideoFrameTime(int32_t from, int32_t rate) const {
     const double fps = _probe.videoFrameRate;

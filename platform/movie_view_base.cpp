@@ -10,7 +10,9 @@ MoviePlayer::Options& defaultOptions() {
 }
 }  // namespace
 
-void MovieViewBase::setDefaultPlayerOptions(const MoviePlayer::Options& options) { defaultOptions() = options; }
+void MovieViewBase::setDefaultPlayerOptions(const MoviePlayer::Options& options) {
+    defaultOptions() = options;
+}
 
 MovieViewBase::MovieViewBase(QWidget* parent)
     : QWidget(parent), _player(std::make_unique<MoviePlayer>(defaultOptions())) {

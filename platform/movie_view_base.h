@@ -13,7 +13,7 @@ namespace platform {
 
 class MovieViewBase : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit MovieViewBase(QWidget* parent = nullptr);
     ~MovieViewBase() override;
 
@@ -37,7 +37,7 @@ public:
     void stepForward() { _player->stepForward(); }
     void stepBack() { _player->stepBack(); }
 
-private:
+  private:
     std::unique_ptr<MoviePlayer> _player;
 };
 

@@ -36,7 +36,7 @@ struct Notification {
 using NotificationHandler = std::function<void(const Notification&)>;
 
 class NotificationCenter {
-public:
+  public:
     static NotificationCenter& defaultCenter();
 
     // Registers `handler` for `name` on behalf of `observer` (an identity only, never
@@ -52,7 +52,7 @@ public:
     // Number of registrations for `name` (for tests and diagnostics).
     int observerCount(const QString& name) const;
 
-private:
+  private:
     struct Registration {
         const void* observer;
         QString name;
@@ -64,7 +64,7 @@ private:
 
 // A member that holds an object's registrations and removes them when destroyed.
 class Observers {
-public:
+  public:
     Observers() = default;
     ~Observers() { removeAll(); }
     Observers(const Observers&) = delete;

@@ -18,7 +18,7 @@ PanelHooks gHooks;
 // A file dialog that accepts files and folders together: Qt's own dialog offers either, so
 // the selection is taken from its views when the user confirms.
 class FilesAndFoldersDialog : public QFileDialog {
-public:
+  public:
     explicit FilesAndFoldersDialog(QWidget* parent) : QFileDialog(parent) {
         setOption(QFileDialog::DontUseNativeDialog, true);
         setFileMode(QFileDialog::ExistingFiles);
@@ -33,7 +33,8 @@ public:
     void accept() override {
         chosen.clear();
         for (auto* view : findChildren<QAbstractItemView*>()) {
-            if (!view->selectionModel() || !(qobject_cast<QListView*>(view) || qobject_cast<QTreeView*>(view)))
+            if (!view->selectionModel() ||
+                !(qobject_cast<QListView*>(view) || qobject_cast<QTreeView*>(view)))
                 continue;
             for (const QModelIndex& index : view->selectionModel()->selectedRows()) {
                 const QString name = index.data().toString();
@@ -52,7 +53,9 @@ public:
 
 }  // namespace
 
-void setPanelHooks(const PanelHooks& hooks) { gHooks = hooks; }
+void setPanelHooks(const PanelHooks& hooks) {
+    gHooks = hooks;
+}
 
 int runOpenPanel(const QStringList& extensions, QStringList* paths) {
     if (gHooks.openPanel) return gHooks.openPanel(extensions, paths);
@@ -60,7 +63,8 @@ int runOpenPanel(const QStringList& extensions, QStringList* paths) {
     dialog.setWindowTitle(QCoreApplication::translate("Localizable", "Open"));
     if (!extensions.isEmpty()) {
         QStringList patterns;
-        for (const QString& e : extensions) patterns << QStringLiteral("*.") + e << QStringLiteral("*.") + e.toUpper();
+        for (const QString& e : extensions)
+            patterns << QStringLiteral("*.") + e << QStringLiteral("*.") + e.toUpper();
         dialog.setNameFilter(QCoreApplication::translate("Localizable", "Movies") + QStringLiteral(" (") +
                              patterns.join(u' ') + QStringLiteral(")"));
     }
@@ -79,8 +83,10 @@ int runAlertPanel(const QString& title, const QString& message, const QString& d
     box.setIcon(QMessageBox::Warning);
     QPushButton* def = box.addButton(defaultButton.isEmpty() ? QStringLiteral("OK") : defaultButton,
                                      QMessageBox::AcceptRole);
-    QPushButton* alt = alternateButton.isEmpty() ? nullptr : box.addButton(alternateButton, QMessageBox::RejectRole);
-    QPushButton* other = otherButton.isEmpty() ? nullptr : box.addButton(otherButton, QMessageBox::DestructiveRole);
+    QPushButton* alt =
+        alternateButton.isEmpty() ? nullptr : box.addButton(alternateButton, QMessageBox::RejectRole);
+    QPushButton* other =
+        otherButton.isEmpty() ? nullptr : box.addButton(otherButton, QMessageBox::DestructiveRole);
     box.setDefaultButton(def);
     box.exec();
     QAbstractButton* clicked = box.clickedButton();

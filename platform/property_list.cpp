@@ -84,9 +84,12 @@ QVariant parseValue(QXmlStreamReader& xml, int depth) {
         double v = s.toDouble(&ok);
         if (!ok) {
             const QString lower = s.toLower();
-            if (lower == u"nan") v = qQNaN(), ok = true;
-            else if (lower == u"inf" || lower == u"+inf" || lower == u"infinity") v = qInf(), ok = true;
-            else if (lower == u"-inf" || lower == u"-infinity") v = -qInf(), ok = true;
+            if (lower == u"nan")
+                v = qQNaN(), ok = true;
+            else if (lower == u"inf" || lower == u"+inf" || lower == u"infinity")
+                v = qInf(), ok = true;
+            else if (lower == u"-inf" || lower == u"-infinity")
+                v = -qInf(), ok = true;
         }
         if (!ok) {
             xml.raiseError(QStringLiteral("bad <real> \"%1\"").arg(s));
@@ -168,8 +171,7 @@ void writeValue(QXmlStreamWriter& xml, const QVariant& value) {
             return;
         }
         case QMetaType::QDateTime:
-            xml.writeTextElement(QStringLiteral("date"),
-                                 value.toDateTime().toUTC().toString(Qt::ISODate));
+            xml.writeTextElement(QStringLiteral("date"), value.toDateTime().toUTC().toString(Qt::ISODate));
             return;
         case QMetaType::QByteArray:
             xml.writeTextElement(QStringLiteral("data"), QString::fromLatin1(value.toByteArray().toBase64()));

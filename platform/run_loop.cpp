@@ -129,7 +129,9 @@ void RunLoop::setManualClock(bool manual) {
     rearm();
 }
 
-bool RunLoop::isManualClock() { return state().manual; }
+bool RunLoop::isManualClock() {
+    return state().manual;
+}
 
 void RunLoop::advance(double seconds) {
     SchedulerState& s = state();

@@ -20,7 +20,7 @@ namespace platform {
 double now();
 
 class Timer : public std::enable_shared_from_this<Timer> {
-public:
+  public:
     using Callback = std::function<void(Timer&)>;
 
     // Schedules a timer firing `interval` seconds from now (0 = the next pass of the loop),
@@ -43,7 +43,7 @@ public:
     // Runs the callback now; a one-shot timer is invalidated first.
     void fire();
 
-private:
+  private:
     Timer(double interval, bool repeats, Callback callback);
     friend class RunLoop;
 
@@ -56,7 +56,7 @@ private:
 };
 
 class RunLoop {
-public:
+  public:
     // Runs `fn` on a later pass of the loop, after `delay` seconds (0 = the next pass).
     // `target` identifies the request for `cancelPreviousPerformRequests`; it may be null.
     static void performAfterDelay(const void* target, double delay, std::function<void()> fn);
@@ -74,7 +74,7 @@ public:
     // Number of valid scheduled timers (diagnostics and tests).
     static int pendingTimerCount();
 
-private:
+  private:
     friend class Timer;
     static void schedule(const std::shared_ptr<Timer>& timer);
     static void unschedule(Timer* timer);

@@ -107,8 +107,10 @@ void SingleInstance::readRequest(QLocalSocket* socket) {
     QStringList paths, urls;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray& line = lines[i];
-        if (line.startsWith("F ") && line.size() > 2) paths << QString::fromUtf8(line.mid(2));
-        else if (line.startsWith("U ") && line.size() > 2) urls << QString::fromUtf8(line.mid(2));
+        if (line.startsWith("F ") && line.size() > 2)
+            paths << QString::fromUtf8(line.mid(2));
+        else if (line.startsWith("U ") && line.size() > 2)
+            urls << QString::fromUtf8(line.mid(2));
     }
     socket->write("OK\n");
     socket->flush();

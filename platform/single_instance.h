@@ -17,7 +17,7 @@ namespace platform {
 
 class SingleInstance : public QObject {
     Q_OBJECT
-public:
+  public:
     // `name` distinguishes independent players (tests use their own).
     explicit SingleInstance(const QString& name = QStringLiteral("org.cinelle.player"));
     ~SingleInstance() override;
@@ -29,11 +29,11 @@ public:
 
     QString socketPath() const { return _socketPath; }
 
-signals:
+  signals:
     // One request of another invocation.
     void filesReceived(const QStringList& paths, const QStringList& urls);
 
-private:
+  private:
     void readRequest(QLocalSocket* socket);
 
     QString _socketPath;

@@ -45,8 +45,9 @@ void reportUserActivity() {
         !bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.ScreenSaver"))) {
         if (!reportedMissing) {
             reportedMissing = true;
-            CN_TRACE(QStringLiteral("SystemServices: no screen saver service on the session bus; the display is not "
-                                    "kept awake."));
+            CN_TRACE(QStringLiteral(
+                "SystemServices: no screen saver service on the session bus; the display is not "
+                "kept awake."));
         }
         return;
     }

@@ -10,7 +10,7 @@ class QScreen;
 
 class CNFullScreenWindow : public QWidget {
     Q_OBJECT
-public:
+  public:
     CNFullScreenWindow();
     ~CNFullScreenWindow() override;
 
@@ -27,12 +27,12 @@ public:
     void orderChildrens() {}
     void adoptScreen(QScreen* screen);
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void postFadeOut();
 
     CNMovieView* _movieView = nullptr;

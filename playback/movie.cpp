@@ -14,9 +14,13 @@
 
 namespace {
 
-int sign(long long v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+int sign(long long v) {
+    return v < 0 ? -1 : (v > 0 ? 1 : 0);
+}
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
 
 }  // namespace
 
@@ -73,16 +77,22 @@ std::unique_ptr<CNMovie> CNMovie::initWithURL(const QUrl& url, bool byReference)
     return movie;
 }
 
-CNMovie::CNMovie(std::unique_ptr<platform::MovieHandle> handle) : _handle(std::move(handle)) { _initCallbacks(); }
+CNMovie::CNMovie(std::unique_ptr<platform::MovieHandle> handle) : _handle(std::move(handle)) {
+    _initCallbacks();
+}
 
-CNMovie::~CNMovie() { _disposeCallbacks(); }
+CNMovie::~CNMovie() {
+    _disposeCallbacks();
+}
 
 QRect CNMovie::naturalBounds() const {
     const QSize size = _handle->naturalSize();
     return QRect(0, 0, size.width(), size.height());
 }
 
-QString CNMovie::description() const { return URL().toString(); }
+QString CNMovie::description() const {
+    return URL().toString();
+}
 
 int CNMovie::compare(const CNMovie& other) const {
     auto* defaults = CNUserDefaults::standardUserDefaults();
@@ -95,29 +105,40 @@ int CNMovie::compare(const CNMovie& other) const {
     return CNCompareNames(a, b, defaults->boolForKey(CNSortNumerically));
 }
 
-int32_t CNMovie::time() const { return _handle->time(); }
+int32_t CNMovie::time() const {
+    return _handle->time();
+}
 
 void CNMovie::setTime(int32_t t) {
     _handle->setTime(t);
     if (const int err = platform::getMoviesError()) {
         platform::log(QStringLiteral("ERROR: CNMovie: SetMovieTimeValue() returned error code: %1").arg(err));
     }
-    platform::NotificationCenter::defaultCenter().postNotificationName(CNMovieInterestingTimeNotification, this);
+    platform::NotificationCenter::defaultCenter().postNotificationName(CNMovieInterestingTimeNotification,
+                                                                       this);
 }
 
 int32_t CNMovie::timeInSeconds() const {
     return static_cast<int32_t>(static_cast<double>(time()) / static_cast<double>(timeScale()));
 }
 
-int32_t CNMovie::rate() const { return _handle->rate(); }
-int32_t CNMovie::timeScale() const { return _handle->timeScale(); }
-int32_t CNMovie::duration() const { return _handle->duration(); }
+int32_t CNMovie::rate() const {
+    return _handle->rate();
+}
+int32_t CNMovie::timeScale() const {
+    return _handle->timeScale();
+}
+int32_t CNMovie::duration() const {
+    return _handle->duration();
+}
 
 int32_t CNMovie::durationInSeconds() const {
     return static_cast<int32_t>(static_cast<double>(duration()) / static_cast<double>(timeScale()));
 }
 
-int32_t CNMovie::nextFrameTime() const { return _handle->nextVideoFrameTime(time(), rate()); }
+int32_t CNMovie::nextFrameTime() const {
+    return _handle->nextVideoFrameTime(time(), rate());
+}
 
 uint32_t CNMovie::frameCount() {
     if (_frameCount == 0) _frameCount = _handle->videoSampleCount();
@@ -142,7 +163,8 @@ void CNMovie::fetchSubtitleFiles() {
     // extension, compared without regard to case, in sorted order.
     const QString baseName = movieFile.completeBaseName();
     QDir folder = movieFile.absoluteDir();
-    QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+    QStringList names =
+        folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
     const QStringList types = CNSubtitles::subtitleUnfilteredFileTypes();
     for (const QString& name : names) {
         if (!name.startsWith(baseName, Qt::CaseInsensitive)) continue;
@@ -167,7 +189,9 @@ void CNMovie::addSubtitleFile(const QString& path) {
 
 // Callbacks
 
-void CNMovie::_initCallbacks() { _callbacksCreated = true; }
+void CNMovie::_initCallbacks() {
+    _callbacksCreated = true;
+}
 
 void CNMovie::_disposeCallbacks() {
     if (!_callbacksCreated) return;
@@ -189,9 +213,15 @@ void CNMovie::_scheduleTimeJumpCallback() {
     _handle->callMeWhenTimeJumps([this] { MovieTimeJumpCallback(this); });
 }
 
-void CNMovie::_cancelStopCallback() { _handle->cancelStopCallback(); }
-void CNMovie::_cancelInterestingTimeCallback() { _handle->cancelTimeCallback(); }
-void CNMovie::_cancelTimeJumpCallback() { _handle->cancelJumpCallback(); }
+void CNMovie::_cancelStopCallback() {
+    _handle->cancelStopCallback();
+}
+void CNMovie::_cancelInterestingTimeCallback() {
+    _handle->cancelTimeCallback();
+}
+void CNMovie::_cancelTimeJumpCallback() {
+    _handle->cancelJumpCallback();
+}
 
 void CNMovie::resetCallbacks() {
     if (!_callbacksCreated) return;
@@ -216,7 +246,8 @@ void CNMovie::MovieCompleteCallback(CNMovie* movie) {
 
 void CNMovie::MovieInterestingTimeCallback(CNMovie* movie) {
     platform::reportUserActivity();
-    platform::NotificationCenter::defaultCenter().postNotificationName(CNMovieInterestingTimeNotification, movie);
+    platform::NotificationCenter::defaultCenter().postNotificationName(CNMovieInterestingTimeNotification,
+                                                                       movie);
     movie->_cancelInterestingTimeCallback();
     movie->_scheduleInterestingTimeCallback();
 }

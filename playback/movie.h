@@ -20,7 +20,7 @@
 class CNSubtitles;
 
 class CNMovie {
-public:
+  public:
     using SubtitleList = std::vector<std::shared_ptr<CNSubtitles>>;
 
     static std::unique_ptr<CNMovie> movieWithFilePath(const QString& path, bool byReference);
@@ -65,7 +65,7 @@ public:
     static void MovieInterestingTimeCallback(CNMovie* movie);
     static void MovieTimeJumpCallback(CNMovie* movie);
 
-private:
+  private:
     explicit CNMovie(std::unique_ptr<platform::MovieHandle> handle);
     static std::unique_ptr<CNMovie> initWithURL(const QUrl& url, bool byReference);
 

@@ -52,10 +52,13 @@ void CNMovieView::restoreMovieState() {
 
 void CNMovieView::setVolume(float v) {
     setBaseVolume(v);
-    platform::NotificationCenter::defaultCenter().postNotificationName(CNMovieVolumeChangedNotification, this);
+    platform::NotificationCenter::defaultCenter().postNotificationName(CNMovieVolumeChangedNotification,
+                                                                       this);
 }
 
-int32_t CNMovieView::time() const { return _movie ? _movie->time() : 0; }
+int32_t CNMovieView::time() const {
+    return _movie ? _movie->time() : 0;
+}
 
 void CNMovieView::setTime(int32_t t) {
     if (_movie) _movie->setTime(t);

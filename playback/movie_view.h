@@ -12,7 +12,7 @@ class CNMovie;
 
 class CNMovieView : public platform::MovieViewBase {
     Q_OBJECT
-public:
+  public:
     explicit CNMovieView(QWidget* parent = nullptr);
     ~CNMovieView() override;
 
@@ -31,7 +31,7 @@ public:
     int32_t time() const;
     void setTime(int32_t time);
 
-private:
+  private:
     void currentMovieChanged(const platform::Notification& n);
 
     struct State {

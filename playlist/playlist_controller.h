@@ -6,7 +6,7 @@
 #include <QUrl>
 
 class CNPlaylistController {
-public:
+  public:
     CNPlaylistController();
     ~CNPlaylistController();
 

@@ -113,10 +113,11 @@ TEST(MovieEngine, PlaysWithOneCallbackPerFrameAndOneEnd) {
     int frames = 0, ends = 0, jumps = 0;
     std::function<void()> rearm = [&] {
         const int32_t next = movie->nextVideoFrameTime(movie->time(), movie->rate() ? movie->rate() : 65536);
-        if (next >= 0) movie->callMeWhenTimeReaches(next, [&] {
-            ++frames;
-            rearm();
-        });
+        if (next >= 0)
+            movie->callMeWhenTimeReaches(next, [&] {
+                ++frames;
+                rearm();
+            });
     };
     player.setMovie(movie.get());
     movie->callMeWhenStopped([&] { ++ends; });

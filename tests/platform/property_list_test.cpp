@@ -44,12 +44,12 @@ TEST(PropertyList, RoundTripsEveryType) {
 TEST(PropertyList, RejectsBrokenDocuments) {
     const char* broken[] = {
         "",
-        "<plist><dict><key>a</key></dict></plist>",              // key without value
-        "<plist><dict><string>x</string></dict></plist>",        // value without key
-        "<plist><integer>12x</integer></plist>",                 // not a number
-        "<plist><dict><key>a</key><integer>1</integer>",         // truncated
-        "<plist><frobnicate/></plist>",                          // unknown element
-        "<plist><string>a</string><string>b</string></plist>",   // two top-level values
+        "<plist><dict><key>a</key></dict></plist>",             // key without value
+        "<plist><dict><string>x</string></dict></plist>",       // value without key
+        "<plist><integer>12x</integer></plist>",                // not a number
+        "<plist><dict><key>a</key><integer>1</integer>",        // truncated
+        "<plist><frobnicate/></plist>",                         // unknown element
+        "<plist><string>a</string><string>b</string></plist>",  // two top-level values
     };
     for (const char* doc : broken) {
         QString error;

@@ -7,9 +7,13 @@
 
 namespace testing_support {
 
-QString dataPath(const QString& relative) { return QStringLiteral(CINELLE_TEST_DATA_DIR "/") + relative; }
+QString dataPath(const QString& relative) {
+    return QStringLiteral(CINELLE_TEST_DATA_DIR "/") + relative;
+}
 
-QString mediaPath(const QString& name) { return dataPath(QStringLiteral("media/") + name); }
+QString mediaPath(const QString& name) {
+    return dataPath(QStringLiteral("media/") + name);
+}
 
 LogCapture::LogCapture() {
     _previous = platform::setLogSink([this](const QString& line) {
@@ -18,14 +22,18 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { platform::setLogSink(std::move(_previous)); }
+LogCapture::~LogCapture() {
+    platform::setLogSink(std::move(_previous));
+}
 
 QStringList LogCapture::lines() const {
     std::lock_guard<std::mutex> lock(_mutex);
     return _lines;
 }
 
-bool LogCapture::contains(const QString& fragment) const { return count(fragment) > 0; }
+bool LogCapture::contains(const QString& fragment) const {
+    return count(fragment) > 0;
+}
 
 int LogCapture::count(const QString& fragment) const {
     int n = 0;

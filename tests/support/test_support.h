@@ -18,14 +18,14 @@ QString mediaPath(const QString& name);
 
 // Collects the log lines written while it exists (tracing lines too, while tracing is on).
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     QStringList lines() const;
     bool contains(const QString& fragment) const;
     int count(const QString& fragment) const;
 
-private:
+  private:
     mutable std::mutex _mutex;
     QStringList _lines;
     platform::LogSink _previous;

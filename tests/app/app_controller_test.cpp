@@ -1,0 +1,268 @@
+#include "app/app_controller.h"
+#include "app/keys.h"
+#include "app/user_defaults.h"
+#include "platform/input.h"
+#include "platform/panels.h"
+#include "platform/run_loop.h"
+#include "platform/single_instance.h"
+
+#include "support/test_support.h"
+
+#include <QFile>
+#include <QMimeData>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using platform::RunLoop;
+
+namespace {
+
+struct Batch {
+    QList<QUrl> urls;
+    bool replace;
+    bool start;
+};
+
+int gOpenPanelCalls = 0;
+int cancelledOpenPanel(const QStringList&, QStringList*) {
+    ++gOpenPanelCalls;
+    return 0;
+}
+
+// A controller without the main window, its batches recorded instead of played, on a private
+// settings store and the manual clock.
+struct ControllerFixture {
+    QTemporaryDir dir;
+    platform::UserDefaults store{QString()};
+    std::unique_ptr<CNAppController> controller;
+    QList<Batch> batches;
+    QStringList files;
+
+    ControllerFixture() {
+        CNUserDefaults::resetForTesting(&store);
+        RunLoop::setManualClock(true);
+        gOpenPanelCalls = 0;
+        platform::setPanelHooks({cancelledOpenPanel, nullptr});
+        controller = std::make_unique<CNAppController>();
+        controller->setAddURLsHookForTesting([this](const QList<QUrl>& urls, bool replace, bool start) {
+            batches.append({urls, replace, start});
+        });
+        for (const char* name : {"b.mp4", "a.mkv", "c.avi", "notes.txt"}) {
+            const QString path = dir.filePath(QLatin1String(name));
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            files << path;
+        }
+    }
+    ~ControllerFixture() {
+        controller.reset();
+        platform::setPanelHooks({});
+        RunLoop::setManualClock(false);
+        CNUserDefaults::resetForTesting(nullptr);
+    }
+    void launch(const QStringList& launchFiles = {}) {
+        controller->applicationWillFinishLaunching();
+        for (const QString& f : launchFiles) controller->applicationOpenFile(f);
+        controller->applicationDidFinishLaunching();
+    }
+};
+
+QStringList names(const QList<QUrl>& urls) {
+    QStringList out;
+    for (const QUrl& u : urls) out << u.fileName();
+    return out;
+}
+
+}  // namespace
+
+TEST(AppController, FilesGivenAtLaunchArePlayedAfterLaunchFinished) {
+    ControllerFixture f;
+    f.store.setInteger(2, CNOnLaunchDefaultAction);  // would show the Open panel without files
+    f.launch({f.files[0], f.files[1], f.files[3]});
+    EXPECT_TRUE(f.controller->isLaunching());
+    EXPECT_TRUE(f.batches.isEmpty());  // nothing before the window has faded in
+    RunLoop::runPending();
+    ASSERT_EQ(f.batches.size(), 1);
+    EXPECT_EQ(names(f.batches[0].urls), (QStringList{"b.mp4", "a.mkv"}));  // notes.txt is not a movie
+    EXPECT_TRUE(f.batches[0].replace);
+    EXPECT_TRUE(f.batches[0].start);
+    EXPECT_EQ(gOpenPanelCalls, 0);
+    EXPECT_FALSE(f.controller->isLaunching());
+}
+
+TEST(AppController, LaunchWithoutFilesActsOnTheLaunchSetting) {
+    struct Case {
+        int action;
+        int panels;
+    } cases[] = {{2, 1}, {0, 0}, {3, 0}};
+    for (const Case& c : cases) {
+        ControllerFixture f;
+        f.store.setInteger(c.action, CNOnLaunchDefaultAction);
+        f.launch();
+        RunLoop::runPending();
+        EXPECT_EQ(gOpenPanelCalls, c.panels) << c.action;
+        EXPECT_TRUE(f.batches.isEmpty()) << c.action;  // a cancelled panel leaves an empty player
+    }
+}
+
+TEST(AppController, OneOpenRequestIsOneBatch) {
+    ControllerFixture f;
+    f.launch();
+    RunLoop::runPending();
+    f.controller->applicationOpenFiles({f.files[0], f.files[1], f.files[2]});
+    EXPECT_TRUE(f.batches.isEmpty());
+    // A second request arriving before the first was handed over still makes its own batch.
+    f.controller->applicationOpenFiles({f.files[2]});
+    RunLoop::runPending();
+    ASSERT_EQ(f.batches.size(), 2);
+    EXPECT_EQ(names(f.batches[0].urls), (QStringList{"b.mp4", "a.mkv", "c.avi"}));
+    EXPECT_EQ(names(f.batches[1].urls), (QStringList{"c.avi"}));
+    EXPECT_FALSE(f.controller->isAddingFiles());
+}
+
+TEST(AppController, ASecondInvocationHandsItsFilesOverAsOneBatch) {
+    ControllerFixture f;
+    RunLoop::setManualClock(false);
+    f.launch();
+    testing_support::spinFor(0.05);
+    platform::SingleInstance server;
+    ASSERT_TRUE(server.listen());
+    QObject::connect(&server, &platform::SingleInstance::filesReceived,
+                     [&](const QStringList& p, const QStringList& u) {
+                         platform::Application::shared()->openFiles(p, u);
+                     });
+    // The real program, started twice while "we" run: each start hands its files over and exits.
+    for (const QStringList& args :
+         {QStringList{f.files[0], f.files[1], f.files[2]}, QStringList{f.files[1]}}) {
+        QProcess second;
+        second.start(QStringLiteral(CINELLE_BINARY_DIR "/cinelle"), args);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return second.state() == QProcess::NotRunning; }, 20));
+        EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+        testing_support::waitUntil([&] { return false; }, 0.1);
+    }
+    ASSERT_TRUE(testing_support::waitUntil([&] { return f.batches.size() == 2; }, 5));
+    EXPECT_EQ(names(f.batches[0].urls), (QStringList{"b.mp4", "a.mkv", "c.avi"}));
+    EXPECT_EQ(names(f.batches[1].urls), (QStringList{"a.mkv"}));
+}
+
+TEST(AppController, CursorHidesAfterTheSetDelay) {
+    struct Case {
+        int delay;
+        double hiddenAfter;  // < 0: never
+    } cases[] = {{11, -1}, {10, 10}, {0, 0}, {3, 3}};
+    for (const Case& c : cases) {
+        ControllerFixture f;
+        f.store.setInteger(c.delay, CNCursorAutohideDelay);
+        f.controller->showCursor();
+        f.controller->scheduleCursorHide();
+        if (c.hiddenAfter < 0) {
+            EXPECT_FALSE(f.controller->hasCursorTimer());
+            RunLoop::advance(100);
+            EXPECT_FALSE(platform::isCursorHidden());
+            continue;
+        }
+        if (c.hiddenAfter > 0) {
+            RunLoop::advance(c.hiddenAfter - 0.5);
+            // A mouse move restarts the delay.
+            f.controller->scheduleCursorHide();
+            RunLoop::advance(c.hiddenAfter - 0.1);
+            EXPECT_FALSE(platform::isCursorHidden()) << c.delay;
+        }
+        RunLoop::advance(0.2);
+        EXPECT_TRUE(platform::isCursorHidden()) << c.delay;
+        EXPECT_FALSE(f.controller->hasCursorTimer());
+        f.controller->showCursor();
+    }
+}
+
+TEST(AppController, DragsAnswerAndDropLikeTheirSource) {
+    ControllerFixture f;
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(f.files[0]), QUrl(QStringLiteral("http://example.org/x.mp4"))});
+    QMimeData url;
+    url.setUrls({QUrl(QStringLiteral("http://example.org/x.mp4"))});
+    QMimeData text;
+    text.setText(QStringLiteral("not a file"));
+    using C = CNAppController;
+    EXPECT_EQ(f.controller->draggingEntered(&text, C::kDragOperationGeneric), C::kDragOperationNone);
+    EXPECT_EQ(f.controller->draggingEntered(&files, C::kDragOperationGeneric | C::kDragOperationCopy),
+              C::kDragOperationGeneric);
+    EXPECT_EQ(f.controller->draggingEntered(&files, C::kDragOperationCopy), C::kDragOperationCopy);
+    EXPECT_EQ(f.controller->draggingEntered(&files, 2), C::kDragOperationNone);
+
+    EXPECT_TRUE(f.controller->performDragOperation(&files, C::kDragOperationGeneric));
+    EXPECT_TRUE(f.controller->performDragOperation(&url, C::kDragOperationCopy));
+    EXPECT_TRUE(f.controller->performDragOperation(&text, C::kDragOperationGeneric));
+    ASSERT_EQ(f.batches.size(), 2);
+    // File names win over URLs; a plain drag replaces, a copy-only drag appends.
+    EXPECT_EQ(names(f.batches[0].urls), (QStringList{"b.mp4"}));
+    EXPECT_TRUE(f.batches[0].replace);
+    EXPECT_EQ(f.batches[1].urls, (QList<QUrl>{QUrl(QStringLiteral("http://example.org/x.mp4"))}));
+    EXPECT_FALSE(f.batches[1].replace);
+}
+
+TEST(AppController, SupportedTypesComeFromTheDocumentTypes) {
+    const QStringList& types = CNAppController::supportedFileTypes();
+    for (const char* t : {"mp4", "mkv", "avi", "mov", "webm", "'video/mp4'", "'video/x-matroska'"})
+        EXPECT_TRUE(types.contains(QLatin1String(t))) << t;
+    EXPECT_FALSE(types.contains(QStringLiteral("srt")));
+    EXPECT_EQ(&types, &CNAppController::supportedFileTypes());  // built once
+    EXPECT_EQ(CNAppController::objectForInfoDictionaryKey(QStringLiteral("CFBundleIdentifier")).toString(),
+              QStringLiteral("org.cinelle.player"));
+    EXPECT_GT(CNAppController::objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toInt(), 0);
+    EXPECT_GE(CNSystemVersion(), 0x1040);
+}
+
+TEST(AppController, TracingFollowsItsSetting) {
+    ControllerFixture f;
+    EXPECT_FALSE(gTracingEnabled);
+    f.store.setBool(true, CNEnableTrace);
+    platform::NotificationCenter::defaultCenter().postNotificationName(CNPreferencesChangedNotification,
+                                                                       CNJumpInterval);
+    EXPECT_FALSE(gTracingEnabled);  // only its own key counts
+    testing_support::LogCapture log;
+    platform::NotificationCenter::defaultCenter().postNotificationName(CNPreferencesChangedNotification,
+                                                                       CNEnableTrace);
+    EXPECT_TRUE(gTracingEnabled);
+    f.controller->finishAddingFiles();
+    EXPECT_TRUE(log.contains(QStringLiteral("BEGIN: -[CNAppController finishAddingFiles] {")));
+    EXPECT_TRUE(log.contains(QStringLiteral("} END: -[CNAppController finishAddingFiles]")));
+    gTracingEnabled = false;
+}
+
+TEST(Program, AnswersHelpVersionAndBadOptions) {
+    struct Case {
+        const char* arg;
+        int exitCode;
+        const char* output;
+    } cases[] = {{"--help", 0, "Usage: cinelle"},
+                 {"-h", 0, "Usage: cinelle"},
+                 {"--version", 0, "cinelle 0."},
+                 {"--frobnicate", 2, "unknown option"}};
+    for (const Case& c : cases) {
+        QProcess p;
+        p.start(QStringLiteral(CINELLE_BINARY_DIR "/cinelle"), {QLatin1String(c.arg)});
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitCode(), c.exitCode) << c.arg;
+        const QByteArray out = p.readAllStandardOutput() + p.readAllStandardError();
+        EXPECT_TRUE(out.contains(c.output)) << c.arg << ": " << out.toStdString();
+    }
+}
+
+TEST(Program, InstallsTheDesktopEntry) {
+    QTemporaryDir prefix;
+    QProcess install;
+    install.start(QStringLiteral("cmake"), {QStringLiteral("--install"), QStringLiteral(CINELLE_BINARY_DIR),
+                                            QStringLiteral("--prefix"), prefix.path()});
+    ASSERT_TRUE(install.waitForFinished(60000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+    QFile entry(prefix.filePath(QStringLiteral("share/applications/org.cinelle.player.desktop")));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QByteArray text = entry.readAll();
+    EXPECT_TRUE(text.contains("Exec=cinelle %U"));
+    EXPECT_TRUE(text.contains("MimeType=video/mp4;"));
+    EXPECT_TRUE(text.contains("video/x-matroska;"));
+    EXPECT_TRUE(QFile::exists(prefix.filePath(QStringLiteral("bin/cinelle"))));
+}
