@@ -10,14 +10,14 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
 
 namespace platform {
 namespace {
@@ -43,7 +43,9 @@ QString lastError(archive* a) {
     return text ? QString::fromUtf8(text) : QStringLiteral("unknown error");
 }
 
-QString logName(const QString& archivePath) { return QFileInfo(archivePath).fileName(); }
+QString logName(const QString& archivePath) {
+    return QFileInfo(archivePath).fileName();
+}
 
 // The member name as a relative path inside the extraction folder, lower-cased; empty (with the
 // reason in `why`) when the name must not be written.
@@ -115,7 +117,9 @@ int lockPrivateFolder(const QString& privatePath) {
 
 }  // namespace
 
-QString ExtractedArchive::privateFolderPrefix() { return QStringLiteral("cinelle-archive-"); }
+QString ExtractedArchive::privateFolderPrefix() {
+    return QStringLiteral("cinelle-archive-");
+}
 
 ExtractedArchive::~ExtractedArchive() {
     if (!_privatePath.isEmpty()) QDir(_privatePath).removeRecursively();
@@ -153,7 +157,8 @@ std::shared_ptr<ExtractedArchive> ExtractedArchive::extractRar(const QString& ar
     root = canonicalRoot;
     sweepStaleFolders(root);
 
-    QByteArray pattern = QFile::encodeName(root + QLatin1Char('/') + privateFolderPrefix() + QLatin1String("XXXXXX"));
+    QByteArray pattern =
+        QFile::encodeName(root + QLatin1Char('/') + privateFolderPrefix() + QLatin1String("XXXXXX"));
     if (!mkdtemp(pattern.data())) {  // mode 0700
         CN_ERROR(QStringLiteral("ExtractedArchive: Unable to create a temporary folder in \"%1\"").arg(root));
         return nullptr;
@@ -175,7 +180,8 @@ std::shared_ptr<ExtractedArchive> ExtractedArchive::extractRar(const QString& ar
     // Our own checks keep every name inside the folder; the writer's secure flags refuse ".."
     // and writing through symbolic links on top of that. Owners, permissions, times, ACLs and
     // extended attributes of the archive are not restored.
-    archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT);
+    archive_write_disk_set_options(writer.get(),
+                                   ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT);
 
     int members = 0;
     std::int64_t declaredBytes = 0;

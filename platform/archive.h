@@ -33,7 +33,7 @@ struct ArchiveExtractOptions {
 };
 
 class ExtractedArchive {
-public:
+  public:
     // Extracts the RAR archive at `archivePath` into a new private folder holding a folder named
     // `folderName` (a single path component; an empty, "." or ".." name becomes "archive").
     // Null when the archive cannot be read or is refused; an "ERROR: " line then says why.
@@ -55,7 +55,7 @@ public:
     // Prefix of the private folders' names inside the temporary root.
     static QString privateFolderPrefix();
 
-private:
+  private:
     ExtractedArchive() = default;
 
     QString _privatePath;

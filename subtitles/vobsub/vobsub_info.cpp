@@ -8,12 +8,12 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <strings.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
-#include <strings.h>
 
 namespace {
 
@@ -26,13 +26,18 @@ constexpr int kPieceSize = 1000;
 // Words of ON/OFF values and alignment names hold at most this many characters.
 constexpr std::size_t kWordLength = 79;
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 int digitValue(char c, int base) {
     int v = -1;
-    if (c >= '0' && c <= '9') v = c - '0';
-    else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        v = c - '0';
+    else if (c >= 'a' && c <= 'f')
+        v = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+        v = c - 'A' + 10;
     return v < base ? v : -1;
 }
 
@@ -90,14 +95,15 @@ int scan(std::string_view input, std::string_view pattern, Scanned& out) {
         const int base = (conversion == 'x' || conversion == 'X') ? 16 : 10;
         bool negative = false;
         if (input[i] == '-' || input[i] == '+') negative = input[i++] == '-';
-        if (base == 16 && i + 2 < input.size() && input[i] == '0' && (input[i + 1] == 'x' || input[i + 1] == 'X') &&
-            digitValue(input[i + 2], 16) >= 0)
+        if (base == 16 && i + 2 < input.size() && input[i] == '0' &&
+            (input[i + 1] == 'x' || input[i + 1] == 'X') && digitValue(input[i + 2], 16) >= 0)
             i += 2;
         std::uint64_t magnitude = 0;
         bool any = false;
         for (int d; i < input.size() && (d = digitValue(input[i], base)) >= 0; ++i) {
             any = true;
-            if (magnitude > (std::numeric_limits<std::uint64_t>::max() - std::uint64_t(d)) / std::uint64_t(base))
+            if (magnitude >
+                (std::numeric_limits<std::uint64_t>::max() - std::uint64_t(d)) / std::uint64_t(base))
                 magnitude = std::numeric_limits<std::uint64_t>::max();
             else
                 magnitude = magnitude * std::uint64_t(base) + std::uint64_t(d);
@@ -133,7 +139,9 @@ bool wordIs(const std::string& word, const char* literal, std::size_t length) {
 }
 
 // A value of the index's signed 32-bit arithmetic: wraps like the 32-bit sum it stands for.
-std::int32_t wrap32(std::int64_t value) { return std::int32_t(std::uint32_t(std::uint64_t(value))); }
+std::int32_t wrap32(std::int64_t value) {
+    return std::int32_t(std::uint32_t(std::uint64_t(value)));
+}
 
 // "[spaces][sign]h:m:s:ms" after a key: the count of values read, and the signed total in
 // milliseconds (or, with one value, that value with its sign).
@@ -168,11 +176,13 @@ QString languageNameForID(const QString& code) {
 // The data file in an extracted folder: a file with the extension "sub" (any case), the one
 // named like the archive when there are several, else the first by name.
 QString findSubFile(const QString& folder, const QString& preferredBaseName) {
-    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+    const QFileInfoList files =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
     QString first;
     for (const QFileInfo& file : files) {
         if (file.suffix().compare(QLatin1String("sub"), Qt::CaseInsensitive) != 0) continue;
-        if (file.completeBaseName().compare(preferredBaseName, Qt::CaseInsensitive) == 0) return file.filePath();
+        if (file.completeBaseName().compare(preferredBaseName, Qt::CaseInsensitive) == 0)
+            return file.filePath();
         if (first.isEmpty()) first = file.filePath();
     }
     return first;
@@ -195,8 +205,8 @@ struct CNVobSubInfo::ParseState {
 
     void completeLanguage() {
         if (languageIndex >= 0)
-            languages.push_back(
-                CNVobSubStreamInfo::indexWithIdx(languageIndex, languageID, languageName, std::move(positions)));
+            languages.push_back(CNVobSubStreamInfo::indexWithIdx(languageIndex, languageID, languageName,
+                                                                 std::move(positions)));
         positions.clear();
     }
 };
@@ -263,7 +273,8 @@ bool CNVobSubInfo::_parseIDXFile(const QString& path) {
         if (!headerSeen) {
             headerSeen = true;
             Scanned s;
-            lineOk = scan(line, "# VobSub index file, v%d (do not modify this line!)", s) >= 1 && s.numbers[0] <= 7;
+            lineOk = scan(line, "# VobSub index file, v%d (do not modify this line!)", s) >= 1 &&
+                     s.numbers[0] <= 7;
             state.version = int(s.numbers[0]);
         } else if (line.front() == '#') {
             constexpr std::string_view key = "Vob/Cell ID:";
@@ -296,9 +307,9 @@ bool CNVobSubInfo::_parseIDXFile(const QString& path) {
 
 bool CNVobSubInfo::_parseKeyLine(std::string_view line, ParseState& state) {
     static constexpr std::string_view kKeys[] = {
-        "size:",         "org:",     "scale:",   "alpha:",          "smooth:", "fadein/out:",
-        "align:",        "time offset:", "forced subs:", "langidx:", "palette:", "custom colors:",
-        "id:",           "alt:",     "delay:",   "timestamp:"};
+        "size:",  "org:",         "scale:",       "alpha:",    "smooth:",  "fadein/out:",
+        "align:", "time offset:", "forced subs:", "langidx:",  "palette:", "custom colors:",
+        "id:",    "alt:",         "delay:",       "timestamp:"};
     int key = -1;
     std::size_t keyAt = 0;
     for (int k = 0; k < int(std::size(kKeys)); ++k) {
@@ -339,10 +350,14 @@ bool CNVobSubInfo::_parseKeyLine(std::string_view line, ParseState& state) {
         case 4: {  // smooth:
             if (scan(value, "%s", s) < 1) return false;
             const std::string& w = s.words[0];
-            if (wordIs(w, "OLD", 3) || wordIs(w, "2", 1)) _smooth = 2;
-            else if (wordIs(w, "ON", 2) || wordIs(w, "1", 1)) _smooth = 1;
-            else if (wordIs(w, "OFF", 3) || wordIs(w, "0", 1)) _smooth = 0;
-            else return false;
+            if (wordIs(w, "OLD", 3) || wordIs(w, "2", 1))
+                _smooth = 2;
+            else if (wordIs(w, "ON", 2) || wordIs(w, "1", 1))
+                _smooth = 1;
+            else if (wordIs(w, "OFF", 3) || wordIs(w, "0", 1))
+                _smooth = 0;
+            else
+                return false;
             return true;
         }
         case 5:  // fadein/out: milliseconds
@@ -365,14 +380,22 @@ bool CNVobSubInfo::_parseKeyLine(std::string_view line, ParseState& state) {
             if (scan(after(value, at + 3), "%s %s", words) < 2) return false;
             const std::string& h = words.words[0];
             const std::string& v = words.words[1];
-            if (wordIs(h, "LEFT", 4)) _alignH = 0;
-            else if (wordIs(h, "CENTER", 6)) _alignH = 1;
-            else if (wordIs(h, "RIGHT", 5)) _alignH = 2;
-            else return false;
-            if (wordIs(v, "TOP", 3)) _alignV = 0;
-            else if (wordIs(v, "CENTER", 6)) _alignV = 1;
-            else if (wordIs(v, "BOTTOM", 6)) _alignV = 2;
-            else return false;
+            if (wordIs(h, "LEFT", 4))
+                _alignH = 0;
+            else if (wordIs(h, "CENTER", 6))
+                _alignH = 1;
+            else if (wordIs(h, "RIGHT", 5))
+                _alignH = 2;
+            else
+                return false;
+            if (wordIs(v, "TOP", 3))
+                _alignV = 0;
+            else if (wordIs(v, "CENTER", 6))
+                _alignV = 1;
+            else if (wordIs(v, "BOTTOM", 6))
+                _alignV = 2;
+            else
+                return false;
             return true;
         }
         case 7: {  // time offset: never an error
@@ -384,9 +407,12 @@ bool CNVobSubInfo::_parseKeyLine(std::string_view line, ParseState& state) {
         case 8: {  // forced subs:
             if (scan(value, "%s", s) < 1) return false;
             const std::string& w = s.words[0];
-            if (wordIs(w, "ON", 2) || wordIs(w, "1", 1)) _onlyForced = true;
-            else if (wordIs(w, "OFF", 3) || wordIs(w, "0", 1)) _onlyForced = false;
-            else return false;
+            if (wordIs(w, "ON", 2) || wordIs(w, "1", 1))
+                _onlyForced = true;
+            else if (wordIs(w, "OFF", 3) || wordIs(w, "0", 1))
+                _onlyForced = false;
+            else
+                return false;
             return true;
         }
         case 9:  // langidx:
@@ -395,14 +421,18 @@ bool CNVobSubInfo::_parseKeyLine(std::string_view line, ParseState& state) {
             return true;
         case 10:  // palette: 16 colours
             if (scan(value, "%x,%x,%x,%x,%x,%x,%x,%x,%x,%x,%x,%x,%x,%x,%x,%x", s) < 16) return false;
-            for (int i = 0; i < 16; ++i) _originalPalette[std::size_t(i)] = colorFromValue(s.numbers[std::size_t(i)]);
+            for (int i = 0; i < 16; ++i)
+                _originalPalette[std::size_t(i)] = colorFromValue(s.numbers[std::size_t(i)]);
             return true;
         case 11: {  // custom colors: ON, tridx: 1000, colors: c0, c1, c2, c3
             scan(value, "%s", s);
             const std::string& w = s.words[0];
-            if (wordIs(w, "ON", 2) || wordIs(w, "1", 1)) _hasCustomPalette = true;
-            else if (wordIs(w, "OFF", 3) || wordIs(w, "0", 1)) _hasCustomPalette = false;
-            else return false;
+            if (wordIs(w, "ON", 2) || wordIs(w, "1", 1))
+                _hasCustomPalette = true;
+            else if (wordIs(w, "OFF", 3) || wordIs(w, "0", 1))
+                _hasCustomPalette = false;
+            else
+                return false;
             constexpr std::string_view tridxKey = "tridx:";
             const std::size_t tridxAt = value.find(tridxKey);
             if (tridxAt == std::string_view::npos) return false;
@@ -415,7 +445,8 @@ bool CNVobSubInfo::_parseKeyLine(std::string_view line, ParseState& state) {
             if (scan(after(value, colorsAt + colorsKey.size()), "%x,%x,%x,%x", c) < 4) return false;
             // Four hexadecimal digits, each 0 or 1; the leftmost is colour 0.
             const std::int64_t bits = t.numbers[0];
-            _trIdx = ((bits & 0x1000) ? 1 : 0) + ((bits & 0x100) ? 2 : 0) + ((bits & 0x10) ? 4 : 0) + ((bits & 0x1) ? 8 : 0);
+            _trIdx = ((bits & 0x1000) ? 1 : 0) + ((bits & 0x100) ? 2 : 0) + ((bits & 0x10) ? 4 : 0) +
+                     ((bits & 0x1) ? 8 : 0);
             for (int i = 0; i < 4; ++i) {
                 CNVobSubColor color = colorFromValue(c.numbers[std::size_t(i)]);
                 color.alpha = (_trIdx & (1 << i)) ? 0 : 255;
@@ -500,13 +531,14 @@ QString CNVobSubInfo::_locateSubFile(const QString& base) {
             CN_ERROR(QStringLiteral("%1: Unable to find SUB file at %2").arg(kClassName, archivePath));
         }
     }
-    if (subPath.isEmpty() && QFileInfo(base + QLatin1String(".sub")).isFile()) subPath = base + QLatin1String(".sub");
+    if (subPath.isEmpty() && QFileInfo(base + QLatin1String(".sub")).isFile())
+        subPath = base + QLatin1String(".sub");
     CN_TRACE(QStringLiteral("%1: VobSub data file \"%2\"").arg(kClassName, QFileInfo(subPath).fileName()));
     return subPath;
 }
 
 std::shared_ptr<const std::vector<std::uint32_t>> CNVobSubInfo::paletteRow(CNVobSubColor color,
-                                                                            int minLength) const {
+                                                                           int minLength) const {
     const double width = std::isfinite(_size.width()) ? std::trunc(_size.width()) : 0.0;
     const int frameWidth = int(std::clamp(width, 0.0, double(kMaxRowLength)));
     const std::size_t length = std::size_t(std::max({minLength, frameWidth, 1}));

@@ -42,16 +42,16 @@ struct CNVobSubColor {
 
 // One subpicture of a language: where its first packet lies and when it starts.
 struct CNVobSubPos {
-    std::uint64_t _pos = 0;          // byte position in the data file
-    std::int64_t _timestamp = 0;     // start in milliseconds, the language's delays applied
-    std::int8_t _vobid = -1;         // of the last "Vob/Cell ID:" comment before the entry
+    std::uint64_t _pos = 0;       // byte position in the data file
+    std::int64_t _timestamp = 0;  // start in milliseconds, the language's delays applied
+    std::int8_t _vobid = -1;      // of the last "Vob/Cell ID:" comment before the entry
     std::int8_t _cellid = -1;
     std::int64_t _celltimestamp = 0;  // PTS of that comment
 };
 
 // One language of the index.
 class CNVobSubStreamInfo {
-public:
+  public:
     static CNVobSubStreamInfo indexWithIdx(int idx, const QString& languageID, const QString& languageName,
                                            std::vector<CNVobSubPos> subpos);
 
@@ -63,7 +63,7 @@ public:
     const QString& languageName() const { return _languageName; }
     const std::vector<CNVobSubPos>& subPos() const { return _subPos; }
 
-private:
+  private:
     int _index = 0;
     QString _languageID;
     QString _languageName;
@@ -71,7 +71,7 @@ private:
 };
 
 class CNVobSubInfo {
-public:
+  public:
     // Parses the index at `path` and locates (or extracts) its data file. Null when the index
     // cannot be read or any of its lines is malformed (an "ERROR: " line names it). An index
     // without languages or without a data file still gives an info.
@@ -121,7 +121,7 @@ public:
     // Number of cached rows.
     std::size_t paletteCacheSize() const;
 
-private:
+  private:
     struct ParseState;
 
     CNVobSubInfo();

@@ -41,7 +41,8 @@ qint64 readBlock(QIODevice* file, std::uint8_t* block) {
 
 }  // namespace
 
-std::unique_ptr<CNVobSubPacket> CNVobSubPacket::packetWithFile(QIODevice* file, const CNVobSubPos& pos, int idx) {
+std::unique_ptr<CNVobSubPacket> CNVobSubPacket::packetWithFile(QIODevice* file, const CNVobSubPos& pos,
+                                                               int idx) {
     std::unique_ptr<CNVobSubPacket> packet(new CNVobSubPacket);
     packet->_data.reserve(kBlockSize);
     if (!packet->_readPacketFromFile(file, pos, idx)) return nullptr;
@@ -62,7 +63,8 @@ bool CNVobSubPacket::_readPacketFromFile(QIODevice* file, const CNVobSubPos& pos
     int h = block[kHeaderLengthAt];
 
     // The first block's substream is only checked when it does not look like a pack at all.
-    const bool packStart = block[0] == 0 && block[1] == 0 && block[2] == 1 && (block[3] == 0xBA || block[3] == 0xBD);
+    const bool packStart =
+        block[0] == 0 && block[1] == 0 && block[2] == 1 && (block[3] == 0xBA || block[3] == 0xBD);
     if (!packStart && !(block[21] & 0x80) && (block[23] >> 4) != 2) {
         if (23 + h >= got) return false;
         const int s = block[23 + h];
@@ -136,11 +138,21 @@ bool CNVobSubPacket::_fillPacketInfo() {
             }
             const std::uint8_t* a = _data.data() + i + 1;
             switch (code) {
-                case 0: _forced = true; break;
-                case 1: _forced = false; break;
-                case 2: _displayTime = date * 1024 / 90; break;
-                case 3: colours = (a[0] << 8) | a[1]; break;
-                case 4: contrast = (a[0] << 8) | a[1]; break;
+                case 0:
+                    _forced = true;
+                    break;
+                case 1:
+                    _forced = false;
+                    break;
+                case 2:
+                    _displayTime = date * 1024 / 90;
+                    break;
+                case 3:
+                    colours = (a[0] << 8) | a[1];
+                    break;
+                case 4:
+                    contrast = (a[0] << 8) | a[1];
+                    break;
                 case 5:
                     _rect.left = (a[0] << 4) | (a[1] >> 4);
                     _rect.right = (((a[1] & 0x0F) << 8) | a[2]) + 1;
@@ -151,7 +163,8 @@ bool CNVobSubPacket::_fillPacketInfo() {
                     _offset[0] = std::uint16_t((a[0] << 8) | a[1]);
                     _offset[1] = std::uint16_t((a[2] << 8) | a[3]);
                     break;
-                default: break;
+                default:
+                    break;
             }
             i += 1 + arguments;
         }
@@ -164,7 +177,8 @@ bool CNVobSubPacket::_fillPacketInfo() {
         ok = false;
     }
     for (int i = 0; i < 4; ++i)
-        _pal[std::size_t(i)] = std::uint8_t(((colours >> (4 * i)) & 0x0F) | (((contrast >> (4 * i)) & 0x0F) << 4));
+        _pal[std::size_t(i)] =
+            std::uint8_t(((colours >> (4 * i)) & 0x0F) | (((contrast >> (4 * i)) & 0x0F) << 4));
     return ok;
 }
 

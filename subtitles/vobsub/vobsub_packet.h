@@ -22,7 +22,7 @@ class CNVobSubInfo;
 struct CNVobSubPos;
 
 class CNVobSubPacket {
-public:
+  public:
     // A rectangle by its edges; right and bottom are exclusive.
     struct Box {
         int left = 0;
@@ -62,7 +62,7 @@ public:
     // The reassembled subpicture unit.
     const std::vector<std::uint8_t>& data() const { return _data; }
 
-private:
+  private:
     // A colour of the picture being decoded: its pre-filled premultiplied row, and whether it
     // shows at all (a fully transparent colour does not count for the crop box).
     struct Pen {

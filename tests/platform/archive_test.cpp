@@ -32,16 +32,21 @@ struct Format {
     Maker make;
 };
 
-const Format kFormats[] = {{"RAR4", testing_support::makeStoredRar4}, {"RAR5", testing_support::makeStoredRar5}};
+const Format kFormats[] = {{"RAR4", testing_support::makeStoredRar4},
+                           {"RAR5", testing_support::makeStoredRar5}};
 
-RarMember file(const char* name, const QByteArray& data) { return RarMember{RarMember::Kind::File, name, data, {}}; }
-RarMember folder(const char* name) { return RarMember{RarMember::Kind::Folder, name, {}, {}}; }
+RarMember file(const char* name, const QByteArray& data) {
+    return RarMember{RarMember::Kind::File, name, data, {}};
+}
+RarMember folder(const char* name) {
+    return RarMember{RarMember::Kind::Folder, name, {}, {}};
+}
 RarMember linkMember(const char* name, const QByteArray& target) {
     return RarMember{RarMember::Kind::Symlink, name, target, {}};
 }
 
 class Archive : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(QDir().mkpath(root()));
         ASSERT_TRUE(QDir().mkpath(source()));
@@ -85,8 +90,9 @@ protected:
 TEST_F(Archive, ExtractsBothFormatsWithLowerCasedNames) {
     for (const Format& format : kFormats) {
         SCOPED_TRACE(format.name);
-        const QString path = writeArchive(format.make({file("Movie.SUB", "subpictures"), folder("Extras"),
-                                                       file("Extras/Deep/Notes.TXT", "notes"), file("./plain", "p")}));
+        const QString path =
+            writeArchive(format.make({file("Movie.SUB", "subpictures"), folder("Extras"),
+                                      file("Extras/Deep/Notes.TXT", "notes"), file("./plain", "p")}));
         auto archive = ExtractedArchive::extractRar(path, QStringLiteral("Movie"), options());
         ASSERT_TRUE(archive);
         const QString privatePath = archive->privatePath();
@@ -97,8 +103,8 @@ TEST_F(Archive, ExtractsBothFormatsWithLowerCasedNames) {
         ASSERT_EQ(stat(QFile::encodeName(privatePath).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0700u);
 
-        EXPECT_EQ(tree(archive->folderPath()), (QStringList{"extras", "extras/deep", "extras/deep/notes.txt",
-                                                            "movie.sub", "plain"}));
+        EXPECT_EQ(tree(archive->folderPath()),
+                  (QStringList{"extras", "extras/deep", "extras/deep/notes.txt", "movie.sub", "plain"}));
         EXPECT_EQ(contents(archive->folderPath() + QStringLiteral("/movie.sub")), "subpictures");
         EXPECT_EQ(contents(archive->folderPath() + QStringLiteral("/extras/deep/notes.txt")), "notes");
         EXPECT_EQ(archive->writtenMembers(), 4);
@@ -144,8 +150,10 @@ TEST_F(Archive, HostileMembersAreNeverWrittenOutside) {
         EXPECT_EQ(log.count(QStringLiteral("ERROR: ExtractedArchive: Skipping member")),
                   format.make == testing_support::makeStoredRar5 ? 6 : 5)
             << log.lines().join('\n').toStdString();
-        EXPECT_TRUE(log.contains(QStringLiteral("Skipping member \"../x\" of \"Movie.rar\": name contains \"..\"")));
-        EXPECT_TRUE(log.contains(QStringLiteral("Skipping member \"evil\" of \"Movie.rar\": links are not extracted")));
+        EXPECT_TRUE(
+            log.contains(QStringLiteral("Skipping member \"../x\" of \"Movie.rar\": name contains \"..\"")));
+        EXPECT_TRUE(log.contains(
+            QStringLiteral("Skipping member \"evil\" of \"Movie.rar\": links are not extracted")));
     }
 }
 
@@ -167,11 +175,18 @@ TEST_F(Archive, RefusesArchivesBeyondTheBounds) {
         RarMember huge = file("huge.sub", "tiny");
         huge.declaredSize = std::uint64_t(5) << 30;  // claims 5 GiB
         const std::vector<Case> cases = {
-            {"a member claiming 5 GiB", {file("a.sub", "a"), huge}, options(), "it unpacks to more than 1073741824 bytes"},
-            {"too many members", {file("1", "1"), file("2", "2"), file("3", "3"), file("4", "4")}, few,
+            {"a member claiming 5 GiB",
+             {file("a.sub", "a"), huge},
+             options(),
+             "it unpacks to more than 1073741824 bytes"},
+            {"too many members",
+             {file("1", "1"), file("2", "2"), file("3", "3"), file("4", "4")},
+             few,
              "it holds more than 3 members"},
-            {"members adding up beyond the bound", {file("a", QByteArray(600, 'a')), file("b", QByteArray(600, 'b'))},
-             small, "it unpacks to more than 1000 bytes"},
+            {"members adding up beyond the bound",
+             {file("a", QByteArray(600, 'a')), file("b", QByteArray(600, 'b'))},
+             small,
+             "it unpacks to more than 1000 bytes"},
             {"a member larger than its header says", {liar}, small, "it unpacks to more than 1000 bytes"},
         };
         for (const Case& c : cases) {
@@ -179,8 +194,9 @@ TEST_F(Archive, RefusesArchivesBeyondTheBounds) {
             testing_support::LogCapture log;
             const QString path = writeArchive(format.make(c.members));
             EXPECT_FALSE(ExtractedArchive::extractRar(path, QStringLiteral("movie"), c.options));
-            EXPECT_TRUE(log.contains(QStringLiteral("ERROR: ExtractedArchive: Refusing archive \"Movie.rar\": ") +
-                                     QLatin1String(c.why)))
+            EXPECT_TRUE(
+                log.contains(QStringLiteral("ERROR: ExtractedArchive: Refusing archive \"Movie.rar\": ") +
+                             QLatin1String(c.why)))
                 << log.lines().join('\n').toStdString();
             EXPECT_TRUE(tree(root()).isEmpty());  // what was written is gone
         }
@@ -189,15 +205,19 @@ TEST_F(Archive, RefusesArchivesBeyondTheBounds) {
 
 TEST_F(Archive, UnreadableArchivesFailWithALine) {
     testing_support::LogCapture log;
-    EXPECT_FALSE(ExtractedArchive::extractRar(writeArchive("this is no archive at all"), QStringLiteral("m"), options()));
-    EXPECT_TRUE(log.contains(QStringLiteral("ERROR: ExtractedArchive: Unable to open archive \"Movie.rar\"")));
-    EXPECT_FALSE(ExtractedArchive::extractRar(source() + QStringLiteral("/absent.rar"), QStringLiteral("m"), options()));
+    EXPECT_FALSE(ExtractedArchive::extractRar(writeArchive("this is no archive at all"), QStringLiteral("m"),
+                                              options()));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("ERROR: ExtractedArchive: Unable to open archive \"Movie.rar\"")));
+    EXPECT_FALSE(ExtractedArchive::extractRar(source() + QStringLiteral("/absent.rar"), QStringLiteral("m"),
+                                              options()));
     EXPECT_TRUE(tree(root()).isEmpty());
 
     // A member cut short by the end of the archive is not left half written.
     for (const Format& format : kFormats) {
         SCOPED_TRACE(format.name);
-        QByteArray bytes = format.make({file("first.sub", "complete"), file("second.sub", QByteArray(4000, 's'))});
+        QByteArray bytes =
+            format.make({file("first.sub", "complete"), file("second.sub", QByteArray(4000, 's'))});
         bytes.chop(2000);
         auto archive = ExtractedArchive::extractRar(writeArchive(bytes), QStringLiteral("m"), options());
         ASSERT_TRUE(archive);
@@ -209,7 +229,8 @@ TEST_F(Archive, UnreadableArchivesFailWithALine) {
 
 TEST_F(Archive, FolderNamesThatAreNoNamesBecomeArchive) {
     const QString path = writeArchive(testing_support::makeStoredRar5({file("a.sub", "a")}));
-    for (const QString& name : {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("a/b")}) {
+    for (const QString& name :
+         {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("a/b")}) {
         auto archive = ExtractedArchive::extractRar(path, name, options());
         ASSERT_TRUE(archive);
         EXPECT_EQ(QFileInfo(archive->folderPath()).fileName(), QStringLiteral("archive"));

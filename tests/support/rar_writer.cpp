@@ -86,17 +86,17 @@ QByteArray makeStoredRar4(const std::vector<RarMember>& members) {
         QByteArray name = m.name;
         name.replace('/', '\\');
         QByteArray fields;
-        put32(fields, std::uint32_t(data.size()));      // PACK_SIZE
-        put32(fields, std::uint32_t(unpacked));         // UNP_SIZE
-        fields.append(char(3));                         // HOST_OS: Unix, so the mode is the attribute
-        put32(fields, crc32(data));                     // FILE_CRC
-        put32(fields, kDosTime);                        // FTIME
-        fields.append(char(20));                        // UNP_VER 2.0
-        fields.append(char(0x30));                      // METHOD: store
-        put16(fields, std::uint32_t(name.size()));      // NAME_SIZE
+        put32(fields, std::uint32_t(data.size()));  // PACK_SIZE
+        put32(fields, std::uint32_t(unpacked));     // UNP_SIZE
+        fields.append(char(3));                     // HOST_OS: Unix, so the mode is the attribute
+        put32(fields, crc32(data));                 // FILE_CRC
+        put32(fields, kDosTime);                    // FTIME
+        fields.append(char(20));                    // UNP_VER 2.0
+        fields.append(char(0x30));                  // METHOD: store
+        put16(fields, std::uint32_t(name.size()));  // NAME_SIZE
         put32(fields, folder ? 040755u : link ? 0120777u : 0100644u);
         if (large) {
-            put32(fields, 0);                           // HIGH_PACK_SIZE
+            put32(fields, 0);                              // HIGH_PACK_SIZE
             put32(fields, std::uint32_t(unpacked >> 32));  // HIGH_UNP_SIZE
         }
         fields.append(name);
@@ -124,8 +124,8 @@ QByteArray makeStoredRar5(const std::vector<RarMember>& members) {
         QByteArray extra;
         if (link) {
             QByteArray record;
-            putVint(record, 5);                                             // file system redirection
-            putVint(record, m.kind == RarMember::Kind::Symlink ? 1 : 4);    // Unix symlink / hard link
+            putVint(record, 5);                                           // file system redirection
+            putVint(record, m.kind == RarMember::Kind::Symlink ? 1 : 4);  // Unix symlink / hard link
             putVint(record, 0);
             putVint(record, std::uint64_t(m.data.size()));
             record.append(m.data);
@@ -133,16 +133,16 @@ QByteArray makeStoredRar5(const std::vector<RarMember>& members) {
             extra.append(record);
         }
         QByteArray header;
-        putVint(header, 2);                                   // type: file header
+        putVint(header, 2);                                        // type: file header
         putVint(header, 0x0002 | (extra.isEmpty() ? 0 : 0x0001));  // data area (and extra area)
         if (!extra.isEmpty()) putVint(header, std::uint64_t(extra.size()));
-        putVint(header, std::uint64_t(data.size()));           // data size
-        putVint(header, (folder ? 0x0001 : 0) | 0x0004);       // file flags: folder, CRC32 present
+        putVint(header, std::uint64_t(data.size()));      // data size
+        putVint(header, (folder ? 0x0001 : 0) | 0x0004);  // file flags: folder, CRC32 present
         putVint(header, unpacked);
         putVint(header, folder ? 040755u : link ? 0120777u : 0100644u);  // attributes
         put32(header, crc32(data));
-        putVint(header, 0);                                    // compression: version 0, stored
-        putVint(header, 1);                                    // host OS: Unix
+        putVint(header, 0);  // compression: version 0, stored
+        putVint(header, 1);  // host OS: Unix
         putVint(header, std::uint64_t(m.name.size()));
         header.append(m.name);
         header.append(extra);

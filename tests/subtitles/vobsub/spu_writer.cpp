@@ -41,8 +41,12 @@ QByteArray Field::bytes() const {
     return out;
 }
 
-QByteArray startDisplay(bool forced) { return QByteArray(1, forced ? char(0x00) : char(0x01)); }
-QByteArray stopDisplay() { return QByteArray(1, char(0x02)); }
+QByteArray startDisplay(bool forced) {
+    return QByteArray(1, forced ? char(0x00) : char(0x01));
+}
+QByteArray stopDisplay() {
+    return QByteArray(1, char(0x02));
+}
 
 QByteArray colours(int p3, int p2, int p1, int p0) {
     QByteArray out(1, char(0x03));
@@ -106,9 +110,9 @@ QByteArray block(int language, const QByteArray& piece) {
     out.append("\x44\x00\x04\x00\x04\x01\x01\x89\xC3\xF8", 10);  // rest of the pack header
     out.append("\x00\x00\x01\xBD", 4);
     put16(out, 2048 - 20);
-    out.append("\x81\x80", 2);                   // PES flags: a PTS follows
-    out.append(char(5));                          // header data length
-    out.append("\x21\x00\x01\x00\x01", 5);        // the PTS
+    out.append("\x81\x80", 2);              // PES flags: a PTS follows
+    out.append(char(5));                    // header data length
+    out.append("\x21\x00\x01\x00\x01", 5);  // the PTS
     out.append(char(0x20 + language));
     out.append(piece);
     out.append(QByteArray(2048 - int(out.size()), char(0xFF)));
@@ -117,7 +121,8 @@ QByteArray block(int language, const QByteArray& piece) {
 
 std::vector<QByteArray> blocks(int language, const QByteArray& unitBytes) {
     std::vector<QByteArray> out;
-    for (qsizetype at = 0; at < unitBytes.size(); at += kPieceSize) out.push_back(block(language, unitBytes.mid(at, kPieceSize)));
+    for (qsizetype at = 0; at < unitBytes.size(); at += kPieceSize)
+        out.push_back(block(language, unitBytes.mid(at, kPieceSize)));
     return out;
 }
 

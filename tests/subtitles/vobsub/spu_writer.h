@@ -13,7 +13,7 @@ namespace spu_writer {
 
 // Run-length pixel data of one field, nibble by nibble.
 class Field {
-public:
+  public:
     // A run of `length` pixels (1..255) of pixel value `pixel` (0..3), in the shortest code.
     Field& run(int length, int pixel);
     // The four-nibble code that fills the rest of the line with `pixel`.
@@ -23,7 +23,7 @@ public:
     Field& nibble(int value);
     QByteArray bytes() const;
 
-private:
+  private:
     std::vector<std::uint8_t> _nibbles;
 };
 

@@ -21,7 +21,9 @@ using testing_support::RarMember;
 
 namespace {
 
-RarMember member(const char* name, const QByteArray& data) { return RarMember{RarMember::Kind::File, name, data, {}}; }
+RarMember member(const char* name, const QByteArray& data) {
+    return RarMember{RarMember::Kind::File, name, data, {}};
+}
 
 QByteArray fixture(const char* name) {
     QFile f(testing_support::dataPath(QStringLiteral("subtitles/vobsub/") + QLatin1String(name)));
@@ -30,7 +32,7 @@ QByteArray fixture(const char* name) {
 
 // Extraction goes to the temporary directory; here it is a folder of the test's own.
 class VobSubArchive : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         _oldTmp = qgetenv("TMPDIR");
         ASSERT_TRUE(QDir().mkpath(tmp()));
@@ -38,8 +40,10 @@ protected:
         qputenv("TMPDIR", QFile::encodeName(tmp()));
     }
     void TearDown() override {
-        if (_oldTmp.isEmpty()) qunsetenv("TMPDIR");
-        else qputenv("TMPDIR", _oldTmp);
+        if (_oldTmp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", _oldTmp);
     }
 
     QString tmp() const { return _dir.filePath(QStringLiteral("tmp")); }
@@ -60,7 +64,8 @@ protected:
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = QDir(_dir.path()).relativeFilePath(it.next());
-            if (!path.startsWith(QStringLiteral("tmp/") + platform::ExtractedArchive::privateFolderPrefix())) out << path;
+            if (!path.startsWith(QStringLiteral("tmp/") + platform::ExtractedArchive::privateFolderPrefix()))
+                out << path;
         }
         out.sort();
         return out;
@@ -75,8 +80,10 @@ protected:
 TEST_F(VobSubArchive, FindsTheDataFileWhateverTheCaseOfItsName) {
     const QByteArray sub = fixture("one.sub");
     const std::pair<const char*, QByteArray> archives[] = {
-        {"RAR4", testing_support::makeStoredRar4({member("README.TXT", "read me"), member("Movie.SUB", sub)})},
-        {"RAR5", testing_support::makeStoredRar5({member("MOVIE.Sub", sub), member("OTHER.SUB", "not this one")})},
+        {"RAR4",
+         testing_support::makeStoredRar4({member("README.TXT", "read me"), member("Movie.SUB", sub)})},
+        {"RAR5",
+         testing_support::makeStoredRar5({member("MOVIE.Sub", sub), member("OTHER.SUB", "not this one")})},
     };
     for (const auto& [format, bytes] : archives) {
         SCOPED_TRACE(format);
@@ -108,14 +115,16 @@ TEST_F(VobSubArchive, FindsTheDataFileWhateverTheCaseOfItsName) {
 
 TEST_F(VobSubArchive, AnArchiveWithoutDataFileFallsBackToTheOneBeside) {
     testing_support::LogCapture log;
-    const QString idx = writePair(QStringLiteral("movie"), testing_support::makeStoredRar5({member("notes.txt", "x")}));
+    const QString idx =
+        writePair(QStringLiteral("movie"), testing_support::makeStoredRar5({member("notes.txt", "x")}));
     auto info = CNVobSubInfo::infoWithFile(idx);
     ASSERT_TRUE(info);
     EXPECT_TRUE(info->subPath().isEmpty());
     EXPECT_TRUE(log.contains(QStringLiteral("ERROR: CNVobSubInfo: Unable to find SUB file at ")));
     EXPECT_TRUE(QDir(tmp()).isEmpty());  // nothing of use was kept
 
-    ASSERT_TRUE(testing_support::writeBytes(QDir(movies()).filePath(QStringLiteral("movie.sub")), fixture("one.sub")));
+    ASSERT_TRUE(testing_support::writeBytes(QDir(movies()).filePath(QStringLiteral("movie.sub")),
+                                            fixture("one.sub")));
     info = CNVobSubInfo::infoWithFile(idx);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->subPath(), QDir(movies()).filePath(QStringLiteral("movie.sub")));
@@ -128,7 +137,10 @@ TEST_F(VobSubArchive, HostileArchivesStayInsideTheirFolder) {
         std::vector<RarMember> members = {
             member("../x", "dotdot"),
             RarMember{RarMember::Kind::File, QFile::encodeName(absolute), "absolute", {}},
-            RarMember{RarMember::Kind::Symlink, "link.sub", QFile::encodeName(_dir.filePath(QStringLiteral("movies"))), {}},
+            RarMember{RarMember::Kind::Symlink,
+                      "link.sub",
+                      QFile::encodeName(_dir.filePath(QStringLiteral("movies"))),
+                      {}},
             member("link.sub/movie.idx", "overwrite the index through the link"),
             member("movie.sub", sub),
         };
@@ -162,7 +174,8 @@ TEST_F(VobSubArchive, HostileArchivesStayInsideTheirFolder) {
             auto info = CNVobSubInfo::infoWithFile(writePair(QStringLiteral("movie"), make(hostile(true))));
             ASSERT_TRUE(info);
             EXPECT_TRUE(info->subPath().isEmpty());
-            EXPECT_TRUE(log.contains(QStringLiteral("ERROR: ExtractedArchive: Refusing archive \"movie.rar\"")));
+            EXPECT_TRUE(
+                log.contains(QStringLiteral("ERROR: ExtractedArchive: Refusing archive \"movie.rar\"")));
             EXPECT_EQ(everythingOutsidePrivateFolders(), expectedOutside);
             EXPECT_TRUE(QDir(tmp()).isEmpty());
         }

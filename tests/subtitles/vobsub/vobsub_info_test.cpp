@@ -18,9 +18,10 @@ constexpr const char* kHeader7 = "# VobSub index file, v7 (do not modify this li
 constexpr const char* kHeader4 = "# VobSub index file, v4 (do not modify this line!)\n";
 
 class VobSubIndex : public ::testing::Test {
-protected:
+  protected:
     // Writes `text` as NAME.idx (with an empty NAME.sub beside it unless told otherwise).
-    QString write(const QByteArray& text, const QString& name = QStringLiteral("movie"), bool withSub = true) {
+    QString write(const QByteArray& text, const QString& name = QStringLiteral("movie"),
+                  bool withSub = true) {
         const QString base = _dir.filePath(name);
         QFile idx(base + QStringLiteral(".idx"));
         EXPECT_TRUE(idx.open(QIODevice::WriteOnly));
@@ -88,7 +89,8 @@ TEST_F(VobSubIndex, ReadsEveryKeyOfAFullIndex) {
     EXPECT_EQ(info->idxInUse(), 1);
     EXPECT_EQ(info->originalPalette()[1], (CNVobSubColor{0xf0, 0xf0, 0xf0, 0}));
     EXPECT_EQ(info->originalPalette()[4], (CNVobSubColor{0x33, 0x33, 0xfa, 0}));
-    EXPECT_EQ(info->originalPalette()[15], (CNVobSubColor{0xbb, 0x11, 0xbb, 0x80}));  // alpha from bits 24..31
+    EXPECT_EQ(info->originalPalette()[15],
+              (CNVobSubColor{0xbb, 0x11, 0xbb, 0x80}));  // alpha from bits 24..31
     EXPECT_FALSE(info->hasCustomPalette());
     ASSERT_EQ(info->streams().size(), 1u);
     const CNVobSubStreamInfo& en = info->streams()[0];
@@ -151,7 +153,8 @@ TEST_F(VobSubIndex, FixtureTable) {
         {"custom colours with digits 0101", h7 + "custom colors: 1, tridx: 0101, colors: 1, 2, 3, 4\n",
          [](const CNVobSubInfo& i) { EXPECT_EQ(i.trIdx(), 2 + 8); }},
         {"custom colours without tridx", h7 + "custom colors: ON, colors: 1, 2, 3, 4\n", nullptr},
-        {"custom colours with three colours", h7 + "custom colors: ON, tridx: 0000, colors: 1, 2, 3\n", nullptr},
+        {"custom colours with three colours", h7 + "custom colors: ON, tridx: 0000, colors: 1, 2, 3\n",
+         nullptr},
         {"custom colours with another word", h7 + "custom colors: MAYBE, tridx: 0, colors: 1, 2, 3, 4\n",
          nullptr},
         {"two languages split the positions",
@@ -195,16 +198,19 @@ TEST_F(VobSubIndex, FixtureTable) {
              EXPECT_EQ(timestamps(i.streams()[0]), (std::vector<std::int64_t>{10000, 10000, 14000}));
          }},
         {"delays add up within a language and restart with the next",
-         h7 + "id: en, index: 0\ndelay: 00:00:01:000\ndelay: 00:00:00:500\ntimestamp: 00:00:01:000, filepos: 0\n"
+         h7 + "id: en, index: 0\ndelay: 00:00:01:000\ndelay: 00:00:00:500\ntimestamp: 00:00:01:000, filepos: "
+              "0\n"
               "id: de, index: 1\ntimestamp: 00:00:01:000, filepos: 0\n",
          [](const CNVobSubInfo& i) {
              EXPECT_EQ(timestamps(i.streams()[0]), (std::vector<std::int64_t>{2500}));
              EXPECT_EQ(timestamps(i.streams()[1]), (std::vector<std::int64_t>{1000}));
          }},
         {"a negative timestamp", h7 + "id: en, index: 0\ntimestamp: -00:00:01:000, filepos: 0\n",
-         [](const CNVobSubInfo& i) { EXPECT_EQ(timestamps(i.streams()[0]), (std::vector<std::int64_t>{-1000})); }},
-        {"an unknown key fails the whole index", h7 + "id: en, index: 0\ntimestamp: 00:00:01:000, filepos: 0\ntint: 0\n",
-         nullptr},
+         [](const CNVobSubInfo& i) {
+             EXPECT_EQ(timestamps(i.streams()[0]), (std::vector<std::int64_t>{-1000}));
+         }},
+        {"an unknown key fails the whole index",
+         h7 + "id: en, index: 0\ntimestamp: 00:00:01:000, filepos: 0\ntint: 0\n", nullptr},
         {"time offset with one value", h7 + "time offset: 250\n",
          [](const CNVobSubInfo& i) { EXPECT_EQ(i.timeOffset(), 250); }},
         {"time offset with a plus sign", h7 + "time offset: +00:00:02:000\n",
@@ -229,7 +235,8 @@ TEST_F(VobSubIndex, FixtureTable) {
         {"smooth with another word", h7 + "smooth: MAYBE\n", nullptr},
         {"smooth without a word", h7 + "smooth:\n", nullptr},
         {"forced subs with another word", h7 + "forced subs: MAYBE\n", nullptr},
-        {"forced subs 0", h7 + "forced subs: 0\n", [](const CNVobSubInfo& i) { EXPECT_FALSE(i.onlyForced()); }},
+        {"forced subs 0", h7 + "forced subs: 0\n",
+         [](const CNVobSubInfo& i) { EXPECT_FALSE(i.onlyForced()); }},
         {"size with one value", h7 + "size: 720\n", nullptr},
         {"org with one value", h7 + "org: 5\n", nullptr},
         {"alpha without a value", h7 + "alpha: full\n", nullptr},
@@ -243,7 +250,8 @@ TEST_F(VobSubIndex, FixtureTable) {
          }},
         {"keys are found anywhere in the line", h7 + "the size: 640x480 of it\n",
          [](const CNVobSubInfo& i) { EXPECT_EQ(i.size(), QSizeF(640, 480)); }},
-        {"absurd numbers saturate", h7 + "id: en, index: 0\ntimestamp: 99999999999:0:0:0, filepos: FFFFFFFFFFFFFFFFFFFF\n",
+        {"absurd numbers saturate",
+         h7 + "id: en, index: 0\ntimestamp: 99999999999:0:0:0, filepos: FFFFFFFFFFFFFFFFFFFF\n",
          [](const CNVobSubInfo& i) { EXPECT_EQ(i.streams()[0].subPos()[0]._pos, ~std::uint64_t(0)); }},
     };
     for (const IndexCase& c : cases) {
@@ -295,31 +303,36 @@ TEST_F(VobSubIndex, MissingFilesAreReported) {
     testing_support::LogCapture log;
     const QString path = _dir.filePath(QStringLiteral("absent.idx"));
     EXPECT_FALSE(CNVobSubInfo::infoWithFile(path));
-    EXPECT_TRUE(log.contains(QStringLiteral("ERROR: CNVobSubInfo: Unable to open index file \"%1\" for parsing.").arg(path)));
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("ERROR: CNVobSubInfo: Unable to open index file \"%1\" for parsing.").arg(path)));
 
     // An index without its data file still parses; the data file is simply unknown.
-    const auto info = CNVobSubInfo::infoWithFile(write(QByteArray(kHeader7) + "id: en, index: 0\n",
-                                                       QStringLiteral("lonely"), false));
+    const auto info = CNVobSubInfo::infoWithFile(
+        write(QByteArray(kHeader7) + "id: en, index: 0\n", QStringLiteral("lonely"), false));
     ASSERT_TRUE(info);
     EXPECT_TRUE(info->subPath().isEmpty());
 }
 
 TEST_F(VobSubIndex, PathWithoutExtension) {
-    EXPECT_EQ(CNVobSubInfo::pathWithoutExtension(QStringLiteral("/a/b.c/movie.idx")), QStringLiteral("/a/b.c/movie"));
-    EXPECT_EQ(CNVobSubInfo::pathWithoutExtension(QStringLiteral("/a/b.c/movie")), QStringLiteral("/a/b.c/movie"));
+    EXPECT_EQ(CNVobSubInfo::pathWithoutExtension(QStringLiteral("/a/b.c/movie.idx")),
+              QStringLiteral("/a/b.c/movie"));
+    EXPECT_EQ(CNVobSubInfo::pathWithoutExtension(QStringLiteral("/a/b.c/movie")),
+              QStringLiteral("/a/b.c/movie"));
     EXPECT_EQ(CNVobSubInfo::pathWithoutExtension(QStringLiteral("/a/.idx")), QStringLiteral("/a/.idx"));
     EXPECT_EQ(CNVobSubInfo::pathWithoutExtension(QStringLiteral("/a/x.y.idx")), QStringLiteral("/a/x.y"));
 }
 
 TEST(VobSubIndexFixtures, ReadsThePairsMadeByTheAuthoringTools) {
-    const auto one = CNVobSubInfo::infoWithFile(testing_support::dataPath(QStringLiteral("subtitles/vobsub/one.idx")));
+    const auto one =
+        CNVobSubInfo::infoWithFile(testing_support::dataPath(QStringLiteral("subtitles/vobsub/one.idx")));
     ASSERT_TRUE(one);
     EXPECT_EQ(one->size(), QSizeF(720, 576));
     ASSERT_EQ(one->streams().size(), 1u);
     EXPECT_EQ(timestamps(one->streams()[0]), (std::vector<std::int64_t>{1000, 4000, 7500}));
     EXPECT_TRUE(one->subPath().endsWith(QStringLiteral("one.sub")));
 
-    const auto two = CNVobSubInfo::infoWithFile(testing_support::dataPath(QStringLiteral("subtitles/vobsub/two.idx")));
+    const auto two =
+        CNVobSubInfo::infoWithFile(testing_support::dataPath(QStringLiteral("subtitles/vobsub/two.idx")));
     ASSERT_TRUE(two);
     ASSERT_EQ(two->streams().size(), 2u);
     EXPECT_EQ(two->streams()[0].languageID(), QStringLiteral("en"));

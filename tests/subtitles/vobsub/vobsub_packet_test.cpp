@@ -25,7 +25,7 @@ const QByteArray kPaletteIndex =
     "000000, 000000, 000000, 000000, 000000, 000000, 000000, 000000\n";
 
 class VobSubPacket : public ::testing::Test {
-protected:
+  protected:
     std::shared_ptr<CNVobSubInfo> info(const QByteArray& extra = {}) {
         const QString path = _dir.filePath(QStringLiteral("p%1.idx").arg(_count++));
         QFile file(path);
@@ -82,8 +82,8 @@ TEST_F(VobSubPacket, ReassemblesAUnitFromItsOwnBlocksOnly) {
         for (int r = 0; r < 240; ++r) f.run(3, 1 + (r + line) % 3);
         f.align();
     }
-    const QByteArray mine =
-        unit(top.bytes(), bottom.bytes(), {firstSequence(displayArea(0, 719, 0, 39)), Sequence{100, stopDisplay()}});
+    const QByteArray mine = unit(top.bytes(), bottom.bytes(),
+                                 {firstSequence(displayArea(0, 719, 0, 39)), Sequence{100, stopDisplay()}});
     const QByteArray other = unit(Field().fillLine(1).bytes(), Field().fillLine(2).bytes(),
                                   {firstSequence(displayArea(0, 9, 0, 1))});
     const std::vector<QByteArray> a = blocks(0, mine);
@@ -94,7 +94,9 @@ TEST_F(VobSubPacket, ReassemblesAUnitFromItsOwnBlocksOnly) {
 
     const auto packet = read(interleaved);
     ASSERT_TRUE(packet);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(packet->data().data()), qsizetype(packet->data().size())), mine);
+    EXPECT_EQ(
+        QByteArray(reinterpret_cast<const char*>(packet->data().data()), qsizetype(packet->data().size())),
+        mine);
     EXPECT_EQ(packet->displayTime(), 1137);
 
     const auto contiguous = read(join(a));
@@ -103,9 +105,9 @@ TEST_F(VobSubPacket, ReassemblesAUnitFromItsOwnBlocksOnly) {
     const QImage picture = packet->decodeWithInfo(*i);
     EXPECT_EQ(picture, contiguous->decodeWithInfo(*i));
     EXPECT_EQ(picture.size(), QSize(720, 40));
-    EXPECT_EQ(pixel(picture, 0, 0), kWhite);   // line 0 starts with pixel value 1
-    EXPECT_EQ(pixel(picture, 3, 0), kRed);     // then 2
-    EXPECT_EQ(pixel(picture, 0, 1), kRed);     // line 1 starts with 2
+    EXPECT_EQ(pixel(picture, 0, 0), kWhite);  // line 0 starts with pixel value 1
+    EXPECT_EQ(pixel(picture, 3, 0), kRed);    // then 2
+    EXPECT_EQ(pixel(picture, 0, 1), kRed);    // line 1 starts with 2
     EXPECT_EQ(pixel(picture, 719, 39), pixel(picture, 719 - 9, 39));
 
     // The other language's unit, read from its own first block, skips ours.
@@ -117,7 +119,9 @@ TEST_F(VobSubPacket, ReassemblesAUnitFromItsOwnBlocksOnly) {
 TEST_F(VobSubPacket, ControlChains) {
     const QByteArray pixels = Field().fillLine(1).bytes();
     const Sequence first = firstSequence(displayArea(0, 9, 0, 1));
-    auto withNext = [&](int next) { return unit(pixels, pixels, {first, Sequence{100, stopDisplay(), next}}); };
+    auto withNext = [&](int next) {
+        return unit(pixels, pixels, {first, Sequence{100, stopDisplay(), next}});
+    };
     const int size = int(withNext(0).size());
     // A unit whose first sequence starts where only its header would fit.
     QByteArray lateFirst = withNext(0);
@@ -139,7 +143,8 @@ TEST_F(VobSubPacket, ControlChains) {
     const std::vector<Case> cases = {
         {"the last sequence points to itself", withNext(-1), true, 1137},
         {"a sequence pointing backwards is the last",
-         unit(pixels, pixels, {first, Sequence{100, stopDisplay(), 4}, Sequence{200, stopDisplay()}}), true, 1137},
+         unit(pixels, pixels, {first, Sequence{100, stopDisplay(), 4}, Sequence{200, stopDisplay()}}), true,
+         1137},
         {"a next offset at the unit's size - 4 ends the chain quietly", withNext(size - 4), true, 1137},
         {"a next offset beyond the unit's size - 4", withNext(size - 3), false, 0},
         {"a next offset far outside", withNext(0x7000), false, 0},
@@ -153,7 +158,9 @@ TEST_F(VobSubPacket, ControlChains) {
         const auto packet = read(join(blocks(0, c.unitBytes)));
         gTracingEnabled = false;
         EXPECT_EQ(bool(packet), c.ok);
-        EXPECT_EQ(log.contains(QStringLiteral("WARNING: CNVobSubPacket: Wrong subpicture parameter block ending")), !c.ok);
+        EXPECT_EQ(
+            log.contains(QStringLiteral("WARNING: CNVobSubPacket: Wrong subpicture parameter block ending")),
+            !c.ok);
         if (packet) {
             EXPECT_EQ(packet->displayTime(), c.displayTime);
         }
@@ -163,10 +170,10 @@ TEST_F(VobSubPacket, ControlChains) {
 TEST_F(VobSubPacket, Commands) {
     const QByteArray pixels = Field().fillLine(1).bytes();
     const QByteArray area("\x05\x00\x02\xCF\x1C\x02\x3F", 7);
-    const auto packet = read(join(blocks(
-        0, unit(pixels, pixels,
-                {Sequence{0, startDisplay(true) + colours(1, 2, 3, 4) + contrast(15, 8, 1, 0) + area},
-                 Sequence{100, stopDisplay()}}))));
+    const auto packet = read(join(
+        blocks(0, unit(pixels, pixels,
+                       {Sequence{0, startDisplay(true) + colours(1, 2, 3, 4) + contrast(15, 8, 1, 0) + area},
+                        Sequence{100, stopDisplay()}}))));
     ASSERT_TRUE(packet);
     EXPECT_EQ(packet->rect(), (CNVobSubPacket::Box{0, 448, 720, 576}));
     EXPECT_EQ(packet->displayTime(), 1137);  // 100 x 1024 / 90, truncated
@@ -175,8 +182,8 @@ TEST_F(VobSubPacket, Commands) {
     EXPECT_EQ(packet->pal(), (std::array<std::uint8_t, 4>{0x04, 0x13, 0x82, 0xF1}));
 
     // The ordinary start-display command clears the forced flag again.
-    const auto again = read(join(blocks(
-        0, unit(pixels, pixels, {Sequence{0, startDisplay(true) + startDisplay(false) + area}}))));
+    const auto again = read(join(
+        blocks(0, unit(pixels, pixels, {Sequence{0, startDisplay(true) + startDisplay(false) + area}}))));
     ASSERT_TRUE(again);
     EXPECT_FALSE(again->forced());
     EXPECT_EQ(again->displayTime(), 0);
@@ -189,8 +196,8 @@ TEST_F(VobSubPacket, RunLengthCodes) {
     top.run(3, 1).fillLine(2).nibble(0xF);  // 5 nibbles: the line ends mid-byte, the sixth is skipped
     top.run(1, 3).run(16, 1).fillLine(2);
     bottom.fillLine(0).fillLine(0);
-    const auto packet =
-        read(join(blocks(0, unit(top.bytes(), bottom.bytes(), {firstSequence(displayArea(100, 119, 200, 203))}))));
+    const auto packet = read(
+        join(blocks(0, unit(top.bytes(), bottom.bytes(), {firstSequence(displayArea(100, 119, 200, 203))}))));
     ASSERT_TRUE(packet);
     const QImage picture = packet->decodeWithInfo(*info());
     ASSERT_EQ(picture.size(), QSize(20, 3));  // cropped: line 3 is clear
@@ -210,8 +217,8 @@ TEST_F(VobSubPacket, CropsToTheVisiblePixels) {
         if (row >= 10 && row <= 20) f.run(5, 0).run(96, 1 + row % 2);
         f.fillLine(0);
     }
-    const auto packet =
-        read(join(blocks(0, unit(top.bytes(), bottom.bytes(), {firstSequence(displayArea(40, 759, 300, 399))}))));
+    const auto packet = read(
+        join(blocks(0, unit(top.bytes(), bottom.bytes(), {firstSequence(displayArea(40, 759, 300, 399))}))));
     ASSERT_TRUE(packet);
     const QImage picture = packet->decodeWithInfo(*info());
     EXPECT_EQ(picture.size(), QSize(96, 11));
@@ -230,7 +237,8 @@ TEST_F(VobSubPacket, TransparentCustomColourDoesNotGrowTheCrop) {
         if (row == 2 || row == 3) f.run(4, 0).run(1, 1).run(2, 0).run(1, 1);
         f.fillLine(0);
     }
-    const QByteArray bytes = join(blocks(0, unit(top.bytes(), bottom.bytes(), {firstSequence(displayArea(0, 19, 0, 5))})));
+    const QByteArray bytes =
+        join(blocks(0, unit(top.bytes(), bottom.bytes(), {firstSequence(displayArea(0, 19, 0, 5))})));
     const auto custom = info("custom colors: ON, tridx: 1000, colors: 336699, ffffff, ff0000, 0000ff\n");
     auto packet = read(bytes);
     ASSERT_TRUE(packet);
@@ -243,7 +251,8 @@ TEST_F(VobSubPacket, TransparentCustomColourDoesNotGrowTheCrop) {
 
     // With transparency digits 0000 the same colour 0 is opaque and the picture stays whole.
     packet = read(bytes);
-    const QImage opaque = packet->decodeWithInfo(*info("custom colors: ON, tridx: 0000, colors: 336699, ffffff, ff0000, 0000ff\n"));
+    const QImage opaque = packet->decodeWithInfo(
+        *info("custom colors: ON, tridx: 0000, colors: 336699, ffffff, ff0000, 0000ff\n"));
     EXPECT_EQ(opaque.size(), QSize(20, 6));
     EXPECT_EQ(pixel(opaque, 0, 0), (std::array<int, 4>{0x33, 0x66, 0x99, 255}));
 }
@@ -275,12 +284,13 @@ TEST_F(VobSubPacket, ColoursArePremultipliedAndTheirRowsShared) {
 TEST_F(VobSubPacket, MalformedInputFailsCleanly) {
     const QByteArray pixels = Field().fillLine(1).bytes();
     const QByteArray good = unit(pixels, pixels, {firstSequence(displayArea(0, 9, 0, 1))});
-    const QByteArray twoBlocks = unit(QByteArray(3000, char(0x44)), pixels, {firstSequence(displayArea(0, 9, 0, 1))});
+    const QByteArray twoBlocks =
+        unit(QByteArray(3000, char(0x44)), pixels, {firstSequence(displayArea(0, 9, 0, 1))});
     QByteArray zeroSize = block(0, good);
     zeroSize[29] = zeroSize[30] = 0;  // bytes 24 + h of the unit's size
     // A block that is no pack: its substream (after one byte of header data) is checked.
     QByteArray notAPack = "JUNK" + QByteArray(18, '\0');  // bytes 0 to 21: no PTS flag
-    notAPack.append("\x01\x00\x21", 3);                  // h = 1, one byte of header data, substream 0x21
+    notAPack.append("\x01\x00\x21", 3);                   // h = 1, one byte of header data, substream 0x21
     notAPack.append(good);
     notAPack.append(QByteArray(2048 - notAPack.size(), char(0xFF)));
 
@@ -294,16 +304,20 @@ TEST_F(VobSubPacket, MalformedInputFailsCleanly) {
     };
     const std::vector<Case> cases = {
         {"an empty file", {}, 0, 0, false, "ERROR: CNVobSubPacket: Unable to read data from file"},
-        {"a position past the end", block(0, good), 4096, 0, false, "ERROR: CNVobSubPacket: Unable to read data from file"},
-        {"a position beyond any file", block(0, good), ~std::uint64_t(0), 0, false, "ERROR: CNVobSubPacket: Unable to read"},
+        {"a position past the end", block(0, good), 4096, 0, false,
+         "ERROR: CNVobSubPacket: Unable to read data from file"},
+        {"a position beyond any file", block(0, good), ~std::uint64_t(0), 0, false,
+         "ERROR: CNVobSubPacket: Unable to read"},
         {"a block cut before the unit's header", block(0, good).left(26), 0, 0, false, nullptr},
         {"a unit of size 0", zeroSize, 0, 0, false, nullptr},
-        {"a unit cut short by the end of the file", join(blocks(0, twoBlocks)).left(2048 + 100), 0, 0, false, nullptr},
-        {"a unit whose second block never comes", join(blocks(0, twoBlocks)).left(2048) + block(1, good), 0, 0, false,
+        {"a unit cut short by the end of the file", join(blocks(0, twoBlocks)).left(2048 + 100), 0, 0, false,
          nullptr},
+        {"a unit whose second block never comes", join(blocks(0, twoBlocks)).left(2048) + block(1, good), 0,
+         0, false, nullptr},
         {"a block that is no pack, of another substream", notAPack, 0, 0, false, nullptr},
         {"a block that is no pack, of this substream", notAPack, 0, 1, true, nullptr},
-        {"the last block short but complete", join(blocks(0, good)).left(24 + 5 + good.size()), 0, 0, true, nullptr},
+        {"the last block short but complete", join(blocks(0, good)).left(24 + 5 + good.size()), 0, 0, true,
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -321,7 +335,8 @@ TEST_F(VobSubPacket, MalformedInputFailsCleanly) {
 TEST_F(VobSubPacket, AnEmptyDisplayAreaGivesNoPicture) {
     const QByteArray pixels = Field().fillLine(1).bytes();
     for (const QByteArray& area : {QByteArray(), displayArea(10, 9, 0, 1), displayArea(0, 9, 5, 4)}) {
-        const auto packet = read(join(blocks(0, unit(pixels, pixels, {Sequence{0, startDisplay(false) + area}}))));
+        const auto packet =
+            read(join(blocks(0, unit(pixels, pixels, {Sequence{0, startDisplay(false) + area}}))));
         ASSERT_TRUE(packet);
         EXPECT_TRUE(packet->decodeWithInfo(*info()).isNull());
     }
@@ -330,7 +345,7 @@ TEST_F(VobSubPacket, AnEmptyDisplayAreaGivesNoPicture) {
 TEST(VobSubPacketFixtures, DecodesThePairsMadeByTheAuthoringTools) {
     struct Pair {
         const char* name;
-        int language;  // position in the index
+        int language;                // position in the index
         std::vector<int> durations;  // of the SRT entries, in ms
         std::vector<bool> forced;
     };
