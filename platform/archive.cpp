@@ -165,7 +165,12 @@ std::shared_ptr<ExtractedArchive> ExtractedArchive::extractRar(const QString& ar
     }
     std::shared_ptr<ExtractedArchive> result(new ExtractedArchive);
     result->_privatePath = QFile::decodeName(pattern);
+    // Unlocked, the folder could be taken for a stale one and swept away while in use.
     result->_lockFd = lockPrivateFolder(result->_privatePath);
+    if (result->_lockFd < 0) {
+        CN_ERROR(QStringLiteral("ExtractedArchive: Unable to lock \"%1\"").arg(result->_privatePath));
+        return nullptr;
+    }
 
     QString inner = folderName;
     if (inner.isEmpty() || inner == QLatin1String(".") || inner == QLatin1String("..") ||

@@ -239,6 +239,13 @@ QString CNVobSubInfo::pathWithoutExtension(const QString& path) {
     return dot > slash + 1 ? path.left(dot) : path;
 }
 
+bool CNVobSubInfo::isIndexHeader(std::string_view line, int* version) {
+    Scanned s;
+    const bool matched = scan(line, "# VobSub index file, v%d (do not modify this line!)", s) >= 1;
+    if (version) *version = int(s.numbers[0]);
+    return matched && s.numbers[0] <= 7;
+}
+
 bool CNVobSubInfo::_parseIDXFile(const QString& path) {
     // Keys without a line keep the values a full player shows with: 100% scale and alpha, and
     // 50 ms fades. (Zero would make every picture invisible.)
@@ -272,10 +279,7 @@ bool CNVobSubInfo::_parseIDXFile(const QString& path) {
         bool lineOk = true;
         if (!headerSeen) {
             headerSeen = true;
-            Scanned s;
-            lineOk = scan(line, "# VobSub index file, v%d (do not modify this line!)", s) >= 1 &&
-                     s.numbers[0] <= 7;
-            state.version = int(s.numbers[0]);
+            lineOk = isIndexHeader(line, &state.version);
         } else if (line.front() == '#') {
             constexpr std::string_view key = "Vob/Cell ID:";
             const std::size_t at = line.find(key);

@@ -84,6 +84,11 @@ class CNVobSubInfo {
     // is that plus ".sub", the archive that plus ".rar".
     static QString pathWithoutExtension(const QString& path);
 
+    // Whether `line` is the header of an index this parser reads: "# VobSub index file, vN (do
+    // not modify this line!)" from its first character, with N at most 7 (stored in `version`).
+    // The format's content test and the parser share this rule.
+    static bool isIndexHeader(std::string_view line, int* version = nullptr);
+
     // Languages in file order; empty when the index names none.
     const std::vector<CNVobSubStreamInfo>& streams() const { return _streams; }
 

@@ -313,6 +313,20 @@ TEST_F(VobSubIndex, MissingFilesAreReported) {
     EXPECT_TRUE(info->subPath().isEmpty());
 }
 
+TEST(VobSubIndexHeader, MatchesFromTheFirstCharacter) {
+    int version = -1;
+    EXPECT_TRUE(
+        CNVobSubInfo::isIndexHeader("# VobSub index file, v7 (do not modify this line!)\n", &version));
+    EXPECT_EQ(version, 7);
+    EXPECT_TRUE(
+        CNVobSubInfo::isIndexHeader("# VobSub index file, v3", &version));  // the version is what counts
+    EXPECT_EQ(version, 3);
+    EXPECT_FALSE(CNVobSubInfo::isIndexHeader("# VobSub index file, v8 (do not modify this line!)"));
+    EXPECT_FALSE(CNVobSubInfo::isIndexHeader(" # VobSub index file, v7 (do not modify this line!)"));
+    EXPECT_FALSE(CNVobSubInfo::isIndexHeader("# VobSub index file, version 7"));
+    EXPECT_FALSE(CNVobSubInfo::isIndexHeader(""));
+}
+
 TEST_F(VobSubIndex, PathWithoutExtension) {
     EXPECT_EQ(CNVobSubInfo::pathWithoutExtension(QStringLiteral("/a/b.c/movie.idx")),
               QStringLiteral("/a/b.c/movie"));

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace spu_writer;
 
 namespace {
@@ -388,4 +390,35 @@ TEST(VobSubPacketFixtures, DecodesThePairsMadeByTheAuthoringTools) {
             EXPECT_TRUE(rowVisible(picture.height() - 1));
         }
     }
+}
+
+TEST(VobSubPacketThreads, LanguagesDecodedAtOnceShareThePaletteCache) {
+    const auto info =
+        CNVobSubInfo::infoWithFile(testing_support::dataPath(QStringLiteral("subtitles/vobsub/two.idx")));
+    ASSERT_TRUE(info);
+    // Each thread decodes one language, as a loading stream does, from its own open file.
+    auto decodeAll = [&](std::size_t language) {
+        std::vector<QImage> pictures;
+        QFile sub(info->subPath());
+        if (!sub.open(QIODevice::ReadOnly)) return pictures;
+        const CNVobSubStreamInfo& stream = info->streams()[language];
+        for (const CNVobSubPos& pos : stream.subPos()) {
+            auto packet = CNVobSubPacket::packetWithFile(&sub, pos, stream.index());
+            pictures.push_back(packet ? packet->decodeWithInfo(*info) : QImage());
+        }
+        return pictures;
+    };
+    std::vector<QImage> first, second;
+    std::thread a([&] {
+        for (int round = 0; round < 20; ++round) first = decodeAll(0);
+    });
+    std::thread b([&] {
+        for (int round = 0; round < 20; ++round) second = decodeAll(1);
+    });
+    a.join();
+    b.join();
+    EXPECT_EQ(first, decodeAll(0));
+    EXPECT_EQ(second, decodeAll(1));
+    EXPECT_EQ(first.size(), 3u);
+    EXPECT_EQ(second.size(), 2u);
 }
