@@ -34,7 +34,6 @@ render() {
 <subpictures format="PAL">
   <stream>
     <textsub filename="$srt" characterset="UTF-8" font="DejaVu Sans" fontsize="28.0"
-             horizontal-alignment="center" vertical-alignment="bottom"
              movie-width="720" movie-height="574" subtitle-fps="25" movie-fps="25" $force/>
   </stream>
 </subpictures>
