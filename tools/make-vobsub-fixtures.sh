@@ -46,10 +46,10 @@ pair() {
     local name=$1
     shift
     local inputs=() maps=() meta=() tracks=() i=0
-    for spec in "$@"; do
-        inputs+=(-copyts -palette "$palette" -f mpeg -i "$work/${spec#*:}.mpg")
+    for track in "$@"; do
+        inputs+=(-copyts -palette "$palette" -f mpeg -i "$work/${track#*:}.mpg")
         maps+=(-map "$i:s:0")
-        meta+=("-metadata:s:s:$i" "language=${spec%%:*}")
+        meta+=("-metadata:s:s:$i" "language=${track%%:*}")
         tracks+=("$i:$work/$name.idx")
         i=$((i + 1))
     done
