@@ -1,0 +1,567 @@
+#include "subtitles/vobsub/vobsub_info.h"
+
+#include "platform/archive.h"
+#include "platform/log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <strings.h>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace {
+
+const QString kClassName = QStringLiteral("CNVobSubInfo");
+
+// The widest picture a packet can describe (12-bit coordinates): no palette row need be longer.
+constexpr int kMaxRowLength = 4096;
+// Lines are read in pieces of at most this many bytes, as one call of a 1000-byte line buffer.
+constexpr int kPieceSize = 1000;
+// Words of ON/OFF values and alignment names hold at most this many characters.
+constexpr std::size_t kWordLength = 79;
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+int digitValue(char c, int base) {
+    int v = -1;
+    if (c >= '0' && c <= '9')
+        v = c - '0';
+    else if (c >= 'a' && c <= 'f')
+        v = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+        v = c - 'A' + 10;
+    return v < base ? v : -1;
+}
+
+// Values read by scan(): numbers in conversion order (hexadecimal ones as their bit patterns),
+// words in their own order.
+struct Scanned {
+    std::array<std::int64_t, 16> numbers{};
+    std::array<std::string, 2> words;
+};
+
+// Matches `pattern` against `input` the way the C library's scanf family does and answers the
+// number of values read before the first mismatch. Supported: white space (matching any run of
+// white space, none included), ordinary characters (matching exactly), %d, %lld, %x, %llX,
+// %s (at most kWordLength characters) and %%. Out-of-range numbers saturate instead of being
+// undefined.
+int scan(std::string_view input, std::string_view pattern, Scanned& out) {
+    std::size_t i = 0;
+    int count = 0;
+    int numberIndex = 0;
+    int wordIndex = 0;
+    auto skipSpace = [&] {
+        while (i < input.size() && isSpace(input[i])) ++i;
+    };
+    for (std::size_t p = 0; p < pattern.size(); ++p) {
+        const char c = pattern[p];
+        if (isSpace(c)) {
+            skipSpace();
+            continue;
+        }
+        if (c != '%') {
+            if (i >= input.size() || input[i] != c) return count;
+            ++i;
+            continue;
+        }
+        bool longLong = false;
+        if (pattern.substr(p + 1, 2) == "ll") {
+            longLong = true;
+            p += 2;
+        }
+        const char conversion = p + 1 < pattern.size() ? pattern[++p] : '\0';
+        skipSpace();
+        if (conversion == '%') {
+            if (i >= input.size() || input[i] != '%') return count;
+            ++i;
+            continue;
+        }
+        if (i >= input.size()) return count;
+        if (conversion == 's') {
+            std::string word;
+            while (i < input.size() && !isSpace(input[i]) && word.size() < kWordLength) word += input[i++];
+            if (wordIndex < int(out.words.size())) out.words[wordIndex++] = word;
+            ++count;
+            continue;
+        }
+        const int base = (conversion == 'x' || conversion == 'X') ? 16 : 10;
+        bool negative = false;
+        if (input[i] == '-' || input[i] == '+') negative = input[i++] == '-';
+        if (base == 16 && i + 2 < input.size() && input[i] == '0' &&
+            (input[i + 1] == 'x' || input[i + 1] == 'X') && digitValue(input[i + 2], 16) >= 0)
+            i += 2;
+        std::uint64_t magnitude = 0;
+        bool any = false;
+        for (int d; i < input.size() && (d = digitValue(input[i], base)) >= 0; ++i) {
+            any = true;
+            if (magnitude >
+                (std::numeric_limits<std::uint64_t>::max() - std::uint64_t(d)) / std::uint64_t(base))
+                magnitude = std::numeric_limits<std::uint64_t>::max();
+            else
+                magnitude = magnitude * std::uint64_t(base) + std::uint64_t(d);
+        }
+        if (!any) return count;
+        std::int64_t value = 0;
+        if (base == 16) {
+            const std::uint64_t limit = longLong ? std::numeric_limits<std::uint64_t>::max() : 0xFFFFFFFFu;
+            std::uint64_t bits = std::min(magnitude, limit);
+            if (negative) bits = (0 - bits) & limit;
+            value = std::int64_t(bits);
+        } else {
+            const std::int64_t max = longLong ? std::numeric_limits<std::int64_t>::max()
+                                              : std::numeric_limits<std::int32_t>::max();
+            const std::uint64_t bound = negative ? std::uint64_t(max) + 1 : std::uint64_t(max);
+            const std::uint64_t clamped = std::min(magnitude, bound);
+            value = negative ? std::int64_t(0 - clamped) : std::int64_t(clamped);
+        }
+        if (numberIndex < int(out.numbers.size())) out.numbers[numberIndex++] = value;
+        ++count;
+    }
+    return count;
+}
+
+// `text` from `offset` on; empty past its end.
+std::string_view after(std::string_view text, std::size_t offset) {
+    return offset < text.size() ? text.substr(offset) : std::string_view();
+}
+
+// ON/OFF words are compared case-insensitively on their first characters.
+bool wordIs(const std::string& word, const char* literal, std::size_t length) {
+    return strncasecmp(word.c_str(), literal, length) == 0;
+}
+
+// A value of the index's signed 32-bit arithmetic: wraps like the 32-bit sum it stands for.
+std::int32_t wrap32(std::int64_t value) {
+    return std::int32_t(std::uint32_t(std::uint64_t(value)));
+}
+
+// "[spaces][sign]h:m:s:ms" after a key: the count of values read, and the signed total in
+// milliseconds (or, with one value, that value with its sign).
+int readSignedTime(std::string_view value, std::int64_t& total) {
+    std::size_t i = 0;
+    while (i < value.size() && isSpace(value[i])) ++i;
+    std::int64_t sign = 1;
+    if (i < value.size() && (value[i] == '-' || value[i] == '+')) sign = value[i++] == '-' ? -1 : 1;
+    Scanned s;
+    const int n = scan(after(value, i), "%d:%d:%d:%d", s);
+    if (n == 4)
+        total = sign * (s.numbers[0] * 3600000 + s.numbers[1] * 60000 + s.numbers[2] * 1000 + s.numbers[3]);
+    else if (n == 1)
+        total = sign * s.numbers[0];
+    else
+        total = 0;
+    return n;
+}
+
+CNVobSubColor colorFromValue(std::int64_t value) {
+    const auto v = std::uint32_t(value);
+    return CNVobSubColor{std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v), std::uint8_t(v >> 24)};
+}
+
+// The display name of a two-letter language code; the code itself when it names no language.
+QString languageNameForID(const QString& code) {
+    const QLocale::Language language = QLocale::codeToLanguage(code);
+    if (language == QLocale::AnyLanguage || language == QLocale::C) return code;
+    return QLocale::languageToString(language);
+}
+
+// The data file in an extracted folder: a file with the extension "sub" (any case), the one
+// named like the archive when there are several, else the first by name.
+QString findSubFile(const QString& folder, const QString& preferredBaseName) {
+    const QFileInfoList files =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+    QString first;
+    for (const QFileInfo& file : files) {
+        if (file.suffix().compare(QLatin1String("sub"), Qt::CaseInsensitive) != 0) continue;
+        if (file.completeBaseName().compare(preferredBaseName, Qt::CaseInsensitive) == 0)
+            return file.filePath();
+        if (first.isEmpty()) first = file.filePath();
+    }
+    return first;
+}
+
+}  // namespace
+
+// State of one parse, across its lines.
+struct CNVobSubInfo::ParseState {
+    int version = 0;
+    std::vector<CNVobSubStreamInfo> languages;
+    std::vector<CNVobSubPos> positions;
+    int languageIndex = -1;
+    QString languageID;
+    QString languageName;
+    std::int8_t vobid = -1;
+    std::int8_t cellid = -1;
+    std::int64_t pts = 0;
+    std::int32_t delay = 0;
+
+    void completeLanguage() {
+        if (languageIndex >= 0)
+            languages.push_back(CNVobSubStreamInfo::indexWithIdx(languageIndex, languageID, languageName,
+                                                                 std::move(positions)));
+        positions.clear();
+    }
+};
+
+CNVobSubStreamInfo CNVobSubStreamInfo::indexWithIdx(int idx, const QString& languageID,
+                                                    const QString& languageName,
+                                                    std::vector<CNVobSubPos> subpos) {
+    CNVobSubStreamInfo info;
+    info._index = idx;
+    info._languageID = languageID;
+    info._languageName = languageName;
+    info._subPos = std::move(subpos);
+    return info;
+}
+
+CNVobSubInfo::CNVobSubInfo() = default;
+CNVobSubInfo::~CNVobSubInfo() = default;
+
+std::shared_ptr<CNVobSubInfo> CNVobSubInfo::infoWithFile(const QString& path) {
+    std::shared_ptr<CNVobSubInfo> info(new CNVobSubInfo);
+    const bool ok = info->_parseIDXFile(path);
+    info->_subPath = info->_locateSubFile(pathWithoutExtension(path));
+    if (!ok) return nullptr;
+    return info;
+}
+
+QString CNVobSubInfo::pathWithoutExtension(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot > slash + 1 ? path.left(dot) : path;
+}
+
+bool CNVobSubInfo::isIndexHeader(std::string_view line, int* version) {
+    Scanned s;
+    const bool matched = scan(line, "# VobSub index file, v%d (do not modify this line!)", s) >= 1;
+    if (version) *version = int(s.numbers[0]);
+    return matched && s.numbers[0] <= 7;
+}
+
+bool CNVobSubInfo::_parseIDXFile(const QString& path) {
+    // Keys without a line keep the values a full player shows with: 100% scale and alpha, and
+    // 50 ms fades. (Zero would make every picture invisible.)
+    _scaleX = _scaleY = 1.0f;
+    _alpha = 1.0f;
+    _fadeIn = _fadeOut = 0.05;
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        CN_ERROR(QStringLiteral("%1: Unable to open index file \"%2\" for parsing.").arg(kClassName, path));
+        return false;
+    }
+    const QString fileName = QFileInfo(path).fileName();
+    CN_TRACE(QStringLiteral("%1: Start parsing \"%2\"").arg(kClassName, fileName));
+
+    ParseState state;
+    state.positions.reserve(1000);
+    bool ok = true;
+    bool headerSeen = false;
+    char buffer[kPieceSize];
+    for (;;) {
+        const qint64 got = file.readLine(buffer, sizeof buffer);
+        if (got <= 0) break;
+        // The piece is a C string: it ends at its first NUL byte.
+        const std::string_view piece(buffer, strnlen(buffer, std::size_t(got)));
+        std::size_t start = 0;
+        while (start < piece.size() && isSpace(piece[start])) ++start;
+        if (start == piece.size()) continue;
+        const std::string_view line = piece.substr(start);
+
+        bool lineOk = true;
+        if (!headerSeen) {
+            headerSeen = true;
+            lineOk = isIndexHeader(line, &state.version);
+        } else if (line.front() == '#') {
+            constexpr std::string_view key = "Vob/Cell ID:";
+            const std::size_t at = line.find(key);
+            if (at != std::string_view::npos) {
+                Scanned s;
+                const int n = scan(after(line, at + key.size()), "%d, %d (PTS: %lld)", s);
+                if (n >= 1) state.vobid = std::int8_t(s.numbers[0]);
+                if (n >= 2) state.cellid = std::int8_t(s.numbers[1]);
+                if (n >= 3) state.pts = s.numbers[2];
+            }
+        } else {
+            lineOk = _parseKeyLine(line, state);
+        }
+        if (!lineOk) {
+            CN_ERROR(QStringLiteral("%1: Error parsing line: \"%2\".")
+                         .arg(kClassName, QString::fromUtf8(piece.data(), qsizetype(piece.size()))));
+            ok = false;
+            break;
+        }
+    }
+    file.close();
+    state.completeLanguage();
+    if (ok && !state.languages.empty()) _streams = std::move(state.languages);
+    CN_TRACE(QStringLiteral("%1: End parsing \"%2\", %3 streams found.")
+                 .arg(kClassName, fileName)
+                 .arg(ok ? _streams.size() : state.languages.size()));
+    return ok;
+}
+
+bool CNVobSubInfo::_parseKeyLine(std::string_view line, ParseState& state) {
+    static constexpr std::string_view kKeys[] = {
+        "size:",  "org:",         "scale:",       "alpha:",    "smooth:",  "fadein/out:",
+        "align:", "time offset:", "forced subs:", "langidx:",  "palette:", "custom colors:",
+        "id:",    "alt:",         "delay:",       "timestamp:"};
+    int key = -1;
+    std::size_t keyAt = 0;
+    for (int k = 0; k < int(std::size(kKeys)); ++k) {
+        keyAt = line.find(kKeys[k]);
+        if (keyAt != std::string_view::npos) {
+            key = k;
+            break;
+        }
+    }
+    if (key < 0) return false;
+    const std::size_t valueAt = keyAt + kKeys[key].size();
+    const std::string_view value = after(line, valueAt);
+    Scanned s;
+
+    switch (key) {
+        case 0:  // size:
+            if (scan(value, "%dx%d", s) < 2) return false;
+            _size = QSizeF(double(s.numbers[0]), double(s.numbers[1]));
+            return true;
+        case 1:  // org:
+            if (scan(value, "%d,%d", s) < 2) return false;
+            _origin = QPointF(double(s.numbers[0]), double(s.numbers[1]));
+            return true;
+        case 2:  // scale: one percentage for both axes up to version 4, two from version 5 on
+            if (state.version <= 4) {
+                if (scan(value, "%d%%", s) < 1) return false;
+                _scaleX = _scaleY = float(s.numbers[0]) / 100.0f;
+            } else {
+                if (scan(value, "%d%%,%d%%", s) < 2) return false;
+                _scaleX = float(s.numbers[0]) / 100.0f;
+                _scaleY = float(s.numbers[1]) / 100.0f;
+            }
+            return true;
+        case 3:  // alpha:
+            if (scan(value, "%d", s) < 1) return false;
+            _alpha = float(s.numbers[0]) / 100.0f;
+            return true;
+        case 4: {  // smooth:
+            if (scan(value, "%s", s) < 1) return false;
+            const std::string& w = s.words[0];
+            if (wordIs(w, "OLD", 3) || wordIs(w, "2", 1))
+                _smooth = 2;
+            else if (wordIs(w, "ON", 2) || wordIs(w, "1", 1))
+                _smooth = 1;
+            else if (wordIs(w, "OFF", 3) || wordIs(w, "0", 1))
+                _smooth = 0;
+            else
+                return false;
+            return true;
+        }
+        case 5:  // fadein/out: milliseconds
+            if (scan(value, "%d,%d", s) < 2) return false;
+            _fadeIn = double(s.numbers[0]) / 1000.0;
+            _fadeOut = double(s.numbers[1]) / 1000.0;
+            return true;
+        case 6: {  // align: ON at LEFT TOP
+            scan(value, "%s", s);
+            const std::string w = s.words[0];
+            if (wordIs(w, "OFF", 3) || wordIs(w, "0", 1)) {
+                _align = false;
+                return true;
+            }
+            if (!wordIs(w, "ON", 2) && !wordIs(w, "1", 1)) return false;
+            _align = true;
+            const std::size_t at = value.find("at");
+            if (at == std::string_view::npos) return false;
+            Scanned words;
+            if (scan(after(value, at + 3), "%s %s", words) < 2) return false;
+            const std::string& h = words.words[0];
+            const std::string& v = words.words[1];
+            if (wordIs(h, "LEFT", 4))
+                _alignH = 0;
+            else if (wordIs(h, "CENTER", 6))
+                _alignH = 1;
+            else if (wordIs(h, "RIGHT", 5))
+                _alignH = 2;
+            else
+                return false;
+            if (wordIs(v, "TOP", 3))
+                _alignV = 0;
+            else if (wordIs(v, "CENTER", 6))
+                _alignV = 1;
+            else if (wordIs(v, "BOTTOM", 6))
+                _alignV = 2;
+            else
+                return false;
+            return true;
+        }
+        case 7: {  // time offset: never an error
+            std::int64_t total = 0;
+            const int n = readSignedTime(value, total);
+            _timeOffset = (n == 1 || n == 4) ? wrap32(total) : 0;
+            return true;
+        }
+        case 8: {  // forced subs:
+            if (scan(value, "%s", s) < 1) return false;
+            const std::string& w = s.words[0];
+            if (wordIs(w, "ON", 2) || wordIs(w, "1", 1))
+                _onlyForced = true;
+            else if (wordIs(w, "OFF", 3) || wordIs(w, "0", 1))
+                _onlyForced = false;
+            else
+                return false;
+            return true;
+        }
+        case 9:  // langidx:
+            if (scan(value, "%d", s) < 1) return false;
+            _idxInUse = int(s.numbers[0]);
+            return true;
+        case 10:  // palette: 16 colours
+            if (scan(value, "%x,%x,%x,%x,%x,%x,%x,%x,%x,%x,%x,%x,%x,%x,%x,%x", s) < 16) return false;
+            for (int i = 0; i < 16; ++i)
+                _originalPalette[std::size_t(i)] = colorFromValue(s.numbers[std::size_t(i)]);
+            return true;
+        case 11: {  // custom colors: ON, tridx: 1000, colors: c0, c1, c2, c3
+            scan(value, "%s", s);
+            const std::string& w = s.words[0];
+            if (wordIs(w, "ON", 2) || wordIs(w, "1", 1))
+                _hasCustomPalette = true;
+            else if (wordIs(w, "OFF", 3) || wordIs(w, "0", 1))
+                _hasCustomPalette = false;
+            else
+                return false;
+            constexpr std::string_view tridxKey = "tridx:";
+            const std::size_t tridxAt = value.find(tridxKey);
+            if (tridxAt == std::string_view::npos) return false;
+            Scanned t;
+            if (scan(after(value, tridxAt + tridxKey.size()), "%x", t) < 1) return false;
+            constexpr std::string_view colorsKey = "colors:";
+            const std::size_t colorsAt = value.find(colorsKey, tridxAt + tridxKey.size());
+            if (colorsAt == std::string_view::npos) return false;
+            Scanned c;
+            if (scan(after(value, colorsAt + colorsKey.size()), "%x,%x,%x,%x", c) < 4) return false;
+            // Four hexadecimal digits, each 0 or 1; the leftmost is colour 0.
+            const std::int64_t bits = t.numbers[0];
+            _trIdx = ((bits & 0x1000) ? 1 : 0) + ((bits & 0x100) ? 2 : 0) + ((bits & 0x10) ? 4 : 0) +
+                     ((bits & 0x1) ? 8 : 0);
+            for (int i = 0; i < 4; ++i) {
+                CNVobSubColor color = colorFromValue(c.numbers[std::size_t(i)]);
+                color.alpha = (_trIdx & (1 << i)) ? 0 : 255;
+                _customPalette[std::size_t(i)] = color;
+            }
+            return true;
+        }
+        case 12: {  // id: en, index: 0
+            // The code is the two characters one after the key (normally after a space).
+            const std::string_view code = after(line, valueAt + 1).substr(0, 2);
+            constexpr std::string_view indexKey = "index:";
+            const std::size_t indexAt = line.find(indexKey);
+            if (indexAt == std::string_view::npos) return false;
+            if (scan(after(line, indexAt + indexKey.size()), "%d", s) < 1) return false;
+            if (s.numbers[0] < 0 || s.numbers[0] > 31) return false;
+            state.completeLanguage();
+            state.languageIndex = int(s.numbers[0]);
+            state.languageID = QString::fromUtf8(code.data(), qsizetype(code.size()));
+            state.languageName = languageNameForID(state.languageID);
+            state.delay = 0;
+            return true;
+        }
+        case 13:  // alt: the language's name for display
+            if (state.languageIndex < 0) return false;
+            state.languageName = QString::fromUtf8(value.data(), qsizetype(value.size())).trimmed();
+            return true;
+        case 14: {  // delay: delays add up within a language
+            if (state.languageIndex < 0) return false;
+            std::int64_t total = 0;
+            if (readSignedTime(value, total) < 4) return false;
+            state.delay = wrap32(std::int64_t(state.delay) + total);
+            return true;
+        }
+        case 15: {  // timestamp: 00:00:01:234, filepos: 000000000
+            if (state.languageIndex < 0) return false;
+            std::int64_t total = 0;
+            if (readSignedTime(value, total) < 4) return false;
+            constexpr std::string_view fileposKey = "filepos:";
+            const std::size_t fileposAt = line.find(fileposKey);
+            if (fileposAt == std::string_view::npos) return false;
+            if (scan(after(line, fileposAt + fileposKey.size()), "%llX", s) < 1) return false;
+            std::int32_t t = wrap32(total + state.delay);
+            // A negative delay never moves a subpicture before the one it follows; the ones
+            // after it keep their distances.
+            if (state.delay < 0 && !state.positions.empty() && state.positions.back()._timestamp > t) {
+                const std::int64_t last = state.positions.back()._timestamp;
+                state.delay = wrap32(std::int64_t(state.delay) + (last - t));
+                t = std::int32_t(last);
+            }
+            CNVobSubPos pos;
+            pos._pos = std::uint64_t(s.numbers[0]);
+            pos._timestamp = t;
+            pos._vobid = state.vobid;
+            pos._cellid = state.cellid;
+            pos._celltimestamp = state.pts;
+            state.positions.push_back(pos);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+QString CNVobSubInfo::_locateSubFile(const QString& base) {
+    CN_TRACE(QStringLiteral("%1: Locating VobSub data file.").arg(kClassName));
+    QString subPath;
+    const QString archivePath = base + QLatin1String(".rar");
+    if (QFileInfo(archivePath).isFile()) {
+        CN_TRACE(QStringLiteral("%1: Processing \"%2\"").arg(kClassName, QFileInfo(archivePath).fileName()));
+        const QString folderName = QFileInfo(base).fileName();
+        _archive = platform::ExtractedArchive::extractRar(archivePath, folderName);
+        if (_archive) {
+            _tempPath = _archive->folderPath() + QLatin1Char('/');
+            subPath = findSubFile(_tempPath, folderName);
+            if (subPath.isEmpty()) {
+                CN_ERROR(QStringLiteral("%1: Unable to find SUB file at %2").arg(kClassName, _tempPath));
+                // Nothing in it is of use: the extracted files go now rather than with the info.
+                _archive.reset();
+                _tempPath.clear();
+            }
+        } else {
+            CN_ERROR(QStringLiteral("%1: Unable to find SUB file at %2").arg(kClassName, archivePath));
+        }
+    }
+    if (subPath.isEmpty() && QFileInfo(base + QLatin1String(".sub")).isFile())
+        subPath = base + QLatin1String(".sub");
+    CN_TRACE(QStringLiteral("%1: VobSub data file \"%2\"").arg(kClassName, QFileInfo(subPath).fileName()));
+    return subPath;
+}
+
+std::shared_ptr<const std::vector<std::uint32_t>> CNVobSubInfo::paletteRow(CNVobSubColor color,
+                                                                           int minLength) const {
+    const double width = std::isfinite(_size.width()) ? std::trunc(_size.width()) : 0.0;
+    const int frameWidth = int(std::clamp(width, 0.0, double(kMaxRowLength)));
+    const std::size_t length = std::size_t(std::max({minLength, frameWidth, 1}));
+    const std::uint32_t key = color.value();
+
+    std::lock_guard<std::mutex> lock(_palCacheGuard);
+    auto found = _palCache.find(key);
+    if (found != _palCache.end() && found->second->size() >= length) return found->second;
+    const std::uint8_t a = color.alpha;
+    const std::uint8_t bytes[4] = {std::uint8_t(color.red * a / 255), std::uint8_t(color.green * a / 255),
+                                   std::uint8_t(color.blue * a / 255), a};
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, bytes, sizeof pixel);
+    auto row = std::make_shared<const std::vector<std::uint32_t>>(length, pixel);
+    _palCache[key] = row;
+    return row;
+}
+
+std::size_t CNVobSubInfo::paletteCacheSize() const {
+    std::lock_guard<std::mutex> lock(_palCacheGuard);
+    return _palCache.size();
+}

@@ -1,0 +1,91 @@
+#pragma once
+// One subpicture of one language of a VobSub data file: read at the byte position the index
+// gives, reassembled from the 2048-byte MPEG program-stream blocks it is spread over (blocks of
+// other languages in between are skipped), its display control sequences parsed (display time,
+// forced flag, display area, colours, contrast, field offsets), and its run-length pixel data
+// decoded into a premultiplied RGBA picture cropped to its visible part.
+//
+// Every read stays inside the subpicture unit and the blocks actually read; a malformed or
+// truncated subpicture gives no packet (the log says why), never a crash.
+//
+// Thread: a packet is made, decoded and dropped on one thread (the stream's loading thread).
+
+#include <QImage>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+class CNVobSubInfo;
+struct CNVobSubPos;
+
+class CNVobSubPacket {
+  public:
+    // A rectangle by its edges; right and bottom are exclusive.
+    struct Box {
+        int left = 0;
+        int top = 0;
+        int right = 0;
+        int bottom = 0;
+        int width() const { return right - left; }
+        int height() const { return bottom - top; }
+        bool operator==(const Box&) const = default;
+    };
+
+    static constexpr int kBlockSize = 2048;
+
+    // Reads the subpicture of language `idx` (the substream number 0..31 of the index, not the
+    // language's position) starting at `pos` in the open data file `file`. Null when it cannot
+    // be read or its control sequences are malformed.
+    static std::unique_ptr<CNVobSubPacket> packetWithFile(QIODevice* file, const CNVobSubPos& pos, int idx);
+
+    // Decodes the pixels with the info's palette (or custom colours) and palette-row cache, and
+    // narrows rect() to the visible part. A null image when the display area is empty or the
+    // picture cannot be allocated. Call once per packet.
+    QImage decodeWithInfo(const CNVobSubInfo& info);
+
+    // Size of the whole subpicture unit, and offset in it of the first control sequence.
+    int packetSize() const { return _packetsize; }
+    int dataSize() const { return _datasize; }
+    // Display area in pixels of the subtitle frame; after decoding, the cropped picture's place.
+    const Box& rect() const { return _rect; }
+    // Bounding box of the visible pixels met while decoding, relative to the display area.
+    const Box& crop() const { return _crop; }
+    // Milliseconds from the subpicture's start to its stop-display command; 0 without one.
+    int displayTime() const { return _displayTime; }
+    // Started by the forced start-display command.
+    bool forced() const { return _forced; }
+    // Per pixel value 0..3: palette index (low 4 bits) and contrast (high 4 bits).
+    const std::array<std::uint8_t, 4>& pal() const { return _pal; }
+    // The reassembled subpicture unit.
+    const std::vector<std::uint8_t>& data() const { return _data; }
+
+  private:
+    // A colour of the picture being decoded: its pre-filled premultiplied row, and whether it
+    // shows at all (a fully transparent colour does not count for the crop box).
+    struct Pen {
+        const std::uint32_t* row = nullptr;
+        bool visible = false;
+    };
+
+    CNVobSubPacket() = default;
+    bool _readPacketFromFile(QIODevice* file, const CNVobSubPos& pos, int idx);
+    bool _fillPacketInfo();
+    // The next 4-bit value of the current field; -1 past the end of the subpicture unit.
+    int _nibble();
+    void _drawPixelsTo(QImage& bitmap, int x, int y, int length, const Pen& pen);
+
+    int _packetsize = 0;
+    int _datasize = 0;
+    std::vector<std::uint8_t> _data;
+    Box _rect;
+    Box _crop;
+    int _displayTime = 0;
+    bool _forced = false;
+    std::array<std::uint16_t, 2> _offset{};
+    std::uint16_t _plane = 0;
+    bool _aligned = true;
+    std::array<std::uint8_t, 4> _pal{};
+};
