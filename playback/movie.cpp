@@ -14,9 +14,13 @@
 
 namespace {
 
-int sign(long long v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+int sign(long long v) {
+    return v < 0 ? -1 : (v > 0 ? 1 : 0);
+}
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
 
 }  // namespace
 
@@ -73,16 +77,22 @@ std::unique_ptr<CNMovie> CNMovie::initWithURL(const QUrl& url, bool byReference)
     return movie;
 }
 
-CNMovie::CNMovie(std::unique_ptr<platform::MovieHandle> handle) : _handle(std::move(handle)) { _initCallbacks(); }
+CNMovie::CNMovie(std::unique_ptr<platform::MovieHandle> handle) : _handle(std::move(handle)) {
+    _initCallbacks();
+}
 
-CNMovie::~CNMovie() { _disposeCallbacks(); }
+CNMovie::~CNMovie() {
+    _disposeCallbacks();
+}
 
 QRect CNMovie::naturalBounds() const {
     const QSize size = _handle->naturalSize();
     return QRect(0, 0, size.width(), size.height());
 }
 
-QString CNMovie::description() const { return URL().toString(); }
+QString CNMovie::description() const {
+    return URL().toString();
+}
 
 int CNMovie::compare(const CNMovie& other) const {
     auto* defaults = CNUserDefaults::standardUserDefaults();
@@ -95,29 +105,40 @@ int CNMovie::compare(const CNMovie& other) const {
     return CNCompareNames(a, b, defaults->boolForKey(CNSortNumerically));
 }
 
-int32_t CNMovie::time() const { return _handle->time(); }
+int32_t CNMovie::time() const {
+    return _handle->time();
+}
 
 void CNMovie::setTime(int32_t t) {
     _handle->setTime(t);
     if (const int err = platform::getMoviesError()) {
         platform::log(QStringLiteral("ERROR: CNMovie: SetMovieTimeValue() returned error code: %1").arg(err));
     }
-    platform::NotificationCenter::defaultCenter().postNotificationName(CNMovieInterestingTimeNotification, this);
+    platform::NotificationCenter::defaultCenter().postNotificationName(CNMovieInterestingTimeNotification,
+                                                                       this);
 }
 
 int32_t CNMovie::timeInSeconds() const {
     return static_cast<int32_t>(static_cast<double>(time()) / static_cast<double>(timeScale()));
 }
 
-int32_t CNMovie::rate() const { return _handle->rate(); }
-int32_t CNMovie::timeScale() const { return _handle->timeScale(); }
-int32_t CNMovie::duration() const { return _handle->duration(); }
+int32_t CNMovie::rate() const {
+    return _handle->rate();
+}
+int32_t CNMovie::timeScale() const {
+    return _handle->timeScale();
+}
+int32_t CNMovie::duration() const {
+    return _handle->duration();
+}
 
 int32_t CNMovie::durationInSeconds() const {
     return static_cast<int32_t>(static_cast<double>(duration()) / static_cast<double>(timeScale()));
 }
 
-int32_t CNMovie::nextFrameTime() const { return _handle->nextVideoFrameTime(time(), rate()); }
+int32_t CNMovie::nextFrameTime() const {
+    return _handle->nextVideoFrameTime(time(), rate());
+}
 
 uint32_t CNMovie::frameCount() {
     if (_frameCount == 0) _frameCount = _handle->videoSampleCount();
@@ -127,11 +148,36 @@ uint32_t CNMovie::frameCount() {
 float CNMovie::frameRate() {
     if (_frameRate == 0) {
         // Frames over the exact duration: whole seconds would make a 90.9 s, 30 fps movie
-        // report 30.3 fps and drift frame-based subtitles.
+        // report 30.3 fps and drift frame-based subtitles. A movie without a known duration
+        // (a live stream) has no rate to measure and keeps 0.
         const double seconds = static_cast<double>(duration()) / static_cast<double>(timeScale());
-        _frameRate = static_cast<float>(static_cast<double>(frameCount()) / seconds);
+        if (seconds > 0) _frameRate = static_cast<float>(static_cast<double>(frameCount()) / seconds);
     }
     return _frameRate;
+}
+
+namespace {
+
+CNMovie::SubtitleRegistryHook& subtitleRegistryHook() {
+    static CNMovie::SubtitleRegistryHook hook;
+    return hook;
+}
+
+QStringList subtitleFileTypes() {
+    if (subtitleRegistryHook().fileTypes) return subtitleRegistryHook().fileTypes();
+    return CNSubtitles::subtitleUnfilteredFileTypes();
+}
+
+CNMovie::SubtitleList subtitlesWithFilePath(const QString& path, CNMovie* owner) {
+    if (subtitleRegistryHook().subtitlesWithFilePath)
+        return subtitleRegistryHook().subtitlesWithFilePath(path, owner);
+    return CNSubtitles::subtitlesWithFilePath(path, owner);
+}
+
+}  // namespace
+
+void CNMovie::setSubtitleRegistryForTesting(SubtitleRegistryHook hook) {
+    subtitleRegistryHook() = std::move(hook);
 }
 
 void CNMovie::fetchSubtitleFiles() {
@@ -142,8 +188,9 @@ void CNMovie::fetchSubtitleFiles() {
     // extension, compared without regard to case, in sorted order.
     const QString baseName = movieFile.completeBaseName();
     QDir folder = movieFile.absoluteDir();
-    QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
-    const QStringList types = CNSubtitles::subtitleUnfilteredFileTypes();
+    QStringList names =
+        folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+    const QStringList types = subtitleFileTypes();
     for (const QString& name : names) {
         if (!name.startsWith(baseName, Qt::CaseInsensitive)) continue;
         const QString extension = QFileInfo(name).suffix().toLower();
@@ -157,7 +204,7 @@ void CNMovie::fetchSubtitleFiles() {
 
 void CNMovie::addSubtitleFile(const QString& path) {
     if (!_subtitles) _subtitles = std::make_unique<SubtitleList>();
-    SubtitleList streams = CNSubtitles::subtitlesWithFilePath(path, this);
+    SubtitleList streams = subtitlesWithFilePath(path, this);
     if (streams.empty()) return;
     CN_TRACE(QStringLiteral("CNMovie: Added %1 subtitles stream(s) from file \"%2\"")
                  .arg(streams.size())
@@ -167,7 +214,9 @@ void CNMovie::addSubtitleFile(const QString& path) {
 
 // Callbacks
 
-void CNMovie::_initCallbacks() { _callbacksCreated = true; }
+void CNMovie::_initCallbacks() {
+    _callbacksCreated = true;
+}
 
 void CNMovie::_disposeCallbacks() {
     if (!_callbacksCreated) return;
@@ -189,9 +238,15 @@ void CNMovie::_scheduleTimeJumpCallback() {
     _handle->callMeWhenTimeJumps([this] { MovieTimeJumpCallback(this); });
 }
 
-void CNMovie::_cancelStopCallback() { _handle->cancelStopCallback(); }
-void CNMovie::_cancelInterestingTimeCallback() { _handle->cancelTimeCallback(); }
-void CNMovie::_cancelTimeJumpCallback() { _handle->cancelJumpCallback(); }
+void CNMovie::_cancelStopCallback() {
+    _handle->cancelStopCallback();
+}
+void CNMovie::_cancelInterestingTimeCallback() {
+    _handle->cancelTimeCallback();
+}
+void CNMovie::_cancelTimeJumpCallback() {
+    _handle->cancelJumpCallback();
+}
 
 void CNMovie::resetCallbacks() {
     if (!_callbacksCreated) return;
@@ -216,7 +271,8 @@ void CNMovie::MovieCompleteCallback(CNMovie* movie) {
 
 void CNMovie::MovieInterestingTimeCallback(CNMovie* movie) {
     platform::reportUserActivity();
-    platform::NotificationCenter::defaultCenter().postNotificationName(CNMovieInterestingTimeNotification, movie);
+    platform::NotificationCenter::defaultCenter().postNotificationName(CNMovieInterestingTimeNotification,
+                                                                       movie);
     movie->_cancelInterestingTimeCallback();
     movie->_scheduleInterestingTimeCallback();
 }

@@ -11,16 +11,18 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class CNSubtitles;
 
 class CNMovie {
-public:
+  public:
     using SubtitleList = std::vector<std::shared_ptr<CNSubtitles>>;
 
     static std::unique_ptr<CNMovie> movieWithFilePath(const QString& path, bool byReference);
@@ -57,6 +59,14 @@ public:
     void fetchSubtitleFiles();
     void addSubtitleFile(const QString& path);
 
+    // Test seam: stands in for the subtitle registry (the file types it reads and its reader)
+    // while its functions are set.
+    struct SubtitleRegistryHook {
+        std::function<QStringList()> fileTypes;
+        std::function<SubtitleList(const QString& path, CNMovie* owner)> subtitlesWithFilePath;
+    };
+    static void setSubtitleRegistryForTesting(SubtitleRegistryHook hook);
+
     void resetCallbacks();
     void cancelCallbacks();
 
@@ -65,7 +75,7 @@ public:
     static void MovieInterestingTimeCallback(CNMovie* movie);
     static void MovieTimeJumpCallback(CNMovie* movie);
 
-private:
+  private:
     explicit CNMovie(std::unique_ptr<platform::MovieHandle> handle);
     static std::unique_ptr<CNMovie> initWithURL(const QUrl& url, bool byReference);
 
