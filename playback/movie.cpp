@@ -7,9 +7,13 @@
 #include "platform/system_services.h"
 #include "subtitles/subtitles.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -174,6 +178,38 @@ CNMovie::SubtitleList subtitlesWithFilePath(const QString& path, CNMovie* owner)
     return CNSubtitles::subtitlesWithFilePath(path, owner);
 }
 
+// The names in a folder, sorted without regard to case. The movies of a batch mostly share one
+// folder: its listing is kept for a few seconds while the folder is unchanged, so that opening
+// a batch from a large folder does not list it once per movie.
+const QStringList& namesInFolder(const QString& folder) {
+    struct Listing {
+        QString folder;
+        QDateTime modified;
+        QElapsedTimer age;
+        QStringList names;
+    };
+    static Listing cached;
+    constexpr qint64 kKeepMs = 5000;
+    const QDateTime modified = QFileInfo(folder).lastModified();
+    if (cached.folder == folder && cached.modified == modified && cached.age.isValid() &&
+        cached.age.elapsed() < kKeepMs)
+        return cached.names;
+    cached.folder = folder;
+    cached.modified = modified;
+    cached.age.start();
+    cached.names.clear();
+    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        entries.next();
+        cached.names << entries.fileName();
+    }
+    std::sort(cached.names.begin(), cached.names.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return cached.names;
+}
+
 }  // namespace
 
 void CNMovie::setSubtitleRegistryForTesting(SubtitleRegistryHook hook) {
@@ -185,18 +221,23 @@ void CNMovie::fetchSubtitleFiles() {
     const QFileInfo movieFile(URL().toLocalFile());
     CN_TRACE(QStringLiteral("CNMovie: Begin fetching subtitles for \"%1\".").arg(movieFile.fileName()));
     // Every file of the movie's folder whose name begins with the movie's name without its
-    // extension, compared without regard to case, in sorted order.
+    // extension, compared without regard to case, in name order.
     const QString baseName = movieFile.completeBaseName();
-    QDir folder = movieFile.absoluteDir();
-    QStringList names =
-        folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+    const QString folder = movieFile.absolutePath();
     const QStringList types = subtitleFileTypes();
+    QStringList names;
+    if (!types.isEmpty()) {
+        for (const QString& name : namesInFolder(folder)) {
+            if (!name.startsWith(baseName, Qt::CaseInsensitive)) continue;
+            const qsizetype dot = name.lastIndexOf(u'.');
+            if (dot < 0 || !types.contains(name.mid(dot + 1).toLower())) continue;
+            if (!QFileInfo(folder + u'/' + name).isFile()) continue;
+            names << name;
+        }
+    }
     for (const QString& name : names) {
-        if (!name.startsWith(baseName, Qt::CaseInsensitive)) continue;
-        const QString extension = QFileInfo(name).suffix().toLower();
-        if (!types.contains(extension)) continue;
         CN_TRACE(QStringLiteral("CNMovie: Found \"%1\".").arg(name));
-        addSubtitleFile(folder.absoluteFilePath(name));
+        addSubtitleFile(folder + u'/' + name);
     }
     CN_TRACE(QStringLiteral("CNMovie: %1 supported subtitle streams found.")
                  .arg(_subtitles ? static_cast<int>(_subtitles->size()) : 0));

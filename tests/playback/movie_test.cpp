@@ -201,6 +201,15 @@ TEST_F(MovieTest, SubtitleFilesBesideTheMovieAreOfferedInNameOrder) {
     EXPECT_TRUE(log.contains(QStringLiteral("CNMovie: Begin fetching subtitles for \"Movie.avi\".")));
     EXPECT_TRUE(log.contains(QStringLiteral("CNMovie: Found \"MOVIE.idx\".")));
     EXPECT_TRUE(log.contains(QStringLiteral("CNMovie: 0 supported subtitle streams found.")));
+
+    // A file added beside the movie is found when the movie is opened again.
+    testing_support::spinFor(0.01);
+    touch(QStringLiteral("Movie.new.srt"));
+    offered.clear();
+    auto again = CNMovie::movieWithFilePath(moviePath, true);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(offered.size(), 6);
+    EXPECT_TRUE(offered.contains(QStringLiteral("Movie.new.srt")));
 }
 
 TEST_F(MovieTest, WithoutSubtitleFilesNoStreamListIsMade) {
