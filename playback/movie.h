@@ -96,5 +96,5 @@ class CNMovie {
 };
 
 // Case-insensitive, literal comparison of two names; with `numeric`, runs of decimal digits
-// compare by value ("Part 2" before "Part 10"). Returns -1, 0 or 1.
+// compare by value ("Episode 2" before "Episode 10"). Returns -1, 0 or 1.
 int CNCompareNames(const QString& a, const QString& b, bool numeric);

@@ -64,8 +64,8 @@ TEST(MovieNames, CompareCaseInsensitiveLiteralAndNumeric) {
         bool numeric;
         int expected;
     } cases[] = {
-        {"Part 2", "Part 10", true, -1},
-        {"Part 2", "Part 10", false, 1},
+        {"Episode 2", "Episode 10", true, -1},
+        {"Episode 2", "Episode 10", false, 1},
         {"clip 10", "Clip 11", true, -1},
         {"clip 2", "Clip 11", true, -1},
         {"clip 2", "Clip 11", false, 1},
