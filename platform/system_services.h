@@ -4,9 +4,10 @@
 namespace platform {
 
 // Tells the desktop that the user is active, so that the screen neither blanks nor locks
-// while a movie advances. Cheap to call once per frame: the desktop is told at most every
-// 20 seconds. Without a session bus or a screen saver service it does nothing (logged once
-// while tracing).
+// while a movie advances: the first report inhibits the screen saver (org.freedesktop.ScreenSaver
+// Inhibit, which GNOME and KDE both answer), and the inhibition is handed back 30 seconds after
+// the last report. Cheap to call once per frame. Without a session bus or a screen saver
+// service it does nothing (logged once while tracing) and looks again every 20 seconds.
 void reportUserActivity();
 
 // Brightness of the display behind screen `screen` (0.0 to 1.0) through the kernel's

@@ -7,9 +7,13 @@
 #include "platform/system_services.h"
 #include "subtitles/subtitles.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -148,11 +152,68 @@ uint32_t CNMovie::frameCount() {
 float CNMovie::frameRate() {
     if (_frameRate == 0) {
         // Frames over the exact duration: whole seconds would make a 90.9 s, 30 fps movie
-        // report 30.3 fps and drift frame-based subtitles.
+        // report 30.3 fps and drift frame-based subtitles. A movie without a known duration
+        // (a live stream) has no rate to measure and keeps 0.
         const double seconds = static_cast<double>(duration()) / static_cast<double>(timeScale());
-        _frameRate = static_cast<float>(static_cast<double>(frameCount()) / seconds);
+        if (seconds > 0) _frameRate = static_cast<float>(static_cast<double>(frameCount()) / seconds);
     }
     return _frameRate;
+}
+
+namespace {
+
+CNMovie::SubtitleRegistryHook& subtitleRegistryHook() {
+    static CNMovie::SubtitleRegistryHook hook;
+    return hook;
+}
+
+QStringList subtitleFileTypes() {
+    if (subtitleRegistryHook().fileTypes) return subtitleRegistryHook().fileTypes();
+    return CNSubtitles::subtitleUnfilteredFileTypes();
+}
+
+CNMovie::SubtitleList subtitlesWithFilePath(const QString& path, CNMovie* owner) {
+    if (subtitleRegistryHook().subtitlesWithFilePath)
+        return subtitleRegistryHook().subtitlesWithFilePath(path, owner);
+    return CNSubtitles::subtitlesWithFilePath(path, owner);
+}
+
+// The names in a folder, sorted without regard to case. The movies of a batch mostly share one
+// folder: its listing is kept for a few seconds while the folder is unchanged, so that opening
+// a batch from a large folder does not list it once per movie.
+const QStringList& namesInFolder(const QString& folder) {
+    struct Listing {
+        QString folder;
+        QDateTime modified;
+        QElapsedTimer age;
+        QStringList names;
+    };
+    static Listing cached;
+    constexpr qint64 kKeepMs = 5000;
+    const QDateTime modified = QFileInfo(folder).lastModified();
+    if (cached.folder == folder && cached.modified == modified && cached.age.isValid() &&
+        cached.age.elapsed() < kKeepMs)
+        return cached.names;
+    cached.folder = folder;
+    cached.modified = modified;
+    cached.age.start();
+    cached.names.clear();
+    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        entries.next();
+        cached.names << entries.fileName();
+    }
+    std::sort(cached.names.begin(), cached.names.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return cached.names;
+}
+
+}  // namespace
+
+void CNMovie::setSubtitleRegistryForTesting(SubtitleRegistryHook hook) {
+    subtitleRegistryHook() = std::move(hook);
 }
 
 void CNMovie::fetchSubtitleFiles() {
@@ -160,18 +221,23 @@ void CNMovie::fetchSubtitleFiles() {
     const QFileInfo movieFile(URL().toLocalFile());
     CN_TRACE(QStringLiteral("CNMovie: Begin fetching subtitles for \"%1\".").arg(movieFile.fileName()));
     // Every file of the movie's folder whose name begins with the movie's name without its
-    // extension, compared without regard to case, in sorted order.
+    // extension, compared without regard to case, in name order.
     const QString baseName = movieFile.completeBaseName();
-    QDir folder = movieFile.absoluteDir();
-    QStringList names =
-        folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
-    const QStringList types = CNSubtitles::subtitleUnfilteredFileTypes();
+    const QString folder = movieFile.absolutePath();
+    const QStringList types = subtitleFileTypes();
+    QStringList names;
+    if (!types.isEmpty()) {
+        for (const QString& name : namesInFolder(folder)) {
+            if (!name.startsWith(baseName, Qt::CaseInsensitive)) continue;
+            const qsizetype dot = name.lastIndexOf(u'.');
+            if (dot < 0 || !types.contains(name.mid(dot + 1).toLower())) continue;
+            if (!QFileInfo(folder + u'/' + name).isFile()) continue;
+            names << name;
+        }
+    }
     for (const QString& name : names) {
-        if (!name.startsWith(baseName, Qt::CaseInsensitive)) continue;
-        const QString extension = QFileInfo(name).suffix().toLower();
-        if (!types.contains(extension)) continue;
         CN_TRACE(QStringLiteral("CNMovie: Found \"%1\".").arg(name));
-        addSubtitleFile(folder.absoluteFilePath(name));
+        addSubtitleFile(folder + u'/' + name);
     }
     CN_TRACE(QStringLiteral("CNMovie: %1 supported subtitle streams found.")
                  .arg(_subtitles ? static_cast<int>(_subtitles->size()) : 0));
@@ -179,7 +245,7 @@ void CNMovie::fetchSubtitleFiles() {
 
 void CNMovie::addSubtitleFile(const QString& path) {
     if (!_subtitles) _subtitles = std::make_unique<SubtitleList>();
-    SubtitleList streams = CNSubtitles::subtitlesWithFilePath(path, this);
+    SubtitleList streams = subtitlesWithFilePath(path, this);
     if (streams.empty()) return;
     CN_TRACE(QStringLiteral("CNMovie: Added %1 subtitles stream(s) from file \"%2\"")
                  .arg(streams.size())

@@ -11,9 +11,11 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -57,6 +59,14 @@ class CNMovie {
     void fetchSubtitleFiles();
     void addSubtitleFile(const QString& path);
 
+    // Test seam: stands in for the subtitle registry (the file types it reads and its reader)
+    // while its functions are set.
+    struct SubtitleRegistryHook {
+        std::function<QStringList()> fileTypes;
+        std::function<SubtitleList(const QString& path, CNMovie* owner)> subtitlesWithFilePath;
+    };
+    static void setSubtitleRegistryForTesting(SubtitleRegistryHook hook);
+
     void resetCallbacks();
     void cancelCallbacks();
 
@@ -86,5 +96,5 @@ class CNMovie {
 };
 
 // Case-insensitive, literal comparison of two names; with `numeric`, runs of decimal digits
-// compare by value ("Part 2" before "Part 10"). Returns -1, 0 or 1.
+// compare by value ("Episode 2" before "Episode 10"). Returns -1, 0 or 1.
 int CNCompareNames(const QString& a, const QString& b, bool numeric);

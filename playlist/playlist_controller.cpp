@@ -1,13 +1,449 @@
 #include "playlist/playlist_controller.h"
 
+#include "app/app_controller.h"
+#include "app/keys.h"
+#include "app/user_defaults.h"
+#include "control/movie_controller.h"
+#include "platform/localization.h"
 #include "platform/log.h"
+#include "platform/movie_engine.h"
+#include "platform/panels.h"
+#include "platform/run_loop.h"
+#include "playback/movie.h"
+#include "playback/movie_view.h"
+#include "playlist/shuffle.h"
 
-CNPlaylistController::CNPlaylistController() = default;
-CNPlaylistController::~CNPlaylistController() = default;
+#include <QDir>
+#include <QFileInfo>
 
-void CNPlaylistController::addURLs(const QList<QUrl>& urls, bool replace, bool start) {
-    CN_TRACE(QStringLiteral("CNPlaylistController: %1 URL(s), replace %2, start %3 (playlist not built yet)")
-                 .arg(urls.size())
-                 .arg(replace)
-                 .arg(start));
+#include <algorithm>
+
+namespace {
+
+CNPlaylistController::MovieOpener& movieOpener() {
+    static CNPlaylistController::MovieOpener opener;
+    return opener;
+}
+
+std::unique_ptr<CNMovie> openMovie(const QUrl& url, int* stickyError) {
+    if (movieOpener()) return movieOpener()(url, stickyError);
+    // The movie clears the sticky error before it opens, so what is read now is its own.
+    auto movie = CNMovie::movieWithURL(url, true);
+    *stickyError = static_cast<int16_t>(platform::getMoviesStickyError());
+    return movie;
+}
+
+// Fills a localized format: its placeholders ("%@" and "%d" as the keys write them, or "%1",
+// "%2" as translations do) take `args` in order. A text without placeholders stays as it is.
+QString formatLocalized(const QString& format, const QStringList& args) {
+    QString out;
+    out.reserve(format.size() + 32);
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == u'%' && i + 1 < format.size()) {
+            const QChar d = format[i + 1];
+            if (d == u'%') {
+                out += u'%';
+                ++i;
+                continue;
+            }
+            if (d == u'@' || d == u'd') {
+                if (next < args.size()) out += args[next++];
+                ++i;
+                continue;
+            }
+            if (d.isDigit() && d != u'0') {
+                const qsizetype n = d.digitValue() - 1;
+                if (n < args.size()) out += args[n];
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+QString lastPathComponent(const QUrl& url) {
+    return QFileInfo(url.path()).fileName();
+}
+
+// The folder of a movie file, with the home folder written as "~", as the Open panel keeps it.
+QString abbreviatedFolder(const QUrl& url) {
+    if (!url.isLocalFile()) return QString();
+    const QString folder = QFileInfo(url.toLocalFile()).absolutePath();
+    const QString home = QDir::homePath();
+    if (folder == home) return QStringLiteral("~");
+    if (folder.startsWith(home + u'/')) return QStringLiteral("~") + folder.mid(home.size());
+    return folder;
+}
+
+CNMovieView* movieView() {
+    return gAppController ? gAppController->movieView() : nullptr;
+}
+
+}  // namespace
+
+void CNPlaylistController::setMovieOpenerForTesting(MovieOpener opener) {
+    movieOpener() = std::move(opener);
+}
+
+// Lifecycle
+
+CNPlaylistController::CNPlaylistController() {
+    auto* defaults = CNUserDefaults::standardUserDefaults();
+    _looping = static_cast<int32_t>(defaults->integerForKey(CNPlaylistDefaultLooping));
+    _auto_play = defaults->boolForKey(CNPlaylistAutoPlay);
+    _auto_next = defaults->boolForKey(CNPlaylistAutoNext);
+    _auto_quit = defaults->boolForKey(CNPlaylistAutoQuit);
+    _observers.add(CNMovieCompleteNotification,
+                   [this](const platform::Notification& n) { movieDidComplete(n); });
+    _observers.add(CNPreferencesChangedNotification,
+                   [this](const platform::Notification& n) { preferencesChanged(n); });
+}
+
+CNPlaylistController::~CNPlaylistController() {
+    _observers.removeAll();
+    platform::RunLoop::cancelPreviousPerformRequests(this);
+    // The movie view must not keep showing a movie that goes with the list.
+    if (CNMovieView* view = movieView(); view && _playlist) {
+        for (const auto& m : *_playlist) {
+            if (m.get() == view->movie()) {
+                view->setMovie(nullptr);
+                break;
+            }
+        }
+    }
+}
+
+// Adding a batch
+
+bool CNPlaylistController::addURLs(const QList<QUrl>& urls, bool replace, bool start) {
+    CN_TRACE_SCOPE("-[CNPlaylistController addURLs:replace:start:]");
+    const qsizetype n = urls.size();
+    MovieList added;
+    added.reserve(static_cast<size_t>(n));
+    auto* defaults = CNUserDefaults::standardUserDefaults();
+
+    for (const QUrl& url : urls) {
+        CN_TRACE(
+            QStringLiteral("CNPlaylistController: Adding to playlist movie file: %1").arg(url.toString()));
+        int sticky = 0;
+        std::unique_ptr<CNMovie> movie = openMovie(url, &sticky);
+        if (!movie) {
+            CN_ERROR(QStringLiteral("CNPlaylistController: QT failed to open movie."));
+            if (_reports_error) {
+                platform::runAlertPanel(
+                    formatLocalized(CNLocalizedString("QTUnableToOpenFileError"), {lastPathComponent(url)}),
+                    formatLocalized(CNLocalizedString("QTUnableToOpenFileDetails"),
+                                    {QString::number(sticky)}),
+                    CNLocalizedString("OK"));
+            }
+            continue;
+        }
+        if (sticky != 0) {
+            CN_ERROR(QStringLiteral("CNPlaylistController: QT sticky error: %1.").arg(sticky));
+            if (_reports_error && sticky == kInvalidMediaError) {
+                const int answer = platform::runAlertPanel(
+                    formatLocalized(CNLocalizedString("QTUnableToPlayFileError"), {lastPathComponent(url)}),
+                    formatLocalized(CNLocalizedString("QTUnableToPlayFileDetails"),
+                                    {QString::number(sticky)}),
+                    CNLocalizedString("Continue"), QString(), CNLocalizedString("Cancel"));
+                if (answer != 1) {
+                    CN_ERROR(QStringLiteral("CNPlaylistController: Cancelled effort to open movie."));
+                    continue;
+                }
+            }
+        }
+        // Where the Open panel starts next time: the folder of the last movie opened. Only file
+        // URLs have one; a server's path is no folder of this machine.
+        const QString folder = abbreviatedFolder(movie->URL());
+        if (!folder.isEmpty()) {
+            defaults->setObject(folder, CNSystemVersion() > 0x102F
+                                            ? QStringLiteral("NSNavLastRootDirectory")
+                                            : QStringLiteral("NSDefaultOpenDirectory"));
+        }
+        added.push_back(std::move(movie));
+    }
+
+    const size_t k = added.size();
+    if (k > 0) {
+        if (!_playlist) {
+            _playlist = std::make_unique<MovieList>(std::move(added));
+            startNewList(start);
+        } else if (replace) {
+            // The movies let go stay alive until the new current movie has been announced:
+            // the movie view and the other observers let go of the old one as they take it.
+            MovieList previous = std::move(*_playlist);
+            *_playlist = std::move(added);
+            startNewList(start);
+        } else {
+            for (auto& m : added) _playlist->push_back(std::move(m));
+            rearrange();
+        }
+        platform::NotificationCenter::defaultCenter().postNotificationName(
+            CNPlaylistChangedNotification, static_cast<const MovieList*>(_playlist.get()));
+    }
+
+    if (!_playlist) {
+        if (n > 0) {
+            CN_TRACE(QStringLiteral("CNPlaylistController: No playable movies foung in playlist.\n"));
+            const int answer =
+                platform::runAlertPanel(CNLocalizedString("NoPlayableMoviesInListMessage"),
+                                        CNLocalizedString("NoPlayableMoviesInListDetails"),
+                                        CNLocalizedString("Open..."), CNLocalizedString("Cancel"));
+            if (answer != 1) return false;
+        }
+        // On a later pass of the loop: never inside the alert that preceded it.
+        platform::RunLoop::performAfterDelay(this, 0, [] {
+            if (gAppController) gAppController->doOpen();
+        });
+        CN_TRACE(QStringLiteral("CNPlaylistController: Launching File Open panel.\n"));
+    }
+    return k > 0;
+}
+
+void CNPlaylistController::startNewList(bool start) {
+    _index = kNoIndex;
+    rearrange();
+    reset();
+    setLooping(static_cast<int32_t>(
+        CNUserDefaults::standardUserDefaults()->integerForKey(CNPlaylistDefaultLooping)));
+    if (start && _auto_play) play();
+}
+
+// Accessors
+
+uint32_t CNPlaylistController::count() const {
+    return _playlist ? static_cast<uint32_t>(_playlist->size()) : 0;
+}
+
+CNMovie* CNPlaylistController::movieAtIndex(uint32_t index) const {
+    if (index >= count()) return nullptr;
+    return (*_playlist)[index].get();
+}
+
+QStringList CNPlaylistController::arrayWithURLsAsStrings() const {
+    QStringList out;
+    if (!_playlist) return out;
+    for (const auto& m : *_playlist) {
+        const QString s = m->URL().toString(QUrl::FullyEncoded);
+        if (!s.isEmpty()) out.append(s);
+    }
+    return out;
+}
+
+// Looping
+
+void CNPlaylistController::setLooping(int32_t looping) {
+    if (static_cast<uint32_t>(looping) > kLoopingAll || looping == _looping) return;
+    _looping = looping;
+    platform::NotificationCenter::defaultCenter().postNotificationName(CNPlaylistLoopingChangedNotification,
+                                                                       this);
+}
+
+void CNPlaylistController::toggleLooping(int32_t delta) {
+    int64_t v = static_cast<int64_t>(_looping) + delta;
+    if (v > kLoopingAll) {
+        v = kLoopingOff;
+    } else if (v < 0) {
+        v = kLoopingAll;
+    }
+    setLooping(static_cast<int32_t>(v));
+}
+
+// Navigation
+
+bool CNPlaylistController::isAtEnd() const {
+    return !(_index + 1 < count());
+}
+
+bool CNPlaylistController::willPlayNext() const {
+    return _index + 1 < count() || _looping == kLoopingAll;
+}
+
+bool CNPlaylistController::willPlayPrevious() const {
+    return static_cast<uint32_t>(_index - 1) < count() || _looping == kLoopingAll;
+}
+
+QString CNPlaylistController::listDescription() const {
+    QStringList lines;
+    if (_playlist) {
+        for (const auto& m : *_playlist) lines << QStringLiteral("    ") + m->description();
+    }
+    return QStringLiteral("(\n") + lines.join(QStringLiteral(",\n")) + QStringLiteral("\n)");
+}
+
+void CNPlaylistController::rearrange() {
+    if (!_playlist) return;
+    const long long arrangement =
+        CNUserDefaults::standardUserDefaults()->integerForKey(CNPlaylistDefaultArrangement);
+    if (arrangement != kArrangementSort && arrangement != kArrangementShuffle) return;
+    const bool sort = arrangement == kArrangementSort;
+    const QString what = sort ? QStringLiteral("sort") : QStringLiteral("shuffle");
+    CN_TRACE(QStringLiteral("CNPlaylistController: Playlist before %1:\n%2").arg(what, listDescription()));
+    const CNMovie* current = movie();
+    if (sort) {
+        // Stable, so movies that compare equal keep their opening order.
+        std::stable_sort(_playlist->begin(), _playlist->end(),
+                         [](const std::unique_ptr<CNMovie>& a, const std::unique_ptr<CNMovie>& b) {
+                             return a->compare(*b) < 0;
+                         });
+    } else {
+        CNShuffle(*_playlist);
+    }
+    if (current) {
+        for (size_t i = 0; i < _playlist->size(); ++i) {
+            if ((*_playlist)[i].get() == current) {
+                _index = static_cast<uint32_t>(i);
+                break;
+            }
+        }
+    }
+    CN_TRACE(QStringLiteral("CNPlaylistController: Playlist after %1:\n%2").arg(what, listDescription()));
+}
+
+void CNPlaylistController::reset() {
+    _finished = false;
+    setIndex(0);
+}
+
+void CNPlaylistController::setIndex(uint32_t index) {
+    if (index >= count()) return;
+    _index = index;
+    CNMovie* current = movie();
+    CN_TRACE(QStringLiteral("CNPlaylistController: Next movie: %1").arg(current->URL().toString()));
+    platform::NotificationCenter::defaultCenter().postNotificationName(CNPlaylistMovieChangedNotification,
+                                                                       current);
+}
+
+void CNPlaylistController::play() {
+    if (_index >= count()) return;
+    if (CNMovieView* view = movieView()) view->start();
+}
+
+void CNPlaylistController::play(uint32_t index) {
+    if (index >= count()) return;
+    setIndex(index);
+    if (movie()) {
+        play();
+    } else {
+        playNext();
+    }
+}
+
+void CNPlaylistController::playNext() {
+    if (!(_index + 1 < count())) {
+        onPlaylistEnd();
+        return;
+    }
+    CN_TRACE(QStringLiteral("CNPlaylistController: Switching to next movie."));
+    play(_index + 1);
+}
+
+void CNPlaylistController::playPrevious() {
+    if (_index >= 1 && _index - 1 < count()) {
+        CN_TRACE(QStringLiteral("CNPlaylistController: Switching to previous movie."));
+        play(_index - 1);
+    } else if (_looping == kLoopingAll) {
+        play(count() - 1);
+    } else {
+        play(_index);
+    }
+}
+
+void CNPlaylistController::playCurrent() {
+    if (_index < count()) {
+        CN_TRACE(QStringLiteral("CNPlaylistController: Restarting current movie."));
+        play(_index);
+    } else {
+        CN_TRACE(
+            QStringLiteral("ERROR: CNPlaylistController: Attempt to restart movie with invalid index: %1.")
+                .arg(_index));
+    }
+}
+
+// End of a movie and of the list
+
+void CNPlaylistController::movieDidComplete(const platform::Notification&) {
+    CN_TRACE(QStringLiteral("CNPlaylistController: Current movie finished."));
+    // Outside the movie framework's callback, on a later pass of the loop.
+    platform::RunLoop::performAfterDelay(this, 0, [this] { onMovieEnd(); });
+}
+
+void CNPlaylistController::onMovieEnd() {
+    if (_looping == kLoopingOne) {
+        playCurrent();
+    } else if (_auto_next) {
+        playNext();
+    } else if (isAtEnd()) {
+        onPlaylistEnd();
+    }
+}
+
+void CNPlaylistController::onPlaylistEnd() {
+    switch (_looping) {
+        case kLoopingOff:
+            if (_auto_quit) {
+                CN_TRACE(
+                    QStringLiteral("CNPlaylistController: Playlist finished. Looping is Off. AutoQuit is ON. "
+                                   "Terminating app."));
+                _finished = true;
+                // Quitting may release this controller: nothing of it is touched afterwards.
+                if (CNMovieController* controller = gAppController ? gAppController->controller() : nullptr)
+                    controller->performAction(CNMovieController::kActionQuit, true);
+            }
+            break;
+        case kLoopingAll:
+            CN_TRACE(QStringLiteral(
+                "CNPlaylistController: Playlist finished. Looping is On. Restarting playlist."));
+            reset();
+            play();
+            break;
+        default:
+            break;
+    }
+}
+
+// Settings
+
+void CNPlaylistController::preferencesChanged(const platform::Notification& n) {
+    auto* defaults = CNUserDefaults::standardUserDefaults();
+    if (n.isObject(CNPlaylistDefaultArrangement) || n.isObject(CNSortNumerically) ||
+        n.isObject(CNSortOnlyFilenames)) {
+        rearrange();
+    } else if (n.isObject(CNPlaylistDefaultLooping)) {
+        setLooping(static_cast<int32_t>(defaults->integerForKey(CNPlaylistDefaultLooping)));
+    } else if (n.isObject(CNPlaylistAutoPlay)) {
+        _auto_play = defaults->boolForKey(CNPlaylistAutoPlay);
+    } else if (n.isObject(CNPlaylistAutoNext)) {
+        _auto_next = defaults->boolForKey(CNPlaylistAutoNext);
+    } else if (n.isObject(CNPlaylistAutoQuit)) {
+        _auto_quit = defaults->boolForKey(CNPlaylistAutoQuit);
+    }
+}
+
+// Information texts
+
+QString CNPlaylistController::currentInfoAsString() const {
+    const CNMovie* current = movie();
+    if (count() == 0 || !current) return CNLocalizedString("None");
+    return QStringLiteral("%1 (%2/%3)").arg(lastPathComponent(current->URL())).arg(_index + 1).arg(count());
+}
+
+QString CNPlaylistController::loopingInfoAsString() const {
+    QString mode;
+    switch (_looping) {
+        case kLoopingOne:
+            mode = CNLocalizedString("One");
+            break;
+        case kLoopingAll:
+            mode = CNLocalizedString("All");
+            break;
+        default:
+            mode = CNLocalizedString("Off");
+            break;
+    }
+    return formatLocalized(CNLocalizedString("Loop: %@"), {mode});
 }

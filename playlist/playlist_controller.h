@@ -1,14 +1,121 @@
 #pragma once
-// CNPlaylistController: the list of movies played one after the other.
-// SKELETON: built with the playlist.
+// CNPlaylistController: the ordered list of opened movies, which one is current, and what
+// happens when a movie ends (play it again, play the next one, restart the list, stop, or quit).
+//
+// The application controller creates the one instance and hands it every batch of files or
+// URLs to open. The playlist does not drive playback itself: it announces the current movie
+// with "CNPlaylistMovieChangedNotification" (object: the CNMovie), which the movie view answers
+// by showing that movie from its beginning, and asks the movie view to start. It learns that a
+// movie ended from "CNMovieCompleteNotification" and decides on a later pass of the run loop.
+//
+// "CNPlaylistChangedNotification" carries the list itself as its object, a
+// `const CNPlaylistController::MovieList*` (n.objectAs<const CNPlaylistController::MovieList>()).
+// "CNPlaylistLoopingChangedNotification" carries the controller.
+//
+// The playlist owns its movies. Main thread only.
+
+#include "platform/notification_center.h"
 
 #include <QList>
+#include <QString>
+#include <QStringList>
 #include <QUrl>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CNMovie;
 
 class CNPlaylistController {
   public:
+    using MovieList = std::vector<std::unique_ptr<CNMovie>>;
+
+    // `_index` when no movie is current.
+    static constexpr uint32_t kNoIndex = 0x7FFFFFFF;
+    // Looping modes.
+    enum : int32_t { kLoopingOff = 0, kLoopingOne = 1, kLoopingAll = 2 };
+    // Values of "CNPlaylistDefaultArrangement"; any other value keeps the opening order.
+    enum : long long { kArrangementShuffle = 1, kArrangementSort = 2 };
+    // The sticky error of a movie that opens but holds media that cannot be played.
+    static constexpr int kInvalidMediaError = -2008;
+
     CNPlaylistController();
     ~CNPlaylistController();
+    CNPlaylistController(const CNPlaylistController&) = delete;
+    CNPlaylistController& operator=(const CNPlaylistController&) = delete;
 
-    void addURLs(const QList<QUrl>& urls, bool replace, bool start);
+    // Opens `urls` as movies and adds them: a replacing batch (or the first one) makes its first
+    // movie current and, with `start` and auto play, plays it; an appending batch keeps the
+    // current movie. Files that fail are logged and, while errors are reported, shown in an
+    // alert; the batch goes on. True when at least one movie was added.
+    bool addURLs(const QList<QUrl>& urls, bool replace, bool start);
+
+    uint32_t count() const;
+    uint32_t index() const { return _index; }
+    CNMovie* movie() const { return movieAtIndex(_index); }
+    CNMovie* movieAtIndex(uint32_t index) const;
+    // The absolute URL string of every movie, in list order.
+    QStringList arrayWithURLsAsStrings() const;
+
+    bool isFinished() const { return _finished; }
+    bool reportsError() const { return _reports_error; }
+    void setReportsError(bool reports) { _reports_error = reports; }
+
+    int32_t looping() const { return _looping; }
+    // Ignores values outside 0..2 and the current value; otherwise announces the change.
+    void setLooping(int32_t looping);
+    // Steps the looping mode by `delta`, wrapping around.
+    void toggleLooping(int32_t delta);
+
+    bool isAtEnd() const;
+    bool willPlayNext() const;
+    bool willPlayPrevious() const;
+
+    // Applies "CNPlaylistDefaultArrangement" (shuffle or sort), keeping the current movie current.
+    void rearrange();
+    // Clears the finished flag and makes movie 0 current.
+    void reset();
+    // Makes movie `index` current and announces it (also when it already is).
+    void setIndex(uint32_t index);
+
+    void play();
+    void play(uint32_t index);
+    void playNext();
+    void playPrevious();
+    void playCurrent();
+
+    void onMovieEnd();
+    void onPlaylistEnd();
+
+    void movieDidComplete(const platform::Notification& notification);
+    void preferencesChanged(const platform::Notification& notification);
+
+    // "Name.ext (3/7)" for the on-screen display, "None" with an empty list.
+    QString currentInfoAsString() const;
+    // "Loop: One" and so on.
+    QString loopingInfoAsString() const;
+
+    // The list (null until the first batch that yielded a movie).
+    const MovieList* movies() const { return _playlist.get(); }
+
+    // Test seam: opens one movie in place of CNMovie::movieWithURL and the sticky error read
+    // after it; an empty function restores the real opening.
+    using MovieOpener = std::function<std::unique_ptr<CNMovie>(const QUrl& url, int* stickyError)>;
+    static void setMovieOpenerForTesting(MovieOpener opener);
+
+  private:
+    void startNewList(bool start);
+    QString listDescription() const;
+
+    std::unique_ptr<MovieList> _playlist;
+    uint32_t _index = kNoIndex;
+    bool _finished = false;
+    bool _reports_error = true;
+    int32_t _looping = kLoopingOff;
+    bool _auto_play = false;
+    bool _auto_next = false;
+    bool _auto_quit = false;
+    platform::Observers _observers;
 };

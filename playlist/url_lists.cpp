@@ -44,7 +44,8 @@ QList<QUrl> urlsWithPathStrings(const QStringList& paths, const QStringList& typ
         if (!info.exists()) continue;
         if (info.isDir()) {
             walkFolder(info.absoluteFilePath(), types, &out, 0);
-        } else if (isFileOfType(info.absoluteFilePath(), types)) {
+        } else if (info.isFile() && isFileOfType(info.absoluteFilePath(), types)) {
+            // Only regular files: opening a pipe or a device would block the player.
             out.append(QUrl::fromLocalFile(info.absoluteFilePath()));
         }
     }

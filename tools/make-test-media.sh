@@ -21,6 +21,11 @@ make tone.m4a -f lavfi -i sine=frequency=440:duration=1 -c:a aac -b:a 32k
 # 6 s with libx264's default group of pictures (one keyframe).
 make longgop.mp4 -f lavfi -i testsrc2=size=320x240:rate=25:duration=6 \
     -c:v libx264 -pix_fmt yuv420p -preset veryfast
+# 90.9 s and 90 s at 30 fps (2727 and 2700 frames), tiny and nearly empty: frame-rate checks.
+make frames2727.mp4 -f lavfi -i color=c=black:size=16x16:rate=30:duration=90.9 -c:v mpeg4 -bf 0 -g 3000 -q:v 31
+make frames2700.mp4 -f lavfi -i color=c=black:size=16x16:rate=30:duration=90 -c:v mpeg4 -bf 0 -g 3000 -q:v 31
+# Half a second, for playing through a playlist quickly.
+make short.mp4 -f lavfi -i testsrc2=size=64x48:rate=25:duration=0.5 -c:v libx264 -pix_fmt yuv420p -preset veryfast
 # Not a movie, and a movie cut short.
 [ -s "$dir/not_a_movie.mp4" ] || head -c 4096 /dev/urandom > "$dir/not_a_movie.mp4"
 [ -s "$dir/truncated.mp4" ] || head -c 3000 "$dir/clip25.mp4" > "$dir/truncated.mp4"

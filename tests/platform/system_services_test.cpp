@@ -1,0 +1,89 @@
+// Keeping the display awake: a private session bus with a stand-in screen saver service.
+
+#include "platform/system_services.h"
+#include "platform/run_loop.h"
+
+#include "support/test_support.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using testing_support::waitUntil;
+
+namespace {
+
+class FakeScreenSaver : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
+  public:
+    QStringList inhibitors;
+    QList<uint> released;
+    uint nextCookie = 41;
+
+  public slots:
+    uint Inhibit(const QString& application, const QString& reason) {
+        inhibitors << application + QStringLiteral(": ") + reason;
+        return ++nextCookie;
+    }
+    void UnInhibit(uint cookie) { released << cookie; }
+};
+
+}  // namespace
+
+TEST(SystemServices, MovieActivityInhibitsTheScreenSaverUntilItStops) {
+    // A session bus of this test's own, before anything in the process has used one.
+    QProcess daemon;
+    daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                 QStringLiteral("--print-address=1")});
+    if (!daemon.waitForStarted(5000)) GTEST_SKIP() << "no dbus-daemon";
+    ASSERT_TRUE(daemon.waitForReadyRead(5000));
+    const QByteArray address = daemon.readLine().trimmed();
+    ASSERT_FALSE(address.isEmpty());
+    setenv("DBUS_SESSION_BUS_ADDRESS", address.constData(), 1);
+
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(bus.isConnected());
+    FakeScreenSaver saver;
+    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &saver,
+                                   QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+
+    platform::RunLoop::setManualClock(true);
+    platform::reportUserActivity();
+    ASSERT_TRUE(waitUntil([&] { return !saver.inhibitors.isEmpty(); }, 5));
+    EXPECT_EQ(saver.inhibitors, QStringList{QStringLiteral("Cinelle: Playing a movie")});
+
+    // Every frame reports; one inhibition covers them all.
+    for (int frame = 0; frame < 100; ++frame) {
+        platform::RunLoop::advance(0.5);
+        platform::reportUserActivity();
+    }
+    testing_support::spinFor(0.1);
+    EXPECT_EQ(saver.inhibitors.size(), 1);
+    EXPECT_TRUE(saver.released.isEmpty());
+
+    // Paused: 30 seconds after the last frame the screen saver gets its way again.
+    platform::RunLoop::advance(29);
+    testing_support::spinFor(0.1);
+    EXPECT_TRUE(saver.released.isEmpty());
+    platform::RunLoop::advance(2);
+    ASSERT_TRUE(waitUntil([&] { return !saver.released.isEmpty(); }, 5));
+    EXPECT_EQ(saver.released, QList<uint>{42});
+
+    // Playing again inhibits again.
+    platform::reportUserActivity();
+    ASSERT_TRUE(waitUntil([&] { return saver.inhibitors.size() == 2; }, 5));
+    platform::RunLoop::setManualClock(false);
+
+    bus.unregisterService(QStringLiteral("org.freedesktop.ScreenSaver"));
+    daemon.kill();
+    daemon.waitForFinished(2000);
+}
+
+#include "system_services_test.moc"

@@ -1,0 +1,274 @@
+// The movie model: names ordering, times and frames, subtitle files found beside a movie, and
+// the notifications its callbacks turn into, with real libavformat probes and real libmpv.
+
+#include "playback/movie.h"
+#include "app/keys.h"
+#include "app/user_defaults.h"
+#include "platform/movie_player.h"
+#include "platform/notification_center.h"
+
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using testing_support::LogCapture;
+using testing_support::mediaPath;
+using testing_support::waitUntil;
+
+namespace {
+
+class MovieTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        CNUserDefaults::resetForTesting(&_store);
+        ASSERT_TRUE(_dir.isValid());
+    }
+    void TearDown() override {
+        CNMovie::setSubtitleRegistryForTesting({});
+        CNUserDefaults::resetForTesting(nullptr);
+        gTracingEnabled = false;
+    }
+    platform::UserDefaults* defaults() { return CNUserDefaults::standardUserDefaults(); }
+
+    // A copy of a test clip under the temporary folder (sub folders are made).
+    QString copyClip(const QString& clip, const QString& relative) {
+        const QString path = _dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        EXPECT_TRUE(QFile::copy(mediaPath(clip), path)) << relative.toStdString();
+        return path;
+    }
+    void touch(const QString& relative) {
+        QFile f(_dir.filePath(relative));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1\n");
+    }
+
+    platform::UserDefaults _store{QString()};
+    QTemporaryDir _dir;
+};
+
+int sign(int v) {
+    return v < 0 ? -1 : (v > 0 ? 1 : 0);
+}
+
+}  // namespace
+
+TEST(MovieNames, CompareCaseInsensitiveLiteralAndNumeric) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool numeric;
+        int expected;
+    } cases[] = {
+        {"Episode 2", "Episode 10", true, -1},
+        {"Episode 2", "Episode 10", false, 1},
+        {"clip 10", "Clip 11", true, -1},
+        {"clip 2", "Clip 11", true, -1},
+        {"clip 2", "Clip 11", false, 1},
+        {"MOVIE.avi", "movie.avi", false, 0},
+        {"MOVIE.avi", "movie.avi", true, 0},
+        {"a", "B", false, -1},
+        {"B", "a", false, 1},
+        {"file", "file1", true, -1},
+        {"file9", "file10", true, -1},
+        {"file9b", "file9a", true, 1},
+        {"file007", "file7", true, 0},
+        {"file007", "file8", true, -1},
+        {"x 99999999999999999999", "x 100000000000000000000", true, -1},  // beyond 64 bits
+        {"", "", true, 0},
+        {"", "a", false, -1},
+    };
+    for (const Case& c : cases) {
+        const QString a = QString::fromUtf8(c.a), b = QString::fromUtf8(c.b);
+        EXPECT_EQ(CNCompareNames(a, b, c.numeric), c.expected)
+            << c.a << " / " << c.b << " numeric " << c.numeric;
+        EXPECT_EQ(CNCompareNames(b, a, c.numeric), -c.expected) << c.b << " / " << c.a;
+    }
+}
+
+TEST_F(MovieTest, CompareFollowsTheSortSettings) {
+    // Full paths: the folders a and b decide; file names only: the names decide.
+    auto zoo10 = CNMovie::movieWithFilePath(
+        copyClip(QStringLiteral("blue.mp4"), QStringLiteral("a/zoo 10.mp4")), true);
+    auto zoo9 =
+        CNMovie::movieWithFilePath(copyClip(QStringLiteral("blue.mp4"), QStringLiteral("b/zoo 9.mp4")), true);
+    ASSERT_TRUE(zoo10 && zoo9);
+    struct Case {
+        bool onlyFilenames;
+        bool numerically;
+        int expected;  // sign of zoo 10 compared with zoo 9
+    } cases[] = {
+        {false, false, -1},
+        {false, true, -1},  // the folder decides
+        {true, false, -1},  // "1" < "9"
+        {true, true, 1},    // 10 > 9
+    };
+    for (const Case& c : cases) {
+        defaults()->setBool(c.onlyFilenames, CNSortOnlyFilenames);
+        defaults()->setBool(c.numerically, CNSortNumerically);
+        EXPECT_EQ(sign(zoo10->compare(*zoo9)), c.expected) << c.onlyFilenames << c.numerically;
+        EXPECT_EQ(sign(zoo9->compare(*zoo10)), -c.expected);
+    }
+}
+
+TEST_F(MovieTest, TimesAndFrames) {
+    struct Case {
+        const char* clip;
+        int32_t durationInSeconds;
+        uint32_t frames;
+        float rate;
+    } cases[] = {
+        // 2727 frames over 90.9 s: 30 fps, not the 30.3 that whole seconds would give.
+        {"frames2727.mp4", 90, 2727, 30.0f},
+        {"frames2700.mp4", 90, 2700, 30.0f},
+        {"clip25.mp4", 2, 50, 25.0f},
+        // Sound only: no frames, no rate.
+        {"tone.m4a", 1, 0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        auto movie = CNMovie::movieWithFilePath(mediaPath(QString::fromLatin1(c.clip)), true);
+        ASSERT_TRUE(movie) << c.clip;
+        EXPECT_EQ(movie->timeScale(), 1000);
+        EXPECT_EQ(movie->durationInSeconds(), c.durationInSeconds) << c.clip;
+        EXPECT_EQ(movie->frameCount(), c.frames) << c.clip;
+        EXPECT_NEAR(movie->frameRate(), c.rate, 0.01f) << c.clip;
+        EXPECT_EQ(movie->frameRate(), movie->frameRate()) << c.clip;  // cached, never NaN
+    }
+    auto movie = CNMovie::movieWithFilePath(mediaPath(QStringLiteral("frames2727.mp4")), true);
+    EXPECT_EQ(movie->duration(), 90900);
+    EXPECT_EQ(movie->naturalBounds(), QRect(0, 0, 16, 16));
+    movie->setTime(45500);
+    EXPECT_EQ(movie->time(), 45500);
+    EXPECT_EQ(movie->timeInSeconds(), 45);
+    EXPECT_EQ(movie->nextFrameTime(), 45533);
+    EXPECT_EQ(movie->rate(), 0);
+}
+
+TEST_F(MovieTest, OpenFailuresGiveNoMovieAndLogTheStickyError) {
+    LogCapture log;
+    EXPECT_FALSE(CNMovie::movieWithFilePath(mediaPath(QStringLiteral("not_a_movie.mp4")), true));
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("ERROR: in [CNMovie initWithURL:byReference:] QT Sticky Error Code -2048")));
+    EXPECT_FALSE(CNMovie::movieWithFilePath(mediaPath(QStringLiteral("missing.mp4")), true));
+    EXPECT_TRUE(log.contains(QStringLiteral("QT Sticky Error Code -43")));
+    // A good movie after a failure starts from a clear sticky error.
+    const int before = log.count(QStringLiteral("Sticky Error"));
+    EXPECT_TRUE(CNMovie::movieWithFilePath(mediaPath(QStringLiteral("blue.mp4")), true));
+    EXPECT_EQ(log.count(QStringLiteral("Sticky Error")), before);
+}
+
+TEST_F(MovieTest, SubtitleFilesBesideTheMovieAreOfferedInNameOrder) {
+    const QString moviePath = copyClip(QStringLiteral("blue.mp4"), QStringLiteral("Movie.avi"));
+    for (const char* name : {"Movie.srt", "MOVIE.idx", "Movie.txt", "movie.en.sub", "Movie2.srt", "Movie.nfo",
+                             "Other.srt", "The Movie.srt"})
+        touch(QString::fromLatin1(name));
+    QDir().mkpath(_dir.filePath(QStringLiteral("Movie.d.srt")));  // a folder is no file
+
+    QStringList offered;
+    CNMovie::setSubtitleRegistryForTesting({[] {
+                                                return QStringList{
+                                                    QStringLiteral("srt"), QStringLiteral("sub"),
+                                                    QStringLiteral("idx"), QStringLiteral("txt")};
+                                            },
+                                            [&offered](const QString& path, CNMovie* owner) {
+                                                EXPECT_TRUE(owner);
+                                                offered << QFileInfo(path).fileName();
+                                                return CNMovie::SubtitleList();
+                                            }});
+
+    defaults()->setBool(false, CNAutoloadSubtitles);
+    auto quiet = CNMovie::movieWithFilePath(moviePath, true);
+    ASSERT_TRUE(quiet);
+    EXPECT_TRUE(offered.isEmpty());
+    EXPECT_EQ(quiet->subtitles(), nullptr);
+
+    defaults()->setBool(true, CNAutoloadSubtitles);
+    gTracingEnabled = true;
+    LogCapture log;
+    auto movie = CNMovie::movieWithFilePath(moviePath, true);
+    ASSERT_TRUE(movie);
+    // Case-insensitive prefix, supported extensions only, the movie itself skipped, in
+    // case-insensitive name order.
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("movie.en.sub"), QStringLiteral("MOVIE.idx"),
+                                    QStringLiteral("Movie.srt"), QStringLiteral("Movie.txt"),
+                                    QStringLiteral("Movie2.srt")}));
+    ASSERT_NE(movie->subtitles(), nullptr);
+    EXPECT_TRUE(movie->subtitles()->empty());  // no reader took the files
+    EXPECT_TRUE(log.contains(QStringLiteral("CNMovie: Begin fetching subtitles for \"Movie.avi\".")));
+    EXPECT_TRUE(log.contains(QStringLiteral("CNMovie: Found \"MOVIE.idx\".")));
+    EXPECT_TRUE(log.contains(QStringLiteral("CNMovie: 0 supported subtitle streams found.")));
+
+    // A file added beside the movie is found when the movie is opened again.
+    testing_support::spinFor(0.01);
+    touch(QStringLiteral("Movie.new.srt"));
+    offered.clear();
+    auto again = CNMovie::movieWithFilePath(moviePath, true);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(offered.size(), 6);
+    EXPECT_TRUE(offered.contains(QStringLiteral("Movie.new.srt")));
+}
+
+TEST_F(MovieTest, WithoutSubtitleFilesNoStreamListIsMade) {
+    const QString moviePath = copyClip(QStringLiteral("blue.mp4"), QStringLiteral("Film.mp4"));
+    touch(QStringLiteral("Film.nfo"));
+    int offers = 0;
+    CNMovie::setSubtitleRegistryForTesting({[] { return QStringList{QStringLiteral("srt")}; },
+                                            [&offers](const QString&, CNMovie*) {
+                                                ++offers;
+                                                return CNMovie::SubtitleList();
+                                            }});
+    defaults()->setBool(true, CNAutoloadSubtitles);
+    auto movie = CNMovie::movieWithFilePath(moviePath, true);
+    ASSERT_TRUE(movie);
+    EXPECT_EQ(offers, 0);
+    EXPECT_EQ(movie->subtitles(), nullptr);
+}
+
+// The callbacks, armed on a real (headless) player.
+TEST_F(MovieTest, JumpsAndTheEndBecomeNotifications) {
+    platform::MoviePlayer player(
+        platform::MoviePlayer::Options{QStringLiteral("null"), QStringLiteral("null")});
+    ASSERT_TRUE(player.isValid());
+    auto movie = CNMovie::movieWithFilePath(mediaPath(QStringLiteral("clip25.mp4")), true);
+    ASSERT_TRUE(movie);
+    int interesting = 0, complete = 0;
+    platform::Observers observers;
+    observers.add(CNMovieInterestingTimeNotification, [&](const platform::Notification& n) {
+        EXPECT_EQ(n.objectAs<CNMovie>(), movie.get());
+        ++interesting;
+    });
+    observers.add(CNMovieCompleteNotification, [&](const platform::Notification& n) {
+        EXPECT_EQ(n.objectAs<CNMovie>(), movie.get());
+        ++complete;
+    });
+    player.setMovie(movie->QTMovie());
+    movie->resetCallbacks();
+    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 10));
+
+    // A jump posts at once, and again when the player reports the jump.
+    interesting = 0;
+    movie->setTime(1500);
+    EXPECT_EQ(interesting, 1);
+    ASSERT_TRUE(waitUntil([&] { return interesting >= 2; }, 10));
+
+    // Playing to the end: frames advance the clock, and the end comes exactly once.
+    interesting = 0;
+    player.start();
+    ASSERT_TRUE(waitUntil([&] { return complete > 0; }, 10));
+    EXPECT_GT(interesting, 3);
+    testing_support::spinFor(0.3);
+    EXPECT_EQ(complete, 1);
+
+    // With the callbacks cancelled, playing again posts nothing.
+    movie->cancelCallbacks();
+    interesting = complete = 0;
+    player.gotoBeginning();
+    player.start();
+    testing_support::spinFor(0.5);
+    EXPECT_EQ(interesting, 0);
+    player.setMovie(nullptr);
+}

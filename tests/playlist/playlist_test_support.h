@@ -1,0 +1,77 @@
+#pragma once
+// A player for playlist tests: an in-memory settings store, the application controller with
+// its window and a headless movie view, panels answered by hooks, and the playlist's
+// notifications recorded. Clips are copies of a tiny movie under a temporary folder.
+
+#include "app/app_controller.h"
+#include "app/keys.h"
+#include "app/user_defaults.h"
+#include "platform/application.h"
+#include "platform/notification_center.h"
+#include "playback/movie.h"
+#include "playback/movie_view.h"
+#include "playlist/playlist_controller.h"
+
+#include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace playlist_testing {
+
+// What the panels were asked, and how they answer.
+struct Panels {
+    static QStringList alertTitles;
+    static QStringList alertMessages;
+    static int alertAnswer;
+    static int openPanels;
+};
+
+// Stands in for the application's delegate to see the quit action arrive; it refuses to quit.
+class QuitWatcher : public platform::ApplicationDelegate {
+  public:
+    bool applicationOpenFile(const QString&) override { return true; }
+    TerminateReply applicationShouldTerminate() override {
+        ++quits;
+        if (onQuit) onQuit();
+        return TerminateCancel;
+    }
+    int quits = 0;
+    std::function<void()> onQuit;
+};
+
+class PlaylistFixture : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    platform::UserDefaults* defaults() { return CNUserDefaults::standardUserDefaults(); }
+    CNMovieView* view() { return _app->movieView(); }
+
+    // A movie file at `relative` under the temporary folder (folders are made), as a file URL.
+    QUrl clip(const QString& relative, const QString& source = QStringLiteral("blue.mp4"));
+    QList<QUrl> clips(const QStringList& relatives);
+    // The movies of `list` as paths relative to the temporary folder, in list order.
+    QStringList names(const CNPlaylistController& list) const;
+    QString relativeName(const CNMovie* movie) const;
+
+    // Recorded notifications since the last clearRecords().
+    void clearRecords();
+    std::vector<CNMovie*> _announced;
+    std::vector<const CNPlaylistController::MovieList*> _listChanges;
+    int _loopingChanges = 0;
+
+    platform::UserDefaults _store{QString()};
+    QTemporaryDir _dir;
+    std::unique_ptr<CNAppController> _app;
+    QuitWatcher _quitWatcher;
+    platform::Observers _observers;
+};
+
+}  // namespace playlist_testing
