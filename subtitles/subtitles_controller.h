@@ -3,7 +3,7 @@
 // SKELETON: built with the text subtitles.
 
 class CNSubtitlesController {
-  public:
+public:
     CNSubtitlesController();
     ~CNSubtitlesController();
 };
