@@ -18,7 +18,7 @@
 #include <memory>
 
 class CNSubtitle {
-  public:
+public:
     static std::shared_ptr<CNSubtitle> subtitleWithText(const QString& text, int32_t start, int32_t end);
     static std::shared_ptr<CNSubtitle> subtitleWithImage(const QImage& image, int32_t start, int32_t end);
 
@@ -52,7 +52,7 @@ class CNSubtitle {
     bool forced() const { return _forced; }
     void setForced(bool forced) { _forced = forced; }
 
-  private:
+private:
     std::atomic<int32_t> _start{0};
     std::atomic<int32_t> _end{0};
     QString _text;

@@ -24,7 +24,7 @@
 constexpr size_t kCNSubtitlePieceSize = 999;
 
 class CNSubtitleFile {
-  public:
+public:
     // Files above this size are not read (no subtitle file comes near it).
     static constexpr qint64 kMaximumFileSize = 256LL * 1024 * 1024;
     // What the content tests read of a file: more than 20 pieces, also after a conversion.
@@ -55,7 +55,7 @@ class CNSubtitleFile {
     // The end-of-file indicator: set once a read has run into the end of the text.
     bool atEnd() const { return _atEnd; }
 
-  private:
+private:
     void prepare(const QByteArray& bytes, uint32_t encoding, bool convertOnlyWide);
 
     QByteArray _text;

@@ -32,12 +32,12 @@ int32_t clampedTime(float value) {
 
 // Takes `mutex` only for threaded streams; the others live on the main thread alone.
 class OptionalLock {
-  public:
+public:
     OptionalLock(std::mutex& mutex, bool take) {
         if (take) _lock = std::unique_lock<std::mutex>(mutex);
     }
 
-  private:
+private:
     std::unique_lock<std::mutex> _lock;
 };
 

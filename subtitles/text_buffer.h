@@ -21,7 +21,7 @@ QString stringByTrimmingCharactersInSetEx(const QString& string,
                                           bool (*set)(QChar) = CNIsWhitespaceOrNewline);
 
 class CNTextBuffer {
-  public:
+public:
     explicit CNTextBuffer(uint32_t encoding);
 
     // Decodes and appends; nothing when the bytes are not valid. Returns whether it appended.
@@ -37,7 +37,7 @@ class CNTextBuffer {
     // The text without leading and trailing white space and line ends; never null.
     QString trimmedString() const;
 
-  private:
+private:
     uint32_t _encoding;
     bool _utf8;
     std::string _bytes;    // UTF-8 text

@@ -58,7 +58,7 @@ int fileError(const QString& path, const QString& message) {
 
 // Output lines are collected and written in large blocks.
 class JsonWriter {
-  public:
+public:
     ~JsonWriter() { flush(); }
     void raw(const char* text) { _out.append(text); }
     void raw(const std::string& text) { _out.append(text); }
@@ -130,7 +130,7 @@ class JsonWriter {
         _out.clear();
     }
 
-  private:
+private:
     std::string _out;
 };
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 class CNMicroDVDSubtitles : public CNSubtitles {
-  public:
+public:
     static constexpr const char* kClassName = "CNMicroDVDSubtitles";
     static const CNSubtitlesClass& formatClass();
     static QStringList extensionsList();
@@ -32,10 +32,10 @@ class CNMicroDVDSubtitles : public CNSubtitles {
     bool isFrameBased() const override { return true; }
     const char* className() const override { return kClassName; }
 
-  protected:
+protected:
     std::shared_ptr<CNSubtitle> readSubtitle(CNSubtitleFile& file) override;
 
-  private:
+private:
     // A frame number in the movie's time-scale units, through whole milliseconds.
     int32_t _timeForFrame(int64_t frame) const;
 };

@@ -8,7 +8,7 @@
 #include <string_view>
 
 class CNSubRipSubtitles : public CNSubtitles {
-  public:
+public:
     static constexpr const char* kClassName = "CNSubRipSubtitles";
     static const CNSubtitlesClass& formatClass();
     static QStringList extensionsList();
@@ -25,6 +25,6 @@ class CNSubRipSubtitles : public CNSubtitles {
     bool isTextBased() const override { return true; }
     const char* className() const override { return kClassName; }
 
-  protected:
+protected:
     std::shared_ptr<CNSubtitle> readSubtitle(CNSubtitleFile& file) override;
 };

@@ -7,7 +7,7 @@
 #include "subtitles/subtitles.h"
 
 class CNTMPlayerSubtitles : public CNSubtitles {
-  public:
+public:
     static constexpr const char* kClassName = "CNTMPlayerSubtitles";
     static const CNSubtitlesClass& formatClass();
     static QStringList extensionsList();
@@ -20,6 +20,6 @@ class CNTMPlayerSubtitles : public CNSubtitles {
     bool isTextBased() const override { return true; }
     const char* className() const override { return kClassName; }
 
-  protected:
+protected:
     std::shared_ptr<CNSubtitle> readSubtitle(CNSubtitleFile& file) override;
 };
