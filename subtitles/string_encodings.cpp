@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -110,6 +111,18 @@ constexpr std::array kEncodings{
     EncodingEntry{0x80000422u, "CP949", QT_TRANSLATE_NOOP("Localizable", "Korean (Windows, DOS)"), "UHC"},
     EncodingEntry{0x80000510u, "JOHAB", QT_TRANSLATE_NOOP("Localizable", "Korean (Windows Johab)"), ""},
     EncodingEntry{0x80000840u, "ISO-2022-KR", QT_TRANSLATE_NOOP("Localizable", "Korean (ISO 2022-KR)"), ""},
+};
+
+// ISO 8859 encodings and the Windows code page that holds the same letters and uses the
+// bytes 0x80-0x9F besides.
+constexpr std::pair<uint32_t, uint32_t> kWindowsCousins[] = {
+    {kCNISOLatin1StringEncoding, kCNWindowsCP1252StringEncoding},
+    {9, kCNWindowsCP1250StringEncoding},            // Latin 2
+    {0x80000207u, 13},                              // Greek
+    {0x80000208u, 0x80000505u},                     // Hebrew
+    {0x80000209u, 14},                              // Latin 5, Turkish
+    {0x8000020Du, 0x80000507u},                     // Latin 7, Baltic
+    {0x8000020Fu, kCNWindowsCP1252StringEncoding},  // Latin 9
 };
 
 const char* const kAutomaticName = QT_TRANSLATE_NOOP("Localizable", "Automatic");
@@ -247,9 +260,21 @@ uint32_t KTStringEncodings::detectStringEncoding(const char* bytes, size_t lengt
     while (first < length && static_cast<unsigned char>(bytes[first]) < 0x80) ++first;
     const size_t begin = first > 4096 ? first - 4096 : 0;
     const size_t window = std::min<size_t>(length - begin, 256 * 1024);
-    const uint32_t detected = encodingForCharsetName(platform::detectCharset(bytes + begin, window));
-    if (detected != kCNInvalidStringEncoding && detected != kCNASCIIStringEncoding) return detected;
-    return kCNWindowsCP1252StringEncoding;
+    uint32_t detected = encodingForCharsetName(platform::detectCharset(bytes + begin, window));
+    if (detected == kCNInvalidStringEncoding || detected == kCNASCIIStringEncoding)
+        return kCNWindowsCP1252StringEncoding;
+    // The detector mistakes Windows code pages for their ISO 8859 cousins; bytes 0x80-0x9F are
+    // control characters there, never text, and letters in the Windows code page.
+    const bool controls = std::any_of(bytes, bytes + length, [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 0x80 && u <= 0x9F;
+    });
+    if (controls) {
+        for (const auto& [iso, windows] : kWindowsCousins) {
+            if (detected == iso) return windows;
+        }
+    }
+    return detected;
 }
 
 bool appendBytes(QString& string, const char* bytes, size_t length, uint32_t encoding) {

@@ -3,7 +3,6 @@
 #include "app/keys.h"
 #include "app/user_defaults.h"
 #include "platform/log.h"
-#include "playback/movie.h"
 #include "subtitles/string_encodings.h"
 #include "subtitles/subtitle_file.h"
 
@@ -42,12 +41,6 @@ private:
 };
 
 }  // namespace
-
-CNSubtitlesOwner::CNSubtitlesOwner(CNMovie* movie) {
-    if (!movie) return;
-    timeScale = movie->timeScale();
-    frameRate = movie->frameRate();
-}
 
 CNSubtitles::CNSubtitles(const QString& path, const CNSubtitlesOwner& owner)
     : _path(path), _timeScale(owner.timeScale), _movieFrameRate(owner.frameRate) {
@@ -282,7 +275,9 @@ uint32_t CNSubtitles::_resolvedEncoding(uint32_t encoding) const {
 void CNSubtitles::setEncoding(uint32_t encoding) {
     _waitForWorker();
     std::lock_guard<std::mutex> worker(_workerGuard);
-    if (!_subtitles || _subtitles->empty()) return;
+    // Not loaded: nothing changes, not even the encoding. A loaded text stream is read again
+    // even without entries: every line may have failed to decode in the old encoding.
+    if (!_subtitles || (_subtitles->empty() && !isTextBased())) return;
     // A byte-order mark names the file's encoding whatever the choice.
     if (_byteOrderMark) return;
     const uint32_t target = _resolvedEncoding(encoding);
