@@ -11,15 +11,23 @@ std::shared_ptr<CNSubtitle> CNSubtitle::subtitleWithImage(const QImage& image, i
 CNSubtitle::CNSubtitle(const QString& text, int32_t start, int32_t end)
     : _start(start), _end(end), _text(text) {}
 
-CNSubtitle::CNSubtitle(const QImage& image, int32_t start, int32_t end)
-    : _start(start), _end(end), _image(image), _imageSize(image.size()) {}
+CNSubtitle::CNSubtitle(const QImage& image, int32_t start, int32_t end) : _start(start), _end(end) {
+    setImage(image);
+}
+
+CNSubtitle::Picture& CNSubtitle::picture() {
+    if (!_picture) _picture = std::make_unique<Picture>();
+    return *_picture;
+}
 
 void CNSubtitle::setImage(const QImage& image) {
-    _image = image;
-    _imageSize = image.size();  // a new picture is drawn at its own size until the next setRect
+    Picture& p = picture();
+    p.image = image;
+    p.imageSize = image.size();  // a new picture is drawn at its own size until the next setRect
 }
 
 void CNSubtitle::setRect(const QRectF& rect) {
-    _rect = rect;
-    _imageSize = rect.size();
+    Picture& p = picture();
+    p.rect = rect;
+    p.imageSize = rect.size();
 }

@@ -33,7 +33,7 @@ public:
     QString text() const { return _text; }
     void setText(const QString& text) { _text = text; }
     // The picture; null for a text entry.
-    QImage image() const { return _image; }
+    QImage image() const { return _picture ? _picture->image : QImage(); }
     void setImage(const QImage& image);
 
     int32_t start() const { return _start.load(std::memory_order_relaxed); }
@@ -44,20 +44,26 @@ public:
     // Where a picture entry goes, in the coordinates of its subtitle frame, origin at the
     // bottom left; all zero for text entries. Setting it also sets the size the picture is
     // drawn at to the rectangle's size.
-    QRectF rect() const { return _rect; }
+    QRectF rect() const { return _picture ? _picture->rect : QRectF(); }
     void setRect(const QRectF& rect);
     // The size the picture is drawn at (scaled): its pixel size until a rectangle is set.
-    QSizeF imageSize() const { return _imageSize; }
+    QSizeF imageSize() const { return _picture ? _picture->imageSize : QSizeF(); }
 
     bool forced() const { return _forced; }
     void setForced(bool forced) { _forced = forced; }
 
 private:
+    // What only picture entries have, kept apart so that text entries stay small.
+    struct Picture {
+        QImage image;
+        QSizeF imageSize;
+        QRectF rect;
+    };
+    Picture& picture();
+
     std::atomic<int32_t> _start{0};
     std::atomic<int32_t> _end{0};
-    QString _text;
-    QImage _image;
-    QSizeF _imageSize;
-    QRectF _rect;
     bool _forced = false;
+    QString _text;
+    std::unique_ptr<Picture> _picture;
 };

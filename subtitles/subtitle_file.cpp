@@ -69,6 +69,11 @@ CNSubtitleFile::CNSubtitleFile(const QByteArray& bytes, uint32_t encoding) {
 }
 
 void CNSubtitleFile::prepare(const QByteArray& bytes, uint32_t encoding, bool convertOnlyWide) {
+    prepareText(bytes, encoding, convertOnlyWide);
+    _hasNul = memchr(_text.constData(), '\0', static_cast<size_t>(_text.size())) != nullptr;
+}
+
+void CNSubtitleFile::prepareText(const QByteArray& bytes, uint32_t encoding, bool convertOnlyWide) {
     _position = 0;
     _atEnd = false;
     _byteOrderMark = false;
@@ -133,7 +138,7 @@ bool CNSubtitleFile::readPiece(std::string_view* piece) {
         if (available < kCNSubtitlePieceSize) _atEnd = true;
     }
     _position += length;
-    const void* nul = memchr(start, '\0', length);
+    const void* nul = _hasNul ? memchr(start, '\0', length) : nullptr;
     *piece =
         std::string_view(start, nul ? static_cast<size_t>(static_cast<const char*>(nul) - start) : length);
     return true;

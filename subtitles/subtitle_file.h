@@ -57,9 +57,12 @@ public:
 
 private:
     void prepare(const QByteArray& bytes, uint32_t encoding, bool convertOnlyWide);
+    void prepareText(const QByteArray& bytes, uint32_t encoding, bool convertOnlyWide);
 
     QByteArray _text;
     size_t _position = 0;
+    // Whether the text holds a NUL byte anywhere (if not, pieces need no search for one).
+    bool _hasNul = false;
     bool _atEnd = false;
     bool _byteOrderMark = false;
     uint32_t _encoding = 0;

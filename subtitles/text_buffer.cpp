@@ -55,6 +55,12 @@ bool CNTextBuffer::appendSegment(std::string_view text, std::string_view separat
     return appendBytes(_scratch.data(), _scratch.size());
 }
 
+void CNTextBuffer::reset(uint32_t encoding) {
+    _encoding = encoding;
+    _utf8 = encoding == kCNUTF8StringEncoding;
+    clear();
+}
+
 void CNTextBuffer::clear() {
     _bytes.clear();
     _text.clear();

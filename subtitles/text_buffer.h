@@ -32,6 +32,8 @@ public:
 
     bool isEmpty() const { return _utf8 ? _bytes.empty() : _text.isEmpty(); }
     void clear();
+    // Empties the buffer (keeping its room) for text in `encoding`.
+    void reset(uint32_t encoding);
     // The text as collected.
     QString string() const;
     // The text without leading and trailing white space and line ends; never null.

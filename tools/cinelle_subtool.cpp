@@ -85,9 +85,13 @@ public:
     void string(std::string_view utf8) {
         static const char* const kHex = "0123456789abcdef";
         _out.push_back('"');
-        for (char c : utf8) {
-            const auto u = static_cast<unsigned char>(c);
-            switch (c) {
+        size_t plain = 0;  // start of the run of characters copied as they are
+        for (size_t i = 0; i < utf8.size(); ++i) {
+            const auto u = static_cast<unsigned char>(utf8[i]);
+            if (u >= 0x20 && u != '"' && u != '\\') continue;
+            _out.append(utf8.data() + plain, i - plain);
+            plain = i + 1;
+            switch (u) {
                 case '"':
                     _out.append("\\\"");
                     break;
@@ -110,15 +114,12 @@ public:
                     _out.append("\\f");
                     break;
                 default:
-                    if (u < 0x20) {
-                        _out.append("\\u00");
-                        _out.push_back(kHex[u >> 4]);
-                        _out.push_back(kHex[u & 15]);
-                    } else {
-                        _out.push_back(c);
-                    }
+                    _out.append("\\u00");
+                    _out.push_back(kHex[u >> 4]);
+                    _out.push_back(kHex[u & 15]);
             }
         }
+        _out.append(utf8.data() + plain, utf8.size() - plain);
         _out.push_back('"');
     }
     void endLine() {

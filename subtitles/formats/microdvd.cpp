@@ -58,7 +58,7 @@ bool CNMicroDVDSubtitles::isFileFormatValid(const QString& path) {
 bool CNMicroDVDSubtitles::isContentValid(CNSubtitleFile& file) {
     std::string_view line;
     for (int i = 0; i < 20 && file.readPiece(&line); ++i) {
-        if (CNScanPattern(line, "{%d}{%d}") == 2 || CNScanPattern(line, "{%d}{}") == 1) return true;
+        if (CNScanPattern<"{%d}{%d}">(line) == 2 || CNScanPattern<"{%d}{}">(line) == 1) return true;
     }
     return false;
 }
@@ -116,17 +116,18 @@ int32_t CNMicroDVDSubtitles::_timeForFrame(int64_t frame) const {
 }
 
 std::shared_ptr<CNSubtitle> CNMicroDVDSubtitles::readSubtitle(CNSubtitleFile& file) {
-    CNTextBuffer buffer(_readEncoding);
+    CNTextBuffer& buffer = _buffer;  // reused: its room stays from entry to entry
+    buffer.reset(_readEncoding);
     bool endUndefined = false;
     std::string_view line;
     for (;;) {
         if (!file.readPiece(&line)) return nullptr;
         CNScanValue v[2];
         int64_t startFrame = 0, endFrame = 0;
-        if (CNScanPattern(line, "{%ld}{%ld}", v, 2) == 2 || CNScanPattern(line, "{%ld } {%ld }", v, 2) == 2) {
+        if (CNScanPattern<"{%ld}{%ld}">(line, v, 2) == 2 || CNScanPattern<"{%ld } {%ld }">(line, v, 2) == 2) {
             startFrame = v[0].number;
             endFrame = v[1].number;
-        } else if (CNScanPattern(line, "{%ld}{}", v, 1) == 1) {
+        } else if (CNScanPattern<"{%ld}{}">(line, v, 1) == 1) {
             // Start only: the entry lasts until the next one starts, or 100 frames.
             startFrame = v[0].number;
             endFrame = saturatedAdd(startFrame, 100);

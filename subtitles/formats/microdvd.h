@@ -7,6 +7,7 @@
 // removed; other braces stay as text.
 
 #include "subtitles/subtitles.h"
+#include "subtitles/text_buffer.h"
 
 #include <string_view>
 
@@ -36,6 +37,8 @@ protected:
     std::shared_ptr<CNSubtitle> readSubtitle(CNSubtitleFile& file) override;
 
 private:
+    CNTextBuffer _buffer{0};
+
     // A frame number in the movie's time-scale units, through whole milliseconds.
     int32_t _timeForFrame(int64_t frame) const;
 };

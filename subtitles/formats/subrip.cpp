@@ -29,7 +29,7 @@ bool CNSubRipSubtitles::isContentValid(CNSubtitleFile& file) {
 
 bool CNSubRipSubtitles::parseTimingLine(std::string_view line, int64_t* start, int64_t* end) {
     CNScanValue v[8];
-    if (CNScanPattern(line, "%d:%d:%d,%d --> %d:%d:%d,%d", v, 8) != 8) return false;
+    if (CNScanPattern<"%d:%d:%d,%d --> %d:%d:%d,%d">(line, v, 8) != 8) return false;
     // The values are within the 32-bit range, so these sums cannot overflow 64 bits.
     *start = v[0].number * 3600000 + v[1].number * 60000 + v[2].number * 1000 + v[3].number;
     *end = v[4].number * 3600000 + v[5].number * 60000 + v[6].number * 1000 + v[7].number;
@@ -43,7 +43,8 @@ CNSubRipSubtitles::CNSubRipSubtitles(const QString& path, const CNSubtitlesOwner
 }
 
 std::shared_ptr<CNSubtitle> CNSubRipSubtitles::readSubtitle(CNSubtitleFile& file) {
-    CNTextBuffer buffer(_readEncoding);
+    CNTextBuffer& buffer = _buffer;  // reused: its room stays from entry to entry
+    buffer.reset(_readEncoding);
     std::string_view line;
     for (;;) {
         // Everything before a timing line is skipped unread.

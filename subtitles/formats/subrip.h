@@ -4,6 +4,7 @@
 // times in milliseconds. The text is kept verbatim (tags and braces included).
 
 #include "subtitles/subtitles.h"
+#include "subtitles/text_buffer.h"
 
 #include <string_view>
 
@@ -27,4 +28,7 @@ public:
 
 protected:
     std::shared_ptr<CNSubtitle> readSubtitle(CNSubtitleFile& file) override;
+
+private:
+    CNTextBuffer _buffer{0};
 };

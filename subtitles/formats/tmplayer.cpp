@@ -24,8 +24,8 @@ bool CNTMPlayerSubtitles::isFileFormatValid(const QString& path) {
 bool CNTMPlayerSubtitles::isContentValid(CNSubtitleFile& file) {
     std::string_view line;
     for (int i = 0; i < 20 && file.readPiece(&line); ++i) {
-        if (CNScanPattern(line, "%d:%d:%d:") == 3 || CNScanPattern(line, "%d:%d:%d ") == 3 ||
-            CNScanPattern(line, "%d:%d:%d=") == 3 || CNScanPattern(line, "%d:%d:%d,%d") == 4) {
+        if (CNScanPattern<"%d:%d:%d:">(line) == 3 || CNScanPattern<"%d:%d:%d ">(line) == 3 ||
+            CNScanPattern<"%d:%d:%d=">(line) == 3 || CNScanPattern<"%d:%d:%d,%d">(line) == 4) {
             return true;
         }
     }
@@ -39,7 +39,8 @@ CNTMPlayerSubtitles::CNTMPlayerSubtitles(const QString& path, const CNSubtitlesO
 }
 
 std::shared_ptr<CNSubtitle> CNTMPlayerSubtitles::readSubtitle(CNSubtitleFile& file) {
-    CNTextBuffer buffer(_readEncoding);
+    CNTextBuffer& buffer = _buffer;  // reused: its room stays from entry to entry
+    buffer.reset(_readEncoding);
     int64_t milliseconds = 0;
     std::string_view line;
     for (;;) {
@@ -47,10 +48,10 @@ std::shared_ptr<CNSubtitle> CNTMPlayerSubtitles::readSubtitle(CNSubtitleFile& fi
         CNScanValue v[6];
         int64_t part = 0;
         size_t offset = 0;
-        if (CNScanPattern(line, "%d:%d:%d,%d%c%n", v, 6) == 5) {
+        if (CNScanPattern<"%d:%d:%d,%d%c%n">(line, v, 6) == 5) {
             part = v[3].number;
             offset = static_cast<size_t>(v[5].number);
-        } else if (CNScanPattern(line, "%d:%d:%d%c%n", v, 5) == 4) {
+        } else if (CNScanPattern<"%d:%d:%d%c%n">(line, v, 5) == 4) {
             offset = static_cast<size_t>(v[4].number);
         } else {
             continue;

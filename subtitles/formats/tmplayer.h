@@ -5,6 +5,7 @@
 // starts, the last one three seconds.
 
 #include "subtitles/subtitles.h"
+#include "subtitles/text_buffer.h"
 
 class CNTMPlayerSubtitles : public CNSubtitles {
 public:
@@ -22,4 +23,7 @@ public:
 
 protected:
     std::shared_ptr<CNSubtitle> readSubtitle(CNSubtitleFile& file) override;
+
+private:
+    CNTextBuffer _buffer{0};
 };

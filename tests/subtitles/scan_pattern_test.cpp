@@ -60,10 +60,10 @@ TEST(ScanPattern, CharacterAndOffset) {
     // Nothing left for %c: the count stops before it.
     EXPECT_EQ(CNScanPattern("00:00:05", "%d:%d:%d%c%n", v, 5), 3);
     EXPECT_EQ(CNScanPattern("  word rest", "%s %s", v, 2), 2);
-    EXPECT_EQ(v[0].word, "word");
-    EXPECT_EQ(v[1].word, "rest");
+    EXPECT_EQ(v[0].word(), "word");
+    EXPECT_EQ(v[1].word(), "rest");
     EXPECT_EQ(CNScanPattern("abcdef", "%3s", v, 1), 1);
-    EXPECT_EQ(v[0].word, "abc");
+    EXPECT_EQ(v[0].word(), "abc");
 }
 
 }  // namespace
