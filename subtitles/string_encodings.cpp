@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -277,6 +279,59 @@ uint32_t KTStringEncodings::detectStringEncoding(const char* bytes, size_t lengt
     return detected;
 }
 
+namespace {
+
+// A single-byte charset as a table: the character of every byte, -1 for bytes it lacks.
+struct ByteTable {
+    int32_t characters[256];
+};
+
+// Charsets whose every character is one byte and whose decoder keeps no state between bytes.
+// (The Hebrew and Vietnamese Windows code pages combine marks with the letter before them.)
+bool isSingleByteCharset(const char* charset) {
+    const QByteArray name(charset);
+    if (name == "CP1255" || name == "CP1258") return false;
+    return name.startsWith("ISO-8859-") || name.startsWith("CP12") || name.startsWith("CP4") ||
+           name.startsWith("CP7") || name.startsWith("CP8") || name.startsWith("KOI8-") ||
+           name.startsWith("MAC") || name == "VISCII" || name == "ASCII";
+}
+
+// The table of a single-byte charset, made on first use (by any thread) from the converter
+// itself; nullptr for other charsets, or when a byte does not decode to one character.
+const ByteTable* byteTableFor(const char* charset) {
+    // The readers decode line after line in one charset: remember the last answer per thread.
+    thread_local const char* tLastCharset = nullptr;
+    thread_local const ByteTable* tLastTable = nullptr;
+    if (charset == tLastCharset) return tLastTable;
+    tLastCharset = charset;
+    static std::mutex sMutex;
+    static std::vector<std::pair<const char*, std::unique_ptr<ByteTable>>> sTables;
+    std::lock_guard<std::mutex> lock(sMutex);
+    for (const auto& [name, table] : sTables) {
+        if (name == charset) return tLastTable = table.get();
+    }
+    std::unique_ptr<ByteTable> table;
+    if (isSingleByteCharset(charset)) {
+        table = std::make_unique<ByteTable>();
+        for (int byte = 0; byte < 256; ++byte) {
+            const char c = static_cast<char>(byte);
+            QString decoded;
+            if (!platform::appendDecodedText(&decoded, &c, 1, charset)) {
+                table->characters[byte] = -1;
+            } else if (decoded.size() == 1) {
+                table->characters[byte] = decoded[0].unicode();
+            } else {
+                table.reset();
+                break;
+            }
+        }
+    }
+    sTables.emplace_back(charset, std::move(table));
+    return tLastTable = sTables.back().second.get();
+}
+
+}  // namespace
+
 bool appendBytes(QString& string, const char* bytes, size_t length, uint32_t encoding) {
     if (encoding == kCNUTF8StringEncoding) {
         const QByteArrayView view(bytes, static_cast<qsizetype>(length));
@@ -286,6 +341,20 @@ bool appendBytes(QString& string, const char* bytes, size_t length, uint32_t enc
     }
     const char* charset = KTStringEncodings::charsetOfStringEncoding(encoding);
     if (!charset) return false;
+    if (const ByteTable* table = byteTableFor(charset)) {
+        const qsizetype old = string.size();
+        string.resize(old + static_cast<qsizetype>(length));
+        char16_t* out = reinterpret_cast<char16_t*>(string.data()) + old;
+        for (size_t i = 0; i < length; ++i) {
+            const int32_t c = table->characters[static_cast<unsigned char>(bytes[i])];
+            if (c < 0) {
+                string.resize(old);
+                return false;
+            }
+            out[i] = static_cast<char16_t>(c);
+        }
+        return true;
+    }
     return platform::appendDecodedText(&string, bytes, length, charset);
 }
 

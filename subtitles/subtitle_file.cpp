@@ -5,6 +5,7 @@
 #include "platform/text_codec.h"
 #include "subtitles/string_encodings.h"
 
+#include <QByteArrayView>
 #include <QFile>
 #include <QFileInfo>
 
@@ -71,10 +72,13 @@ CNSubtitleFile::CNSubtitleFile(const QByteArray& bytes, uint32_t encoding) {
 void CNSubtitleFile::prepare(const QByteArray& bytes, uint32_t encoding, bool convertOnlyWide) {
     prepareText(bytes, encoding, convertOnlyWide);
     _hasNul = memchr(_text.constData(), '\0', static_cast<size_t>(_text.size())) != nullptr;
+    _validUTF8 = _readEncoding == kCNUTF8StringEncoding && QByteArrayView(_text).isValidUtf8();
 }
 
 void CNSubtitleFile::prepareText(const QByteArray& bytes, uint32_t encoding, bool convertOnlyWide) {
     _position = 0;
+    _pieceCut = false;
+    _nextPieceCut = false;
     _atEnd = false;
     _byteOrderMark = false;
     for (const ByteOrderMark& mark : kMarks) {
@@ -130,10 +134,15 @@ bool CNSubtitleFile::readPiece(std::string_view* piece) {
     const size_t room = available < kCNSubtitlePieceSize ? available : kCNSubtitlePieceSize;
     const void* lineFeed = memchr(start, '\n', room);
     size_t length;
+    // A piece that begins where the piece before it was cut may begin inside a character.
+    _pieceCut = _nextPieceCut;
+    _nextPieceCut = false;
     if (lineFeed) {
         length = static_cast<size_t>(static_cast<const char*>(lineFeed) - start) + 1;
     } else {
         length = room;
+        _nextPieceCut = available > kCNSubtitlePieceSize;
+        _pieceCut = _pieceCut || _nextPieceCut;
         // Like fgets: a full buffer stops the read before the end is seen.
         if (available < kCNSubtitlePieceSize) _atEnd = true;
     }

@@ -54,6 +54,10 @@ public:
     bool readPiece(std::string_view* piece);
     // The end-of-file indicator: set once a read has run into the end of the text.
     bool atEnd() const { return _atEnd; }
+    // Whether the last piece is known to be valid UTF-8: the whole text is, and the piece
+    // neither ends nor begins at a cut the piece size made inside a line (a cut may split a
+    // character).
+    bool pieceIsValidUTF8() const { return _validUTF8 && !_pieceCut; }
 
 private:
     void prepare(const QByteArray& bytes, uint32_t encoding, bool convertOnlyWide);
@@ -63,6 +67,9 @@ private:
     size_t _position = 0;
     // Whether the text holds a NUL byte anywhere (if not, pieces need no search for one).
     bool _hasNul = false;
+    bool _validUTF8 = false;
+    bool _pieceCut = false;
+    bool _nextPieceCut = false;
     bool _atEnd = false;
     bool _byteOrderMark = false;
     uint32_t _encoding = 0;

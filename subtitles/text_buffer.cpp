@@ -34,25 +34,25 @@ QString stringByTrimmingCharactersInSetEx(const QString& string, bool (*set)(QCh
 CNTextBuffer::CNTextBuffer(uint32_t encoding)
     : _encoding(encoding), _utf8(encoding == kCNUTF8StringEncoding) {}
 
-bool CNTextBuffer::appendBytes(const char* bytes, size_t length) {
+bool CNTextBuffer::appendBytes(const char* bytes, size_t length, bool knownValid) {
     if (length == 0) return true;
     if (_utf8) {
-        if (!QByteArrayView(bytes, static_cast<qsizetype>(length)).isValidUtf8()) return false;
+        if (!knownValid && !QByteArrayView(bytes, static_cast<qsizetype>(length)).isValidUtf8()) return false;
         _bytes.append(bytes, length);
         return true;
     }
     return ::appendBytes(_text, bytes, length, _encoding);
 }
 
-bool CNTextBuffer::appendSegment(std::string_view text, std::string_view separators) {
+bool CNTextBuffer::appendSegment(std::string_view text, std::string_view separators, bool knownValid) {
     const bool contiguous = separators.empty() || separators.data() == text.data() + text.size();
     if (contiguous && (separators.empty() || separators.front() != '|')) {
-        return appendBytes(text.data(), text.size() + separators.size());
+        return appendBytes(text.data(), text.size() + separators.size(), knownValid);
     }
     _scratch.assign(text);
     _scratch.append(separators);
     if (!separators.empty() && separators.front() == '|') _scratch[text.size()] = '\n';
-    return appendBytes(_scratch.data(), _scratch.size());
+    return appendBytes(_scratch.data(), _scratch.size(), knownValid);
 }
 
 void CNTextBuffer::reset(uint32_t encoding) {
@@ -86,7 +86,7 @@ QString CNTextBuffer::trimmedString() const {
 }
 
 bool CNAppendSegments(CNTextBuffer& buffer, std::string_view text, bool* atLineStart,
-                      CNLineCodeSkipper skipCodes) {
+                      CNLineCodeSkipper skipCodes, bool knownValid) {
     const size_t n = text.size();
     size_t i = 0;
     while (i < n) {
@@ -95,7 +95,7 @@ bool CNAppendSegments(CNTextBuffer& buffer, std::string_view text, bool* atLineS
         while (j < n && !isSeparator(text[j])) ++j;
         size_t k = j;
         while (k < n && isSeparator(text[k])) ++k;
-        if (k > i) buffer.appendSegment(text.substr(i, j - i), text.substr(j, k - j));
+        if (k > i) buffer.appendSegment(text.substr(i, j - i), text.substr(j, k - j), knownValid);
         *atLineStart = k > j;
         i = k;
     }

@@ -24,11 +24,13 @@ class CNTextBuffer {
 public:
     explicit CNTextBuffer(uint32_t encoding);
 
-    // Decodes and appends; nothing when the bytes are not valid. Returns whether it appended.
-    bool appendBytes(const char* bytes, size_t length);
+    // Decodes and appends; nothing when the bytes are not valid. `knownValid`: the caller
+    // knows them to be valid UTF-8 (CNSubtitleFile::pieceIsValidUTF8), so the check is skipped.
+    // Returns whether it appended.
+    bool appendBytes(const char* bytes, size_t length, bool knownValid = false);
     // Appends `text` followed by `separators` as one unit, the first separator turned into a
     // line feed when it is "|".
-    bool appendSegment(std::string_view text, std::string_view separators);
+    bool appendSegment(std::string_view text, std::string_view separators, bool knownValid = false);
 
     bool isEmpty() const { return _utf8 ? _bytes.empty() : _text.isEmpty(); }
     void clear();
@@ -56,7 +58,7 @@ using CNLineCodeSkipper = size_t (*)(std::string_view line);
 // of such separators after it; a first separator "|" becomes a line feed, the others stay
 // (so "A||B" gives A, line feed, "|", B). With `skipCodes`, codes at the start of every line
 // (the start of the text and after each separator run) are dropped. `*atLineStart` carries
-// that state into a continuation piece. Returns whether the text ended with a line end, that
-// is whether the line is complete.
+// that state into a continuation piece. `knownValid` as for CNTextBuffer::appendBytes.
+// Returns whether the text ended with a line end, that is whether the line is complete.
 bool CNAppendSegments(CNTextBuffer& buffer, std::string_view text, bool* atLineStart,
-                      CNLineCodeSkipper skipCodes = nullptr);
+                      CNLineCodeSkipper skipCodes = nullptr, bool knownValid = false);

@@ -138,10 +138,12 @@ std::shared_ptr<CNSubtitle> CNMicroDVDSubtitles::readSubtitle(CNSubtitleFile& fi
         const size_t offset = textOffset(line);
         if (offset == std::string_view::npos) continue;
         bool atLineStart = true;
-        bool complete = CNAppendSegments(buffer, line.substr(offset), &atLineStart, &controlCodesLength);
+        bool complete = CNAppendSegments(buffer, line.substr(offset), &atLineStart, &controlCodesLength,
+                                         file.pieceIsValidUTF8());
         // A line longer than a piece (or a last line without line end) goes on in the next piece.
         while (!complete && file.readPiece(&line)) {
-            complete = CNAppendSegments(buffer, line, &atLineStart, &controlCodesLength);
+            complete =
+                CNAppendSegments(buffer, line, &atLineStart, &controlCodesLength, file.pieceIsValidUTF8());
         }
         if (buffer.isEmpty()) continue;
         auto subtitle = CNSubtitle::subtitleWithText(buffer.trimmedString(), _timeForFrame(startFrame),

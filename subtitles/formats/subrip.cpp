@@ -55,7 +55,7 @@ std::shared_ptr<CNSubtitle> CNSubRipSubtitles::readSubtitle(CNSubtitleFile& file
         // The text: every line up to a blank one (first character a line end) or the end.
         while (file.readPiece(&line)) {
             if (!line.empty() && (line.front() == '\r' || line.front() == '\n')) break;
-            buffer.appendBytes(line.data(), line.size());
+            buffer.appendBytes(line.data(), line.size(), file.pieceIsValidUTF8());
         }
         // A timing line without text gives no entry.
         if (buffer.isEmpty()) continue;

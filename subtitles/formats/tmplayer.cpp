@@ -59,8 +59,11 @@ std::shared_ptr<CNSubtitle> CNTMPlayerSubtitles::readSubtitle(CNSubtitleFile& fi
         // The values are within the 32-bit range: no overflow in 64 bits.
         milliseconds = v[0].number * 3600000 + v[1].number * 60000 + v[2].number * 1000;
         bool atLineStart = true;
-        bool complete = CNAppendSegments(buffer, line.substr(offset), &atLineStart);
-        while (!complete && file.readPiece(&line)) complete = CNAppendSegments(buffer, line, &atLineStart);
+        bool complete =
+            CNAppendSegments(buffer, line.substr(offset), &atLineStart, nullptr, file.pieceIsValidUTF8());
+        while (!complete && file.readPiece(&line)) {
+            complete = CNAppendSegments(buffer, line, &atLineStart, nullptr, file.pieceIsValidUTF8());
+        }
         // Part 1 of the two-part form: the next line's text joins this entry.
         if (part == 1) continue;
         if (buffer.isEmpty()) continue;

@@ -136,3 +136,25 @@ TEST(SubtitleFile, PiecesAreLinesOfAtMost999Bytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A character cut in two by the piece size makes both pieces undecodable, also in a file that
+// is valid UTF-8 as a whole: those pieces add nothing, the next line is kept.
+TEST_F(Registry, CharacterCutByThePieceSizeIsDropped) {
+    const QByteArray text = "1\n00:00:01,000 --> 00:00:02,000\n" + QByteArray(998, 'a') + "\xC3\xA9\nok\n\n";
+    auto stream =
+        CNSubRipSubtitles::formatClass().newStream("/nonexistent/cut.srt", CNSubtitlesOwner(1000, 25.0f));
+    stream->loadFromData(text, kCNUTF8StringEncoding, 0);
+    ASSERT_EQ(stream->count(), 1u);
+    EXPECT_EQ(stream->subtitles()[0]->text(), "ok");
+    // Two bytes shorter, the character and the line end fit into the first piece.
+    const QByteArray fits = "1\n00:00:01,000 --> 00:00:02,000\n" + QByteArray(996, 'a') + "\xC3\xA9\nok\n\n";
+    auto whole =
+        CNSubRipSubtitles::formatClass().newStream("/nonexistent/fits.srt", CNSubtitlesOwner(1000, 25.0f));
+    whole->loadFromData(fits, kCNUTF8StringEncoding, 0);
+    ASSERT_EQ(whole->count(), 1u);
+    EXPECT_EQ(whole->subtitles()[0]->text(), QString(996, 'a') + QStringLiteral("é\nok"));
+}
+
+}  // namespace
