@@ -35,6 +35,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class CNMovie;
@@ -103,6 +104,15 @@ public:
     // The format classes in format-number order (null where a format is not built in).
     static const std::vector<const CNSubtitlesClass*>& _clusterList();
     static const QHash<QString, int32_t>& _extensionsMap();
+
+    // initWithFilePath:owner: of a format class T: a new stream of T, or nullptr when T's
+    // content test rejects the file. Further arguments go to T's constructor.
+    template <class T, class... Arguments>
+    static std::shared_ptr<T> initWithFilePath(const QString& path, const CNSubtitlesOwner& owner,
+                                               Arguments&&... arguments) {
+        if (!T::isFileFormatValid(path)) return nullptr;
+        return std::make_shared<T>(path, owner, std::forward<Arguments>(arguments)...);
+    }
 
     virtual ~CNSubtitles();
     CNSubtitles(const CNSubtitles&) = delete;
@@ -252,8 +262,9 @@ public:
             return T::_subtitlesWithFilePath(path, owner);
         } else {
             // One stream, made only when the content test still passes.
-            if (!T::isFileFormatValid(path)) return {};
-            return {std::make_shared<T>(path, owner)};
+            std::shared_ptr<CNSubtitles> stream = T::template initWithFilePath<T>(path, owner);
+            if (!stream) return {};
+            return {stream};
         }
     }
     std::shared_ptr<CNSubtitles> newStream(const QString& path,
