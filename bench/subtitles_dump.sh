@@ -20,7 +20,8 @@ for file in big.srt big.sub; do
     path="$work/$file"
     # hyperfine sends the commands' output to /dev/null.
     hyperfine -N --style none --warmup 2 --runs 10 --export-csv "$work/times.csv" \
-        "$tool dump $path" "ffmpeg -v error -i $path -c:s ass -f null -" >/dev/null
+        "$tool dump $path" "ffmpeg -v error -i $path -c:s ass -f null -" >/dev/null 2>"$work/hyperfine.log" ||
+        { cat "$work/hyperfine.log" >&2; exit 1; }
     # CSV: command,mean,stddev,median,user,system,min,max (seconds); the medians are compared.
     read -r ours theirs < <(awk -F, 'NR == 2 { a = $4 } NR == 3 { b = $4 } END { print a, b }' "$work/times.csv")
     size=$(du -k "$path" | cut -f1)
