@@ -1,22 +1,263 @@
 #pragma once
-// SKELETON: the subtitle stream base is built with the text subtitles. Only what the movie
-// model calls is declared here so far.
+// CNSubtitles: one subtitle stream (the abstract base of the format classes) and the format
+// registry that turns a subtitle file into streams.
+//
+// A stream holds its timed entries (CNSubtitle), loads them from its file on demand and says
+// which entry is on screen at a movie time through a cached, incremental search. Times are in
+// the owning movie's time-scale units. Movies own their streams (shared_ptr); the subtitles
+// controller shares the one it shows.
+//
+// Threads. Creation, preload, lookups, unload, setEncoding, setFrameRate and destruction run on
+// the main thread. A threaded stream (isThreaded) loads on a worker thread of its own: the
+// worker holds _workerGuard for the whole load and appends each entry under _subGuard, so
+// lookups made meanwhile see the entries loaded so far. unload and destruction ask the worker
+// to stop after the entry it is reading and wait for it; setEncoding and setFrameRate wait for
+// the load to end. Lock order: _workerGuard before _subGuard.
+//
+// A derived threaded stream (the picture format) implements:
+//   - isThreaded() (true) and the other answers it changes (isImageBased, onlyForced,
+//     streamIndex, title);
+//   - _preload(): runs on the worker with _workerGuard held; appends every entry with
+//     _appendSubtitle(), corrects ends with _linkToPrevious() (or by itself through _previous),
+//     and returns when _isAborted() answers true after an entry. The base resets the cache
+//     when _preload returns and drops _previous;
+//   - a destructor that calls _stopWorker() first, so the worker never runs into a
+//     half-destroyed object.
 
+#include "subtitles/subtitle.h"
+
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 class CNMovie;
+class CNSubtitles;
+class CNSubtitleFile;
+
+// Format numbers (the index in the registry's list of format classes).
+enum CNSubtitlesType : int32_t {
+    kCNSubRipSubtitlesType = 0,
+    kCNMicroDVDSubtitlesType = 1,
+    kCNVobSubSubtitlesType = 2,
+    kCNTMPlayerSubtitlesType = 3,
+};
+
+// The rate frame-based subtitles use when the movie gives none (no video, unknown duration).
+constexpr float kCNFallbackFrameRate = 23.976f;
+
+// What a stream needs from its movie, copied when the stream is made, so that a stream kept
+// after its movie has closed never reads the movie.
+struct CNSubtitlesOwner {
+    // The movie's time scale and frame rate.
+    CNSubtitlesOwner(CNMovie* movie);  // NOLINT(google-explicit-constructor): movies pass themselves
+    // Explicit values (tools, tests).
+    CNSubtitlesOwner(int32_t timeScale, float frameRate) : timeScale(timeScale), frameRate(frameRate) {}
+
+    int32_t timeScale = 1000;
+    float frameRate = 0;
+};
+
+// A format class of the registry: its content test, its extensions and its stream factory.
+class CNSubtitlesClass {
+public:
+    virtual ~CNSubtitlesClass() = default;
+    // The class name the log lines use ("CNSubRipSubtitles").
+    virtual const char* className() const = 0;
+    virtual QStringList extensionsList() const = 0;
+    // Content test of a file.
+    virtual bool isFileFormatValid(const QString& path) const = 0;
+    // Content test of a text already read (text formats; false for others).
+    virtual bool isContentValid(CNSubtitleFile& file) const = 0;
+    // The streams of a file (one for the text formats); empty when a stream cannot be made.
+    virtual std::vector<std::shared_ptr<CNSubtitles>> _subtitlesWithFilePath(
+        const QString& path, const CNSubtitlesOwner& owner) const = 0;
+    // A stream of this class for `path` without any content test (tests, benchmarks and fuzz
+    // targets load it from memory).
+    virtual std::shared_ptr<CNSubtitles> newStream(const QString& path,
+                                                   const CNSubtitlesOwner& owner) const = 0;
+};
 
 class CNSubtitles {
 public:
-    virtual ~CNSubtitles() = default;
+    using SubtitleList = std::vector<std::shared_ptr<CNSubtitle>>;
 
-    // The streams a subtitle file holds, with `owner` as their movie; empty when no format
-    // reads the file.
-    static std::vector<std::shared_ptr<CNSubtitles>> subtitlesWithFilePath(const QString& path, CNMovie* owner);
-    // Lower-case extensions of every file a subtitle format may read.
+    // Registry
+
+    // The streams of the file at `path`, with `owner` as their movie; empty when there is no
+    // file there or no format reads it.
+    static std::vector<std::shared_ptr<CNSubtitles>> subtitlesWithFilePath(const QString& path,
+                                                                           const CNSubtitlesOwner& owner);
+    // Every extension a format declares ("srt", "sub", "txt", ...), in no fixed order.
     static QStringList subtitleUnfilteredFileTypes();
+    // The format the extension map gives for an extension, compared exactly; -1 for none.
+    static int32_t typeForExtension(const QString& extension);
+    // The format class of a number; nullptr for numbers without one.
+    static const CNSubtitlesClass* classForType(uint32_t type);
+    // The format classes in format-number order (null where a format is not built in).
+    static const std::vector<const CNSubtitlesClass*>& _clusterList();
+    static const QHash<QString, int32_t>& _extensionsMap();
+
+    virtual ~CNSubtitles();
+    CNSubtitles(const CNSubtitles&) = delete;
+    CNSubtitles& operator=(const CNSubtitles&) = delete;
+
+    // Loading
+
+    // Loads the entries unless the stream is loaded or loading, with the encoding and
+    // frame-rate settings ("CNSubtitlesDefaultEncoding", "CNSubtitlesDefaultFPS").
+    void preload();
+    // The same with explicit values instead of the settings.
+    void preloadWithEncoding(uint32_t encoding, int32_t fps);
+    // Loads a text stream from bytes in memory instead of its file, as preloadWithEncoding
+    // would (tests, benchmarks, fuzz targets).
+    void loadFromData(const QByteArray& bytes, uint32_t encoding, int32_t fps);
+    // Stops a running load and frees the entries; the stream can be loaded again.
+    void unload();
+    // Waits until a running load has ended.
+    void waitUntilLoaded();
+    // Whether entries are loaded or loading.
+    bool isLoaded() const { return _subtitles != nullptr; }
+    // The number of entries loaded so far, and a copy of them.
+    size_t count() const;
+    SubtitleList subtitles() const;
+
+    // Lookup
+
+    // Points the cache at the first entry.
+    void reset();
+    // The entry to show at `time`, or null.
+    std::shared_ptr<CNSubtitle> subtitleForTime(int32_t time);
+    // The entry of the last lookup, without any test of its time range.
+    std::shared_ptr<CNSubtitle> current() const;
+
+    // Accessors and conversions
+
+    QString path() const { return _path; }
+    int32_t type() const { return _type; }
+    // The encoding the texts are decoded in (after a load with "Automatic": the detected one).
+    uint32_t encoding() const { return _encoding; }
+    // The frame-rate index in use.
+    int32_t fps() const { return _fps; }
+    // Re-decodes the loaded texts in another encoding (kCNAutomaticStringEncoding: detected).
+    void setEncoding(uint32_t encoding);
+    // The frames per second of a frame-rate index: 1 = 23.976, 2 = 24, 3 = 25, 4 = 29.97,
+    // 5 = 30, any other index the movie's own rate.
+    float actualFrameRate(int32_t index) const;
+    // Rescales the loaded times of a frame-based stream to another frame-rate index.
+    void setFrameRate(int32_t index);
+    // A reader time in the movie's time-scale units (single precision, truncated toward zero,
+    // clamped to the signed 32-bit range).
+    int32_t ajustToMovieTimeScale(int64_t value) const;
+    QString description() const;
+
+    // What the format is
+    virtual bool isTextBased() const { return false; }
+    virtual bool isImageBased() const { return false; }
+    virtual bool isFrameBased() const { return false; }
+    virtual bool isThreaded() const { return false; }
+    virtual bool onlyForced() const { return false; }
+    virtual int32_t streamIndex() const { return 0; }
+    // The stream's name for menus and the on-screen display: the file name.
+    virtual QString title() const;
+    virtual const char* className() const { return "CNSubtitles"; }
+
+protected:
+    CNSubtitles(const QString& path, const CNSubtitlesOwner& owner);
+
+    // Reads the next entry from the open file; null when the file ends before another entry
+    // is complete. Text formats replace it; the base logs an error.
+    virtual std::shared_ptr<CNSubtitle> readSubtitle(CNSubtitleFile& file);
+    // The load itself; the base runs the text reading loop over the stream's file.
+    virtual void _preload();
+
+    // Adds an entry to the list (under _subGuard).
+    void _appendSubtitle(std::shared_ptr<CNSubtitle> subtitle);
+    // Makes `subtitle` the entry returned last: the end of the previous one becomes the new
+    // start when the previous one's end was undefined or reaches past that start. `endUndefined`
+    // marks the new entry's end as undefined, to be set by the next entry.
+    void _linkToPrevious(const std::shared_ptr<CNSubtitle>& subtitle, bool endUndefined);
+    // Whether the load under way is asked to stop.
+    bool _isAborted() const { return _abort.load(std::memory_order_relaxed); }
+    // Asks a running worker to stop and waits for it. Derived threaded streams call it first
+    // in their destructor.
+    void _stopWorker();
+
+    // Content test of a text format's file: the head of the file through `test`.
+    static bool _isTextFileFormatValid(const QString& path, bool (*test)(CNSubtitleFile&));
+
+    QString _path;
+    int32_t _type = -1;
+    int32_t _fps = 0;
+    float _timeScaleAdjustment = 1.0f;
+    int32_t _timeScale;
+    float _movieFrameRate;
+    // The encoding of the texts (kCNInvalidStringEncoding until the first load).
+    uint32_t _encoding = 0xFFFFFFFFu;
+    // The encoding the readers decode pieces with during a load (UTF-8 after a conversion).
+    uint32_t _readEncoding = 0xFFFFFFFFu;
+    // The entry returned last during the load under way, and whether its end is undefined.
+    std::shared_ptr<CNSubtitle> _previous;
+    bool _endTimeUndefined = false;
+
+private:
+    void _load(uint32_t encoding, int32_t fps);
+    void _runLoad();
+    void _workerThread();
+    void _waitForWorker();
+    bool _reloadWithEncoding(uint32_t encoding);
+    uint32_t _resolvedEncoding(uint32_t encoding) const;
+    std::unique_ptr<CNSubtitleFile> _openText(uint32_t encoding) const;
+    void _readEntries(CNSubtitleFile& file);
+    void _resetCache();
+
+    std::unique_ptr<SubtitleList> _subtitles;
+    uint32_t _index = 2147483647;
+    double _prevEnd = 0;
+    std::shared_ptr<CNSubtitle> _current;
+    // The file named its own encoding with a byte-order mark.
+    bool _byteOrderMark = false;
+    // Text to load instead of the file (loadFromData).
+    std::unique_ptr<QByteArray> _data;
+
+    mutable std::mutex _subGuard;
+    std::mutex _workerGuard;
+    std::atomic<bool> _abort{false};
+    std::thread _worker;
+};
+
+// Binds a format class's static operations into the registry's class object.
+template <class T>
+class CNSubtitlesClassOf final : public CNSubtitlesClass {
+public:
+    const char* className() const override { return T::kClassName; }
+    QStringList extensionsList() const override { return T::extensionsList(); }
+    bool isFileFormatValid(const QString& path) const override { return T::isFileFormatValid(path); }
+    bool isContentValid(CNSubtitleFile& file) const override {
+        if constexpr (requires { T::isContentValid(file); }) {
+            return T::isContentValid(file);
+        } else {
+            return false;
+        }
+    }
+    std::vector<std::shared_ptr<CNSubtitles>> _subtitlesWithFilePath(
+        const QString& path, const CNSubtitlesOwner& owner) const override {
+        if constexpr (requires { T::_subtitlesWithFilePath(path, owner); }) {
+            return T::_subtitlesWithFilePath(path, owner);
+        } else {
+            // One stream, made only when the content test still passes.
+            if (!T::isFileFormatValid(path)) return {};
+            return {std::make_shared<T>(path, owner)};
+        }
+    }
+    std::shared_ptr<CNSubtitles> newStream(const QString& path,
+                                           const CNSubtitlesOwner& owner) const override {
+        return std::make_shared<T>(path, owner);
+    }
 };

@@ -1,0 +1,30 @@
+#pragma once
+// CNSubRipSubtitles: SubRip text subtitles (".srt"), format number 0. Numbered blocks of a
+// timing line "hh:mm:ss,mmm --> hh:mm:ss,mmm" followed by text lines up to a blank line;
+// times in milliseconds. The text is kept verbatim (tags and braces included).
+
+#include "subtitles/subtitles.h"
+
+#include <string_view>
+
+class CNSubRipSubtitles : public CNSubtitles {
+public:
+    static constexpr const char* kClassName = "CNSubRipSubtitles";
+    static const CNSubtitlesClass& formatClass();
+    static QStringList extensionsList();
+    // True when one of the first 20 lines is a timing line.
+    static bool isFileFormatValid(const QString& path);
+    static bool isContentValid(CNSubtitleFile& file);
+    // Start and end in milliseconds of a timing line (whatever follows the end time is
+    // ignored); false for any other line.
+    static bool parseTimingLine(std::string_view line, int64_t* start, int64_t* end);
+
+    // A stream without the content test (the registry tests first).
+    CNSubRipSubtitles(const QString& path, const CNSubtitlesOwner& owner);
+
+    bool isTextBased() const override { return true; }
+    const char* className() const override { return kClassName; }
+
+protected:
+    std::shared_ptr<CNSubtitle> readSubtitle(CNSubtitleFile& file) override;
+};

@@ -1,0 +1,63 @@
+#pragma once
+// CNSubtitle: one timed subtitle entry, a text or a picture, shown for every movie time t with
+// start <= t <= end (both ends included). Times are in the owning movie's time-scale units.
+//
+// Entries are shared (std::shared_ptr): the stream keeps them in its list, and whoever got an
+// entry from a lookup may hold it after the stream has dropped it. Text, picture, rectangle
+// and forced flag are set before the entry is handed to the stream and then only changed on
+// the main thread; start and end may be corrected by a stream's loading thread while the main
+// thread reads them, so they are atomic.
+
+#include <QImage>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class CNSubtitle {
+public:
+    static std::shared_ptr<CNSubtitle> subtitleWithText(const QString& text, int32_t start, int32_t end);
+    static std::shared_ptr<CNSubtitle> subtitleWithImage(const QImage& image, int32_t start, int32_t end);
+
+    // A text entry with null text and times 0.
+    CNSubtitle() = default;
+    CNSubtitle(const QString& text, int32_t start, int32_t end);
+    CNSubtitle(const QImage& image, int32_t start, int32_t end);
+    CNSubtitle(const CNSubtitle&) = delete;
+    CNSubtitle& operator=(const CNSubtitle&) = delete;
+
+    // The text, lines separated by the line ends kept from the file; null for a picture entry.
+    QString text() const { return _text; }
+    void setText(const QString& text) { _text = text; }
+    // The picture; null for a text entry.
+    QImage image() const { return _image; }
+    void setImage(const QImage& image);
+
+    int32_t start() const { return _start.load(std::memory_order_relaxed); }
+    void setStart(int32_t start) { _start.store(start, std::memory_order_relaxed); }
+    int32_t end() const { return _end.load(std::memory_order_relaxed); }
+    void setEnd(int32_t end) { _end.store(end, std::memory_order_relaxed); }
+
+    // Where a picture entry goes, in the coordinates of its subtitle frame, origin at the
+    // bottom left; all zero for text entries. Setting it also sets the size the picture is
+    // drawn at to the rectangle's size.
+    QRectF rect() const { return _rect; }
+    void setRect(const QRectF& rect);
+    // The size the picture is drawn at (scaled): its pixel size until a rectangle is set.
+    QSizeF imageSize() const { return _imageSize; }
+
+    bool forced() const { return _forced; }
+    void setForced(bool forced) { _forced = forced; }
+
+private:
+    std::atomic<int32_t> _start{0};
+    std::atomic<int32_t> _end{0};
+    QString _text;
+    QImage _image;
+    QSizeF _imageSize;
+    QRectF _rect;
+    bool _forced = false;
+};

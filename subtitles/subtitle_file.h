@@ -1,0 +1,67 @@
+#pragma once
+// CNSubtitleFile: the text of a subtitle file as the text readers see it, read piece by piece
+// the way a C text file is read with a 1000-byte line buffer.
+//
+// The file is read whole when it is opened. Its encoding is settled then:
+// - a byte-order mark (UTF-8, UTF-16 LE/BE, UTF-32 LE/BE) decides, whatever was asked for;
+//   the mark itself is not part of the text;
+// - otherwise the encoding asked for, kCNAutomaticStringEncoding meaning the one
+//   KTStringEncodings::detectStringEncoding finds in the bytes.
+// Text in a UTF-16 or UTF-32 form is converted to UTF-8 up front (it cannot be split into
+// lines byte by byte); every other text is given to the readers as its own bytes.
+//
+// One reader thread at a time.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+// Longest piece a read gives: a line longer than this arrives as several pieces.
+constexpr size_t kCNSubtitlePieceSize = 999;
+
+class CNSubtitleFile {
+public:
+    // Files above this size are not read (no subtitle file comes near it).
+    static constexpr qint64 kMaximumFileSize = 256LL * 1024 * 1024;
+    // What the content tests read of a file: more than 20 pieces, also after a conversion.
+    static constexpr qint64 kHeadSize = 80 * 1024;
+
+    // Opens and reads `path` (at most `maxBytes` of it when not -1). nullptr when the file
+    // cannot be opened or read; `*error` then tells why.
+    static std::unique_ptr<CNSubtitleFile> open(const QString& path, uint32_t encoding, qint64 maxBytes = -1,
+                                                QString* error = nullptr);
+    // The head of a file for a content test: converted when it has a byte-order mark or when
+    // the encoding setting (or its detection) is a UTF-16 or UTF-32 form, else its bytes.
+    static std::unique_ptr<CNSubtitleFile> openHead(const QString& path);
+
+    // Over bytes in memory, as if they were a file's content.
+    CNSubtitleFile(const QByteArray& bytes, uint32_t encoding);
+
+    // The encoding the file's text is written in (the mark's, the detected or the asked one).
+    uint32_t encoding() const { return _encoding; }
+    // The encoding the readers decode the pieces with: UTF-8 after a conversion, else encoding().
+    uint32_t readEncoding() const { return _readEncoding; }
+    // Whether a byte-order mark chose the encoding.
+    bool hasByteOrderMark() const { return _byteOrderMark; }
+
+    // The next piece: the bytes up to and including the next line feed, at most
+    // kCNSubtitlePieceSize of them, seen as a C string (cut at its first NUL byte). False at
+    // the end of the text, when nothing is left.
+    bool readPiece(std::string_view* piece);
+    // The end-of-file indicator: set once a read has run into the end of the text.
+    bool atEnd() const { return _atEnd; }
+
+private:
+    void prepare(const QByteArray& bytes, uint32_t encoding, bool convertOnlyWide);
+
+    QByteArray _text;
+    size_t _position = 0;
+    bool _atEnd = false;
+    bool _byteOrderMark = false;
+    uint32_t _encoding = 0;
+    uint32_t _readEncoding = 0;
+};

@@ -1,0 +1,67 @@
+// The format registry of CNSubtitles: which format class reads a file.
+
+#include "subtitles/subtitles.h"
+
+#include "subtitles/formats/microdvd.h"
+#include "subtitles/formats/subrip.h"
+#include "subtitles/formats/tmplayer.h"
+#include "subtitles/subtitle_file.h"
+
+#include <QFileInfo>
+
+const std::vector<const CNSubtitlesClass*>& CNSubtitles::_clusterList() {
+    // sClusterList, in format-number order. Slot 2 is the VobSub picture format.
+    static const std::vector<const CNSubtitlesClass*> sClusterList{
+        &CNSubRipSubtitles::formatClass(),
+        &CNMicroDVDSubtitles::formatClass(),
+        nullptr,
+        &CNTMPlayerSubtitles::formatClass(),
+    };
+    return sClusterList;
+}
+
+const QHash<QString, int32_t>& CNSubtitles::_extensionsMap() {
+    // sSubMap: every extension of every format; a later format wins an extension ("txt" goes
+    // to TMPlayer rather than MicroDVD).
+    static const QHash<QString, int32_t> sSubMap = [] {
+        QHash<QString, int32_t> map;
+        const auto& classes = _clusterList();
+        for (size_t type = 0; type < classes.size(); ++type) {
+            if (!classes[type]) continue;
+            for (const QString& extension : classes[type]->extensionsList())
+                map.insert(extension, static_cast<int32_t>(type));
+        }
+        return map;
+    }();
+    return sSubMap;
+}
+
+QStringList CNSubtitles::subtitleUnfilteredFileTypes() {
+    return _extensionsMap().keys();
+}
+
+int32_t CNSubtitles::typeForExtension(const QString& extension) {
+    return _extensionsMap().value(extension, -1);
+}
+
+const CNSubtitlesClass* CNSubtitles::classForType(uint32_t type) {
+    const auto& classes = _clusterList();
+    return type < classes.size() ? classes[type] : nullptr;
+}
+
+std::vector<std::shared_ptr<CNSubtitles>> CNSubtitles::subtitlesWithFilePath(const QString& path,
+                                                                             const CNSubtitlesOwner& owner) {
+    if (path.isEmpty()) return {};
+    const QFileInfo info(path);
+    if (!info.isFile()) return {};
+    // The format the extension names first, then every format in number order.
+    const int32_t type = typeForExtension(info.suffix());
+    if (type != -1) {
+        const CNSubtitlesClass* format = classForType(static_cast<uint32_t>(type));
+        if (format && format->isFileFormatValid(path)) return format->_subtitlesWithFilePath(path, owner);
+    }
+    for (const CNSubtitlesClass* format : _clusterList()) {
+        if (format && format->isFileFormatValid(path)) return format->_subtitlesWithFilePath(path, owner);
+    }
+    return {};
+}
