@@ -172,7 +172,7 @@ void CNVobSubSubtitles::_preload() {
             CN_ERROR(
                 QStringLiteral("%1: Left out %2 of the %3 subpictures of \"%4\": they could not be read.")
                     .arg(QLatin1String(kClassName))
-                    .arg(_skipped.load())
+                    .arg(_skipped)
                     .arg(language->subPos().size())
                     .arg(_dataFileName()));
         }

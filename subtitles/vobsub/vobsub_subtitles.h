@@ -24,7 +24,6 @@
 #include <QRectF>
 #include <QSizeF>
 
-#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <utility>
@@ -74,8 +73,6 @@ class CNVobSubSubtitles : public CNSubtitles {
     // Start and end in movie units of a subpicture starting at `timestamp` ms that stops after
     // `displayTime` ms.
     std::pair<int32_t, int32_t> entryTimes(int64_t timestamp, int displayTime) const;
-    // Subpictures of the last load that could not be read or decoded and were left out.
-    int skippedCount() const { return _skipped.load(std::memory_order_relaxed); }
 
   protected:
     void _preload() override;
@@ -95,6 +92,6 @@ class CNVobSubSubtitles : public CNSubtitles {
     qint64 _subFileSize = 0;
     // Position in the language's list of subpictures, during a load.
     std::size_t _iter = 0;
-    // Counted by the loading thread.
-    std::atomic<int> _skipped{0};
+    // Subpictures of the load under way that could not be read or decoded and were left out.
+    int _skipped = 0;
 };
