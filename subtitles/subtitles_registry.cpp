@@ -6,15 +6,16 @@
 #include "subtitles/formats/subrip.h"
 #include "subtitles/formats/tmplayer.h"
 #include "subtitles/subtitle_file.h"
+#include "subtitles/vobsub/vobsub_subtitles.h"
 
 #include <QFileInfo>
 
 const std::vector<const CNSubtitlesClass*>& CNSubtitles::_clusterList() {
-    // sClusterList, in format-number order. Slot 2 is the VobSub picture format.
+    // sClusterList, in format-number order.
     static const std::vector<const CNSubtitlesClass*> sClusterList{
         &CNSubRipSubtitles::formatClass(),
         &CNMicroDVDSubtitles::formatClass(),
-        nullptr,
+        &CNVobSubSubtitles::formatClass(),
         &CNTMPlayerSubtitles::formatClass(),
     };
     return sClusterList;

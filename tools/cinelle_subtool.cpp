@@ -5,14 +5,19 @@
 //       {"format": N, "class": "...", "streams": K}.
 //   cinelle-subtool dump FILE [--timescale N] [--fps-index I] [--movie-fps F]
 //                            [--encoding NUM|auto] [--stream K] [--png-dir DIR]
-//       Loads stream K (default 0) of FILE as the player would for a movie of time scale N
-//       (default 1000) and frame rate F (default 23.976), with frame-rate index I (default 0:
-//       the movie's rate) and encoding NUM (default auto), and prints one JSON object per line:
-//       a header {"format", "title", "streams", "encoding"} (the encoding the texts were read
-//       in), then every entry in load order {"start", "end", "text", "rect", "forced"}, times
-//       in movie units, the text exactly as the stream holds it (null for a picture). Picture
-//       entries add "width", "height" and "sha256" (of their RGBA bytes); with --png-dir each
-//       picture is also written there as entry-NNNNNN.png (NNNNNN = its position).
+//       Loads the streams of FILE (only stream K with --stream; a text file has one, a VobSub
+//       index one per language) as the player would for a movie of time scale N (default
+//       1000) and frame rate F (default 23.976), with frame-rate index I (default 0: the
+//       movie's rate) and encoding NUM (default auto), and prints one JSON object per line.
+//       For each stream: a header {"format", "title", "streams", "encoding"} (the encoding the
+//       texts were read in; a picture stream gives {"format", "title", "streams", "stream",
+//       "language"} instead: its position and language code), then every entry in load order
+//       {"start", "end", "text", "rect", "forced"}, times in movie units, the text exactly as
+//       the stream holds it (null for a picture), the rectangle [x, y, width, height] in the
+//       picture's frame (origin bottom left). Picture entries add "width", "height" and
+//       "sha256" (of their RGBA bytes, not premultiplied, row after row); with --png-dir each
+//       picture is also written there as entry-K-NNNNNN.png (K = the stream's position,
+//       NNNNNN = the entry's).
 //
 // Exit status: 0 on success, 1 when FILE cannot be read or no format reads it, 2 for a usage
 // error. The tool never reads or writes the user's settings.
@@ -20,22 +25,31 @@
 #include "app/keys.h"
 #include "app/user_defaults.h"
 #include "platform/defaults_store.h"
+#include "platform/digest.h"
 #include "platform/log.h"
 #include "subtitles/string_encodings.h"
 #include "subtitles/subtitles.h"
+#include "subtitles/vobsub/vobsub_subtitles.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -149,7 +163,7 @@ struct DumpOptions {
     int32_t fpsIndex = 0;
     float movieFps = kCNFallbackFrameRate;
     uint32_t encoding = kCNAutomaticStringEncoding;
-    long long stream = 0;
+    long long stream = -1;  // every stream
     QString pngDir;
 };
 
@@ -191,7 +205,131 @@ int probe(const QString& path) {
     return 0;
 }
 
-void writeEntry(JsonWriter& out, const CNSubtitle& subtitle, size_t position, const QString& pngDir) {
+// What the dump prints of a picture, and the PNG file written for it.
+struct PictureFacts {
+    int width = 0;
+    int height = 0;
+    QByteArray sha256;  // hexadecimal
+    QString pngName;    // empty unless a PNG was asked for
+    bool pngFailed = false;
+};
+
+PictureFacts pictureFacts(const QImage& image, const QString& pngDir, const QString& pngName) {
+    PictureFacts facts;
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    platform::Sha256 hash;
+    for (int y = 0; y < rgba.height(); ++y) hash.addData(rgba.constScanLine(y), size_t(rgba.width()) * 4);
+    facts.width = rgba.width();
+    facts.height = rgba.height();
+    facts.sha256 = hash.result().toHex();
+    if (!pngDir.isEmpty()) {
+        facts.pngName = pngName;
+        facts.pngFailed = !rgba.save(QDir(pngDir).filePath(pngName), "PNG");
+    }
+    return facts;
+}
+
+// Works out the facts of a picture stream's entries on a few threads while the stream loads:
+// hashing and PNG compression cost more than the decoding, and each entry's are independent.
+// A feeder thread hands over the entries as they appear; the results keep the entries' order.
+class PictureFactsPool {
+public:
+    PictureFactsPool(const CNSubtitles& stream, size_t streamNumber, const QString& pngDir)
+        : _stream(stream), _streamNumber(streamNumber), _pngDir(pngDir) {
+        // Enough threads to keep up with the loading thread, which decodes an entry in about a
+        // third of the time its hash takes, and a core left for it.
+        const unsigned cores = std::thread::hardware_concurrency();
+        const unsigned threads = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 4u);
+        for (unsigned i = 0; i < threads; ++i) _threads.emplace_back([this] { work(); });
+        _feeder = std::thread([this] { feed(); });
+    }
+
+    ~PictureFactsPool() {
+        if (_feeder.joinable()) finish({});
+    }
+    PictureFactsPool(const PictureFactsPool&) = delete;
+    PictureFactsPool& operator=(const PictureFactsPool&) = delete;
+
+    // Once the stream has loaded: the facts of every entry of `entries` (the whole list).
+    const std::deque<PictureFacts>& finish(const CNSubtitles::SubtitleList& entries) {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _loaded = true;
+        }
+        _feeder.join();
+        add(entries);
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _closed = true;
+        }
+        _wake.notify_all();
+        for (std::thread& thread : _threads) thread.join();
+        return _facts;
+    }
+
+private:
+    // Adds the entries of `list` beyond those already known.
+    void add(const CNSubtitles::SubtitleList& list) {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            for (size_t i = _entries.size(); i < list.size(); ++i) {
+                _entries.push_back(list[i]);
+                _facts.emplace_back();
+            }
+        }
+        _wake.notify_all();
+    }
+
+    void feed() {
+        size_t known = 0;
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(_mutex);
+                if (_loaded) return;
+            }
+            const size_t count = _stream.count();
+            if (count > known) {
+                const CNSubtitles::SubtitleList list = _stream.subtitles();
+                add(list);
+                known = list.size();
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        }
+    }
+
+    void work() {
+        for (;;) {
+            std::unique_lock<std::mutex> lock(_mutex);
+            _wake.wait(lock, [this] { return _next < _entries.size() || _closed; });
+            if (_next >= _entries.size()) return;
+            const size_t index = _next++;
+            const std::shared_ptr<CNSubtitle> entry = _entries[index];
+            PictureFacts& facts = _facts[index];  // elements of a deque stay where they are
+            lock.unlock();
+            const QImage image = entry->image();
+            if (image.isNull()) continue;
+            facts = pictureFacts(
+                image, _pngDir,
+                QStringLiteral("entry-%1-%2.png").arg(_streamNumber).arg(index, 6, 10, QLatin1Char('0')));
+        }
+    }
+
+    const CNSubtitles& _stream;
+    const size_t _streamNumber;
+    const QString _pngDir;
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    std::vector<std::shared_ptr<CNSubtitle>> _entries;
+    std::deque<PictureFacts> _facts;
+    size_t _next = 0;
+    bool _loaded = false;  // the stream's load has ended
+    bool _closed = false;  // every entry has been handed over
+    std::vector<std::thread> _threads;
+    std::thread _feeder;
+};
+
+void writeEntry(JsonWriter& out, const CNSubtitle& subtitle, const PictureFacts* picture) {
     out.raw("{");
     out.key("start", true);
     out.integer(subtitle.start());
@@ -216,27 +354,39 @@ void writeEntry(JsonWriter& out, const CNSubtitle& subtitle, size_t position, co
     out.raw("]");
     out.key("forced");
     out.boolean(subtitle.forced());
-    const QImage image = subtitle.image();
-    if (!image.isNull()) {
-        const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        for (int y = 0; y < rgba.height(); ++y) {
-            hash.addData(QByteArrayView(reinterpret_cast<const char*>(rgba.constScanLine(y)),
-                                        qsizetype(rgba.width()) * 4));
-        }
+    if (picture && !picture->sha256.isEmpty()) {
         out.key("width");
-        out.integer(rgba.width());
+        out.integer(picture->width);
         out.key("height");
-        out.integer(rgba.height());
+        out.integer(picture->height);
         out.key("sha256");
-        out.string(hash.result().toHex());
-        if (!pngDir.isEmpty()) {
-            const QString name = QStringLiteral("entry-%1.png").arg(position, 6, 10, QLatin1Char('0'));
-            if (!rgba.save(QDir(pngDir).filePath(name), "PNG")) {
-                std::fprintf(stderr, "cinelle-subtool: cannot write %s\n",
-                             QFile::encodeName(name).constData());
-            }
+        out.string(picture->sha256);
+        if (picture->pngFailed) {
+            std::fprintf(stderr, "cinelle-subtool: cannot write %s\n",
+                         QFile::encodeName(picture->pngName).constData());
         }
+    }
+    out.raw("}");
+    out.endLine();
+}
+
+void writeHeader(JsonWriter& out, const CNSubtitles& stream, size_t streamCount) {
+    out.raw("{");
+    out.key("format", true);
+    out.integer(stream.type());
+    out.key("title");
+    out.string(stream.title());
+    out.key("streams");
+    out.integer(static_cast<long long>(streamCount));
+    if (const auto* picture = dynamic_cast<const CNVobSubSubtitles*>(&stream)) {
+        out.key("stream");
+        out.integer(picture->streamIndex());
+        out.key("language");
+        const CNVobSubStreamInfo* language = picture->streamInfo();
+        out.string(language ? language->languageID() : QString());
+    } else {
+        out.key("encoding");
+        out.integer(stream.encoding());
     }
     out.raw("}");
     out.endLine();
@@ -251,28 +401,31 @@ int dump(const QString& path, const DumpOptions& options) {
     const auto streams =
         CNSubtitles::subtitlesWithFilePath(path, CNSubtitlesOwner(options.timeScale, options.movieFps));
     if (streams.empty()) return fileError(path, QStringLiteral("no subtitle format reads this file"));
-    if (options.stream < 0 || static_cast<size_t>(options.stream) >= streams.size()) {
+    if (options.stream >= 0 && static_cast<size_t>(options.stream) >= streams.size()) {
         return fileError(
             path, QStringLiteral("no stream %1 (the file has %2)").arg(options.stream).arg(streams.size()));
     }
-    const auto& stream = streams[static_cast<size_t>(options.stream)];
-    stream->preloadWithEncoding(options.encoding, options.fpsIndex);
-    stream->waitUntilLoaded();
-
+    size_t first = 0;
+    size_t last = streams.size();
+    if (options.stream >= 0) {
+        first = static_cast<size_t>(options.stream);
+        last = first + 1;
+    }
     JsonWriter out;
-    out.raw("{");
-    out.key("format", true);
-    out.integer(stream->type());
-    out.key("title");
-    out.string(stream->title());
-    out.key("streams");
-    out.integer(static_cast<long long>(streams.size()));
-    out.key("encoding");
-    out.integer(stream->encoding());
-    out.raw("}");
-    out.endLine();
-    const CNSubtitles::SubtitleList entries = stream->subtitles();
-    for (size_t i = 0; i < entries.size(); ++i) writeEntry(out, *entries[i], i, options.pngDir);
+    for (size_t k = first; k < last; ++k) {
+        CNSubtitles& stream = *streams[k];
+        stream.preloadWithEncoding(options.encoding, options.fpsIndex);
+        std::unique_ptr<PictureFactsPool> pool;
+        if (stream.isImageBased()) pool = std::make_unique<PictureFactsPool>(stream, k, options.pngDir);
+        stream.waitUntilLoaded();
+        writeHeader(out, stream, streams.size());
+        const CNSubtitles::SubtitleList entries = stream.subtitles();
+        const std::deque<PictureFacts>* facts = pool ? &pool->finish(entries) : nullptr;
+        for (size_t i = 0; i < entries.size(); ++i)
+            writeEntry(out, *entries[i], facts ? &(*facts)[i] : nullptr);
+        // Only one picture stream is kept loaded at a time, as in the player.
+        if (stream.isImageBased()) stream.unload();
+    }
     return 0;
 }
 

@@ -2,11 +2,11 @@
 
 #include "platform/archive.h"
 #include "platform/log.h"
+#include "subtitles/string_encodings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 
 #include <strings.h>
 #include <algorithm>
@@ -164,13 +164,6 @@ int readSignedTime(std::string_view value, std::int64_t& total) {
 CNVobSubColor colorFromValue(std::int64_t value) {
     const auto v = std::uint32_t(value);
     return CNVobSubColor{std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v), std::uint8_t(v >> 24)};
-}
-
-// The display name of a two-letter language code; the code itself when it names no language.
-QString languageNameForID(const QString& code) {
-    const QLocale::Language language = QLocale::codeToLanguage(code);
-    if (language == QLocale::AnyLanguage || language == QLocale::C) return code;
-    return QLocale::languageToString(language);
 }
 
 // The data file in an extracted folder: a file with the extension "sub" (any case), the one
@@ -469,7 +462,7 @@ bool CNVobSubInfo::_parseKeyLine(std::string_view line, ParseState& state) {
             state.completeLanguage();
             state.languageIndex = int(s.numbers[0]);
             state.languageID = QString::fromUtf8(code.data(), qsizetype(code.size()));
-            state.languageName = languageNameForID(state.languageID);
+            state.languageName = CNLocalizedNameForLanguageID(state.languageID);
             state.delay = 0;
             return true;
         }

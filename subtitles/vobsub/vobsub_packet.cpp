@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -182,43 +184,119 @@ bool CNVobSubPacket::_fillPacketInfo() {
     return ok;
 }
 
-int CNVobSubPacket::_nibble() {
-    const int at = _offset[_plane];
-    if (at >= _packetsize || at >= int(_data.size())) return -1;
-    const std::uint8_t byte = _data[std::size_t(at)];
-    if (_aligned) {
-        _aligned = false;
-        return byte >> 4;
+// The decoder reads and draws with local copies of the packet's state (stores into the
+// bitmap would otherwise make the compiler read the packet's fields again after each run),
+// into a scratch bitmap of its thread that is reused from picture to picture; only the
+// cropped picture is allocated anew for the entry.
+struct CNVobSubPacket::Decoder {
+    // A colour: its pre-filled premultiplied row, and whether it shows at all (a fully
+    // transparent colour does not count for the crop box).
+    struct Pen {
+        const std::uint32_t* row = nullptr;
+        bool visible = false;
+    };
+
+    // Runs this short are drawn as one fixed-size copy of this many pixels: the pixels past the
+    // run are drawn over by the runs that follow (the bitmap has that many pixels to spare
+    // after its last row, and what the data does not reach is cleared at the end).
+    static constexpr int kShortRun = 16;
+
+    const std::uint8_t* data = nullptr;
+    int limit = 0;  // bytes of the unit that may be read
+
+    // The next 4-bit value at nibble position `at` (counted from the unit's start), which
+    // then advances; -1 past the end of the unit.
+    int _nibble(int& at) const {
+        const int byte = at >> 1;
+        if (byte >= limit) return -1;
+        const int value = (at & 1) ? data[byte] & 0x0F : data[byte] >> 4;
+        ++at;
+        return value;
     }
-    ++_offset[_plane];
-    _aligned = true;
-    return byte & 0x0F;
+
+    // The run-length code at nibble position `at` (1 to 4 nibbles: a value of 0x4 or more
+    // after one nibble, 0x10 after two, 0x40 after three), and the number of its nibbles; -1
+    // when the unit ends inside it.
+    int _code(int& at, int* nibbles) const {
+        const int byte = at >> 1;
+        if (byte + 2 < limit) {
+            // The next four nibbles at once; their value tells the code's length.
+            const std::uint32_t three = (std::uint32_t(data[byte]) << 16) |
+                                        (std::uint32_t(data[byte + 1]) << 8) | std::uint32_t(data[byte + 2]);
+            const std::uint32_t next = (three >> ((at & 1) ? 4 : 8)) & 0xFFFF;
+            const int count = 1 + int(next < 0x4000) + int(next < 0x1000) + int(next < 0x0400);
+            at += count;
+            *nibbles = count;
+            return int(next >> (16 - 4 * count));
+        }
+        int value = _nibble(at);
+        int count = 1;
+        while (value >= 0 && count < 4 && value < (count == 1 ? 0x4 : count == 2 ? 0x10 : 0x40)) {
+            const int n = _nibble(at);
+            value = n < 0 ? -1 : (value << 4) | n;
+            ++count;
+        }
+        *nibbles = count;
+        return value;
+    }
+
+    // Draws `length` pixels (1 or more, inside the line) at `out` from the colour's row.
+    static void _drawPixelsTo(std::uint32_t* out, int length, const Pen& pen) {
+        if (length <= kShortRun) {
+            std::memcpy(out, pen.row, kShortRun * 4);
+        } else {
+            std::memcpy(out, pen.row, std::size_t(length) * 4);
+        }
+    }
+};
+
+namespace {
+
+// The scratch bitmap of the decoding thread; one as large as a full PAL frame is kept between
+// pictures, a larger one is given back after its picture.
+constexpr std::size_t kKeptScratchPixels = 720 * 576 + CNVobSubPacket::kBlockSize;
+thread_local std::unique_ptr<std::uint32_t[]> tScratch;
+thread_local std::size_t tScratchSize = 0;
+
+std::uint32_t* scratch(std::size_t pixels) {
+    if (tScratchSize < pixels) {
+        tScratch.reset();
+        tScratchSize = 0;
+        tScratch.reset(new (std::nothrow) std::uint32_t[pixels]);
+        if (tScratch) tScratchSize = pixels;
+    }
+    return tScratch.get();
 }
 
-void CNVobSubPacket::_drawPixelsTo(QImage& bitmap, int x, int y, int length, const Pen& pen) {
-    const int w = bitmap.width();
-    if (length <= 0 || x + length < 0 || x >= w || y < 0 || y >= bitmap.height()) return;
-    if (x < 0) x = 0;
-    if (x + length > w) length = w - x;
-    if (pen.visible) {
-        _crop.top = std::min(_crop.top, y);
-        _crop.bottom = std::max(_crop.bottom, y);
-        _crop.left = std::min(_crop.left, x);
-        _crop.right = std::max(_crop.right, x + length - 1);
+void releaseLargeScratch() {
+    if (tScratchSize > kKeptScratchPixels) {
+        tScratch.reset();
+        tScratchSize = 0;
     }
-    std::memcpy(bitmap.scanLine(y) + std::size_t(x) * 4, pen.row, std::size_t(length) * 4);
 }
+
+// `width` x `height` pixels of `pixels` (rows `stride` pixels apart) as a new picture; null
+// when it cannot be allocated.
+QImage pictureFrom(const std::uint32_t* pixels, std::ptrdiff_t stride, int width, int height) {
+    QImage picture(width, height, QImage::Format_RGBA8888_Premultiplied);
+    if (picture.isNull()) return picture;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(picture.scanLine(y), pixels + stride * y, std::size_t(width) * 4);
+    return picture;
+}
+
+}  // namespace
 
 QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
     const int w = _rect.width();
     const int h = _rect.height();
     if (w <= 0 || h <= 0) return {};
-    QImage bitmap(w, h, QImage::Format_RGBA8888_Premultiplied);
-    if (bitmap.isNull()) return {};
-    bitmap.fill(Qt::transparent);  // rows the pixel data does not reach stay transparent
+    const std::size_t area = std::size_t(w) * std::size_t(h);
+    std::uint32_t* const pixels = scratch(area + Decoder::kShortRun);
+    if (!pixels) return {};
 
     std::array<std::shared_ptr<const std::vector<std::uint32_t>>, 4> rows;
-    std::array<Pen, 4> pens;
+    std::array<Decoder::Pen, 4> pens;
     for (std::size_t i = 0; i < 4; ++i) {
         CNVobSubColor color;
         if (info.hasCustomPalette()) {
@@ -227,49 +305,81 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
             color = info.originalPalette()[_pal[i] & 0x0F];
             color.alpha = std::uint8_t((_pal[i] >> 4) * 17);
         }
-        rows[i] = info.paletteRow(color, w);
-        pens[i] = Pen{rows[i]->data(), color.alpha != 0};
+        rows[i] = info.paletteRow(color, std::max(w, Decoder::kShortRun));
+        pens[i] = Decoder::Pen{rows[i]->data(), color.alpha != 0};
     }
 
-    _crop = Box{w, h, 0, 0};
-    _plane = 0;
-    _aligned = true;
-    const int end0 = _offset[1];
-    const int end1 = _datasize;
+    Decoder d;
+    d.data = _data.data();
+    d.limit = std::min(_packetsize, int(_data.size()));
+    // Each field's reader, in nibbles from the unit's start; a field has data while its reader
+    // stands before its end: field 0 ends where field 1 starts, field 1 where the control
+    // sequences start.
+    std::array<int, 2> position{_offset[0] * 2, _offset[1] * 2};
+    const std::array<int, 2> ends{_offset[1] * 2, _datasize * 2};
+    Box crop{w, h, 0, 0};
+    int plane = 0;
     int x = 0;
     int y = 0;
     // Lines alternate between the fields (even lines from field 0, odd ones from field 1);
     // decoding ends when the field whose turn it is has no data left, or past the last line.
-    while (y < h && (_plane == 0 ? _offset[0] < end0 : _offset[1] < end1)) {
-        int value = _nibble();
-        int nibbles = 1;
-        for (const int limit : {0x4, 0x10, 0x40}) {
-            if (value < 0 || value >= limit) break;
-            const int n = _nibble();
-            value = n < 0 ? -1 : (value << 4) | n;
-            ++nibbles;
-        }
-        if (value < 0) break;  // the data ran past the unit
-        const int pixel = value & 3;
-        if (nibbles < 4 || value >= 0x100) {
-            const int length = value >> 2;
-            _drawPixelsTo(bitmap, x, y, length, pens[std::size_t(pixel)]);
+    bool more = true;
+    while (more && y < h) {
+        int at = position[std::size_t(plane)];
+        const int end = ends[std::size_t(plane)];
+        std::uint32_t* const line = pixels + std::ptrdiff_t(w) * y;
+        int left = crop.left;
+        int right = crop.right;
+        bool visible = false;
+        x = 0;
+        for (;;) {
+            if (at >= end) {
+                more = false;
+                break;
+            }
+            int nibbles = 0;
+            const int value = d._code(at, &nibbles);
+            if (value < 0) {  // the data ran past the unit
+                more = false;
+                break;
+            }
+            const Decoder::Pen& pen = pens[std::size_t(value & 3)];
+            // A run, or the code that fills the rest of the line; nothing passes the line's end.
+            const bool run = nibbles < 4 || value >= 0x100;
+            const int length = std::min(run ? value >> 2 : w - x, w - x);
+            Decoder::_drawPixelsTo(line + x, length, pen);
+            // The crop box grows with visible runs only (without branches: the colours of
+            // text and its outline alternate too often for them to be predicted).
+            const int shows = -int(pen.visible);  // all bits set for a visible colour
+            visible |= pen.visible;
+            left = std::min(left, (x & shows) | (left & ~shows));
+            right = std::max(right, ((x + length - 1) & shows) | (right & ~shows));
             x += length;
-            if (x < w) continue;
+            if (x >= w) break;  // the line ends with this code's pixel value
         }
-        // End of line: the rest of it in the code's pixel value, then the field's next line
-        // starts on a byte.
-        _drawPixelsTo(bitmap, x, y, w - x, pens[std::size_t(pixel)]);
-        if (!_aligned) {
-            _aligned = true;
-            ++_offset[_plane];
+        if (visible) {
+            crop.left = left;
+            crop.right = right;
+            crop.top = std::min(crop.top, y);
+            crop.bottom = std::max(crop.bottom, y);
         }
+        if (!more) break;
+        // The field's next line starts on a byte.
+        at += at & 1;
+        position[std::size_t(plane)] = at;
         ++y;
-        _plane = std::uint16_t(1 - _plane);
+        plane = 1 - plane;
         x = 0;
     }
+    // What the data did not reach is transparent (and so is what short runs drew past it).
+    if (y < h) std::fill(pixels + std::ptrdiff_t(w) * y + x, pixels + area, 0u);
+    _plane = std::uint16_t(plane);
+    _aligned = (position[std::size_t(plane)] & 1) == 0;
+    _offset = {std::uint16_t(position[0] >> 1), std::uint16_t(position[1] >> 1)};
+    _crop = crop;
 
     // Crop to the visible pixels (kept whole when they lie on one row or column, or nowhere).
+    QImage picture;
     if (_crop.left < _crop.right && _crop.top < _crop.bottom) {
         _crop.right += 1;
         _crop.bottom += 1;
@@ -278,13 +388,15 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
         _crop.right = std::min(_crop.right, w);
         _crop.bottom = std::min(_crop.bottom, h);
         if (!(_crop == Box{0, 0, w, h})) {
-            QImage part = bitmap.copy(_crop.left, _crop.top, _crop.width(), _crop.height());
-            if (!part.isNull()) {
-                bitmap = part;
+            picture = pictureFrom(pixels + std::ptrdiff_t(w) * _crop.top + _crop.left, w, _crop.width(),
+                                  _crop.height());
+            if (!picture.isNull()) {
                 _rect = Box{_rect.left + _crop.left, _rect.top + _crop.top, _rect.left + _crop.right,
                             _rect.top + _crop.bottom};
             }
         }
     }
-    return bitmap;
+    if (picture.isNull()) picture = pictureFrom(pixels, w, w, h);
+    releaseLargeScratch();
+    return picture;
 }

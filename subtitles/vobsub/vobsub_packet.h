@@ -63,19 +63,12 @@ class CNVobSubPacket {
     const std::vector<std::uint8_t>& data() const { return _data; }
 
   private:
-    // A colour of the picture being decoded: its pre-filled premultiplied row, and whether it
-    // shows at all (a fully transparent colour does not count for the crop box).
-    struct Pen {
-        const std::uint32_t* row = nullptr;
-        bool visible = false;
-    };
+    // One pass of the run-length decoder over the unit, into a bitmap (vobsub_packet.cpp).
+    struct Decoder;
 
     CNVobSubPacket() = default;
     bool _readPacketFromFile(QIODevice* file, const CNVobSubPos& pos, int idx);
     bool _fillPacketInfo();
-    // The next 4-bit value of the current field; -1 past the end of the subpicture unit.
-    int _nibble();
-    void _drawPixelsTo(QImage& bitmap, int x, int y, int length, const Pen& pen);
 
     int _packetsize = 0;
     int _datasize = 0;

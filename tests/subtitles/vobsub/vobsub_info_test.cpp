@@ -179,8 +179,11 @@ TEST_F(VobSubIndex, FixtureTable) {
              EXPECT_EQ(i.streams()[0].languageID(), QStringLiteral("xx"));
              EXPECT_EQ(i.streams()[0].languageName(), QStringLiteral("Director's comments"));
          }},
-        {"an unknown code names itself", h7 + "id: qq, index: 0\n",
-         [](const CNVobSubInfo& i) { EXPECT_EQ(i.streams()[0].languageName(), QStringLiteral("qq")); }},
+        {"an unknown code names itself", h7 + "id: qq, index: 0\nid: fr, index: 1\n",
+         [](const CNVobSubInfo& i) {
+             EXPECT_EQ(i.streams()[0].languageName(), QStringLiteral("qq"));
+             EXPECT_EQ(i.streams()[1].languageName(), QStringLiteral("French"));
+         }},
         {"a timestamp before any id", h7 + "timestamp: 00:00:01:000, filepos: 0\n", nullptr},
         {"a delay before any id", h7 + "delay: 00:00:01:000\n", nullptr},
         {"alt: before any id", h7 + "alt: Name\n", nullptr},
@@ -263,7 +266,11 @@ TEST_F(VobSubIndex, FixtureTable) {
             EXPECT_EQ(log.count(QStringLiteral("ERROR: CNVobSubInfo: Error parsing line: \"")), 1);
         } else {
             ASSERT_TRUE(info);
-            EXPECT_EQ(log.count(QStringLiteral("ERROR: ")), 0) << log.lines().join('\n').toStdString();
+            // Codes that name no language are reported by the name lookup, and by nothing else.
+            EXPECT_EQ(log.count(QStringLiteral("ERROR: ")),
+                      log.count(QStringLiteral(
+                          "ERROR: CNLocalizedNameForLanguageID(): Unable to create locale ref")))
+                << log.lines().join('\n').toStdString();
             c.check(*info);
         }
     }

@@ -1,0 +1,122 @@
+// Selecting a VobSub stream: the time from preload (which starts the loading thread) until the
+// first entry can be looked up, and the time of the whole load on that thread, for the first
+// language of an index.
+//
+// Usage: bench_vobsub_first_entry FILE.idx [benchmark flags]. bench/vobsub_decode.sh makes a
+// 2,000-entry pair for it.
+
+#include "app/user_defaults.h"
+#include "platform/defaults_store.h"
+#include "platform/log.h"
+#include "subtitles/subtitles.h"
+#include "subtitles/vobsub/vobsub_info.h"
+#include "subtitles/vobsub/vobsub_packet.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+namespace {
+
+QString gIndex;
+
+std::shared_ptr<CNSubtitles> firstStream() {
+    auto streams = CNSubtitles::subtitlesWithFilePath(gIndex, CNSubtitlesOwner(1000, 25.0f));
+    return streams.empty() ? nullptr : streams.front();
+}
+
+// preload to the first entry: the thread start, the data file's opening, one subpicture read
+// and decoded. The streams are made once, as a movie makes them when it opens.
+void BM_FirstEntry(benchmark::State& state) {
+    const auto stream = firstStream();
+    if (!stream) {
+        state.SkipWithError("no VobSub stream");
+        return;
+    }
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        stream->preload();
+        while (stream->count() == 0) std::this_thread::yield();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        stream->unload();
+    }
+}
+
+// The whole load on the stream's thread: every subpicture read, decoded and placed.
+void BM_LoadAll(benchmark::State& state) {
+    const auto stream = firstStream();
+    if (!stream) {
+        state.SkipWithError("no VobSub stream");
+        return;
+    }
+    size_t entries = 0;
+    for (auto _ : state) {
+        stream->preload();
+        stream->waitUntilLoaded();
+        entries = stream->count();
+        stream->unload();
+    }
+    state.SetLabel(std::to_string(entries) + " entries");
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(entries));
+}
+
+// One subpicture decoded again and again (the data already read): the decoder alone.
+void BM_DecodeSubpicture(benchmark::State& state) {
+    const auto info = CNVobSubInfo::infoWithFile(gIndex);
+    if (!info || info->streams().empty() || info->streams()[0].subPos().empty()) {
+        state.SkipWithError("no subpicture");
+        return;
+    }
+    QFile data(info->subPath());
+    if (!data.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("no data file");
+        return;
+    }
+    const CNVobSubStreamInfo& language = info->streams()[0];
+    const auto packet = CNVobSubPacket::packetWithFile(&data, language.subPos()[0], language.index());
+    if (!packet) {
+        state.SkipWithError("unreadable subpicture");
+        return;
+    }
+    for (auto _ : state) {
+        CNVobSubPacket copy = *packet;
+        benchmark::DoNotOptimize(copy.decodeWithInfo(*info));
+    }
+}
+
+// Turning the index into streams (parsing it), as a movie does when it opens.
+void BM_OpenIndex(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(firstStream());
+}
+
+BENCHMARK(BM_FirstEntry)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeSubpicture)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenIndex)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s FILE.idx [benchmark flags]\n", argv[0]);
+        return 2;
+    }
+    gIndex = QFile::decodeName(argv[1]);
+    // Settings in memory only: a benchmark must not touch the user's.
+    platform::UserDefaults store{QString()};
+    CNUserDefaults::resetForTesting(&store);
+    platform::setSystemLogEnabled(false);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    CNUserDefaults::resetForTesting(nullptr);
+    return 0;
+}
