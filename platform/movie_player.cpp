@@ -47,6 +47,8 @@ MoviePlayer::MoviePlayer(const Options& options) {
         }
     };
     opt("vo", options.videoOutput.toUtf8());
+    _needsRenderContext = options.videoOutput == QLatin1String("libmpv");
+    _renderReady = !_needsRenderContext;
     if (!options.audioOutput.isEmpty()) opt("ao", options.audioOutput.toUtf8());
     opt("idle", "yes");
     opt("keep-open", "yes");
@@ -131,6 +133,7 @@ void MoviePlayer::setMovie(MovieHandle* movie) {
     _failed = false;
     _eof = false;
     _entryId = -1;
+    _loadDeferred = false;
     _playing = false;
     _time = 0;
     _duration = 0;
@@ -144,12 +147,48 @@ void MoviePlayer::setMovie(MovieHandle* movie) {
     }
     _movie->_player = this;
     _time = _movie->_storedTime;
+    emit playingChanged(false);
     if (!_mpv) return;
+    if (!_renderReady) {
+        // Commands wait as they do for a load; the time read meanwhile is the movie's own.
+        _loadDeferred = true;
+        return;
+    }
+    loadCurrentMovie();
+}
+
+void MoviePlayer::loadCurrentMovie() {
+    _loadDeferred = false;
+    _loaded = false;
+    _eof = false;
+    _entryId = -1;
+    const int32_t start = _pendingTime.value_or(_time);
+    _pendingTime.reset();
+    _seekTarget.reset();
+    _seeksInFlight = 0;
+    _time = start;
     const QByteArray location = mpvLocation(_movie->url());
-    const QByteArray startOption = "start=" + unitsToSecondsText(_time) + ",pause=yes";
+    const QByteArray startOption = "start=" + unitsToSecondsText(start) + ",pause=yes";
     command({"loadfile", location.constData(), "replace", startOption.constData()});
     setFlag("pause", true);
-    emit playingChanged(false);
+}
+
+void MoviePlayer::setRenderContextReady(bool ready) {
+    if (!_needsRenderContext || ready == _renderReady) return;
+    _renderReady = ready;
+    if (!ready) {
+        // mpv lost its picture with the context: the movie is loaded again with the next one.
+        if (_movie && (_loaded || !_loadDeferred)) {
+            const int32_t t = currentTime();
+            stopEmulation();
+            _pendingTime = t;
+            _loaded = false;
+            _loadDeferred = true;
+            command({"stop"});
+        }
+        return;
+    }
+    if (_movie && _loadDeferred && _mpv) loadCurrentMovie();
 }
 
 int32_t MoviePlayer::currentTime() const {
@@ -171,6 +210,16 @@ int32_t MoviePlayer::movieDuration(const MovieHandle* movie) const {
 int32_t MoviePlayer::movieRate(const MovieHandle* movie) const {
     if (movie != _movie || !_playing) return 0;
     return static_cast<int32_t>(std::lround(static_cast<double>(_rate) * 65536.0));
+}
+
+long long MoviePlayer::droppedFrameCount() const {
+    if (!_mpv) return 0;
+    long long total = 0;
+    for (const char* name : {"frame-drop-count", "decoder-frame-drop-count"}) {
+        int64_t count = 0;
+        if (mpv_get_property(_mpv, name, MPV_FORMAT_INT64, &count) >= 0) total += count;
+    }
+    return total;
 }
 
 void MoviePlayer::movieDestroyed(MovieHandle* movie) {
@@ -209,7 +258,14 @@ void MoviePlayer::applyPlayState() {
         startEmulation();
         return;
     }
-    stopEmulation();
+    if (_emulating) {
+        // Native play or the pause goes on from the position reached, not from the last
+        // keyframe shown.
+        const int32_t t = currentTime();
+        stopEmulation();
+        _seekTarget = t;
+        seekTo(t, true);
+    }
     if (native) setDouble("speed", _rate);
     setFlag("pause", !_playing);
 }
@@ -232,13 +288,6 @@ void MoviePlayer::start() {
 void MoviePlayer::stop() {
     if (!_playing) return;
     _playing = false;
-    if (_emulating) {
-        // Show the frame at the position reached.
-        const int32_t t = currentTime();
-        stopEmulation();
-        _seekTarget = t;
-        seekTo(t, true);
-    }
     applyPlayState();
     emit playingChanged(false);
 }
@@ -345,6 +394,8 @@ void MoviePlayer::emulationTick() {
         seekTo(static_cast<int32_t>(std::lround(_virtualTime)), false);
     }
     emit positionChanged(currentTime());
+    // The movie's time moves on with the virtual position, whatever keyframe is on screen.
+    if (_emulating && _movie) _movie->timeChanged(currentTime(), _rate > 0);
 }
 
 void MoviePlayer::reachedEnd() {

@@ -7,8 +7,13 @@
 // kept as the wanted state and applied once it has, and the time read meanwhile is the time
 // set. Rates mpv cannot play (negative, or above kMaxNativeRate) are emulated: the picture is
 // paused and a virtual position moving at rate x elapsed time is shown by keyframe seeks every
-// kEmulationInterval seconds. mpv events are drained on the main thread through a queued call
-// from mpv's wakeup callback. Main thread only.
+// kEmulationInterval seconds (mpv lands on the keyframe at or before the position, so the
+// picture moves from keyframe to keyframe at the rate's average speed); the time read and the
+// movie's time callbacks follow the virtual position. mpv events are drained on the main thread
+// through a queued call from mpv's wakeup callback. Main thread only.
+//
+// With the "libmpv" video output, mpv drops the video of a file loaded before a render context
+// exists; the movie view says when one does (setRenderContextReady), and files wait for it.
 
 #include "platform/movie_engine.h"
 
@@ -53,6 +58,13 @@ public:
     // Whether mpv has loaded the current movie's file.
     bool isLoaded() const { return _loaded; }
 
+    // Whether files wait for a render context (the "libmpv" video output).
+    bool needsRenderContext() const { return _needsRenderContext; }
+    // A render context now exists (true) or is gone (false). A movie set meanwhile is loaded
+    // now; one that lost its picture with a context is loaded again at its time.
+    void setRenderContextReady(bool ready);
+    bool isRenderContextReady() const { return _renderReady; }
+
     void start();
     void stop();
     bool isPlaying() const { return _playing; }
@@ -61,6 +73,10 @@ public:
     float rate() const { return _rate; }
     void setRate(float rate);
     bool isEmulatingRate() const { return _emulating; }
+    // Frames dropped so far for the current file, by the video output and by the decoder.
+    long long droppedFrameCount() const;
+    // The time of the frame mpv last reported showing (the keyframe reached while emulating).
+    int32_t pictureTime() const { return _time; }
 
     // 1.0 = 100 %; values above 1.0 amplify, up to kMaxVolume.
     float volume() const { return _volume; }
@@ -100,10 +116,14 @@ private:
     void stopEmulation();
     void emulationTick();
     void reachedEnd();
+    void loadCurrentMovie();
     int32_t currentTime() const;
 
     mpv_handle* _mpv = nullptr;
     MovieHandle* _movie = nullptr;
+    bool _needsRenderContext = false;
+    bool _renderReady = true;
+    bool _loadDeferred = false;
     bool _loaded = false;
     bool _failed = false;
     long long _entryId = -1;
