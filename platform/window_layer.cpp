@@ -345,6 +345,8 @@ void Window::applyGeometry() {
             _widget->setGeometry(pixels);
         }
     }
+    // A hidden widget gets its resize event only when shown: the content view follows now.
+    _widget->layoutChildren();
     _applyingGeometry = false;
 }
 
@@ -492,6 +494,7 @@ void Window::showNative() {
             handle->installEventFilter(this);
             handle->setFlag(Qt::WindowStaysOnTopHint, _level > kNormalWindowLevel);
         }
+        return;  // a window just shown is on top already
     }
     _widget->raise();
 }
