@@ -53,9 +53,8 @@ QColor KTColorFromString(const QString& string) {
     double c[4] = {0, 0, 0, 1};
     scanNumbers(string, c, 4);
     QColor color;
-    color.setRgbF(
-        static_cast<float>(std::clamp(c[0], 0.0, 1.0)), static_cast<float>(std::clamp(c[1], 0.0, 1.0)),
-        static_cast<float>(std::clamp(c[2], 0.0, 1.0)), static_cast<float>(std::clamp(c[3], 0.0, 1.0)));
+    color.setRgbF(static_cast<float>(std::clamp(c[0], 0.0, 1.0)), static_cast<float>(std::clamp(c[1], 0.0, 1.0)),
+                  static_cast<float>(std::clamp(c[2], 0.0, 1.0)), static_cast<float>(std::clamp(c[3], 0.0, 1.0)));
     return color;
 }
 
@@ -93,15 +92,13 @@ QString KTStringFromSize(const QSizeF& size) {
     return formatG(static_cast<float>(size.width())) + u' ' + formatG(static_cast<float>(size.height()));
 }
 
-std::unique_ptr<CNOverlayStyleDefaults> CNOverlayStyleDefaults::overlayStyleDefaultsWithKey(
-    const QString& styleKey) {
+std::unique_ptr<CNOverlayStyleDefaults> CNOverlayStyleDefaults::overlayStyleDefaultsWithKey(const QString& styleKey) {
     auto* defaults = CNUserDefaults::standardUserDefaults();
     QString name = defaults->stringForKey(styleKey);
     if (name.isEmpty()) {
         if (defaults->boolForKey(CNEnableTrace)) {
             platform::logAlways(
-                QStringLiteral("WARNING: CNOverlayStyleDefaults: No default settings found for key: %1.")
-                    .arg(styleKey));
+                QStringLiteral("WARNING: CNOverlayStyleDefaults: No default settings found for key: %1.").arg(styleKey));
         }
         name = defaults->stringForKey(CNDefaultOverlayStyle);
     }
@@ -160,94 +157,46 @@ static int clampedInt(double d) {
     return static_cast<int>(std::clamp(d, -2147483648.0, 2147483647.0));
 }
 
-QColor CNOverlayStyleDefaults::textColor() const {
-    return KTColorFromString(objectForKey(CNStyleTextColor).toString());
-}
-void CNOverlayStyleDefaults::setTextColor(const QColor& c) {
-    setObject(KTStringFromColor(c), CNStyleTextColor);
-}
-QString CNOverlayStyleDefaults::textFontName() const {
-    return objectForKey(CNStyleTextFontName).toString();
-}
-void CNOverlayStyleDefaults::setTextFontName(const QString& n) {
-    setObject(n, CNStyleTextFontName);
-}
-int CNOverlayStyleDefaults::textFontSize() const {
-    return clampedInt(number(CNStyleTextFontSize));
-}
-void CNOverlayStyleDefaults::setTextFontSize(int s) {
-    setObject(QVariant::fromValue<qint64>(s), CNStyleTextFontSize);
-}
-bool CNOverlayStyleDefaults::shadowOn() const {
-    return flag(CNStyleShadowOn);
-}
-void CNOverlayStyleDefaults::setShadowOn(bool on) {
-    setObject(on, CNStyleShadowOn);
-}
+QColor CNOverlayStyleDefaults::textColor() const { return KTColorFromString(objectForKey(CNStyleTextColor).toString()); }
+void CNOverlayStyleDefaults::setTextColor(const QColor& c) { setObject(KTStringFromColor(c), CNStyleTextColor); }
+QString CNOverlayStyleDefaults::textFontName() const { return objectForKey(CNStyleTextFontName).toString(); }
+void CNOverlayStyleDefaults::setTextFontName(const QString& n) { setObject(n, CNStyleTextFontName); }
+int CNOverlayStyleDefaults::textFontSize() const { return clampedInt(number(CNStyleTextFontSize)); }
+void CNOverlayStyleDefaults::setTextFontSize(int s) { setObject(QVariant::fromValue<qint64>(s), CNStyleTextFontSize); }
+bool CNOverlayStyleDefaults::shadowOn() const { return flag(CNStyleShadowOn); }
+void CNOverlayStyleDefaults::setShadowOn(bool on) { setObject(on, CNStyleShadowOn); }
 QColor CNOverlayStyleDefaults::shadowColor() const {
     return KTColorFromString(objectForKey(CNStyleShadowColor).toString());
 }
-void CNOverlayStyleDefaults::setShadowColor(const QColor& c) {
-    setObject(KTStringFromColor(c), CNStyleShadowColor);
-}
-float CNOverlayStyleDefaults::shadowBlurRadius() const {
-    return static_cast<float>(number(CNStyleShadowRadius));
-}
-void CNOverlayStyleDefaults::setShadowBlurRadius(float r) {
-    setObject(static_cast<double>(r), CNStyleShadowRadius);
-}
+void CNOverlayStyleDefaults::setShadowColor(const QColor& c) { setObject(KTStringFromColor(c), CNStyleShadowColor); }
+float CNOverlayStyleDefaults::shadowBlurRadius() const { return static_cast<float>(number(CNStyleShadowRadius)); }
+void CNOverlayStyleDefaults::setShadowBlurRadius(float r) { setObject(static_cast<double>(r), CNStyleShadowRadius); }
 QSizeF CNOverlayStyleDefaults::shadowOffset() const {
     return KTSizeFromString(objectForKey(CNStyleShadowOffset).toString());
 }
-void CNOverlayStyleDefaults::setShadowOffset(const QSizeF& o) {
-    setObject(KTStringFromSize(o), CNStyleShadowOffset);
-}
-bool CNOverlayStyleDefaults::backgroundOn() const {
-    return flag(CNStyleBackgroundOn);
-}
-void CNOverlayStyleDefaults::setBackgroundOn(bool on) {
-    setObject(on, CNStyleBackgroundOn);
-}
+void CNOverlayStyleDefaults::setShadowOffset(const QSizeF& o) { setObject(KTStringFromSize(o), CNStyleShadowOffset); }
+bool CNOverlayStyleDefaults::backgroundOn() const { return flag(CNStyleBackgroundOn); }
+void CNOverlayStyleDefaults::setBackgroundOn(bool on) { setObject(on, CNStyleBackgroundOn); }
 QColor CNOverlayStyleDefaults::backgroundColor() const {
     return KTColorFromString(objectForKey(CNStyleBackgroundColor).toString());
 }
 void CNOverlayStyleDefaults::setBackgroundColor(const QColor& c) {
     setObject(KTStringFromColor(c), CNStyleBackgroundColor);
 }
-bool CNOverlayStyleDefaults::backgroundRounded() const {
-    return flag(CNStyleBackgroundRounded);
-}
-void CNOverlayStyleDefaults::setBackgroundRounded(bool r) {
-    setObject(r, CNStyleBackgroundRounded);
-}
-float CNOverlayStyleDefaults::backgroundRadius() const {
-    return static_cast<float>(number(CNStyleBackgroundRadius));
-}
+bool CNOverlayStyleDefaults::backgroundRounded() const { return flag(CNStyleBackgroundRounded); }
+void CNOverlayStyleDefaults::setBackgroundRounded(bool r) { setObject(r, CNStyleBackgroundRounded); }
+float CNOverlayStyleDefaults::backgroundRadius() const { return static_cast<float>(number(CNStyleBackgroundRadius)); }
 void CNOverlayStyleDefaults::setBackgroundRadius(float r) {
     setObject(static_cast<double>(r), CNStyleBackgroundRadius);
 }
-bool CNOverlayStyleDefaults::frameOn() const {
-    return flag(CNStyleFrameOn);
-}
-void CNOverlayStyleDefaults::setFrameOn(bool on) {
-    setObject(on, CNStyleFrameOn);
-}
-float CNOverlayStyleDefaults::frameWidth() const {
-    return static_cast<float>(number(CNStyleFrameWidth));
-}
-void CNOverlayStyleDefaults::setFrameWidth(float w) {
-    setObject(static_cast<double>(w), CNStyleFrameWidth);
-}
-int CNOverlayStyleDefaults::alignment() const {
-    return clampedInt(number(CNStyleAlignment));
-}
-void CNOverlayStyleDefaults::setAlignment(int a) {
-    setObject(QVariant::fromValue<qint64>(a), CNStyleAlignment);
-}
+bool CNOverlayStyleDefaults::frameOn() const { return flag(CNStyleFrameOn); }
+void CNOverlayStyleDefaults::setFrameOn(bool on) { setObject(on, CNStyleFrameOn); }
+float CNOverlayStyleDefaults::frameWidth() const { return static_cast<float>(number(CNStyleFrameWidth)); }
+void CNOverlayStyleDefaults::setFrameWidth(float w) { setObject(static_cast<double>(w), CNStyleFrameWidth); }
+int CNOverlayStyleDefaults::alignment() const { return clampedInt(number(CNStyleAlignment)); }
+void CNOverlayStyleDefaults::setAlignment(int a) { setObject(QVariant::fromValue<qint64>(a), CNStyleAlignment); }
 // The fading intervals are stored in single precision and read back widened.
-double CNOverlayStyleDefaults::fadingInInterval() const {
-    return static_cast<float>(number(CNStyleFadingInInterval));
-}
+double CNOverlayStyleDefaults::fadingInInterval() const { return static_cast<float>(number(CNStyleFadingInInterval)); }
 void CNOverlayStyleDefaults::setFadingInInterval(double i) {
     setObject(static_cast<double>(static_cast<float>(i)), CNStyleFadingInInterval);
 }
@@ -263,15 +212,7 @@ double CNOverlayStyleDefaults::fadingDelayInterval() const {
 void CNOverlayStyleDefaults::setFadingDelayInterval(double i) {
     setObject(static_cast<double>(static_cast<float>(i)), CNStyleFadingDelayInterval);
 }
-float CNOverlayStyleDefaults::minAlpha() const {
-    return static_cast<float>(number(CNStyleMinAlpha));
-}
-void CNOverlayStyleDefaults::setMinAlpha(float a) {
-    setObject(static_cast<double>(a), CNStyleMinAlpha);
-}
-float CNOverlayStyleDefaults::maxAlpha() const {
-    return static_cast<float>(number(CNStyleMaxAlpha));
-}
-void CNOverlayStyleDefaults::setMaxAlpha(float a) {
-    setObject(static_cast<double>(a), CNStyleMaxAlpha);
-}
+float CNOverlayStyleDefaults::minAlpha() const { return static_cast<float>(number(CNStyleMinAlpha)); }
+void CNOverlayStyleDefaults::setMinAlpha(float a) { setObject(static_cast<double>(a), CNStyleMinAlpha); }
+float CNOverlayStyleDefaults::maxAlpha() const { return static_cast<float>(number(CNStyleMaxAlpha)); }
+void CNOverlayStyleDefaults::setMaxAlpha(float a) { setObject(static_cast<double>(a), CNStyleMaxAlpha); }
