@@ -98,11 +98,11 @@ MoviePlayer::~MoviePlayer() {
     }
 }
 
-void MoviePlayer::command(std::initializer_list<const char*> args) {
+void MoviePlayer::command(std::initializer_list<const char*> args, uint64_t replyId) {
     if (!_mpv) return;
     std::vector<const char*> argv(args);
     argv.push_back(nullptr);
-    const int err = mpv_command_async(_mpv, 0, argv.data());
+    const int err = mpv_command_async(_mpv, replyId, argv.data());
     if (err < 0) {
         log(QStringLiteral("ERROR: MoviePlayer: command %1 failed: %2")
                 .arg(QLatin1String(argv[0]), QString::fromUtf8(mpv_error_string(err))));
@@ -139,7 +139,7 @@ void MoviePlayer::setMovie(MovieHandle* movie) {
     _duration = 0;
     _pendingTime.reset();
     _seekTarget.reset();
-    _seeksInFlight = 0;
+    _seeksAcknowledged = _seeksIssued;
     if (!_movie) {
         command({"stop"});
         emit playingChanged(false);
@@ -165,7 +165,7 @@ void MoviePlayer::loadCurrentMovie() {
     const int32_t start = _pendingTime.value_or(_time);
     _pendingTime.reset();
     _seekTarget.reset();
-    _seeksInFlight = 0;
+    _seeksAcknowledged = _seeksIssued;
     _time = start;
     const QByteArray location = mpvLocation(_movie->url());
     const QByteArray startOption = "start=" + unitsToSecondsText(start) + ",pause=yes";
@@ -192,7 +192,10 @@ void MoviePlayer::setRenderContextReady(bool ready) {
 }
 
 int32_t MoviePlayer::currentTime() const {
-    if (_emulating) return static_cast<int32_t>(std::lround(_virtualTime));
+    if (_emulating) {
+        const double end = _movie ? movieDuration(_movie) : 0;
+        return static_cast<int32_t>(std::lround(std::clamp(emulatedTime(), 0.0, std::max(end, 0.0))));
+    }
     if (_pendingTime) return *_pendingTime;
     if (_seekTarget) return *_seekTarget;
     return _time;
@@ -228,8 +231,8 @@ void MoviePlayer::movieDestroyed(MovieHandle* movie) {
 
 void MoviePlayer::seekTo(int32_t time, bool exact) {
     const QByteArray target = unitsToSecondsText(time);
-    command({"seek", target.constData(), exact ? "absolute+exact" : "absolute+keyframes"});
-    ++_seeksInFlight;
+    ++_seeksIssued;
+    command({"seek", target.constData(), exact ? "absolute+exact" : "absolute+keyframes"}, kSeekReply | _seeksIssued);
 }
 
 void MoviePlayer::setMovieTime(MovieHandle* movie, int32_t time) {
@@ -294,6 +297,11 @@ void MoviePlayer::stop() {
 
 void MoviePlayer::setRate(float rate) {
     if (!std::isfinite(rate)) return;
+    if (_emulating) {
+        // The position reached so far moved at the old rate.
+        _virtualTime = emulatedTime();
+        _lastTick = now();
+    }
     _rate = rate;
     if (rate == 0.0f) {
         stop();
@@ -347,10 +355,10 @@ void MoviePlayer::startEmulation() {
     if (!_emulating) {
         _emulating = true;
         _virtualTime = _seekTarget ? *_seekTarget : _time;
+        _lastTick = now();
         _emulationSeekInFlight = false;
         setFlag("pause", true);
     }
-    _lastTick = now();
     if (!_emulationTimer) {
         _emulationTimer = Timer::scheduledTimer(kEmulationInterval, true, [this](Timer&) { emulationTick(); });
     }
@@ -365,10 +373,21 @@ void MoviePlayer::stopEmulation() {
     _emulationSeekInFlight = false;
 }
 
+double MoviePlayer::emulatedTime() const {
+    return _virtualTime + static_cast<double>(_rate) * (now() - _lastTick) * kMovieTimeScale;
+}
+
+void MoviePlayer::seekToEmulatedPosition() {
+    const double end = _movie ? movieDuration(_movie) : 0;
+    _lastEmulationSeek = static_cast<int32_t>(std::lround(std::clamp(emulatedTime(), 0.0, std::max(end, 0.0))));
+    _emulationSeekInFlight = true;
+    seekTo(_lastEmulationSeek, false);
+}
+
 void MoviePlayer::emulationTick() {
     if (!_emulating || !_movie) return;
     const double t = now();
-    _virtualTime += static_cast<double>(_rate) * (t - _lastTick) * kMovieTimeScale;
+    _virtualTime = emulatedTime();
     _lastTick = t;
     const double end = movieDuration(_movie);
     if (_rate > 0 && end > 0 && _virtualTime >= end) {
@@ -389,13 +408,25 @@ void MoviePlayer::emulationTick() {
         emit playingChanged(false);
         return;
     }
-    if (!_emulationSeekInFlight) {
-        _emulationSeekInFlight = true;
-        seekTo(static_cast<int32_t>(std::lround(_virtualTime)), false);
-    }
+    if (!_emulationSeekInFlight) seekToEmulatedPosition();
     emit positionChanged(currentTime());
     // The movie's time moves on with the virtual position, whatever keyframe is on screen.
     if (_emulating && _movie) _movie->timeChanged(currentTime(), _rate > 0);
+}
+
+void MoviePlayer::seeksEnded() {
+    const bool emulationSeek = _emulationSeekInFlight;
+    const bool exactSeek = _seekTarget.has_value();
+    _emulationSeekInFlight = false;
+    _seekTarget.reset();
+    if (!_movie) return;
+    if (_emulating) {
+        // The picture follows the position as closely as decoding allows, between ticks too.
+        const int32_t target = currentTime();
+        if (std::abs(target - _lastEmulationSeek) >= kEmulationMinimumStep) seekToEmulatedPosition();
+        return;
+    }
+    if (exactSeek || !emulationSeek) _movie->timeJumped();
 }
 
 void MoviePlayer::reachedEnd() {
@@ -457,14 +488,19 @@ void MoviePlayer::handleEvent(mpv_event* event) {
         }
         case MPV_EVENT_SEEK:
             break;
-        case MPV_EVENT_PLAYBACK_RESTART: {
-            if (_seeksInFlight > 0) --_seeksInFlight;
-            const bool emulationSeek = _emulationSeekInFlight;
-            _emulationSeekInFlight = false;
-            if (_seeksInFlight == 0) _seekTarget.reset();
-            if (_movie && !_emulating && !emulationSeek && _seeksInFlight == 0) _movie->timeJumped();
+        case MPV_EVENT_COMMAND_REPLY: {
+            // mpv merges seeks queued before the first one runs into one playback restart, so
+            // seeks are counted by their replies: a restart after the reply of the last seek
+            // issued ends them all. A seek mpv refuses ends the wait as well.
+            if (!(event->reply_userdata & kSeekReply)) break;
+            const uint64_t id = event->reply_userdata & ~kSeekReply;
+            if (id > _seeksAcknowledged) _seeksAcknowledged = id;
+            if (event->error < 0 && id == _seeksIssued) seeksEnded();
             break;
         }
+        case MPV_EVENT_PLAYBACK_RESTART:
+            if (_seeksAcknowledged == _seeksIssued) seeksEnded();
+            break;
         case MPV_EVENT_PROPERTY_CHANGE: {
             auto* prop = static_cast<mpv_event_property*>(event->data);
             if (!_movie) break;

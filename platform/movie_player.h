@@ -107,7 +107,7 @@ signals:
 private:
     Q_INVOKABLE void drainEvents();
     void handleEvent(::mpv_event* event);
-    void command(std::initializer_list<const char*> args);
+    void command(std::initializer_list<const char*> args, uint64_t replyId = 0);
     void setFlag(const char* name, bool value);
     void setDouble(const char* name, double value);
     void seekTo(int32_t time, bool exact);
@@ -116,6 +116,9 @@ private:
     void stopEmulation();
     void emulationTick();
     void reachedEnd();
+    void seeksEnded();
+    double emulatedTime() const;
+    void seekToEmulatedPosition();
     void loadCurrentMovie();
     int32_t currentTime() const;
 
@@ -136,11 +139,15 @@ private:
     int32_t _duration = 0;         // duration reported by mpv, 0 = use the probe's
     std::optional<int32_t> _pendingTime;  // set before the file loaded
     std::optional<int32_t> _seekTarget;   // an exact seek in flight
-    int _seeksInFlight = 0;
+    static constexpr uint64_t kSeekReply = uint64_t(1) << 62;  // reply ids of seeks
+    static constexpr int32_t kEmulationMinimumStep = 40;       // movie units: about a frame
+    uint64_t _seeksIssued = 0;
+    uint64_t _seeksAcknowledged = 0;
     bool _emulating = false;
     double _virtualTime = 0;       // movie units, while emulating
     double _lastTick = 0;
     bool _emulationSeekInFlight = false;
+    int32_t _lastEmulationSeek = 0;
     std::shared_ptr<Timer> _emulationTimer;
     std::atomic<bool> _wakeupPending{false};
 };
