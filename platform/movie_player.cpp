@@ -140,6 +140,7 @@ void MoviePlayer::setMovie(MovieHandle* movie) {
     _pendingTime.reset();
     _seekTarget.reset();
     _seeksAcknowledged = _seeksIssued;
+    _awaitingSeekStart = false;
     if (!_movie) {
         command({"stop"});
         emit playingChanged(false);
@@ -166,6 +167,7 @@ void MoviePlayer::loadCurrentMovie() {
     _pendingTime.reset();
     _seekTarget.reset();
     _seeksAcknowledged = _seeksIssued;
+    _awaitingSeekStart = false;
     _time = start;
     const QByteArray location = mpvLocation(_movie->url());
     const QByteArray startOption = "start=" + unitsToSecondsText(start) + ",pause=yes";
@@ -337,6 +339,15 @@ void MoviePlayer::stepForward() {
         if (next >= 0) _pendingTime = next;
         return;
     }
+    if (_seekTarget) {
+        // A seek is still on its way: the step starts from where it goes.
+        const int32_t next = _movie->nextVideoFrameTime(*_seekTarget, 65536);
+        if (next >= 0) {
+            _seekTarget = next;
+            seekTo(next, true);
+        }
+        return;
+    }
     command({"frame-step"});
 }
 
@@ -346,6 +357,15 @@ void MoviePlayer::stepBack() {
     if (!_loaded) {
         const int32_t previous = _movie->nextVideoFrameTime(currentTime(), -65536);
         if (previous >= 0) _pendingTime = previous;
+        return;
+    }
+    if (_seekTarget) {
+        // A seek is still on its way: the step starts from where it goes.
+        const int32_t next = _movie->nextVideoFrameTime(*_seekTarget, -65536);
+        if (next >= 0) {
+            _seekTarget = next;
+            seekTo(next, true);
+        }
         return;
     }
     command({"frame-back-step"});
@@ -486,20 +506,28 @@ void MoviePlayer::handleEvent(mpv_event* event) {
             }
             break;
         }
-        case MPV_EVENT_SEEK:
-            break;
         case MPV_EVENT_COMMAND_REPLY: {
-            // mpv merges seeks queued before the first one runs into one playback restart, so
-            // seeks are counted by their replies: a restart after the reply of the last seek
-            // issued ends them all. A seek mpv refuses ends the wait as well.
+            // mpv merges the seeks queued before one runs into one seek, and a restart may still
+            // belong to what ran before (the load, an earlier seek). So: once the last seek issued
+            // has its reply, the next seek that starts is the one that includes it, and the
+            // restart after that ends them all. A seek mpv refuses ends the wait at once.
             if (!(event->reply_userdata & kSeekReply)) break;
             const uint64_t id = event->reply_userdata & ~kSeekReply;
             if (id > _seeksAcknowledged) _seeksAcknowledged = id;
-            if (event->error < 0 && id == _seeksIssued) seeksEnded();
+            if (id != _seeksIssued) break;
+            if (event->error < 0) {
+                _awaitingSeekStart = false;
+                seeksEnded();
+            } else {
+                _awaitingSeekStart = true;
+            }
             break;
         }
+        case MPV_EVENT_SEEK:
+            if (_seeksAcknowledged == _seeksIssued) _awaitingSeekStart = false;
+            break;
         case MPV_EVENT_PLAYBACK_RESTART:
-            if (_seeksAcknowledged == _seeksIssued) seeksEnded();
+            if (_seeksAcknowledged == _seeksIssued && !_awaitingSeekStart) seeksEnded();
             break;
         case MPV_EVENT_PROPERTY_CHANGE: {
             auto* prop = static_cast<mpv_event_property*>(event->data);

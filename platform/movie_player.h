@@ -143,6 +143,7 @@ private:
     static constexpr int32_t kEmulationMinimumStep = 40;       // movie units: about a frame
     uint64_t _seeksIssued = 0;
     uint64_t _seeksAcknowledged = 0;
+    bool _awaitingSeekStart = false;
     bool _emulating = false;
     double _virtualTime = 0;       // movie units, while emulating
     double _lastTick = 0;
