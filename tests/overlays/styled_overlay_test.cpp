@@ -89,7 +89,7 @@ TEST_F(StyledOverlayTest, FadesFollowTheClockAndEndAtTheBound) {
     overlay->show();
     RunLoop::advance(0.05);
     EXPECT_NEAR(overlay->alphaValue(), 0.1, 1e-4);  // one unit per 0.5 s
-    RunLoop::advance(0.2);
+    RunLoop::advance(0.201);  // (a little past the tick, whatever the rounding of the dates)
     EXPECT_NEAR(overlay->alphaValue(), 0.5, 1e-4);
     const int more = ticksUntilStateLeaves(kIn);
     EXPECT_GE(more, 5);
@@ -126,7 +126,7 @@ TEST_F(StyledOverlayTest, TheAlphaRangeIsCoveredAtOneUnitPerInterval) {
 TEST_F(StyledOverlayTest, AutopopShowsWaitsAndHides) {
     overlay->autopop();
     EXPECT_EQ(overlay->fadingState(), kIn);
-    RunLoop::advance(0.2);
+    RunLoop::advance(0.201);
     overlay->autopop();  // while fading in: nothing restarts
     EXPECT_EQ(overlay->fadingState(), kIn);
     EXPECT_NEAR(overlay->alphaValue(), 0.4, 1e-4);
