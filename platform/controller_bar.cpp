@@ -3,14 +3,33 @@
 #include "platform/movie_player.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 #include <QSlider>
-#include <QStyle>
 #include <QToolButton>
 
 namespace platform {
 namespace {
+
+// The play and pause glyphs, light on the dark bar.
+QIcon glyph(bool pause) {
+    QPixmap pixmap(12, 12);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(230, 230, 230));
+    if (pause) {
+        painter.drawRect(QRectF(2, 1, 3, 10));
+        painter.drawRect(QRectF(7, 1, 3, 10));
+    } else {
+        const QPointF triangle[] = {QPointF(2, 1), QPointF(11, 6), QPointF(2, 11)};
+        painter.drawPolygon(triangle, 3);
+    }
+    return QIcon(pixmap);
+}
 
 QString clockText(int seconds) {
     if (seconds < 0) seconds = 0;
@@ -37,6 +56,8 @@ ControllerBar::ControllerBar(QWidget* parent, MoviePlayer* player) : QWidget(par
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 0, 6, 0);
     layout->setSpacing(6);
+    _playIcon = glyph(false);
+    _pauseIcon = glyph(true);
     _playButton = new QToolButton(this);
     _playButton->setAutoRaise(true);
     _playButton->setFocusPolicy(Qt::NoFocus);
@@ -91,8 +112,7 @@ void ControllerBar::showEvent(QShowEvent* event) {
 
 void ControllerBar::refreshPlaying() {
     if (!isVisible()) return;
-    _playButton->setIcon(
-        style()->standardIcon(_player->isPlaying() ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    _playButton->setIcon(_player->isPlaying() ? _pauseIcon : _playIcon);
 }
 
 void ControllerBar::refreshTime() {

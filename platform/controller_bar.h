@@ -3,6 +3,7 @@
 // button, a position slider and the elapsed and total time. It follows the player's signals
 // and seeks the player's movie when the slider is moved. Main thread only.
 
+#include <QIcon>
 #include <QWidget>
 
 #include <cstdint>
@@ -37,6 +38,8 @@ class ControllerBar : public QWidget {
     QToolButton* _playButton;
     QSlider* _slider;
     QLabel* _time;
+    QIcon _playIcon;
+    QIcon _pauseIcon;
     int _shownSecond = -1;
     int _shownDuration = -1;
 };
