@@ -1,3 +1,4 @@
+#include "playback/full_screen_window.h"
 #include "app/app_controller.h"
 #include "app/keys.h"
 #include "app/user_defaults.h"
@@ -6,7 +7,6 @@
 #include "platform/movie_view_base.h"
 #include "platform/run_loop.h"
 #include "platform/window_layer.h"
-#include "playback/full_screen_window.h"
 #include "playback/movie.h"
 #include "playback/movie_view.h"
 
@@ -29,7 +29,7 @@ namespace {
 
 // Answers every termination request with "cancel", counting them.
 class RefusingDelegate : public platform::ApplicationDelegate {
-public:
+  public:
     bool applicationOpenFile(const QString&) override { return true; }
     TerminateReply applicationShouldTerminate() override {
         ++asked;
@@ -39,7 +39,7 @@ public:
 };
 
 class FullScreenWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         CNUserDefaults::resetForTesting(&_store);
         defaults()->setBool(false, CNAutoloadSubtitles);
@@ -74,9 +74,11 @@ TEST_F(FullScreenWindowTest, TheScreenComesFromTheSettings) {
     struct Case {
         long long index;
         QRectF frame;
-    } cases[] = {{0, QRectF(0, 0, 1440, 900)},       {1, QRectF(1440, 0, 1280, 1024)},
-                 {2, QRectF(0, 0, 1440, 900)},       // not a display: the main screen
-                 {5, QRectF(0, 0, 1440, 900)},       {-1, QRectF(0, 0, 1440, 900)}};
+    } cases[] = {{0, QRectF(0, 0, 1440, 900)},
+                 {1, QRectF(1440, 0, 1280, 1024)},
+                 {2, QRectF(0, 0, 1440, 900)},  // not a display: the main screen
+                 {5, QRectF(0, 0, 1440, 900)},
+                 {-1, QRectF(0, 0, 1440, 900)}};
     for (const Case& c : cases) {
         make(c.index);
         EXPECT_EQ(window->frame(), c.frame) << c.index;
@@ -90,8 +92,9 @@ TEST_F(FullScreenWindowTest, EightZonesAlongTheEdges) {
         QRectF rect;
         int32_t direction;
     } zones[] = {
-        {QRectF(0, 0, 100, 100), 33},      {QRectF(0, 100, 100, 700), 1},     {QRectF(0, 800, 100, 100), 17},
-        {QRectF(100, 800, 1240, 100), 16}, {QRectF(1340, 800, 100, 100), 18}, {QRectF(1340, 100, 100, 700), 2},
+        {QRectF(0, 0, 100, 100), 33},      {QRectF(0, 100, 100, 700), 1},
+        {QRectF(0, 800, 100, 100), 17},    {QRectF(100, 800, 1240, 100), 16},
+        {QRectF(1340, 800, 100, 100), 18}, {QRectF(1340, 100, 100, 700), 2},
         {QRectF(1340, 0, 100, 100), 34},   {QRectF(100, 0, 1240, 100), 32},
     };
     const QList<platform::TrackingRect> rects = window->trackingRects();
