@@ -4,3 +4,8 @@ CNOSDOverlay* CNOSDOverlay::sharedOSD() {
     static CNOSDOverlay osd;
     return &osd;
 }
+
+CNFeedbackOverlay* CNFeedbackOverlay::sharedFeedbackOverlay() {
+    static CNFeedbackOverlay overlay;
+    return &overlay;
+}

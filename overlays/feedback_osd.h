@@ -2,6 +2,8 @@
 // CNOSDOverlay: the on-screen display.
 // SKELETON: only the display type is kept so far.
 
+#include <QString>
+
 class CNOSDOverlay {
   public:
     static CNOSDOverlay* sharedOSD();
@@ -10,4 +12,12 @@ class CNOSDOverlay {
 
   private:
     int _displayType = 0;
+};
+
+// CNFeedbackOverlay: the feedback overlay.
+// SKELETON: messages are not shown yet.
+class CNFeedbackOverlay {
+  public:
+    static CNFeedbackOverlay* sharedFeedbackOverlay();
+    void postFeedback(const QString&) {}
 };
