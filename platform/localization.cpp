@@ -15,13 +15,21 @@ QString CNLocalizedString(const QString& key) {
 namespace platform {
 
 void installTranslations() {
-    auto* translator = new QTranslator(QCoreApplication::instance());
-    if (translator->load(QLocale(), QStringLiteral("cinelle"), QStringLiteral("_"),
-                         QStringLiteral(":/translations"))) {
-        QCoreApplication::installTranslator(translator);
-    } else {
-        delete translator;
-    }
+    // The English table gives the texts of keys that are names rather than sentences
+    // ("QTUnableToOpenFileError"); the user's own language, when there is a table for it, is
+    // installed on top and falls back to English for what it lacks.
+    auto install = [](const QLocale& locale) {
+        auto* translator = new QTranslator(QCoreApplication::instance());
+        if (translator->load(locale, QStringLiteral("cinelle"), QStringLiteral("_"), QStringLiteral(":/translations")) &&
+            !translator->isEmpty()) {
+            QCoreApplication::installTranslator(translator);
+        } else {
+            delete translator;
+        }
+    };
+    install(QLocale(QLocale::English));
+    const QLocale user;
+    if (user.language() != QLocale::English && user.language() != QLocale::C) install(user);
 }
 
 }  // namespace platform
