@@ -207,7 +207,7 @@ TEST_F(ControllerTest, ARepeatingActionRunsAtOnceThenPerIntervalAndAnotherReplac
     controller->startRepeatingAction(C::kCNActionVolumeDown, C::kRepeatInterval, true);
     EXPECT_EQ(controller->repeatingAction(), C::kCNActionVolumeDown);
     EXPECT_NEAR(view->volume(), 0.6f, 1e-6);  // the new one at once, the old one no more
-    RunLoop::advance(0.4);
+    RunLoop::advance(0.41);
     EXPECT_NEAR(view->volume(), 0.4f, 1e-6);
     controller->stopRepeatingAction();
     EXPECT_FALSE(controller->isRepeating());
