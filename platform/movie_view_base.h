@@ -50,8 +50,9 @@ class MovieViewBase : public QWidget {
     void setMovieHandle(MovieHandle* movie);
     MovieHandle* movieHandle() const { return _player->movie(); }
 
-    void start() { _player->start(); }
-    void stop() { _player->stop(); }
+    // The view's own keys play and pause through these.
+    virtual void start() { _player->start(); }
+    virtual void stop() { _player->stop(); }
     bool isPlaying() const { return _player->isPlaying(); }
     float rate() const { return _player->rate(); }
     void setRate(float rate) { _player->setRate(rate); }

@@ -214,7 +214,7 @@ TEST_F(KeysTest, HeldPlainArrowsDoubleTheRateAtMostEvery800ms) {
         double at;  // seconds since the first press
         bool repeat;
         float rate;
-    } events[] = {{0.0, false, 2}, {0.3, true, 2},   {0.79, true, 2},  {0.81, true, 4}, {1.2, true, 4},
+    } events[] = {{0.0, false, 2}, {0.3, true, 2},   {0.79, true, 2}, {0.81, true, 4}, {1.2, true, 4},
                   {1.62, true, 8}, {2.43, true, 16}, {2.5, false, 32}};  // a new press is never throttled
     const double start = platform::now();
     for (const Event& e : events) {

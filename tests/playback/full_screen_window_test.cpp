@@ -141,7 +141,7 @@ TEST_F(FullScreenWindowTest, EscapeQuitsOtherKeysDoNothing) {
     RunLoop::advance(5);
     EXPECT_EQ(delegate.asked, 0);
     QTest::keyClick(window->movieView(), Qt::Key_Escape);  // through the movie view to the window
-    RunLoop::advance(5);  // the quit waits for its feedback to be seen
+    RunLoop::advance(5);                                   // the quit waits for its feedback to be seen
     EXPECT_EQ(delegate.asked, 1);
 }
 
