@@ -3,7 +3,7 @@
 #include "app/keys.h"
 #include "app/user_defaults.h"
 #include "control/movie_controller.h"
-#include "overlays/feedback_osd.h"
+#include "overlays/osd_overlay.h"
 #include "platform/bundle.h"
 #include "platform/input.h"
 #include "platform/localization.h"
@@ -248,7 +248,7 @@ void CNAppController::finishLaunching() {
     finishAddingFiles();
     _is_launching = false;
     if (defaults->boolForKey(CNOSDStateSave))
-        CNOSDOverlay::sharedOSD()->setDisplayType(defaults->integerForKey(CNOSDStateSavedType));
+        CNOSDOverlay::sharedOSDOverlay()->setDisplayType(defaults->integerForKey(CNOSDStateSavedType));
 }
 
 // Opening
@@ -410,12 +410,12 @@ platform::ApplicationDelegate::TerminateReply CNAppController::applicationShould
     CN_TRACE_SCOPE("-[CNAppController applicationShouldTerminate:]");
     auto* defaults = CNUserDefaults::standardUserDefaults();
     if (defaults->boolForKey(CNVolumeSave) && _view) {
-        if (_controller && _controller->forcedMute()) _controller->setForcedMute(false);
+        if (_controller && _controller->forceMuted()) _controller->setForceMuted(false);
         defaults->setFloat(_view->volume(), CNVolumeSavedLevel);
     }
     if (defaults->integerForKey(CNOnLaunchDefaultAction) == 1) saveState();
     if (defaults->boolForKey(CNOSDStateSave))
-        defaults->setInteger(CNOSDOverlay::sharedOSD()->displayType(), CNOSDStateSavedType);
+        defaults->setInteger(CNOSDOverlay::sharedOSDOverlay()->displayType(), CNOSDStateSavedType);
     if (_view && _view->isPlaying()) _view->stop();
     const int screenIndex = static_cast<int>(QGuiApplication::screens().indexOf(windowScreen()));
     if (_savedBrightness != platform::screenBrightness(screenIndex))

@@ -12,6 +12,30 @@ QString CNLocalizedString(const QString& key) {
     return CNLocalizedString(key.toUtf8().constData());
 }
 
+QString CNStringWithFormat(const QString& format, std::initializer_list<QString> arguments) {
+    QString result;
+    result.reserve(format.size() + 16);
+    auto next = arguments.begin();
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c != u'%' || i + 1 >= format.size()) {
+            result.append(c);
+            continue;
+        }
+        const QChar kind = format.at(i + 1);
+        if (kind == u'%') {
+            result.append(u'%');
+            ++i;
+        } else if ((kind == u'@' || kind == u'd' || kind == u's') && next != arguments.end()) {
+            result.append(*next++);
+            ++i;
+        } else {
+            result.append(c);
+        }
+    }
+    return result;
+}
+
 namespace platform {
 
 void installTranslations() {

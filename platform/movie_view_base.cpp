@@ -171,6 +171,10 @@ bool MovieViewBase::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+bool MovieViewBase::focusNextPrevChild(bool) {
+    return false;
+}
+
 bool MovieViewBase::eventFilter(QObject* watched, QEvent* event) {
     // The frame keeps its distance from the superview's bottom edge when the superview resizes.
     if (watched == _watchedSuperview && event->type() == QEvent::Resize) applyFrame();

@@ -10,7 +10,8 @@
 // no video output there is no surface and the view is black.
 //
 // The view's own keys: the space bar plays or pauses, the left and right arrows step one frame.
-// Other keys are not handled and go on to the window. Main thread only.
+// Other keys are not handled and go on to the window. The view keeps the keyboard focus: Tab
+// reaches its key handling instead of moving the focus. Main thread only.
 
 #include "platform/movie_player.h"
 #include "platform/window_layer.h"
@@ -49,8 +50,9 @@ class MovieViewBase : public QWidget {
     void setMovieHandle(MovieHandle* movie);
     MovieHandle* movieHandle() const { return _player->movie(); }
 
-    void start() { _player->start(); }
-    void stop() { _player->stop(); }
+    // The view's own keys play and pause through these.
+    virtual void start() { _player->start(); }
+    virtual void stop() { _player->stop(); }
     bool isPlaying() const { return _player->isPlaying(); }
     float rate() const { return _player->rate(); }
     void setRate(float rate) { _player->setRate(rate); }
@@ -111,6 +113,8 @@ class MovieViewBase : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
+    // Tab and Shift+Tab are keys of the player, not a move of the focus.
+    bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:

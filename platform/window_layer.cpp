@@ -197,6 +197,7 @@ QString charactersIgnoringModifiers(const QKeyEvent* event) {
         case Qt::Key_Enter:
             return QStringLiteral("\r");
         case Qt::Key_Tab:
+        case Qt::Key_Backtab:  // Shift+Tab
             return QStringLiteral("\t");
         case Qt::Key_Backspace:
             return QString(QChar(0x7F));

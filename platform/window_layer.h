@@ -86,8 +86,8 @@ QRectF qtRectFromFrame(const QRectF& frame);
 
 // The characters of a key event as the key maps read them, modifiers ignored (Shift kept for
 // letters): the text of printable keys, U+001B for Escape, U+0020 for the space bar, "\r" for
-// Return and Enter, U+F700-U+F703 for the up, down, left and right arrows, U+F704 + n for Fn+1.
-// Empty for keys without characters (dead keys, modifiers).
+// Return and Enter, "\t" for Tab and Shift+Tab, U+F700-U+F703 for the up, down, left and right arrows, U+F704
+// + n for Fn+1. Empty for keys without characters (dead keys, modifiers).
 QString charactersIgnoringModifiers(const QKeyEvent* event);
 
 // A drop offered to a window or view.

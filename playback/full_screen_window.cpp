@@ -71,7 +71,7 @@ void CNFullScreenWindow::keyDown(QKeyEvent* event) {
         CN_TRACE(QStringLiteral("%1: ESC pressed. Terminating app.").arg(className()));
         if (gAppController) {
             if (CNMovieController* controller = gAppController->controller())
-                controller->performAction(CNMovieController::kActionQuit, true);
+                controller->performAction(CNMovieController::kCNActionQuit, true);
         }
         return;
     }

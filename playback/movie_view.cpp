@@ -4,7 +4,7 @@
 #include "app/keys.h"
 #include "app/user_defaults.h"
 #include "control/movie_controller.h"
-#include "overlays/feedback_osd.h"
+#include "overlays/feedback_overlay.h"
 #include "platform/localization.h"
 #include "platform/log.h"
 #include "platform/run_loop.h"
@@ -54,13 +54,15 @@ void CNMovieView::setMovie(CNMovie* movie) {
     if (_movie) _movie->cancelCallbacks();
     if (gAppController) {
         CNMovieController* controller = gAppController->controller();
-        if (controller && controller->forcedMute()) controller->setForcedMute(false);
+        if (controller && controller->forceMuted()) controller->setForceMuted(false);
     }
     const float remembered = volume();
     setFrame(QRectF());
     showController(true, false);
     _movie = movie;
     setMovieHandle(movie ? movie->QTMovie() : nullptr);
+    // Fast play ends with its movie: the next one plays at normal speed.
+    setRate(1.0f);
     if (_movie) _movie->resetCallbacks();
     setVolume(remembered);
     showController(CNUserDefaults::standardUserDefaults()->boolForKey(CNControllerVisible), true);

@@ -59,8 +59,8 @@ class CNMovieView : public platform::MovieViewBase {
     CNMovie* movie() const { return _movie; }
     void setMovie(CNMovie* movie);
 
-    void start();
-    void stop();
+    void start() override;
+    void stop() override;
     void saveMovieState();
     void restoreMovieState();
 

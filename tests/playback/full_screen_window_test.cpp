@@ -134,11 +134,14 @@ TEST_F(FullScreenWindowTest, RestingInAZoneScrollsTheMovie) {
 
 TEST_F(FullScreenWindowTest, EscapeQuitsOtherKeysDoNothing) {
     make(0);
+    RunLoop::setManualClock(true);
     RefusingDelegate delegate;
     platform::Application::shared()->setDelegate(&delegate);
     QTest::keyClick(window->movieView(), Qt::Key_Q);
+    RunLoop::advance(5);
     EXPECT_EQ(delegate.asked, 0);
     QTest::keyClick(window->movieView(), Qt::Key_Escape);  // through the movie view to the window
+    RunLoop::advance(5);                                   // the quit waits for its feedback to be seen
     EXPECT_EQ(delegate.asked, 1);
 }
 

@@ -19,10 +19,10 @@ TEST_F(MovieViewTest, TheVolumeCarriesOverAndAForcedMuteIsLifted) {
     view->setMovie(open("clip25.mp4"));
     view->setVolume(0.3f);
     EXPECT_EQ(announced, 2);  // taking the movie announces the volume it keeps, then the change
-    app->controller()->setForcedMute(true);
+    app->controller()->setForceMuted(true);
     view->setMovie(open("grey640.mp4"));
     EXPECT_FLOAT_EQ(view->volume(), 0.3f);
-    EXPECT_FALSE(app->controller()->forcedMute());
+    EXPECT_FALSE(app->controller()->forceMuted());
     EXPECT_EQ(announced, 3);
 }
 
