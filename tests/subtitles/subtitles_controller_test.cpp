@@ -6,6 +6,7 @@
 #include "app/app_controller.h"
 #include "app/keys.h"
 #include "app/user_defaults.h"
+#include "overlays/osd_overlay.h"
 #include "overlays/subtitle_views.h"
 #include "platform/defaults_store.h"
 #include "platform/movie_view_base.h"
@@ -196,6 +197,14 @@ TEST_F(SubtitlesControllerTest, CyclingStepsThroughOffAndTheStreamsBothWays) {
     EXPECT_TRUE(_store.boolForKey(CNDisplaySubtitles));
     EXPECT_EQ(controller()->current()->title(), QStringLiteral("c"));
     EXPECT_EQ(shownText(), QStringLiteral("c 1"));
+    // The on-screen display's subtitle line follows every change.
+    CNOSDOverlay* osd = CNOSDOverlay::sharedOSDOverlay();
+    osd->setDisplayType(CNOSDOverlay::kDisplaySubtitles);
+    EXPECT_EQ(osd->text(), QStringLiteral("Subtitles: c (3/3)"));
+    controller()->cycleSubtitles(1);
+    EXPECT_EQ(osd->text(), QStringLiteral("Subtitles: Off"));
+    controller()->cycleSubtitles(-1);
+    EXPECT_EQ(osd->text(), QStringLiteral("Subtitles: c (3/3)"));
     // Other steps select the same position again.
     changes = 0;
     controller()->cycleSubtitles(0);
