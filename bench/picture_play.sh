@@ -7,6 +7,9 @@
 #   system), their ratio (target: at most 1.2) and the frames each dropped;
 # - the player as it chooses by itself (libmpv's software renderer where OpenGL is drawn in
 #   software, as here) against mpv --vo=x11.
+# On a loaded machine a player that falls behind drops frames and so spends less CPU: each line
+# also gives the CPU per frame shown, and of each player's runs the one cheapest per frame shown
+# counts.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 BUILD=${BUILD:-"$here/../build"}
@@ -18,6 +21,7 @@ done
 
 media="$BUILD/bench-media"
 clip="$media/picture_720p_20s.mp4"
+frames=500  # 20 s at 25 fps
 mkdir -p "$media"
 if [ ! -s "$clip" ]; then
     ffmpeg -v error -y -f lavfi -i testsrc2=size=1280x720:rate=25:duration=20 \
@@ -72,16 +76,23 @@ measure() {
     echo "$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }') ${dropped:-?}"
 }
 
-# Each player runs twice, alternating, and the lower CPU time counts: the machine may be shared.
+# CPU milliseconds per frame shown: "cpu-seconds dropped-frames" -> ms.
+per_frame() {
+    awk -v c="$1" -v d="$2" -v n="$frames" 'BEGIN { if (d !~ /^[0-9]+$/) d = 0; s = n - d; printf "%.1f", (s > 0 ? 1000 * c / s : 0) }'
+}
+# Each player runs twice, alternating, and the run cheapest per frame shown counts: the machine
+# may be shared.
 rounds=${PICTURE_PLAY_ROUNDS:-2}
-declare -A cpu drop
+declare -A cpu drop frame
 run() {  # key, command...
-    local key=$1 c d
+    local key=$1 c d f
     shift
     read -r c d < <(measure "$key" "$@")
-    if [ -z "${cpu[$key]:-}" ] || awk -v a="$c" -v b="${cpu[$key]}" 'BEGIN { exit !(a < b) }'; then
+    f=$(per_frame "$c" "$d")
+    if [ -z "${frame[$key]:-}" ] || awk -v a="$f" -v b="${frame[$key]}" 'BEGIN { exit !(a < b) }'; then
         cpu[$key]=$c
         drop[$key]=$d
+        frame[$key]=$f
     fi
 }
 for _ in $(seq "$rounds"); do
@@ -91,14 +102,21 @@ for _ in $(seq "$rounds"); do
     run mpv_x11 mpv --no-config --fs --hwdec=no --vo=x11 --script="$tmp/dropped.lua" "$clip"
 done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
-line() { printf '  %-52s %7s s CPU   dropped %s\n' "$1" "${cpu[$2]}" "${drop[$2]}"; }
+line() {
+    printf '  %-52s %7s s CPU   dropped %4s   %6s ms CPU per frame shown\n' "$1" "${cpu[$2]}" "${drop[$2]}" \
+        "${frame[$2]}"
+}
+ratios() {  # label, key, key
+    printf '  %-52s %7s   per frame shown %s\n' "$1" "$(ratio "${cpu[$2]}" "${cpu[$3]}")" \
+        "$(ratio "${frame[$2]}" "${frame[$3]}")"
+}
 
 echo "picture_play: $(basename "$clip") (20 s, 1280x720, 25 fps) full screen on a 1280x720 Xvfb" \
     "(user + system CPU, best of $rounds)"
 line "cinelle, OpenGL in software (overlay shown)" cinelle_gl
 line "mpv --vo=gpu --gpu-sw=yes" mpv_gpu
-printf '  %-52s %7s\n' "ratio cinelle OpenGL / mpv gpu-sw (target <= 1.20)" "$(ratio "${cpu[cinelle_gl]}" "${cpu[mpv_gpu]}")"
+ratios "ratio cinelle OpenGL / mpv gpu-sw (target <= 1.20)" cinelle_gl mpv_gpu
 line "cinelle as it chooses (software picture, overlay)" cinelle
 line "mpv --vo=x11" mpv_x11
-printf '  %-52s %7s\n' "ratio cinelle / mpv gpu-sw" "$(ratio "${cpu[cinelle]}" "${cpu[mpv_gpu]}")"
-printf '  %-52s %7s\n' "ratio cinelle / mpv x11" "$(ratio "${cpu[cinelle]}" "${cpu[mpv_x11]}")"
+ratios "ratio cinelle / mpv gpu-sw" cinelle mpv_gpu
+ratios "ratio cinelle / mpv x11" cinelle mpv_x11

@@ -28,7 +28,10 @@ void* getProcAddress(void*, const char* name) {
 }
 
 // Drawn on a QOpenGLWidget: mpv renders straight into the widget's framebuffer object, which
-// Qt then composes with the widgets above it.
+// Qt then composes with the widgets above it. That composition draws two full-window passes per
+// frame (the widget's texture, then the window's raster layer blended over it). On a graphics
+// processor they are cheap; drawn by a software rasterizer they cost about three quarters of what
+// mpv's own frame costs, which is why the automatic mode does not pick this surface there.
 class GLRenderSurface : public QOpenGLWidget, public RenderSurface {
   public:
     GLRenderSurface(QWidget* parent, MoviePlayer* player, std::function<void()> failed)

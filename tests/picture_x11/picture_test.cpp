@@ -202,13 +202,22 @@ void PictureTest::APausedPictureIsNotDrawnAgainForOverlayChanges() {
         testing_support::spinFor(0.1);
     }
     EXPECT_EQ(view->renderSurface()->renderedFrames(), rendered);
-    // Playing draws each new frame once: a 25 fps movie gives about 25 a second.
+    // Playing draws each new frame once: no more frames than the 25 fps movie moved on by, and
+    // those not drawn are the ones mpv dropped (a loaded machine drawing in software drops some).
+    platform::MoviePlayer* player = view->player();
+    const int32_t from = player->pictureTime();
+    const long long droppedBefore = player->droppedFrameCount();
     view->start();
     testing_support::spinFor(1.0);
     view->stop();
+    testing_support::spinFor(0.2);
     const int played = view->renderSurface()->renderedFrames() - rendered;
-    EXPECT_GT(played, 10);
-    EXPECT_LT(played, 40);
+    const int advanced = (player->pictureTime() - from) * 25 / 1000;
+    const long long dropped = player->droppedFrameCount() - droppedBefore;
+    EXPECT_GT(advanced, 10);
+    EXPECT_GT(played, 0);
+    EXPECT_LE(played, advanced + 2);
+    EXPECT_GE(played + dropped, advanced - 3) << played << " drawn, " << dropped << " dropped";
 }
 
 void PictureTest::QuittingFadesToBlackBeforeTheApplicationEnds() {
