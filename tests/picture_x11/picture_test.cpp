@@ -194,8 +194,14 @@ void PictureTest::APausedPictureIsNotDrawnAgainForOverlayChanges() {
     showPicture();
     BoxOverlay box(window);
     box.show();
-    testing_support::spinFor(0.5);
-    const int rendered = view->renderSurface()->renderedFrames();
+    // The paused picture settles first: a loaded machine may still be drawing the frame shown.
+    int rendered = view->renderSurface()->renderedFrames();
+    for (int settle = 0; settle < 20; ++settle) {
+        testing_support::spinFor(0.3);
+        const int now = view->renderSurface()->renderedFrames();
+        if (now == rendered) break;
+        rendered = now;
+    }
     for (int i = 0; i < 5; ++i) {
         box.setAlphaValue(i % 2 ? 1.0f : 0.5f);
         box.setPadding(static_cast<float>(i));
