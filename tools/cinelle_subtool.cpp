@@ -36,6 +36,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QThread>
 
 #include <algorithm>
 #include <charconv>
@@ -214,17 +215,56 @@ struct PictureFacts {
     bool pngFailed = false;
 };
 
+// Hashes the picture's RGBA bytes (not premultiplied, row after row) without a full-size
+// copy: an indexed picture is converted a piece at a time into a small buffer through the
+// colours Qt gives its 256 indexes; other pictures are converted whole.
+QByteArray rgbaSha256(const QImage& image) {
+    platform::Sha256 hash;
+    if (image.format() != QImage::Format_Indexed8) {
+        const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+        if (rgba.isNull()) return {};
+        for (int y = 0; y < rgba.height(); ++y) hash.addData(rgba.constScanLine(y), size_t(rgba.width()) * 4);
+        return hash.result();
+    }
+    QImage indexes(256, 1, QImage::Format_Indexed8);
+    if (indexes.isNull()) return {};
+    indexes.setColorTable(image.colorTable());
+    for (int i = 0; i < 256; ++i) indexes.scanLine(0)[i] = uchar(i);
+    const QImage colours = indexes.convertToFormat(QImage::Format_RGBA8888);
+    if (colours.isNull()) return {};
+    uint32_t lookup[256];
+    std::memcpy(lookup, colours.constScanLine(0), sizeof lookup);
+
+    constexpr size_t kPiece = 4096;  // pixels converted per hash update
+    uint32_t piece[kPiece];
+    size_t filled = 0;
+    const size_t width = size_t(image.width());
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* row = image.constScanLine(y);
+        for (size_t x = 0; x < width;) {
+            const size_t n = std::min(width - x, kPiece - filled);
+            for (size_t k = 0; k < n; ++k) piece[filled + k] = lookup[row[x + k]];
+            filled += n;
+            x += n;
+            if (filled == kPiece) {
+                hash.addData(piece, sizeof piece);
+                filled = 0;
+            }
+        }
+    }
+    hash.addData(piece, filled * 4);
+    return hash.result();
+}
+
 PictureFacts pictureFacts(const QImage& image, const QString& pngDir, const QString& pngName) {
     PictureFacts facts;
-    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-    platform::Sha256 hash;
-    for (int y = 0; y < rgba.height(); ++y) hash.addData(rgba.constScanLine(y), size_t(rgba.width()) * 4);
-    facts.width = rgba.width();
-    facts.height = rgba.height();
-    facts.sha256 = hash.result().toHex();
+    facts.width = image.width();
+    facts.height = image.height();
+    facts.sha256 = rgbaSha256(image).toHex();
     if (!pngDir.isEmpty()) {
         facts.pngName = pngName;
-        facts.pngFailed = !rgba.save(QDir(pngDir).filePath(pngName), "PNG");
+        const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+        facts.pngFailed = rgba.isNull() || !rgba.save(QDir(pngDir).filePath(pngName), "PNG");
     }
     return facts;
 }
@@ -236,11 +276,9 @@ class PictureFactsPool {
 public:
     PictureFactsPool(const CNSubtitles& stream, size_t streamNumber, const QString& pngDir)
         : _stream(stream), _streamNumber(streamNumber), _pngDir(pngDir) {
-        // Enough threads to keep up with the loading thread, which decodes an entry in about a
-        // third of the time its hash takes, and a core left for it.
-        const unsigned cores = std::thread::hardware_concurrency();
-        const unsigned threads = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 4u);
-        for (unsigned i = 0; i < threads; ++i) _threads.emplace_back([this] { work(); });
+        // Hashing costs several times the decoding: every core takes entries as they come.
+        const int threads = std::max(QThread::idealThreadCount(), 1);
+        for (int i = 0; i < threads; ++i) _threads.emplace_back([this] { work(); });
         _feeder = std::thread([this] { feed(); });
     }
 

@@ -6,6 +6,7 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -187,17 +188,11 @@ bool CNVobSubPacket::_fillPacketInfo() {
 // The decoder reads and draws with local copies of the packet's state (stores into the
 // bitmap would otherwise make the compiler read the packet's fields again after each run),
 // into a scratch bitmap of its thread that is reused from picture to picture; only the
-// cropped picture is allocated anew for the entry.
+// cropped picture is allocated anew for the entry. The bitmap holds one byte per pixel, the
+// pixel value 0..3, which the picture's colour table maps to its colour.
 struct CNVobSubPacket::Decoder {
-    // A colour: its pre-filled premultiplied row, and whether it shows at all (a fully
-    // transparent colour does not count for the crop box).
-    struct Pen {
-        const std::uint32_t* row = nullptr;
-        bool visible = false;
-    };
-
-    // Runs this short are drawn as one fixed-size copy of this many pixels: the pixels past the
-    // run are drawn over by the runs that follow (the bitmap has that many pixels to spare
+    // Runs this short are drawn as one fixed-size store of this many pixels: the pixels past
+    // the run are drawn over by the runs that follow (the bitmap has that many pixels to spare
     // after its last row, and what the data does not reach is cleared at the end).
     static constexpr int kShortRun = 16;
 
@@ -219,11 +214,10 @@ struct CNVobSubPacket::Decoder {
     // when the unit ends inside it.
     int _code(int& at, int* nibbles) const {
         const int byte = at >> 1;
-        if (byte + 2 < limit) {
+        if (byte + 8 <= limit) {
             // The next four nibbles at once; their value tells the code's length.
-            const std::uint32_t three = (std::uint32_t(data[byte]) << 16) |
-                                        (std::uint32_t(data[byte + 1]) << 8) | std::uint32_t(data[byte + 2]);
-            const std::uint32_t next = (three >> ((at & 1) ? 4 : 8)) & 0xFFFF;
+            const std::uint64_t word = qFromBigEndian<std::uint64_t>(data + byte);
+            const auto next = std::uint32_t((word << ((at & 1) * 4)) >> 48);
             const int count = 1 + int(next < 0x4000) + int(next < 0x1000) + int(next < 0x0400);
             at += count;
             *nibbles = count;
@@ -240,29 +234,33 @@ struct CNVobSubPacket::Decoder {
         return value;
     }
 
-    // Draws `length` pixels (1 or more, inside the line) at `out` from the colour's row.
-    static void _drawPixelsTo(std::uint32_t* out, int length, const Pen& pen) {
+    // Draws `length` pixels (1 or more, inside the line) of pixel value `value` at `out`.
+    static void _drawPixelsTo(std::uint8_t* out, int length, std::uint8_t value) {
         if (length <= kShortRun) {
-            std::memcpy(out, pen.row, kShortRun * 4);
+            std::memset(out, value, kShortRun);
         } else {
-            std::memcpy(out, pen.row, std::size_t(length) * 4);
+            std::memset(out, value, std::size_t(length));
         }
     }
 };
 
 namespace {
 
+// The indexes of a picture: the four pixel values, then the transparent colour.
+constexpr std::uint8_t kClear = 4;
+constexpr qsizetype kColours = 5;
+
 // The scratch bitmap of the decoding thread; one as large as a full PAL frame is kept between
 // pictures, a larger one is given back after its picture.
 constexpr std::size_t kKeptScratchPixels = 720 * 576 + CNVobSubPacket::kBlockSize;
-thread_local std::unique_ptr<std::uint32_t[]> tScratch;
+thread_local std::unique_ptr<std::uint8_t[]> tScratch;
 thread_local std::size_t tScratchSize = 0;
 
-std::uint32_t* scratch(std::size_t pixels) {
+std::uint8_t* scratch(std::size_t pixels) {
     if (tScratchSize < pixels) {
         tScratch.reset();
         tScratchSize = 0;
-        tScratch.reset(new (std::nothrow) std::uint32_t[pixels]);
+        tScratch.reset(new (std::nothrow) std::uint8_t[pixels]);
         if (tScratch) tScratchSize = pixels;
     }
     return tScratch.get();
@@ -275,13 +273,15 @@ void releaseLargeScratch() {
     }
 }
 
-// `width` x `height` pixels of `pixels` (rows `stride` pixels apart) as a new picture; null
-// when it cannot be allocated.
-QImage pictureFrom(const std::uint32_t* pixels, std::ptrdiff_t stride, int width, int height) {
-    QImage picture(width, height, QImage::Format_RGBA8888_Premultiplied);
+// `width` x `height` pixel values of `pixels` (rows `stride` bytes apart) as a new picture
+// with the colour table `colours`; null when it cannot be allocated.
+QImage pictureFrom(const std::uint8_t* pixels, std::ptrdiff_t stride, int width, int height,
+                   const QList<QRgb>& colours) {
+    QImage picture(width, height, QImage::Format_Indexed8);
     if (picture.isNull()) return picture;
+    picture.setColorTable(colours);
     for (int y = 0; y < height; ++y)
-        std::memcpy(picture.scanLine(y), pixels + stride * y, std::size_t(width) * 4);
+        std::memcpy(picture.scanLine(y), pixels + stride * y, std::size_t(width));
     return picture;
 }
 
@@ -292,11 +292,13 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
     const int h = _rect.height();
     if (w <= 0 || h <= 0) return {};
     const std::size_t area = std::size_t(w) * std::size_t(h);
-    std::uint32_t* const pixels = scratch(area + Decoder::kShortRun);
+    std::uint8_t* const pixels = scratch(area + Decoder::kShortRun);
     if (!pixels) return {};
 
-    std::array<std::shared_ptr<const std::vector<std::uint32_t>>, 4> rows;
-    std::array<Decoder::Pen, 4> pens;
+    // Index i < 4 stands for pixel value i; index kClear (transparent) for what the data does
+    // not reach.
+    QList<QRgb> colours(kColours, 0);
+    std::array<bool, 4> visible{};  // a fully transparent colour does not count for the crop box
     for (std::size_t i = 0; i < 4; ++i) {
         CNVobSubColor color;
         if (info.hasCustomPalette()) {
@@ -305,8 +307,8 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
             color = info.originalPalette()[_pal[i] & 0x0F];
             color.alpha = std::uint8_t((_pal[i] >> 4) * 17);
         }
-        rows[i] = info.paletteRow(color, std::max(w, Decoder::kShortRun));
-        pens[i] = Decoder::Pen{rows[i]->data(), color.alpha != 0};
+        colours[qsizetype(i)] = info.paletteColor(color);
+        visible[i] = color.alpha != 0;
     }
 
     Decoder d;
@@ -327,10 +329,10 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
     while (more && y < h) {
         int at = position[std::size_t(plane)];
         const int end = ends[std::size_t(plane)];
-        std::uint32_t* const line = pixels + std::ptrdiff_t(w) * y;
+        std::uint8_t* const line = pixels + std::ptrdiff_t(w) * y;
         int left = crop.left;
         int right = crop.right;
-        bool visible = false;
+        bool lineVisible = false;
         x = 0;
         for (;;) {
             if (at >= end) {
@@ -343,21 +345,22 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
                 more = false;
                 break;
             }
-            const Decoder::Pen& pen = pens[std::size_t(value & 3)];
+            const int pixel = value & 3;
             // A run, or the code that fills the rest of the line; nothing passes the line's end.
             const bool run = nibbles < 4 || value >= 0x100;
             const int length = std::min(run ? value >> 2 : w - x, w - x);
-            Decoder::_drawPixelsTo(line + x, length, pen);
+            Decoder::_drawPixelsTo(line + x, length, std::uint8_t(pixel));
             // The crop box grows with visible runs only (without branches: the colours of
             // text and its outline alternate too often for them to be predicted).
-            const int shows = -int(pen.visible);  // all bits set for a visible colour
-            visible |= pen.visible;
+            const bool shown = visible[std::size_t(pixel)];
+            const int shows = -int(shown);  // all bits set for a visible colour
+            lineVisible |= shown;
             left = std::min(left, (x & shows) | (left & ~shows));
             right = std::max(right, ((x + length - 1) & shows) | (right & ~shows));
             x += length;
             if (x >= w) break;  // the line ends with this code's pixel value
         }
-        if (visible) {
+        if (lineVisible) {
             crop.left = left;
             crop.right = right;
             crop.top = std::min(crop.top, y);
@@ -372,7 +375,7 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
         x = 0;
     }
     // What the data did not reach is transparent (and so is what short runs drew past it).
-    if (y < h) std::fill(pixels + std::ptrdiff_t(w) * y + x, pixels + area, 0u);
+    if (y < h) std::fill(pixels + std::ptrdiff_t(w) * y + x, pixels + area, kClear);
     _plane = std::uint16_t(plane);
     _aligned = (position[std::size_t(plane)] & 1) == 0;
     _offset = {std::uint16_t(position[0] >> 1), std::uint16_t(position[1] >> 1)};
@@ -389,14 +392,14 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
         _crop.bottom = std::min(_crop.bottom, h);
         if (!(_crop == Box{0, 0, w, h})) {
             picture = pictureFrom(pixels + std::ptrdiff_t(w) * _crop.top + _crop.left, w, _crop.width(),
-                                  _crop.height());
+                                  _crop.height(), colours);
             if (!picture.isNull()) {
                 _rect = Box{_rect.left + _crop.left, _rect.top + _crop.top, _rect.left + _crop.right,
                             _rect.top + _crop.bottom};
             }
         }
     }
-    if (picture.isNull()) picture = pictureFrom(pixels, w, w, h);
+    if (picture.isNull()) picture = pictureFrom(pixels, w, w, h, colours);
     releaseLargeScratch();
     return picture;
 }
