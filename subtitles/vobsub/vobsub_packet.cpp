@@ -191,10 +191,13 @@ bool CNVobSubPacket::_fillPacketInfo() {
 // cropped picture is allocated anew for the entry. The bitmap holds one byte per pixel, the
 // pixel value 0..3, which the picture's colour table maps to its colour.
 struct CNVobSubPacket::Decoder {
-    // Runs this short are drawn as one fixed-size store of this many pixels: the pixels past
-    // the run are drawn over by the runs that follow (the bitmap has that many pixels to spare
-    // after its last row, and what the data does not reach is cleared at the end).
+    // Runs this short are drawn as one fixed-size store of this many pixels. Runs are not cut
+    // at the line's end either: the pixels drawn past a run, or past the line, are drawn over
+    // by the runs that follow (lines are drawn in order, each to its end), and what the data
+    // does not reach is cleared at the end; the bitmap has room for the longest run after its
+    // last row.
     static constexpr int kShortRun = 16;
+    static constexpr int kSpare = 256;
 
     const std::uint8_t* data = nullptr;
     int limit = 0;  // bytes of the unit that may be read
@@ -235,9 +238,14 @@ struct CNVobSubPacket::Decoder {
     }
 
     // Draws `length` pixels (1 or more, inside the line) of pixel value `value` at `out`.
-    static void _drawPixelsTo(std::uint8_t* out, int length, std::uint8_t value) {
+    static void _drawPixelsTo(std::uint8_t* out, int length, int value) {
+        alignas(16) static constexpr std::uint8_t kRuns[4][kShortRun] = {
+            {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+            {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+            {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2},
+            {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3}};
         if (length <= kShortRun) {
-            std::memset(out, value, kShortRun);
+            std::memcpy(out, kRuns[value], kShortRun);
         } else {
             std::memset(out, value, std::size_t(length));
         }
@@ -292,13 +300,13 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
     const int h = _rect.height();
     if (w <= 0 || h <= 0) return {};
     const std::size_t area = std::size_t(w) * std::size_t(h);
-    std::uint8_t* const pixels = scratch(area + Decoder::kShortRun);
+    std::uint8_t* const pixels = scratch(area + Decoder::kSpare);
     if (!pixels) return {};
 
     // Index i < 4 stands for pixel value i; index kClear (transparent) for what the data does
     // not reach.
     QList<QRgb> colours(kColours, 0);
-    std::array<bool, 4> visible{};  // a fully transparent colour does not count for the crop box
+    unsigned visible = 0;  // bit i for pixel value i: a fully transparent colour does not crop
     for (std::size_t i = 0; i < 4; ++i) {
         CNVobSubColor color;
         if (info.hasCustomPalette()) {
@@ -308,7 +316,7 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
             color.alpha = std::uint8_t((_pal[i] >> 4) * 17);
         }
         colours[qsizetype(i)] = info.paletteColor(color);
-        visible[i] = color.alpha != 0;
+        if (color.alpha != 0) visible |= 1u << i;
     }
 
     Decoder d;
@@ -330,39 +338,68 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
         int at = position[std::size_t(plane)];
         const int end = ends[std::size_t(plane)];
         std::uint8_t* const line = pixels + std::ptrdiff_t(w) * y;
-        int left = crop.left;
-        int right = crop.right;
-        bool lineVisible = false;
+        // The first and the end of the last visible run of the line.
+        int first = w;
+        int last = 0;
         x = 0;
+        // The nibbles of the 8 bytes from the one that holds nibble `at` on (when the unit has
+        // that many more): `word` holds them, highest first, `used` of them read.
+        std::uint64_t word = 0;
+        int used = 16;
         for (;;) {
             if (at >= end) {
                 more = false;
                 break;
             }
-            int nibbles = 0;
-            const int value = d._code(at, &nibbles);
-            if (value < 0) {  // the data ran past the unit
-                more = false;
-                break;
+            int value = 0;
+            bool fill = false;  // the code that fills the rest of the line
+            if (used > 12) {
+                const int byte = at >> 1;
+                if (byte + 8 <= d.limit) {
+                    word = qFromBigEndian<std::uint64_t>(d.data + byte);
+                    used = at & 1;
+                }
+            }
+            if (used <= 12) {
+                const auto next = std::uint32_t((word << (used * 4)) >> 48);
+                // A value of 0x4 or more after one nibble, 0x10 after two, 0x40 after three:
+                // the highest bit set of the four nibbles (at least bit 9) tells the length.
+                const int nibbles = 1 + int(next < 0x4000) + int(next < 0x1000) + int(next < 0x0400);
+                used += nibbles;
+                at += nibbles;
+                value = int(next >> (16 - 4 * nibbles));
+                fill = next < 0x100;
+            } else {
+                int nibbles = 0;
+                value = d._code(at, &nibbles);
+                if (value < 0) {  // the data ran past the unit
+                    more = false;
+                    break;
+                }
+                fill = nibbles == 4 && value < 0x100;
             }
             const int pixel = value & 3;
-            // A run, or the code that fills the rest of the line; nothing passes the line's end.
-            const bool run = nibbles < 4 || value >= 0x100;
-            const int length = std::min(run ? value >> 2 : w - x, w - x);
-            Decoder::_drawPixelsTo(line + x, length, std::uint8_t(pixel));
+            const int shows = -int((visible >> pixel) & 1);  // all bits set for a visible colour
+            if (fill) {  // the rest of the line
+                std::memset(line + x, pixel, std::size_t(w - x));
+                first = std::min(first, (x & shows) | (w & ~shows));
+                last = (w & shows) | (last & ~shows);
+                x = w;
+                break;
+            }
+            const int length = value >> 2;
+            Decoder::_drawPixelsTo(line + x, length, pixel);
             // The crop box grows with visible runs only (without branches: the colours of
             // text and its outline alternate too often for them to be predicted).
-            const bool shown = visible[std::size_t(pixel)];
-            const int shows = -int(shown);  // all bits set for a visible colour
-            lineVisible |= shown;
-            left = std::min(left, (x & shows) | (left & ~shows));
-            right = std::max(right, ((x + length - 1) & shows) | (right & ~shows));
+            first = std::min(first, (x & shows) | (w & ~shows));
             x += length;
+            last = (x & shows) | (last & ~shows);
             if (x >= w) break;  // the line ends with this code's pixel value
         }
-        if (lineVisible) {
-            crop.left = left;
-            crop.right = right;
+        last = std::min(last, w);
+        if (last > 0) {
+            crop.left = std::min(crop.left, first);
+            crop.right = std::max(crop.right, last - 1);
             crop.top = std::min(crop.top, y);
             crop.bottom = std::max(crop.bottom, y);
         }
