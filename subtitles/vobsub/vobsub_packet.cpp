@@ -185,11 +185,20 @@ bool CNVobSubPacket::_fillPacketInfo() {
     return ok;
 }
 
+namespace {
+
+// The indexes of a picture: a pixel whose colour shows holds its pixel value 0..3; every other
+// pixel (a fully transparent colour, or where the data ends early) holds kClear, the fully
+// transparent colour, so that a pixel shows exactly when bit 2 of its index is clear.
+constexpr std::uint8_t kClear = 4;
+constexpr qsizetype kColours = 5;
+
+}  // namespace
+
 // The decoder reads and draws with local copies of the packet's state (stores into the
 // bitmap would otherwise make the compiler read the packet's fields again after each run),
 // into a scratch bitmap of its thread that is reused from picture to picture; only the
-// cropped picture is allocated anew for the entry. The bitmap holds one byte per pixel, the
-// pixel value 0..3, which the picture's colour table maps to its colour.
+// cropped picture is allocated anew for the entry.
 struct CNVobSubPacket::Decoder {
     // Runs this short are drawn as one fixed-size store of this many pixels. Runs are not cut
     // at the line's end either: the pixels drawn past a run, or past the line, are drawn over
@@ -198,9 +207,19 @@ struct CNVobSubPacket::Decoder {
     // last row.
     static constexpr int kShortRun = 16;
     static constexpr int kSpare = 256;
+    // The number of nibbles of a code by its first six bits (four nibbles when they are all
+    // zero, three below 0x4, two below 0x10: a value of 0x4 or more after one nibble, 0x10
+    // after two, 0x40 after three).
+    static constexpr std::array<std::uint8_t, 64> kCodeLengths = [] {
+        std::array<std::uint8_t, 64> lengths{};
+        for (int i = 0; i < 64; ++i) lengths[std::size_t(i)] = i >= 16 ? 1 : i >= 4 ? 2 : i >= 1 ? 3 : 4;
+        return lengths;
+    }();
 
     const std::uint8_t* data = nullptr;
     int limit = 0;  // bytes of the unit that may be read
+    // The index drawn for each pixel value, as a short run.
+    alignas(16) std::uint8_t runs[4][kShortRun] = {};
 
     // The next 4-bit value at nibble position `at` (counted from the unit's start), which
     // then advances; -1 past the end of the unit.
@@ -213,19 +232,9 @@ struct CNVobSubPacket::Decoder {
     }
 
     // The run-length code at nibble position `at` (1 to 4 nibbles: a value of 0x4 or more
-    // after one nibble, 0x10 after two, 0x40 after three), and the number of its nibbles; -1
-    // when the unit ends inside it.
+    // after one nibble, 0x10 after two, 0x40 after three), read a nibble at a time, and the
+    // number of its nibbles; -1 when the unit ends inside it.
     int _code(int& at, int* nibbles) const {
-        const int byte = at >> 1;
-        if (byte + 8 <= limit) {
-            // The next four nibbles at once; their value tells the code's length.
-            const std::uint64_t word = qFromBigEndian<std::uint64_t>(data + byte);
-            const auto next = std::uint32_t((word << ((at & 1) * 4)) >> 48);
-            const int count = 1 + int(next < 0x4000) + int(next < 0x1000) + int(next < 0x0400);
-            at += count;
-            *nibbles = count;
-            return int(next >> (16 - 4 * count));
-        }
         int value = _nibble(at);
         int count = 1;
         while (value >= 0 && count < 4 && value < (count == 1 ? 0x4 : count == 2 ? 0x10 : 0x40)) {
@@ -237,26 +246,28 @@ struct CNVobSubPacket::Decoder {
         return value;
     }
 
-    // Draws `length` pixels (1 or more, inside the line) of pixel value `value` at `out`.
-    static void _drawPixelsTo(std::uint8_t* out, int length, int value) {
-        alignas(16) static constexpr std::uint8_t kRuns[4][kShortRun] = {
-            {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-            {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
-            {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2},
-            {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3}};
-        if (length <= kShortRun) {
-            std::memcpy(out, kRuns[value], kShortRun);
-        } else {
-            std::memset(out, value, std::size_t(length));
+    // Draws the run of code `value`, or with `fill` the rest of the line, at `x` of `line`
+    // (w pixels), moves `x` past it and adds its index to `drawn`; true when the line is full.
+    bool _drawPixelsTo(std::uint8_t* line, int& x, int w, int value, bool fill, unsigned& drawn) const {
+        const std::uint8_t* const run = runs[value & 3];
+        drawn &= run[0];
+        if (fill) {
+            std::memset(line + x, run[0], std::size_t(w - x));
+            x = w;
+            return true;
         }
+        const int length = value >> 2;
+        if (length <= kShortRun) {
+            std::memcpy(line + x, run, kShortRun);
+        } else {
+            std::memset(line + x, run[0], std::size_t(length));
+        }
+        x += length;
+        return x >= w;
     }
 };
 
 namespace {
-
-// The indexes of a picture: the four pixel values, then the transparent colour.
-constexpr std::uint8_t kClear = 4;
-constexpr qsizetype kColours = 5;
 
 // The scratch bitmap of the decoding thread; one as large as a full PAL frame is kept between
 // pictures, a larger one is given back after its picture.
@@ -288,9 +299,37 @@ QImage pictureFrom(const std::uint8_t* pixels, std::ptrdiff_t stride, int width,
     QImage picture(width, height, QImage::Format_Indexed8);
     if (picture.isNull()) return picture;
     picture.setColorTable(colours);
+    uchar* const rows = picture.bits();
+    const qsizetype rowBytes = picture.bytesPerLine();
     for (int y = 0; y < height; ++y)
-        std::memcpy(picture.scanLine(y), pixels + stride * y, std::size_t(width));
+        std::memcpy(rows + rowBytes * y, pixels + stride * y, std::size_t(width));
     return picture;
+}
+
+// The first and last columns in which a pixel of rows `top` to `bottom` (inclusive) shows; first
+// > last when none does.
+std::pair<int, int> shownColumns(const std::uint8_t* pixels, int w, int top, int bottom) {
+    // The rows' indexes and-ed together, eight at a time: bit 2 of a column's stays set only
+    // when no pixel of it shows.
+    const int whole = w / 8 * 8;
+    std::vector<std::uint8_t> columns(std::size_t(w), kClear);
+    for (int y = top; y <= bottom; ++y) {
+        const std::uint8_t* row = pixels + std::ptrdiff_t(w) * y;
+        for (int x = 0; x < whole; x += 8) {
+            std::uint64_t these;
+            std::uint64_t those;
+            std::memcpy(&these, columns.data() + x, 8);
+            std::memcpy(&those, row + x, 8);
+            these &= those;
+            std::memcpy(columns.data() + x, &these, 8);
+        }
+        for (int x = whole; x < w; ++x) columns[std::size_t(x)] &= row[x];
+    }
+    int first = 0;
+    while (first < w && (columns[std::size_t(first)] & kClear)) ++first;
+    int last = w - 1;
+    while (last > first && (columns[std::size_t(last)] & kClear)) --last;
+    return {first, last};
 }
 
 }  // namespace
@@ -303,10 +342,8 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
     std::uint8_t* const pixels = scratch(area + Decoder::kSpare);
     if (!pixels) return {};
 
-    // Index i < 4 stands for pixel value i; index kClear (transparent) for what the data does
-    // not reach.
+    Decoder d;
     QList<QRgb> colours(kColours, 0);
-    unsigned visible = 0;  // bit i for pixel value i: a fully transparent colour does not crop
     for (std::size_t i = 0; i < 4; ++i) {
         CNVobSubColor color;
         if (info.hasCustomPalette()) {
@@ -316,10 +353,9 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
             color.alpha = std::uint8_t((_pal[i] >> 4) * 17);
         }
         colours[qsizetype(i)] = info.paletteColor(color);
-        if (color.alpha != 0) visible |= 1u << i;
+        // A fully transparent colour does not count for the crop box.
+        std::memset(d.runs[i], color.alpha != 0 ? int(i) : kClear, Decoder::kShortRun);
     }
-
-    Decoder d;
     d.data = _data.data();
     d.limit = std::min(_packetsize, int(_data.size()));
     // Each field's reader, in nibbles from the unit's start; a field has data while its reader
@@ -327,7 +363,7 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
     // sequences start.
     std::array<int, 2> position{_offset[0] * 2, _offset[1] * 2};
     const std::array<int, 2> ends{_offset[1] * 2, _datasize * 2};
-    Box crop{w, h, 0, 0};
+    Box crop{w, h, 0, 0};  // rows for now: the first and the last in which a pixel shows
     int plane = 0;
     int x = 0;
     int y = 0;
@@ -338,70 +374,41 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
         int at = position[std::size_t(plane)];
         const int end = ends[std::size_t(plane)];
         std::uint8_t* const line = pixels + std::ptrdiff_t(w) * y;
-        // The first and the end of the last visible run of the line.
-        int first = w;
-        int last = 0;
+        unsigned drawn = kClear;  // the indexes drawn and-ed together
+        bool full = false;
         x = 0;
-        // The nibbles of the 8 bytes from the one that holds nibble `at` on (when the unit has
-        // that many more): `word` holds them, highest first, `used` of them read.
-        std::uint64_t word = 0;
-        int used = 16;
-        for (;;) {
-            if (at >= end) {
-                more = false;
-                break;
-            }
-            int value = 0;
-            bool fill = false;  // the code that fills the rest of the line
-            if (used > 12) {
-                const int byte = at >> 1;
-                if (byte + 8 <= d.limit) {
-                    word = qFromBigEndian<std::uint64_t>(d.data + byte);
-                    used = at & 1;
-                }
-            }
-            if (used <= 12) {
-                const auto next = std::uint32_t((word << (used * 4)) >> 48);
-                // A value of 0x4 or more after one nibble, 0x10 after two, 0x40 after three:
-                // the highest bit set of the four nibbles (at least bit 9) tells the length.
-                const int nibbles = 1 + int(next < 0x4000) + int(next < 0x1000) + int(next < 0x0400);
-                used += nibbles;
-                at += nibbles;
-                value = int(next >> (16 - 4 * nibbles));
-                fill = next < 0x100;
-            } else {
+        while (!full) {
+            if ((at >> 1) + 8 > d.limit) {
+                // Near the unit's end: a nibble at a time.
                 int nibbles = 0;
-                value = d._code(at, &nibbles);
-                if (value < 0) {  // the data ran past the unit
+                const int value = at < end ? d._code(at, &nibbles) : -1;
+                if (value < 0) {  // the field's data ended, or ran past the unit
                     more = false;
                     break;
                 }
-                fill = nibbles == 4 && value < 0x100;
+                full = d._drawPixelsTo(line, x, w, value, nibbles == 4 && value < 0x100, drawn);
+                continue;
             }
-            const int pixel = value & 3;
-            const int shows = -int((visible >> pixel) & 1);  // all bits set for a visible colour
-            if (fill) {  // the rest of the line
-                std::memset(line + x, pixel, std::size_t(w - x));
-                first = std::min(first, (x & shows) | (w & ~shows));
-                last = (w & shows) | (last & ~shows);
-                x = w;
-                break;
+            // Up to three codes (12 nibbles, 13 from an odd position) from one read of 8 bytes.
+            std::uint64_t word = qFromBigEndian<std::uint64_t>(d.data + (at >> 1)) << ((at & 1) * 4);
+#pragma GCC unroll 3
+            for (int k = 0; k < 3 && !full; ++k) {
+                if (at >= end) {
+                    more = false;
+                    break;
+                }
+                // The code's value tells its length; four nibbles below 0x100 fill the line.
+                const auto next = std::uint32_t(word >> 48);
+                const int nibbles = Decoder::kCodeLengths[next >> 10];
+                word <<= 4 * nibbles;
+                at += nibbles;
+                full = d._drawPixelsTo(line, x, w, int(next >> (16 - 4 * nibbles)), next < 0x100, drawn);
             }
-            const int length = value >> 2;
-            Decoder::_drawPixelsTo(line + x, length, pixel);
-            // The crop box grows with visible runs only (without branches: the colours of
-            // text and its outline alternate too often for them to be predicted).
-            first = std::min(first, (x & shows) | (w & ~shows));
-            x += length;
-            last = (x & shows) | (last & ~shows);
-            if (x >= w) break;  // the line ends with this code's pixel value
+            if (!more) break;
         }
-        last = std::min(last, w);
-        if (last > 0) {
-            crop.left = std::min(crop.left, first);
-            crop.right = std::max(crop.right, last - 1);
+        if (!(drawn & kClear)) {
             crop.top = std::min(crop.top, y);
-            crop.bottom = std::max(crop.bottom, y);
+            crop.bottom = y;
         }
         if (!more) break;
         // The field's next line starts on a byte.
@@ -411,14 +418,21 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
         plane = 1 - plane;
         x = 0;
     }
-    // What the data did not reach is transparent (and so is what short runs drew past it).
+    // What the data did not reach is transparent (and so is what runs drew past it).
     if (y < h) std::fill(pixels + std::ptrdiff_t(w) * y + x, pixels + area, kClear);
     _plane = std::uint16_t(plane);
     _aligned = (position[std::size_t(plane)] & 1) == 0;
     _offset = {std::uint16_t(position[0] >> 1), std::uint16_t(position[1] >> 1)};
-    _crop = crop;
 
-    // Crop to the visible pixels (kept whole when they lie on one row or column, or nowhere).
+    // The box of the visible pixels (a row without a visible run holds only transparent ones),
+    // then the crop to it (the picture is kept whole when they lie on one row or column, or
+    // nowhere).
+    if (crop.top <= crop.bottom) {
+        const auto [left, right] = shownColumns(pixels, w, crop.top, crop.bottom);
+        crop.left = left;
+        crop.right = right;
+    }
+    _crop = crop;
     QImage picture;
     if (_crop.left < _crop.right && _crop.top < _crop.bottom) {
         _crop.right += 1;
