@@ -318,18 +318,19 @@ private:
         _wake.notify_all();
     }
 
+    // Hands over the entries as the stream appends them, a few at a time: only the new ones
+    // are taken from the stream, whose lock the loading thread needs for each entry.
     void feed() {
-        size_t known = 0;
+        CNSubtitles::SubtitleList known;
         for (;;) {
             {
                 std::lock_guard<std::mutex> lock(_mutex);
                 if (_loaded) return;
             }
-            const size_t count = _stream.count();
-            if (count > known) {
-                const CNSubtitles::SubtitleList list = _stream.subtitles();
-                add(list);
-                known = list.size();
+            CNSubtitles::SubtitleList more = _stream.subtitles(known.size());
+            if (!more.empty()) {
+                known.insert(known.end(), more.begin(), more.end());
+                add(known);
             } else {
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
