@@ -3,7 +3,7 @@
 #include "app/keys.h"
 #include "app/user_defaults.h"
 #include "control/movie_controller.h"
-#include "overlays/feedback_osd.h"
+#include "overlays/osd_overlay.h"
 #include "platform/bundle.h"
 #include "platform/input.h"
 #include "platform/localization.h"
@@ -202,8 +202,7 @@ void CNAppController::applicationWillFinishLaunching() {
     _beginFullScreen();
     scheduleCursorHide();
     if (_window) {
-        _window->raise();
-        _window->activateWindow();
+        _window->makeKeyAndOrderFront();
         if (_view && !_view->hasFocus()) _view->setFocus();
     }
     subtitles();
@@ -219,7 +218,7 @@ void CNAppController::applicationWillFinishLaunching() {
     _savedBrightness = platform::screenBrightness(screenIndex);
     if (defaults->boolForKey(CNForceScreenBrightness))
         platform::setScreenBrightness(screenIndex, defaults->floatForKey(CNScreenBrightness));
-    if (_window) _window->showWindow();
+    if (_window) _window->show();
 }
 
 void CNAppController::applicationDidFinishLaunching() {
@@ -249,7 +248,7 @@ void CNAppController::finishLaunching() {
     finishAddingFiles();
     _is_launching = false;
     if (defaults->boolForKey(CNOSDStateSave))
-        CNOSDOverlay::sharedOSD()->setDisplayType(defaults->integerForKey(CNOSDStateSavedType));
+        CNOSDOverlay::sharedOSDOverlay()->setDisplayType(defaults->integerForKey(CNOSDStateSavedType));
 }
 
 // Opening
@@ -344,7 +343,7 @@ void CNAppController::applicationWillBecomeActive() {
     if (!_window) return;
     _window->setLevel(CNUserDefaults::standardUserDefaults()->integerForKey(CNMainWindowLayer));
     if (_window_hidden) {
-        _window->showWindow();
+        _window->show();
         _window_hidden = false;
     }
 }
@@ -361,7 +360,7 @@ void CNAppController::applicationWillResignActive() {
     if (_window->level() > kNormalWindowLevel) _window->setLevel(kNormalWindowLevel);
     _window->orderChildrens();
     if (CNUserDefaults::standardUserDefaults()->boolForKey(CNHideOnDeactivate)) {
-        _window->hideWindow();
+        _window->hide();
         _window_hidden = true;
     }
 }
@@ -370,12 +369,12 @@ void CNAppController::applicationDidChangeScreenParameters() {
     if (!_window) return;
     QScreen* screen = windowScreen();
     if (!screen) return;
-    _window->setGeometry(screen->geometry());
+    _window->setFrame(platform::frameFromQtRect(QRectF(screen->geometry())), true);
 }
 
 void CNAppController::windowDidBecomeKey(QWidget* window) {
     CN_TRACE_SCOPE("-[CNAppController windowDidBecomeKey:]");
-    if (_window && window == _window) {
+    if (_window && window == _window->widget()) {
         _window->setLevel(CNUserDefaults::standardUserDefaults()->integerForKey(CNMainWindowLayer));
         if (_pause_forced) {
             if (_view) _view->restoreMovieState();
@@ -388,7 +387,7 @@ void CNAppController::windowDidBecomeKey(QWidget* window) {
 
 void CNAppController::windowDidResignKey(QWidget* window) {
     CN_TRACE_SCOPE("-[CNAppController windowDidResignKey:]");
-    if (_window && window == _window) {
+    if (_window && window == _window->widget()) {
         showCursor();
         if (CNUserDefaults::standardUserDefaults()->boolForKey(CNPauseOnDeactivate) && _view) {
             _view->saveMovieState();
@@ -411,19 +410,19 @@ platform::ApplicationDelegate::TerminateReply CNAppController::applicationShould
     CN_TRACE_SCOPE("-[CNAppController applicationShouldTerminate:]");
     auto* defaults = CNUserDefaults::standardUserDefaults();
     if (defaults->boolForKey(CNVolumeSave) && _view) {
-        if (_controller && _controller->forcedMute()) _controller->setForcedMute(false);
+        if (_controller && _controller->forceMuted()) _controller->setForceMuted(false);
         defaults->setFloat(_view->volume(), CNVolumeSavedLevel);
     }
     if (defaults->integerForKey(CNOnLaunchDefaultAction) == 1) saveState();
     if (defaults->boolForKey(CNOSDStateSave))
-        defaults->setInteger(CNOSDOverlay::sharedOSD()->displayType(), CNOSDStateSavedType);
+        defaults->setInteger(CNOSDOverlay::sharedOSDOverlay()->displayType(), CNOSDStateSavedType);
     if (_view && _view->isPlaying()) _view->stop();
     const int screenIndex = static_cast<int>(QGuiApplication::screens().indexOf(windowScreen()));
     if (_savedBrightness != platform::screenBrightness(screenIndex))
         platform::setScreenBrightness(screenIndex, _savedBrightness);
     if (!_window || !_window->isVisible()) return TerminateNow;
     _window->setTerminating(true);
-    _window->hideWindow();
+    _window->hide();
     return TerminateLater;
 }
 

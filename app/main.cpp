@@ -30,8 +30,8 @@ void printUsage() {
         "  -h, --help     show this help and exit\n"
         "  -v, --version  show the version and exit\n"
         "\n"
-        "Keys while playing: Space play/pause, arrows jump and volume, Esc quits;\n"
-        "the Help panel lists them all.\n");
+        "Keys while playing: Space play/pause, Left/Right fast play, , and . jump,\n"
+        "Up/Down volume, Esc quits; F1 shows the Help panel with all of them.\n");
 }
 
 }  // namespace

@@ -1,10 +1,391 @@
 #include "control/movie_controller.h"
 
+#include "app/app_controller.h"
+#include "app/keys.h"
+#include "app/user_defaults.h"
+#include "overlays/feedback_overlay.h"
 #include "platform/application.h"
+#include "platform/localization.h"
+#include "platform/log.h"
+#include "platform/run_loop.h"
+#include "platform/system_services.h"
+#include "platform/window_layer.h"
+#include "playback/full_screen_window.h"
+#include "playback/movie_view.h"
+#include "playlist/playlist_controller.h"
+#include "subtitles/subtitles_controller.h"
 
-CNMovieController::CNMovieController() = default;
-CNMovieController::~CNMovieController() = default;
+#include <QPointer>
 
-void CNMovieController::performAction(int action, bool) {
-    if (action == kActionQuit) platform::Application::shared()->terminate();
+namespace {
+
+QString number(long long value) {
+    return QString::number(value);
 }
+
+// The position of the main window's screen in `screens`: the screen holding the window's
+// centre, else the window system's screen of the window; 0 when neither is listed.
+qsizetype indexOfWindowScreen(const QList<platform::Screen>& screens, const CNFullScreenWindow* window) {
+    if (!window) return 0;
+    const QPointF centre = window->frame().center();
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        if (screens[i].frame.contains(centre)) return i;
+    }
+    QScreen* qtScreen = window->screen();
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        if (screens[i].qtScreen && screens[i].qtScreen == qtScreen) return i;
+    }
+    return 0;
+}
+
+// How long the feedback text takes to be fully up and seen.
+double feedbackShowingTime() {
+    CNFeedbackOverlay* overlay = CNFeedbackOverlay::sharedFeedbackOverlay();
+    return overlay->fadingInInterval() + overlay->fadingDelayInterval();
+}
+
+}  // namespace
+
+CNMovieController::CNMovieController() {
+    _forceMuted = false;
+    _observers.add(CNPlaylistMovieChangedNotification,
+                   [this](const platform::Notification& n) { currentMovieChanged(n); });
+    _observers.add(CNMovieInterestingTimeNotification,
+                   [this](const platform::Notification& n) { movieInterestingTime(n); });
+    _observers.add(CNMovieViewSizeChangedNotification,
+                   [this](const platform::Notification& n) { movieViewSizeChanged(n); });
+    _observers.add(CNPlaylistChangedNotification,
+                   [this](const platform::Notification& n) { playlistChanged(n); });
+    _repeatingAction = -1;
+    _repeatingActionFeedback = false;
+    _movieView = gAppController ? gAppController->movieView() : nullptr;
+}
+
+CNMovieController::~CNMovieController() {
+    stopRepeatingAction();
+    platform::RunLoop::cancelPreviousPerformRequests(this);
+    _observers.removeAll();
+}
+
+CNMovieView* CNMovieController::movieView() {
+    // A controller made before the main interface takes the movie view once there is one.
+    if (!_movieView && gAppController) _movieView = gAppController->movieView();
+    return _movieView.data();
+}
+
+void CNMovieController::postFeedback(const QString& text) const {
+    CNFeedbackOverlay::sharedFeedbackOverlay()->postFeedback(text);
+}
+
+// Dispatch
+
+void CNMovieController::performAction(int32_t action, bool feedback) {
+    switch (action) {
+        case kCNActionStartStop:
+            _startStop(feedback);
+            break;
+        case kCNActionFastRewind:
+            _fastRewind(feedback);
+            break;
+        case kCNActionFastForward:
+            _fastForward(feedback);
+            break;
+        case kCNActionStepBackward:
+            _step(-1, feedback);
+            break;
+        case kCNActionStepForward:
+            _step(1, feedback);
+            break;
+        case kCNActionJumpBackward:
+            _jump(-1, feedback);
+            break;
+        case kCNActionJumpForward:
+            _jump(1, feedback);
+            break;
+        case kCNActionVolumeUp:
+            _setVolumeCtrl(kCNVolumeUp, feedback);
+            break;
+        case kCNActionVolumeDown:
+            _setVolumeCtrl(kCNVolumeDown, feedback);
+            break;
+        case kCNActionNextSubtitles:
+        case kCNActionPreviousSubtitles:
+            if (gAppController) {
+                CNSubtitlesController* subtitles = gAppController->subtitles();
+                subtitles->cycleSubtitles(action == kCNActionNextSubtitles ? 1 : -1);
+                if (feedback) postFeedback(subtitles->currentInfoAsString());
+            }
+            break;
+        case kCNActionNextScreen:
+            _switchScreen(1, feedback);
+            break;
+        case kCNActionPreviousScreen:
+            _switchScreen(-1, feedback);
+            break;
+        case kCNActionSleep:
+            _sleep(feedback);
+            break;
+        case kCNActionQuit:
+            _quit(feedback);
+            break;
+        default:
+            break;  // no effect
+    }
+}
+
+// Repeating actions
+
+void CNMovieController::startRepeatingAction(int32_t action, double interval, bool feedback) {
+    stopRepeatingAction();
+    _repeatingAction = action;
+    _repeatingActionFeedback = feedback;
+    _repeatingActionTimer = platform::Timer::scheduledTimer(
+        interval, true, [this](platform::Timer& t) { repeatingActionTimer(t); });
+    // Once at once, then once per interval. The action may stop the repetition itself.
+    std::shared_ptr<platform::Timer> timer = _repeatingActionTimer;
+    timer->fire();
+}
+
+void CNMovieController::stopRepeatingAction() {
+    if (!_repeatingActionTimer) return;
+    _repeatingActionTimer->invalidate();
+    _repeatingActionTimer.reset();
+}
+
+void CNMovieController::repeatingActionTimer(platform::Timer&) {
+    performAction(_repeatingAction, _repeatingActionFeedback);
+}
+
+bool CNMovieController::isRepeating() const {
+    return _repeatingActionTimer && _repeatingActionTimer->isValid();
+}
+
+// Forced mute
+
+void CNMovieController::setForceMuted(bool muted) {
+    if (muted == _forceMuted) return;
+    if (CNMovieView* view = movieView()) view->setMuted(muted);
+    _forceMuted = muted;
+}
+
+// Volume
+
+void CNMovieController::_setVolumeCtrl(int32_t control, bool feedback) {
+    CNMovieView* view = movieView();
+    if (!view) return;
+    if (control == kCNVolumeToggleMute) {
+        view->setMuted(!view->isMuted());
+        if (feedback) postFeedback(view->mutedInfoAsString());
+        return;
+    }
+    const float v = view->volume();
+    const double d = static_cast<double>(v);
+    if (view->isMuted()) {
+        view->setMuted(false);  // a volume key while muted only brings the sound back
+    } else {
+        float level = v;
+        switch (control) {
+            case kCNVolumeUp:
+                level = v + (d <= 0.099 ? 0.01f : (d <= 1.99 ? 0.1f : 0.25f));
+                break;
+            case kCNVolumeDown:
+                level = v - (d < 0.11 ? 0.01f : (d < 2.1 ? 0.1f : 0.25f));
+                if (level < 0.0f) level = 0.0f;
+                break;
+            case kCNVolumeFull:
+                level = v < 1.0f ? 1.0f : v;
+                break;
+            case kCNVolumeSilent:
+                level = std::min(0.0f, v);
+                break;
+            default:
+                break;
+        }
+        view->setVolume(level);
+    }
+    if (feedback) postFeedback(view->volumeInfoAsString());
+}
+
+// Fast play
+
+void CNMovieController::_fastForward(bool feedback) {
+    CNMovieView* view = movieView();
+    if (!view) return;
+    const float r = view->rate();
+    float rate = r;
+    if (r < 1.0f) {
+        rate = 2.0f;
+    } else if (r < 128.0f) {
+        rate = 2.0f * r;
+    }
+    if (!view->isMuted()) setForceMuted(true);
+    if (feedback)
+        postFeedback(
+            CNStringWithFormat(CNLocalizedString("Fast Forward x%d"), {number(static_cast<int>(rate))}));
+    view->setRate(rate);
+    CN_TRACE(QStringLiteral("CNMovieController: Fast Forward with rate: x%1").arg(static_cast<int>(rate)));
+}
+
+void CNMovieController::_fastRewind(bool feedback) {
+    CNMovieView* view = movieView();
+    if (!view) return;
+    const float r = view->rate();
+    float rate = r;
+    if (r > 0.0f) {
+        rate = -2.0f;
+    } else if (r > -128.0f) {
+        rate = 2.0f * r;
+    }
+    if (!view->isMuted()) setForceMuted(true);
+    if (feedback)
+        postFeedback(
+            CNStringWithFormat(CNLocalizedString("Fast Rewind x%d"), {number(static_cast<int>(-rate))}));
+    view->setRate(rate);
+    CN_TRACE(QStringLiteral("CNMovieController: Fast Rewind with rate: x%1").arg(static_cast<int>(-rate)));
+}
+
+void CNMovieController::restoreNormalPlayback() {
+    CNMovieView* view = movieView();
+    if (!view) return;
+    view->setRate(1.0f);
+    CN_TRACE(QStringLiteral("CNMovieController: Restoring normal playback."));
+    if (_forceMuted) setForceMuted(false);
+}
+
+// Play and pause
+
+void CNMovieController::_startStop(bool feedback) {
+    CNMovieView* view = movieView();
+    if (!view) return;
+    if (view->isPlaying() && view->rate() != 1.0f) {
+        restoreNormalPlayback();
+        if (gAppController) gAppController->scheduleCursorHide();
+    } else if (view->isPlaying()) {
+        view->stop();
+    } else {
+        view->start();
+        if (gAppController) gAppController->scheduleCursorHide();
+    }
+    if (feedback)
+        postFeedback(view->isPlaying() ? CNLocalizedString("Movie: Play")
+                                       : CNLocalizedString("Movie: Pause"));
+}
+
+// Step, jump, beginning and end, previous and next
+
+void CNMovieController::_step(int32_t direction, bool feedback) {
+    CNMovieView* view = movieView();
+    if (!view) return;
+    if (direction == 1) {
+        view->stepForward();
+        if (feedback) postFeedback(CNLocalizedString("Step Forward"));
+    } else if (direction == -1) {
+        view->stepBack();
+        if (feedback) postFeedback(CNLocalizedString("Step Backward"));
+    }
+}
+
+void CNMovieController::_jump(int32_t direction, bool feedback) {
+    CNMovieView* view = movieView();
+    if (!view) return;
+    const long long interval = CNUserDefaults::standardUserDefaults()->integerForKey(CNJumpInterval);
+    view->jump(direction, static_cast<double>(interval));
+    if (feedback) {
+        postFeedback(CNStringWithFormat(direction == -1 ? CNLocalizedString("Jump Backward %d s")
+                                                        : CNLocalizedString("Jump Forward %d s"),
+                                        {number(interval)}));
+    }
+}
+
+void CNMovieController::_beginEnd(int32_t direction, bool feedback) {
+    CNMovieView* view = movieView();
+    if (!view) return;
+    if (direction == 1) {
+        if (feedback) postFeedback(CNLocalizedString("Movie: End"));
+        view->gotoEnd();
+    } else if (direction == -1) {
+        if (feedback) postFeedback(CNLocalizedString("Movie: Beginning"));
+        view->gotoBeginning();
+    }
+}
+
+void CNMovieController::_prevNext(int32_t direction, bool feedback) {
+    if (!gAppController || (direction != 1 && direction != -1)) return;
+    CNPlaylistController* playlist = gAppController->playlist();
+    if (direction == 1) {
+        playlist->playNext();
+    } else {
+        playlist->playPrevious();
+    }
+    if (feedback) {
+        // The movie current now: the end-of-list rule may have kept or restarted the list.
+        postFeedback(CNStringWithFormat(
+            direction == 1 ? CNLocalizedString("Next: %@") : CNLocalizedString("Previous: %@"),
+            {gAppController->playlist()->currentInfoAsString()}));
+    }
+}
+
+// Screens
+
+void CNMovieController::_switchScreen(int32_t direction, bool feedback) {
+    if (direction != 1 && direction != -1) return;
+    const QList<platform::Screen> screens = platform::Screen::screens();
+    const qsizetype count = screens.size();
+    if (count < 2 || !gAppController) return;
+    CNFullScreenWindow* window = gAppController->window();
+    const qsizetype start = indexOfWindowScreen(screens, window);
+    qsizetype i = start;
+    for (;;) {
+        i += direction;
+        if (i == -1) {
+            i = count - 1;
+        } else if (i >= count) {
+            i = 0;
+        }
+        if (screens[i].isDeviceScreen) break;
+        if (i == start) return;  // no other real screen
+    }
+    CNUserDefaults::standardUserDefaults()->setInteger(i, CNMainWindowScreen);
+    const double delay = feedback ? feedbackShowingTime() + 0.1 : 0.0;
+    if (window) {
+        // The feedback is seen first, then the window fades out and comes back on the new screen.
+        QPointer<CNFullScreenWindow> target(window);
+        const platform::Screen screen = screens[i];
+        platform::RunLoop::performAfterDelay(this, delay, [target] {
+            if (CNFullScreenWindow* w = target.data()) w->hide();
+        });
+        platform::RunLoop::performAfterDelay(this, delay + window->fadingOutInterval(), [target, screen] {
+            if (CNFullScreenWindow* w = target.data()) w->adoptScreen(&screen);
+        });
+    }
+    if (feedback)
+        postFeedback(direction == 1 ? CNLocalizedString("Screen: Next")
+                                    : CNLocalizedString("Screen: Previous"));
+}
+
+// Sleep and quit
+
+void CNMovieController::_sleep(bool feedback) {
+    const double delay = feedbackShowingTime();
+    platform::RunLoop::performAfterDelay(this, delay, [] { platform::requestSleep(); });
+    if (feedback) postFeedback(CNLocalizedString("Sleep"));
+}
+
+void CNMovieController::_quit(bool feedback) {
+    const double delay = feedback ? feedbackShowingTime() : 0.0;
+    // Terminating releases this controller: the request touches nothing of it.
+    platform::RunLoop::performAfterDelay(this, delay, [] { platform::Application::shared()->terminate(); });
+    if (feedback) postFeedback(CNLocalizedString("Quit"));
+}
+
+// Notifications
+
+// The subtitles and playlist menus are rebuilt here once the menu commands exist; until then
+// the notifications change nothing.
+void CNMovieController::currentMovieChanged(const platform::Notification&) {}
+
+void CNMovieController::playlistChanged(const platform::Notification&) {}
+
+void CNMovieController::movieInterestingTime(const platform::Notification&) {}
+
+void CNMovieController::movieViewSizeChanged(const platform::Notification&) {}

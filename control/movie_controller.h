@@ -1,18 +1,127 @@
 #pragma once
-// CNMovieController: executes the action codes of the keyboard, the remote and the menus.
-// SKELETON: only the quit action and the forced mute flag are in place.
+// CNMovieController: turns user commands into changes of playback. The keyboard, the Escape
+// key of the main window and the playlist's automatic quit reach it; commands that several
+// inputs share are the action codes below, executed by performAction, and each answers with a
+// short text in the shared feedback overlay. It repeats an action on a timer while a key is
+// held, and mutes the sound while the movie plays fast (forced mute).
+//
+// The application controller creates the one instance lazily. The controller works on the
+// application controller's movie view (not owned). Main thread only: key events, the repeat
+// timer and the delayed performs of screen switching, sleep and quit all run there.
+//
+// The key map (processKeyboardEvent) lives in movie_controller_keys.cpp.
+
+#include "platform/notification_center.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class CNMovieView;
+class QKeyEvent;
+
+namespace platform {
+class Timer;
+}
 
 class CNMovieController {
-public:
-    static constexpr int kActionQuit = 32;
+  public:
+    // Action codes. Codes 0 to 32 without a name here do nothing; so does any other value.
+    enum Action : int32_t {
+        kCNActionStartStop = 0,
+        kCNActionFastRewind = 1,
+        kCNActionFastForward = 2,
+        kCNActionStepBackward = 3,
+        kCNActionStepForward = 4,
+        kCNActionJumpBackward = 5,
+        kCNActionJumpForward = 6,
+        kCNActionVolumeUp = 19,
+        kCNActionVolumeDown = 20,
+        kCNActionOptionUp = 21,    // sent by Alt+Up; no effect
+        kCNActionOptionDown = 22,  // sent by Alt+Down; no effect
+        kCNActionNextSubtitles = 24,
+        kCNActionPreviousSubtitles = 25,
+        kCNActionNextScreen = 29,
+        kCNActionPreviousScreen = 30,
+        kCNActionSleep = 31,
+        kCNActionQuit = 32,
+    };
+    // Volume control codes of _setVolumeCtrl.
+    enum VolumeControl : int32_t {
+        kCNVolumeUp = 0,
+        kCNVolumeDown = 1,
+        kCNVolumeFull = 2,
+        kCNVolumeSilent = 3,
+        kCNVolumeToggleMute = 4,
+    };
+    // Repeat intervals: volume and stepping, and fast play from a held button.
+    static constexpr double kRepeatInterval = 0.2;
+    static constexpr double kFastPlayRepeatInterval = 0.99;
+    // A held plain arrow doubles the fast-play rate at most this often.
+    static constexpr double kArrowRepeatThrottle = 0.8;
 
     CNMovieController();
     ~CNMovieController();
+    CNMovieController(const CNMovieController&) = delete;
+    CNMovieController& operator=(const CNMovieController&) = delete;
 
-    void performAction(int action, bool feedback);
-    bool forcedMute() const { return _forcedMute; }
-    void setForcedMute(bool forced) { _forcedMute = forced; }
+    // Executes one action code; with `feedback` the action's text is shown.
+    void performAction(int32_t action, bool feedback);
 
-private:
-    bool _forcedMute = false;
+    // Performs `action` now and then every `interval` seconds until stopped, replacing any
+    // running repetition.
+    void startRepeatingAction(int32_t action, double interval, bool feedback);
+    void stopRepeatingAction();
+    void repeatingActionTimer(platform::Timer& timer);
+    bool isRepeating() const;
+    int32_t repeatingAction() const { return _repeatingAction; }
+
+    // The sound was muted by fast play and is unmuted when normal playback comes back. Setting
+    // a new value mutes or unmutes the movie view.
+    bool forceMuted() const { return _forceMuted; }
+    void setForceMuted(bool muted);
+
+    // A key-down or key-up event from the movie view; true when handled. Keys not handled get
+    // the movie view's own handling.
+    bool processKeyboardEvent(QKeyEvent* event);
+
+    // The private actions.
+    void _setVolumeCtrl(int32_t control, bool feedback);
+    void _fastForward(bool feedback);
+    void _fastRewind(bool feedback);
+    void _startStop(bool feedback);
+    void _step(int32_t direction, bool feedback);
+    void _jump(int32_t direction, bool feedback);
+    void _beginEnd(int32_t direction, bool feedback);
+    void _prevNext(int32_t direction, bool feedback);
+    void _switchScreen(int32_t direction, bool feedback);
+    void _sleep(bool feedback);
+    void _quit(bool feedback);
+
+    // Notification handlers. The playlist and subtitles menus are rebuilt from the first two
+    // where the menus exist; the last two are registered and do nothing.
+    void currentMovieChanged(const platform::Notification& notification);
+    void playlistChanged(const platform::Notification& notification);
+    void movieInterestingTime(const platform::Notification& notification);
+    void movieViewSizeChanged(const platform::Notification& notification);
+
+  private:
+    CNMovieView* movieView();
+    void postFeedback(const QString& text) const;
+    void restoreNormalPlayback();
+    // The plain arrows' fast play, throttled while the key is held.
+    bool fastPlayArrow(bool forward, bool isRepeat);
+
+    QPointer<CNMovieView> _movieView;
+    bool _forceMuted = false;
+    std::shared_ptr<platform::Timer> _repeatingActionTimer;
+    int32_t _repeatingAction = -1;
+    bool _repeatingActionFeedback = false;
+    // The last fast-play step of the left and the right arrow; none counts as just now.
+    std::optional<double> _leftArrowTime;
+    std::optional<double> _rightArrowTime;
+    platform::Observers _observers;
 };

@@ -4,7 +4,10 @@
 #include "app/user_defaults.h"
 #include "platform/log.h"
 
+#include <QRgba64>
+
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -18,20 +21,18 @@ int scanNumbers(const QString& string, double* out, int count) {
     const char* end = p + bytes.size();
     int read = 0;
     while (read < count) {
-        while (p < end && std::strchr(" \t\n\r\f\v", *p) && *p) ++p;
+        while (p < end && *p && std::strchr(" \t\n\r\f\v", *p)) ++p;
         if (p >= end) break;
-        const char* start = p;
         bool negative = false;
         if (*p == '+' || *p == '-') {
             negative = *p == '-';
             ++p;
         }
+        // One sign only, and the number right after it, as scanf reads.
+        if (p >= end || *p == '+' || *p == '-') break;
         double value = 0;
         auto result = std::from_chars(p, end, value, std::chars_format::general);
-        if (result.ec != std::errc() || result.ptr == p) {
-            (void)start;
-            break;
-        }
+        if (result.ec != std::errc() || result.ptr == p) break;
         out[read++] = negative ? -value : value;
         p = result.ptr;
     }
@@ -58,12 +59,28 @@ QColor KTColorFromString(const QString& string) {
     return color;
 }
 
+// A colour channel as QColor keeps it (16 bits) in the "%g" form. Every decimal of at most four
+// significant digits is held exactly (their steps are coarser than the channel's), so the shortest
+// such decimal that gives the channel back is what was stored: 0.55 is written 0.55, not as the
+// 0.549996 the channel holds. Other values are written with "%g" as held (one third: 0.333333).
+static QString formatChannel(quint16 channel) {
+    const double held = channel / 65535.0;
+    for (int precision = 1; precision <= 4; ++precision) {
+        char buffer[64];
+        auto result =
+            std::to_chars(buffer, buffer + sizeof buffer, held, std::chars_format::general, precision);
+        double value = 0;
+        std::from_chars(buffer, result.ptr, value, std::chars_format::general);
+        if (std::lround(value * 65535.0) == channel) return QString::fromLatin1(buffer, result.ptr - buffer);
+    }
+    return formatG(static_cast<float>(held));
+}
+
 QString KTStringFromColor(const QColor& color) {
     if (!color.isValid()) return {};
-    const QColor rgb = color.toRgb();
-    float r, g, b, a;
-    rgb.getRgbF(&r, &g, &b, &a);
-    return formatG(r) + u' ' + formatG(g) + u' ' + formatG(b) + u' ' + formatG(a);
+    const QRgba64 rgb = color.toRgb().rgba64();
+    return formatChannel(rgb.red()) + u' ' + formatChannel(rgb.green()) + u' ' + formatChannel(rgb.blue()) +
+           u' ' + formatChannel(rgb.alpha());
 }
 
 QSizeF KTSizeFromString(const QString& string) {
@@ -124,11 +141,16 @@ double CNOverlayStyleDefaults::number(const QString& attribute) const {
 bool CNOverlayStyleDefaults::flag(const QString& attribute) const {
     const QVariant v = objectForKey(attribute);
     if (v.typeId() == QMetaType::QString) {
-        const QString s = v.toString().trimmed();
-        if (s.startsWith(u'Y', Qt::CaseInsensitive) || s.startsWith(u'T', Qt::CaseInsensitive)) return true;
-        double d = 0;
-        scanNumbers(s, &d, 1);
-        return d != 0;
+        // A string's boolean value: white space, a sign and leading zeros skipped, YES when it
+        // then starts with Y, T or a digit 1-9 (so "0.5" is NO, as the settings have always read it).
+        const QString s = v.toString();
+        qsizetype i = 0;
+        while (i < s.size() && s.at(i).isSpace()) ++i;
+        if (i < s.size() && (s.at(i) == u'+' || s.at(i) == u'-')) ++i;
+        while (i < s.size() && s.at(i) == u'0') ++i;
+        if (i >= s.size()) return false;
+        const QChar c = s.at(i);
+        return c == u'Y' || c == u'y' || c == u'T' || c == u't' || (c >= u'1' && c <= u'9');
     }
     return v.toDouble() != 0;
 }

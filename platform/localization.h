@@ -4,9 +4,15 @@
 
 #include <QString>
 
+#include <initializer_list>
+
 // The text for `key` in the user's language (the key itself when untranslated).
 QString CNLocalizedString(const char* key);
 QString CNLocalizedString(const QString& key);
+
+// Fills the placeholders of a looked-up format in order: each "%@", "%d" or "%s" takes the next
+// argument; "%%" is a percent sign. Placeholders without an argument stay as they are.
+QString CNStringWithFormat(const QString& format, std::initializer_list<QString> arguments);
 
 namespace platform {
 // Loads the translations for the user's UI languages; call once after creating the application.

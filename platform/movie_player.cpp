@@ -48,6 +48,8 @@ MoviePlayer::MoviePlayer(const Options& options) {
         }
     };
     opt("vo", options.videoOutput.toUtf8());
+    _needsRenderContext = options.videoOutput == QLatin1String("libmpv");
+    _renderReady = !_needsRenderContext;
     if (!options.audioOutput.isEmpty()) opt("ao", options.audioOutput.toUtf8());
     opt("idle", "yes");
     opt("keep-open", "yes");
@@ -97,11 +99,11 @@ MoviePlayer::~MoviePlayer() {
     }
 }
 
-void MoviePlayer::command(std::initializer_list<const char*> args) {
+void MoviePlayer::command(std::initializer_list<const char*> args, uint64_t replyId) {
     if (!_mpv) return;
     std::vector<const char*> argv(args);
     argv.push_back(nullptr);
-    const int err = mpv_command_async(_mpv, 0, argv.data());
+    const int err = mpv_command_async(_mpv, replyId, argv.data());
     if (err < 0) {
         log(QStringLiteral("ERROR: MoviePlayer: command %1 failed: %2")
                 .arg(QLatin1String(argv[0]), QString::fromUtf8(mpv_error_string(err))));
@@ -132,12 +134,14 @@ void MoviePlayer::setMovie(MovieHandle* movie) {
     _failed = false;
     _eof = false;
     _entryId = -1;
+    _loadDeferred = false;
     _playing = false;
     _time = 0;
     _duration = 0;
     _pendingTime.reset();
     _seekTarget.reset();
-    _seeksInFlight = 0;
+    _seeksAcknowledged = _seeksIssued;
+    _awaitingSeekStart = false;
     if (!_movie) {
         command({"stop"});
         emit playingChanged(false);
@@ -145,16 +149,56 @@ void MoviePlayer::setMovie(MovieHandle* movie) {
     }
     _movie->_player = this;
     _time = _movie->_storedTime;
+    emit playingChanged(false);
     if (!_mpv) return;
+    if (!_renderReady) {
+        // Commands wait as they do for a load; the time read meanwhile is the movie's own.
+        _loadDeferred = true;
+        return;
+    }
+    loadCurrentMovie();
+}
+
+void MoviePlayer::loadCurrentMovie() {
+    _loadDeferred = false;
+    _loaded = false;
+    _eof = false;
+    _entryId = -1;
+    const int32_t start = _pendingTime.value_or(_time);
+    _pendingTime.reset();
+    _seekTarget.reset();
+    _seeksAcknowledged = _seeksIssued;
+    _awaitingSeekStart = false;
+    _time = start;
     const QByteArray location = mpvLocation(_movie->url());
-    const QByteArray startOption = "start=" + unitsToSecondsText(_time) + ",pause=yes";
+    const QByteArray startOption = "start=" + unitsToSecondsText(start) + ",pause=yes";
     command({"loadfile", location.constData(), "replace", startOption.constData()});
     setFlag("pause", true);
-    emit playingChanged(false);
+}
+
+void MoviePlayer::setRenderContextReady(bool ready) {
+    if (!_needsRenderContext || ready == _renderReady) return;
+    _renderReady = ready;
+    if (!ready) {
+        // mpv lost its picture with the context: the movie is loaded again with the next one.
+        if (_movie && (_loaded || !_loadDeferred)) {
+            const int32_t t = currentTime();
+            stopEmulation();
+            _pendingTime = t;
+            _loaded = false;
+            _loadDeferred = true;
+            command({"stop"});
+        }
+        return;
+    }
+    if (_movie && _loadDeferred && _mpv) loadCurrentMovie();
 }
 
 int32_t MoviePlayer::currentTime() const {
-    if (_emulating) return static_cast<int32_t>(std::lround(_virtualTime));
+    if (_emulating) {
+        const double end = _movie ? movieDuration(_movie) : 0;
+        return static_cast<int32_t>(std::lround(std::clamp(emulatedTime(), 0.0, std::max(end, 0.0))));
+    }
     if (_pendingTime) return *_pendingTime;
     if (_seekTarget) return *_seekTarget;
     return _time;
@@ -174,14 +218,24 @@ int32_t MoviePlayer::movieRate(const MovieHandle* movie) const {
     return static_cast<int32_t>(std::lround(static_cast<double>(_rate) * 65536.0));
 }
 
+long long MoviePlayer::droppedFrameCount() const {
+    if (!_mpv) return 0;
+    long long total = 0;
+    for (const char* name : {"frame-drop-count", "decoder-frame-drop-count"}) {
+        int64_t count = 0;
+        if (mpv_get_property(_mpv, name, MPV_FORMAT_INT64, &count) >= 0) total += count;
+    }
+    return total;
+}
+
 void MoviePlayer::movieDestroyed(MovieHandle* movie) {
     if (movie == _movie) setMovie(nullptr);
 }
 
 void MoviePlayer::seekTo(int32_t time, bool exact) {
     const QByteArray target = unitsToSecondsText(time);
-    command({"seek", target.constData(), exact ? "absolute+exact" : "absolute+keyframes"});
-    ++_seeksInFlight;
+    ++_seeksIssued;
+    command({"seek", target.constData(), exact ? "absolute+exact" : "absolute+keyframes"}, kSeekReply | _seeksIssued);
 }
 
 void MoviePlayer::setMovieTime(MovieHandle* movie, int32_t time) {
@@ -210,7 +264,14 @@ void MoviePlayer::applyPlayState() {
         startEmulation();
         return;
     }
-    stopEmulation();
+    if (_emulating) {
+        // Native play or the pause goes on from the position reached, not from the last
+        // keyframe shown.
+        const int32_t t = currentTime();
+        stopEmulation();
+        _seekTarget = t;
+        seekTo(t, true);
+    }
     if (native) setDouble("speed", _rate);
     setFlag("pause", !_playing);
 }
@@ -233,19 +294,17 @@ void MoviePlayer::start() {
 void MoviePlayer::stop() {
     if (!_playing) return;
     _playing = false;
-    if (_emulating) {
-        // Show the frame at the position reached.
-        const int32_t t = currentTime();
-        stopEmulation();
-        _seekTarget = t;
-        seekTo(t, true);
-    }
     applyPlayState();
     emit playingChanged(false);
 }
 
 void MoviePlayer::setRate(float rate) {
     if (!std::isfinite(rate)) return;
+    if (_emulating) {
+        // The position reached so far moved at the old rate.
+        _virtualTime = emulatedTime();
+        _lastTick = now();
+    }
     _rate = rate;
     if (rate == 0.0f) {
         stop();
@@ -281,6 +340,15 @@ void MoviePlayer::stepForward() {
         if (next >= 0) _pendingTime = next;
         return;
     }
+    if (_seekTarget) {
+        // A seek is still on its way: the step starts from where it goes.
+        const int32_t next = _movie->nextVideoFrameTime(*_seekTarget, 65536);
+        if (next >= 0) {
+            _seekTarget = next;
+            seekTo(next, true);
+        }
+        return;
+    }
     command({"frame-step"});
 }
 
@@ -292,6 +360,15 @@ void MoviePlayer::stepBack() {
         if (previous >= 0) _pendingTime = previous;
         return;
     }
+    if (_seekTarget) {
+        // A seek is still on its way: the step starts from where it goes.
+        const int32_t next = _movie->nextVideoFrameTime(*_seekTarget, -65536);
+        if (next >= 0) {
+            _seekTarget = next;
+            seekTo(next, true);
+        }
+        return;
+    }
     command({"frame-back-step"});
 }
 
@@ -299,10 +376,10 @@ void MoviePlayer::startEmulation() {
     if (!_emulating) {
         _emulating = true;
         _virtualTime = _seekTarget ? *_seekTarget : _time;
+        _lastTick = now();
         _emulationSeekInFlight = false;
         setFlag("pause", true);
     }
-    _lastTick = now();
     if (!_emulationTimer) {
         _emulationTimer =
             Timer::scheduledTimer(kEmulationInterval, true, [this](Timer&) { emulationTick(); });
@@ -318,10 +395,21 @@ void MoviePlayer::stopEmulation() {
     _emulationSeekInFlight = false;
 }
 
+double MoviePlayer::emulatedTime() const {
+    return _virtualTime + static_cast<double>(_rate) * (now() - _lastTick) * kMovieTimeScale;
+}
+
+void MoviePlayer::seekToEmulatedPosition() {
+    const double end = _movie ? movieDuration(_movie) : 0;
+    _lastEmulationSeek = static_cast<int32_t>(std::lround(std::clamp(emulatedTime(), 0.0, std::max(end, 0.0))));
+    _emulationSeekInFlight = true;
+    seekTo(_lastEmulationSeek, false);
+}
+
 void MoviePlayer::emulationTick() {
     if (!_emulating || !_movie) return;
     const double t = now();
-    _virtualTime += static_cast<double>(_rate) * (t - _lastTick) * kMovieTimeScale;
+    _virtualTime = emulatedTime();
     _lastTick = t;
     const double end = movieDuration(_movie);
     if (_rate > 0 && end > 0 && _virtualTime >= end) {
@@ -342,11 +430,25 @@ void MoviePlayer::emulationTick() {
         emit playingChanged(false);
         return;
     }
-    if (!_emulationSeekInFlight) {
-        _emulationSeekInFlight = true;
-        seekTo(static_cast<int32_t>(std::lround(_virtualTime)), false);
-    }
+    if (!_emulationSeekInFlight) seekToEmulatedPosition();
     emit positionChanged(currentTime());
+    // The movie's time moves on with the virtual position, whatever keyframe is on screen.
+    if (_emulating && _movie) _movie->timeChanged(currentTime(), _rate > 0);
+}
+
+void MoviePlayer::seeksEnded() {
+    const bool emulationSeek = _emulationSeekInFlight;
+    const bool exactSeek = _seekTarget.has_value();
+    _emulationSeekInFlight = false;
+    _seekTarget.reset();
+    if (!_movie) return;
+    if (_emulating) {
+        // The picture follows the position as closely as decoding allows, between ticks too.
+        const int32_t target = currentTime();
+        if (std::abs(target - _lastEmulationSeek) >= kEmulationMinimumStep) seekToEmulatedPosition();
+        return;
+    }
+    if (exactSeek || !emulationSeek) _movie->timeJumped();
 }
 
 void MoviePlayer::reachedEnd() {
@@ -406,16 +508,29 @@ void MoviePlayer::handleEvent(mpv_event* event) {
             }
             break;
         }
-        case MPV_EVENT_SEEK:
-            break;
-        case MPV_EVENT_PLAYBACK_RESTART: {
-            if (_seeksInFlight > 0) --_seeksInFlight;
-            const bool emulationSeek = _emulationSeekInFlight;
-            _emulationSeekInFlight = false;
-            if (_seeksInFlight == 0) _seekTarget.reset();
-            if (_movie && !_emulating && !emulationSeek && _seeksInFlight == 0) _movie->timeJumped();
+        case MPV_EVENT_COMMAND_REPLY: {
+            // mpv merges the seeks queued before one runs into one seek, and a restart may still
+            // belong to what ran before (the load, an earlier seek). So: once the last seek issued
+            // has its reply, the next seek that starts is the one that includes it, and the
+            // restart after that ends them all. A seek mpv refuses ends the wait at once.
+            if (!(event->reply_userdata & kSeekReply)) break;
+            const uint64_t id = event->reply_userdata & ~kSeekReply;
+            if (id > _seeksAcknowledged) _seeksAcknowledged = id;
+            if (id != _seeksIssued) break;
+            if (event->error < 0) {
+                _awaitingSeekStart = false;
+                seeksEnded();
+            } else {
+                _awaitingSeekStart = true;
+            }
             break;
         }
+        case MPV_EVENT_SEEK:
+            if (_seeksAcknowledged == _seeksIssued) _awaitingSeekStart = false;
+            break;
+        case MPV_EVENT_PLAYBACK_RESTART:
+            if (_seeksAcknowledged == _seeksIssued && !_awaitingSeekStart) seeksEnded();
+            break;
         case MPV_EVENT_PROPERTY_CHANGE: {
             auto* prop = static_cast<mpv_event_property*>(event->data);
             if (!_movie) break;

@@ -7,8 +7,13 @@
 // kept as the wanted state and applied once it has, and the time read meanwhile is the time
 // set. Rates mpv cannot play (negative, or above kMaxNativeRate) are emulated: the picture is
 // paused and a virtual position moving at rate x elapsed time is shown by keyframe seeks every
-// kEmulationInterval seconds. mpv events are drained on the main thread through a queued call
-// from mpv's wakeup callback. Main thread only.
+// kEmulationInterval seconds (mpv lands on the keyframe at or before the position, so the
+// picture moves from keyframe to keyframe at the rate's average speed); the time read and the
+// movie's time callbacks follow the virtual position. mpv events are drained on the main thread
+// through a queued call from mpv's wakeup callback. Main thread only.
+//
+// With the "libmpv" video output, mpv drops the video of a file loaded before a render context
+// exists; the movie view says when one does (setRenderContextReady), and files wait for it.
 
 #include "platform/movie_engine.h"
 
@@ -53,6 +58,13 @@ class MoviePlayer : public QObject {
     // Whether mpv has loaded the current movie's file.
     bool isLoaded() const { return _loaded; }
 
+    // Whether files wait for a render context (the "libmpv" video output).
+    bool needsRenderContext() const { return _needsRenderContext; }
+    // A render context now exists (true) or is gone (false). A movie set meanwhile is loaded
+    // now; one that lost its picture with a context is loaded again at its time.
+    void setRenderContextReady(bool ready);
+    bool isRenderContextReady() const { return _renderReady; }
+
     void start();
     void stop();
     bool isPlaying() const { return _playing; }
@@ -61,6 +73,10 @@ class MoviePlayer : public QObject {
     float rate() const { return _rate; }
     void setRate(float rate);
     bool isEmulatingRate() const { return _emulating; }
+    // Frames dropped so far for the current file, by the video output and by the decoder.
+    long long droppedFrameCount() const;
+    // The time of the frame mpv last reported showing (the keyframe reached while emulating).
+    int32_t pictureTime() const { return _time; }
 
     // 1.0 = 100 %; values above 1.0 amplify, up to kMaxVolume.
     float volume() const { return _volume; }
@@ -91,7 +107,7 @@ class MoviePlayer : public QObject {
   private:
     Q_INVOKABLE void drainEvents();
     void handleEvent(::mpv_event* event);
-    void command(std::initializer_list<const char*> args);
+    void command(std::initializer_list<const char*> args, uint64_t replyId = 0);
     void setFlag(const char* name, bool value);
     void setDouble(const char* name, double value);
     void seekTo(int32_t time, bool exact);
@@ -100,10 +116,17 @@ class MoviePlayer : public QObject {
     void stopEmulation();
     void emulationTick();
     void reachedEnd();
+    void seeksEnded();
+    double emulatedTime() const;
+    void seekToEmulatedPosition();
+    void loadCurrentMovie();
     int32_t currentTime() const;
 
     mpv_handle* _mpv = nullptr;
     MovieHandle* _movie = nullptr;
+    bool _needsRenderContext = false;
+    bool _renderReady = true;
+    bool _loadDeferred = false;
     bool _loaded = false;
     bool _failed = false;
     long long _entryId = -1;
@@ -116,11 +139,16 @@ class MoviePlayer : public QObject {
     int32_t _duration = 0;                // duration reported by mpv, 0 = use the probe's
     std::optional<int32_t> _pendingTime;  // set before the file loaded
     std::optional<int32_t> _seekTarget;   // an exact seek in flight
-    int _seeksInFlight = 0;
+    static constexpr uint64_t kSeekReply = uint64_t(1) << 62;  // reply ids of seeks
+    static constexpr int32_t kEmulationMinimumStep = 40;       // movie units: about a frame
+    uint64_t _seeksIssued = 0;
+    uint64_t _seeksAcknowledged = 0;
+    bool _awaitingSeekStart = false;
     bool _emulating = false;
     double _virtualTime = 0;  // movie units, while emulating
     double _lastTick = 0;
     bool _emulationSeekInFlight = false;
+    int32_t _lastEmulationSeek = 0;
     std::shared_ptr<Timer> _emulationTimer;
     std::atomic<bool> _wakeupPending{false};
 };

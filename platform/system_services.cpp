@@ -160,4 +160,9 @@ bool setScreenBrightness(int, float brightness) {
     return true;
 }
 
+bool requestSleep() {
+    logAlways(QStringLiteral("SystemServices: sleep requested; this build does not suspend the computer."));
+    return false;
+}
+
 }  // namespace platform

@@ -1,5 +1,5 @@
 #pragma once
-// System services: keeping the display awake while a movie plays, and screen brightness.
+// System services: keeping the display awake while a movie plays, screen brightness, sleep.
 
 namespace platform {
 
@@ -15,5 +15,9 @@ void reportUserActivity();
 float screenBrightness(int screen);
 // Sets it through the login manager; false when that is not possible.
 bool setScreenBrightness(int screen, float brightness);
+
+// Asks the system to put the computer to sleep. This build does not suspend the computer: the
+// request is logged (whatever the tracing state) and answered false.
+bool requestSleep();
 
 }  // namespace platform

@@ -6,73 +6,182 @@
 #include "control/movie_controller.h"
 #include "platform/application.h"
 #include "platform/log.h"
-#include "platform/run_loop.h"
 #include "playback/movie_view.h"
 
-#include <QCloseEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
 
-CNFullScreenWindow::CNFullScreenWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
-    setWindowTitle(QStringLiteral("Cinelle"));
-    setAttribute(Qt::WA_NativeWindow);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::black);
-    setPalette(p);
-    setAutoFillBackground(true);
-    setMouseTracking(true);
-    _movieView = new CNMovieView(this);
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    const int index = CNUserDefaults::standardUserDefaults()->integerForKey(CNMainWindowScreen);
-    QScreen* screen = static_cast<unsigned>(index) < static_cast<unsigned>(screens.size())
-                          ? screens[index]
-                          : QGuiApplication::primaryScreen();
-    if (screen) setGeometry(screen->geometry());
-    _level = CNUserDefaults::standardUserDefaults()->integerForKey(CNMainWindowLayer);
+namespace {
+
+// Scroll directions of the zones, in the order they are installed.
+constexpr int32_t kLeftBottom = CNMovieView::kScrollLeft | CNMovieView::kScrollBottom;
+constexpr int32_t kLeftTop = CNMovieView::kScrollLeft | CNMovieView::kScrollTop;
+constexpr int32_t kRightTop = CNMovieView::kScrollRight | CNMovieView::kScrollTop;
+constexpr int32_t kRightBottom = CNMovieView::kScrollRight | CNMovieView::kScrollBottom;
+
+}  // namespace
+
+QRectF CNFullScreenWindow::chosenScreenFrame() {
+    const QList<platform::Screen> screens = platform::Screen::screens();
+    const long long index = CNUserDefaults::standardUserDefaults()->integerForKey(CNMainWindowScreen);
+    if (static_cast<unsigned long long>(index) < static_cast<unsigned long long>(screens.size()) &&
+        screens[static_cast<qsizetype>(index)].isDeviceScreen) {
+        return screens[static_cast<qsizetype>(index)].frame;
+    }
+    return platform::Screen::mainScreen().frame;
 }
 
-CNFullScreenWindow::~CNFullScreenWindow() = default;
-
-void CNFullScreenWindow::showWindow() {
-    if (windowHandle() && screen()) setGeometry(screen()->geometry());
-    showFullScreen();
-    raise();
-    activateWindow();
+CNFullScreenWindow::CNFullScreenWindow() : CNParentOverlay(chosenScreenFrame(), CNFullscreenOverlayStyle) {
+    widget()->setWindowTitle(QStringLiteral("Cinelle"));
+    _movieView = new CNMovieView(QRectF(), contentView());
+    _movieView->awakeFromNib();
+    _movieView->setFocus();
+    _terminating = false;
+    setLevel(static_cast<int>(CNUserDefaults::standardUserDefaults()->integerForKey(CNMainWindowLayer)));
+    if (!acceptsMouseMovedEvents()) setAcceptsMouseMovedEvents(true);
+    registerForDraggedTypes({platform::kURLListDragType});
+    addTrackingRects();
 }
 
-void CNFullScreenWindow::hideWindow() {
-    hide();
-    platform::RunLoop::performAfterDelay(this, 0, [this] { postFadeOut(); });
+CNFullScreenWindow::~CNFullScreenWindow() {
+    removeTrackingRects();
+    // The movie view lets go of its movie (and its render context) while the window exists.
+    delete _movieView;
+    _movieView = nullptr;
+}
+
+int32_t CNFullScreenWindow::_directionWithTag(int32_t tag) const {
+    if (tag == 0) return 0;
+    if (tag == _trLeftBottom) return kLeftBottom;
+    if (tag == _trLeft) return CNMovieView::kScrollLeft;
+    if (tag == _trLeftTop) return kLeftTop;
+    if (tag == _trTop) return CNMovieView::kScrollTop;
+    if (tag == _trRightTop) return kRightTop;
+    if (tag == _trRight) return CNMovieView::kScrollRight;
+    if (tag == _trRightBottom) return kRightBottom;
+    if (tag == _trBottom) return CNMovieView::kScrollBottom;
+    return 0;
+}
+
+// Keys and mouse
+
+void CNFullScreenWindow::keyDown(QKeyEvent* event) {
+    event->accept();  // no key goes further than the main window
+    if (platform::charactersIgnoringModifiers(event) == QString(QChar(0x1B))) {
+        CN_TRACE(QStringLiteral("%1: ESC pressed. Terminating app.").arg(className()));
+        if (gAppController) {
+            if (CNMovieController* controller = gAppController->controller())
+                controller->performAction(CNMovieController::kCNActionQuit, true);
+        }
+        return;
+    }
+    CN_TRACE(QStringLiteral("%1: NOT HANDLED! Next Responder: 0x%2")
+                 .arg(className())
+                 .arg(static_cast<quint32>(reinterpret_cast<quintptr>(platform::Application::shared())), 8,
+                      16, QLatin1Char('0')));
+}
+
+void CNFullScreenWindow::mouseMoved(QMouseEvent* event) {
+    CNParentOverlay::mouseMoved(event);
+    if (gAppController) gAppController->scheduleCursorHide();
+}
+
+void CNFullScreenWindow::mouseUp(QMouseEvent* event) {
+    CNParentOverlay::mouseUp(event);
+    if (gAppController) gAppController->scheduleCursorHide();
+}
+
+void CNFullScreenWindow::rightMouseUp(QMouseEvent* event) {
+    CNParentOverlay::rightMouseUp(event);
+    if (gAppController) gAppController->scheduleCursorHide();
+}
+
+void CNFullScreenWindow::otherMouseUp(QMouseEvent* event) {
+    CNParentOverlay::otherMouseUp(event);
+    if (gAppController) gAppController->scheduleCursorHide();
+}
+
+// Edge zones
+
+void CNFullScreenWindow::removeTrackingRects() {
+    for (int32_t* tag : {&_trLeftBottom, &_trLeft, &_trLeftTop, &_trTop, &_trRightTop, &_trRight,
+                         &_trRightBottom, &_trBottom}) {
+        removeTrackingRect(*tag);
+        *tag = 0;
+    }
+}
+
+void CNFullScreenWindow::addTrackingRects() {
+    const double W = frame().width();
+    const double H = frame().height();
+    const double z = kZoneSize;
+    _trLeftBottom = addTrackingRect(QRectF(0, 0, z, z), nullptr, false);
+    _trLeft = addTrackingRect(QRectF(0, z, z, H - 2 * z), nullptr, false);
+    _trLeftTop = addTrackingRect(QRectF(0, H - z, z, z), nullptr, false);
+    _trTop = addTrackingRect(QRectF(z, H - z, W - 2 * z, z), nullptr, false);
+    _trRightTop = addTrackingRect(QRectF(W - z, H - z, z, z), nullptr, false);
+    _trRight = addTrackingRect(QRectF(W - z, z, z, H - 2 * z), nullptr, false);
+    _trRightBottom = addTrackingRect(QRectF(W - z, 0, z, z), nullptr, false);
+    _trBottom = addTrackingRect(QRectF(z, 0, W - 2 * z, z), nullptr, false);
+}
+
+void CNFullScreenWindow::mouseEntered(const platform::TrackingEvent& event) {
+    const int32_t direction = _directionWithTag(event.tag);
+    if (direction != 0 && _movieView) _movieView->startAutoscroll(direction);
+}
+
+void CNFullScreenWindow::mouseExited(const platform::TrackingEvent& event) {
+    const int32_t direction = _directionWithTag(event.tag);
+    if (direction != 0 && _movieView) _movieView->stopAutoscroll(direction);
+}
+
+// Showing, hiding, termination
+
+void CNFullScreenWindow::show() {
+    if (!isOnScreen()) {
+        makeKeyAndOrderFront();
+        if (_movieView) _movieView->setFocus();
+    }
+    CNParentOverlay::show();
 }
 
 void CNFullScreenWindow::postFadeOut() {
+    CNParentOverlay::postFadeOut();
     if (_terminating) platform::Application::shared()->replyToApplicationShouldTerminate(true);
+}
+
+void CNFullScreenWindow::adoptScreen(const platform::Screen* screen) {
+    if (!screen) return;
+    show();
+    setFrame(screen->frame, false);
 }
 
 void CNFullScreenWindow::adoptScreen(QScreen* screen) {
     if (!screen) return;
-    showWindow();
-    setGeometry(screen->geometry());
+    platform::Screen s;
+    s.qtScreen = screen;
+    s.frame = platform::frameFromQtRect(QRectF(screen->geometry()));
+    adoptScreen(&s);
 }
 
-void CNFullScreenWindow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        CN_TRACE(QStringLiteral("CNFullScreenWindow: ESC pressed. Terminating app."));
-        if (auto* controller = gAppController ? gAppController->controller() : nullptr)
-            controller->performAction(CNMovieController::kActionQuit, true);
-        return;
+bool CNFullScreenWindow::preferencesChanged(const platform::Notification& notification) {
+    if (notification.isObject(CNMainWindowLayer)) {
+        setLevel(static_cast<int>(CNUserDefaults::standardUserDefaults()->integerForKey(CNMainWindowLayer)));
+        return true;
     }
-    CN_TRACE(QStringLiteral("CNFullScreenWindow: NOT HANDLED!"));
+    return CNParentOverlay::preferencesChanged(notification);
 }
 
-void CNFullScreenWindow::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    _movieView->setGeometry(rect());
+int CNFullScreenWindow::draggingEntered(const platform::DraggingInfo& info) {
+    return gAppController ? gAppController->draggingEntered(info.data, info.sourceOperationMask)
+                          : platform::kDragOperationNone;
 }
 
-void CNFullScreenWindow::closeEvent(QCloseEvent* event) {
-    // Closing the window (by the window manager) quits the player in order.
-    event->ignore();
+bool CNFullScreenWindow::performDragOperation(const platform::DraggingInfo& info) {
+    return gAppController && gAppController->performDragOperation(info.data, info.sourceOperationMask);
+}
+
+bool CNFullScreenWindow::windowShouldClose() {
     platform::Application::shared()->terminate();
+    return false;
 }

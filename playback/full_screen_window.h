@@ -1,41 +1,73 @@
 #pragma once
-// CNFullScreenWindow: the player's one main window, covering a whole screen.
-// SKELETON: a frameless full-screen window that holds the movie view; fading, levels, the
-// edge zones and child overlays come with the full-screen picture.
+// CNFullScreenWindow: the player's one main window, a borderless parent overlay covering a
+// whole screen (style "CNFullscreenOverlayStyle"). It holds the movie view and carries the child
+// overlays; it chooses its screen ("CNMainWindowScreen") and level ("CNMainWindowLayer") from
+// the settings, scrolls an enlarged movie while the mouse rests in one of eight zones along its
+// edges, quits the player on Escape, restarts the cursor-hiding delay on every mouse move, and
+// lets the application terminate once its closing fade-out has ended. Main thread only.
 
-#include <QWidget>
+#include "overlays/parent_overlay.h"
+
+#include <cstdint>
 
 class CNMovieView;
 class QScreen;
 
-class CNFullScreenWindow : public QWidget {
+class CNFullScreenWindow : public CNParentOverlay {
     Q_OBJECT
   public:
+    // Edge zones are this deep; the corner zones are square.
+    static constexpr double kZoneSize = 100.0;
+
+    // initWithContentRect:style: — the screen comes from the settings, the style is fixed.
     CNFullScreenWindow();
     ~CNFullScreenWindow() override;
 
     CNMovieView* movieView() const { return _movieView; }
 
-    // Fade in (show) and fade out (hide).
-    void showWindow();
-    void hideWindow();
-    double fadingInInterval() const { return 0.0; }
+    // The scroll direction of the zone with `tag`, 0 when no zone has it.
+    int32_t _directionWithTag(int32_t tag) const;
+
+    void keyDown(QKeyEvent* event) override;
+    void mouseMoved(QMouseEvent* event) override;
+    void mouseUp(QMouseEvent* event) override;
+    void rightMouseUp(QMouseEvent* event) override;
+    void otherMouseUp(QMouseEvent* event) override;
+
+    void removeTrackingRects();
+    void addTrackingRects();
+    void mouseEntered(const platform::TrackingEvent& event) override;
+    void mouseExited(const platform::TrackingEvent& event) override;
+
+    // Fades in, ordering the window on screen first when it is not.
+    void show() override;
+    void postFadeOut() override;
     void setTerminating(bool terminating) { _terminating = terminating; }
     bool isTerminating() const { return _terminating; }
-    int level() const { return _level; }
-    void setLevel(int level) { _level = level; }
-    void orderChildrens() {}
+    // Shows the window on `screen`, covering exactly its frame; none does nothing.
+    void adoptScreen(const platform::Screen* screen);
     void adoptScreen(QScreen* screen);
 
-  protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    bool preferencesChanged(const platform::Notification& notification) override;
+
+    // Drops on the window around the movie (letterbox bars) are handled like drops on it.
+    int draggingEntered(const platform::DraggingInfo& info) override;
+    bool performDragOperation(const platform::DraggingInfo& info) override;
+    // The window manager's close button quits the player in order.
+    bool windowShouldClose() override;
+
+    // The frame of the screen "CNMainWindowScreen" names, or of the main screen.
+    static QRectF chosenScreenFrame();
 
   private:
-    void postFadeOut();
-
-    CNMovieView* _movieView = nullptr;
+    int32_t _trLeftBottom = 0;
+    int32_t _trLeft = 0;
+    int32_t _trLeftTop = 0;
+    int32_t _trTop = 0;
+    int32_t _trRightTop = 0;
+    int32_t _trRight = 0;
+    int32_t _trRightBottom = 0;
+    int32_t _trBottom = 0;
     bool _terminating = false;
-    int _level = 0;
+    CNMovieView* _movieView = nullptr;
 };

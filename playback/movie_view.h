@@ -1,43 +1,124 @@
 #pragma once
-// CNMovieView: shows the playlist's current movie in the full-screen window.
-// SKELETON: taking movies, playing and the saved playing state are in place; the size modes,
-// controller bar, keys, drops and scrolling come with the full-screen picture.
+// CNMovieView: the view that shows the playlist's current movie inside the full-screen window.
+//
+// Geometry: the size mode (_size: half, normal, double, three ways of fitting the window, a
+// free scale changed in steps) decides the view's size; the view is centred in the window and,
+// when larger, its hidden parts are scrolled into sight by dragging the picture or by resting
+// the mouse at the window's edges (autoscroll). Every completed size change is announced with
+// "CNMovieViewSizeChangedNotification".
+//
+// Behaviour: it takes the playlist's new movie keeping the volume and the controller bar
+// setting, plays and stops, saves and restores the playing state around a loss of focus,
+// announces volume changes, jumps in time, offers keys to the movie controller before its own
+// handling, and hands drops of files and URLs to the application controller.
+//
+// The movie is not owned (the playlist owns it). Main thread only.
 
 #include "platform/movie_view_base.h"
 #include "platform/notification_center.h"
 
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
 #include <cstdint>
+#include <memory>
 
 class CNMovie;
+
+namespace platform {
+class Timer;
+}
 
 class CNMovieView : public platform::MovieViewBase {
     Q_OBJECT
   public:
-    explicit CNMovieView(QWidget* parent = nullptr);
+    // Size modes (_size, "CNDefaultMovieSize", the size menu and keys).
+    enum SizeMode : int32_t {
+        kSizeSmaller = -3,
+        kSizeBigger = -2,
+        kSizeNone = -1,
+        kSizeHalf = 0,
+        kSizeNormal = 1,
+        kSizeDouble = 2,
+        kSizeFull = 3,
+        kSizeFitWidth = 4,
+        kSizeFitHeight = 5,
+        kSizeCustom = 6,
+    };
+    // Scroll direction bits.
+    enum ScrollDirection : int32_t { kScrollLeft = 1, kScrollRight = 2, kScrollTop = 16, kScrollBottom = 32 };
+    static constexpr float kSizeStep = 0.1f;
+    static constexpr double kAutoscrollInterval = 0.05;
+
+    // initWithFrame: — the frame is not used: the view starts empty and is sized for its movie.
+    explicit CNMovieView(const QRectF& frame = QRectF(), QWidget* parent = nullptr);
     ~CNMovieView() override;
+    void awakeFromNib();
 
     CNMovie* movie() const { return _movie; }
     void setMovie(CNMovie* movie);
 
-    void start();
-    void stop();
-
+    void start() override;
+    void stop() override;
     void saveMovieState();
     void restoreMovieState();
 
+    // Geometry.
+    int32_t movieSize() const { return _size; }
+    void setMovieSize(int32_t mode, bool forceRecalc);
+    QSizeF sizeForFitScreen(int32_t mode) const;
+    QSizeF sizeForMagnification(float factor) const override;
+    float magnification() const;
+    float aspectRatio() const;
+    unsigned getControllerHeight() const { return kControllerBarHeight; }
+    void toggleController();
+
     // Sets the volume and announces it ("CNMovieVolumeChangedNotification").
     void setVolume(float volume);
+    QString volumeInfoAsString() const;
+    QString mutedInfoAsString() const;
 
     int32_t time() const;
     void setTime(int32_t time);
+    // Moves by direction x seconds, kept within the movie.
+    void jump(int32_t direction, double seconds);
+
+    void currentMovieChanged(const platform::Notification& notification);
+    void preferencesChanged(const platform::Notification& notification);
+
+    void keyDown(QKeyEvent* event) override;
+    void keyUp(QKeyEvent* event) override;
+
+    int draggingEntered(const platform::DraggingInfo& info) override;
+    int draggingUpdated(const platform::DraggingInfo& info) override;
+    bool performDragOperation(const platform::DraggingInfo& info) override;
+    void concludeDragOperation(const platform::DraggingInfo& info) override;
+
+    // Scrolling.
+    void startAutoscroll(int32_t direction);
+    void stopAutoscroll(int32_t direction);
+    void autoscroll();
+    void mouseDragged(double dx, double dy) override;
+    // Moves the frame by x (rightwards) and y (downwards), never further than brings an edge
+    // flush with the window's; false when nothing could move.
+    bool scrollX(float x, float y);
+    int32_t scrollDirection() const { return _direction; }
+    bool isAutoscrolling() const;
 
   private:
-    void currentMovieChanged(const platform::Notification& n);
-
     struct State {
         bool isPlaying = false;
         float rate = 1.0f;
-    } _state;
+    };
+    QString className() const;
+    QRectF contentBounds() const;
+    void traceController(bool visibleNow) const;
+
+    State _state;
+    int32_t _size = 0;
+    std::shared_ptr<platform::Timer> _scrollTimer;
+    int32_t _direction = 0;
     CNMovie* _movie = nullptr;
     platform::Observers _observers;
 };

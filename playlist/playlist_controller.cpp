@@ -392,7 +392,7 @@ void CNPlaylistController::onPlaylistEnd() {
                 _finished = true;
                 // Quitting may release this controller: nothing of it is touched afterwards.
                 if (CNMovieController* controller = gAppController ? gAppController->controller() : nullptr)
-                    controller->performAction(CNMovieController::kActionQuit, true);
+                    controller->performAction(CNMovieController::kCNActionQuit, true);
             }
             break;
         case kLoopingAll:

@@ -16,6 +16,12 @@ make clip30.mkv -f lavfi -i testsrc2=size=320x240:rate=30:duration=3 \
 # A solid colour (0x3366cc), for picture checks.
 make blue.mp4 -f lavfi -i color=c=0x3366cc:size=320x240:rate=25:duration=2 \
     -c:v libx264 -pix_fmt yuv420p -preset veryfast -g 25
+# 640x480 (4:3), for the size modes.
+make grey640.mp4 -f lavfi -i color=c=0x808080:size=640x480:rate=25:duration=1 \
+    -c:v libx264 -pix_fmt yuv420p -preset veryfast -g 25
+# 20 s with a keyframe every second, for fast forward and rewind.
+make gop1s.mp4 -f lavfi -i color=c=0x404040:size=160x120:rate=25:duration=20 \
+    -c:v libx264 -pix_fmt yuv420p -preset veryfast -g 25
 # Sound only.
 make tone.m4a -f lavfi -i sine=frequency=440:duration=1 -c:a aac -b:a 32k
 # 6 s with libx264's default group of pictures (one keyframe).

@@ -386,6 +386,7 @@ TEST_F(PlaylistTest, WhatHappensWhenAMovieEnds) {
                                                                            ended);
         EXPECT_TRUE(_announced.empty()) << c.what;  // decided on a later pass
         platform::RunLoop::runPending();
+        letQuitRun();
 
         EXPECT_EQ(list.index(), c.expected) << c.what;
         EXPECT_EQ(!_announced.empty(), c.announced) << c.what;
@@ -410,6 +411,7 @@ TEST_F(PlaylistTest, RestartingTheListClearsFinished) {
     ASSERT_TRUE(list.addURLs(clips({"a.mp4", "b.mp4"}), true, true));
     list.play(1);
     list.playNext();  // past the end, looping Off: quit
+    letQuitRun();
     EXPECT_TRUE(list.isFinished());
     EXPECT_EQ(_quitWatcher.quits, 1);
     list.setLooping(CNPlaylistController::kLoopingAll);

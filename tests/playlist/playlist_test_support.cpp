@@ -1,5 +1,6 @@
 #include "playlist_test_support.h"
 
+#include "overlays/feedback_overlay.h"
 #include "platform/movie_view_base.h"
 #include "platform/panels.h"
 #include "platform/run_loop.h"
@@ -105,6 +106,11 @@ void PlaylistFixture::clearRecords() {
     _loopingChanges = 0;
     Panels::alertTitles.clear();
     Panels::alertMessages.clear();
+}
+
+void PlaylistFixture::letQuitRun() {
+    CNFeedbackOverlay* feedback = CNFeedbackOverlay::sharedFeedbackOverlay();
+    platform::RunLoop::advance(feedback->fadingInInterval() + feedback->fadingDelayInterval());
 }
 
 }  // namespace playlist_testing

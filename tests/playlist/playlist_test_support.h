@@ -61,6 +61,9 @@ class PlaylistFixture : public ::testing::Test {
     QStringList names(const CNPlaylistController& list) const;
     QString relativeName(const CNMovie* movie) const;
 
+    // Lets a requested quit happen: it waits until its feedback text has been seen.
+    void letQuitRun();
+
     // Recorded notifications since the last clearRecords().
     void clearRecords();
     std::vector<CNMovie*> _announced;

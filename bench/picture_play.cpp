@@ -1,0 +1,166 @@
+// bench_picture_play: plays one movie full screen exactly as the player shows it (the
+// application controller, the full-screen window with its fades, the movie view and its
+// picture), then quits when the movie ends, printing the frames mpv dropped.
+//
+//   bench_picture_play [--osd] [--opengl | --software] FILE
+//
+// --osd shows a styled text overlay ("Time: 0:00:05/0:00:20", the on-screen display's style)
+// over the picture for the whole run, refreshed every second. --opengl and --software choose
+// how the picture is drawn instead of the player's automatic choice. Used by bench/picture_play.sh; the movie
+// is handed to the movie view the way the playlist does, so the run does not depend on it.
+
+#include "app/app_controller.h"
+#include "app/keys.h"
+#include "overlays/child_overlay.h"
+#include "overlays/overlay_style.h"
+#include "platform/application.h"
+#include "platform/movie_view_base.h"
+#include "platform/notification_center.h"
+#include "playback/full_screen_window.h"
+#include "playback/movie.h"
+#include "playback/movie_view.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+QString clock(int seconds) {
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600)
+        .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+// Text over the style's background, as the on-screen display draws it.
+class TextView : public QWidget {
+  public:
+    TextView(QWidget* parent, const QFont& font, const QColor& color)
+        : QWidget(parent), _font(font), _color(color) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setText(const QString& text) {
+        _text = text;
+        update();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setFont(_font);
+        painter.setPen(QColor(0, 0, 0, 200));
+        painter.drawText(rect().translated(2, 2), Qt::AlignCenter, _text);
+        painter.setPen(_color);
+        painter.drawText(rect(), Qt::AlignCenter, _text);
+    }
+
+  private:
+    QFont _font;
+    QColor _color;
+    QString _text;
+};
+
+class TimeOverlay : public CNChildOverlay {
+  public:
+    explicit TimeOverlay(platform::Window* parent) : CNChildOverlay(parent, CNOSDOverlayStyle) {
+        auto style = CNOverlayStyleDefaults::overlayStyleDefaultsWithKey(CNOSDOverlayStyle);
+        _font = QFont(style ? style->textFontName() : QString());
+        _font.setPixelSize(style && style->textFontSize() > 0 ? style->textFontSize() : 24);
+        _text = new TextView(contentView(), _font, style ? style->textColor() : QColor(Qt::white));
+        _text->show();
+        _observers.add(CNMovieInterestingTimeNotification, [this](const platform::Notification& n) {
+            if (auto* movie = n.objectAs<CNMovie>())
+                setTime(movie->timeInSeconds(), movie->durationInSeconds());
+        });
+        setTime(0, 0);
+    }
+    void setTime(int seconds, int duration) {
+        const QString text = QStringLiteral("Time: %1/%2").arg(clock(seconds), clock(duration));
+        if (text == _string) return;
+        _string = text;
+        _text->setText(text);
+        contentSizeChanged(nullptr);
+    }
+    QSizeF contentSize() override {
+        const QSize size = QFontMetrics(_font).size(Qt::TextSingleLine, _string);
+        return QSizeF(size.width() + 4, size.height() + 2);
+    }
+    void adoptNewOverlayFrame(const QRectF& frame) override {
+        const QRectF content = adjustForBackgroundStyle(QRectF(0, 0, 0, 0));
+        const double growth = -content.x();
+        _text->setGeometry(
+            QRectF(growth, growth, frame.width() - 2 * growth, frame.height() - 2 * growth).toRect());
+    }
+
+  private:
+    QFont _font;
+    TextView* _text = nullptr;
+    QString _string;
+    platform::Observers _observers;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool osd = false, software = false, opengl = false;
+    const char* file = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--osd") == 0) {
+            osd = true;
+        } else if (std::strcmp(argv[i], "--software") == 0) {
+            software = true;
+        } else if (std::strcmp(argv[i], "--opengl") == 0) {
+            opengl = true;
+        } else {
+            file = argv[i];
+        }
+    }
+    if (!file) {
+        std::fprintf(stderr, "usage: bench_picture_play [--osd] [--opengl | --software] FILE\n");
+        return 2;
+    }
+
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (software) platform::MovieViewBase::setRenderMode(platform::MovieViewBase::kRenderSoftware);
+    if (opengl) platform::MovieViewBase::setRenderMode(platform::MovieViewBase::kRenderOpenGL);
+
+    CNAppController controller;
+    controller.loadMainInterface();
+    CNMovieView* view = controller.movieView();
+    std::unique_ptr<CNMovie> movie;
+    std::unique_ptr<TimeOverlay> overlay;
+    long long dropped = 0;
+    platform::Observers observers;
+    controller.setAddURLsHookForTesting([&](const QList<QUrl>& urls, bool, bool) {
+        if (urls.isEmpty() || !(movie = CNMovie::movieWithURL(urls.first(), true))) {
+            std::fprintf(stderr, "bench_picture_play: cannot open %s\n", file);
+            platform::Application::shared()->terminate();
+            return;
+        }
+        platform::NotificationCenter::defaultCenter().postNotificationName(CNPlaylistMovieChangedNotification,
+                                                                           movie.get());
+        view->start();
+        if (osd) {
+            overlay = std::make_unique<TimeOverlay>(controller.window());
+            overlay->show();
+        }
+    });
+    observers.add(CNMovieCompleteNotification, [&](const platform::Notification&) {
+        dropped = view->player()->droppedFrameCount();
+        platform::Application::shared()->terminate();
+    });
+    const int status =
+        platform::Application::shared()->run({QFileInfo(QString::fromLocal8Bit(file)).absoluteFilePath()});
+    std::printf("dropped frames: %lld\n", dropped);
+    overlay.reset();
+    return status;
+}

@@ -1,6 +1,0 @@
-#include "overlays/feedback_osd.h"
-
-CNOSDOverlay* CNOSDOverlay::sharedOSD() {
-    static CNOSDOverlay osd;
-    return &osd;
-}

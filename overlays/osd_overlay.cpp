@@ -1,0 +1,108 @@
+#include "overlays/osd_overlay.h"
+
+#include "app/app_controller.h"
+#include "app/keys.h"
+#include "platform/localization.h"
+#include "playback/movie.h"
+#include "playback/movie_view.h"
+#include "playlist/playlist_controller.h"
+#include "subtitles/subtitles_controller.h"
+
+QString stringWithTimeIntervalInSeconds(int32_t s) {
+    return QString::asprintf("%d:%02d:%02d", s / 3600, (s % 3600) / 60, (s % 3600) % 60);
+}
+
+CNOSDOverlay* CNOSDOverlay::sharedOSDOverlay() {
+    static std::unique_ptr<CNTextOverlay> shared;
+    return static_cast<CNOSDOverlay*>(sharedOverlay(
+        shared, [](platform::Window* parent) { return std::make_unique<CNOSDOverlay>(parent); }));
+}
+
+CNOSDOverlay::CNOSDOverlay(platform::Window* parent) : CNTextOverlay(parent, CNOSDOverlayStyle) {
+    _type = kDisplayNone;
+    // The movie change reaches currentMovieChanged through the styled overlay's own observer.
+    _observers.add(CNMovieInterestingTimeNotification,
+                   [this](const platform::Notification& n) { movieInterestingTime(n); });
+    _observers.add(CNSubtitlesChangedNotification,
+                   [this](const platform::Notification& n) { currentSubtitlesChanged(n); });
+    _observers.add(CNMovieVolumeChangedNotification,
+                   [this](const platform::Notification& n) { movieVolumeChanged(n); });
+    _observers.add(CNPlaylistLoopingChangedNotification,
+                   [this](const platform::Notification& n) { playlistLoopingChanged(n); });
+}
+
+CNOSDOverlay::~CNOSDOverlay() {
+    _observers.removeAll();
+}
+
+void CNOSDOverlay::setDisplayType(int32_t type) {
+    if (type == _type) return;
+    _type = type;
+    updateDisplay();
+}
+
+void CNOSDOverlay::cycleDisplays(int32_t step) {
+    if (_type == kDisplayVolume && step == 1) {
+        _type = kDisplayNone;
+    } else if (_type == kDisplayNone && step == -1) {
+        _type = kDisplayVolume;
+    } else {
+        _type += step;
+    }
+    updateDisplay();
+}
+
+QString CNOSDOverlay::textForType() const {
+    CNMovieView* view = gAppController ? gAppController->movieView() : nullptr;
+    switch (_type) {
+        case kDisplayTime: {
+            CNMovie* movie = view ? view->movie() : nullptr;
+            return CNStringWithFormat(
+                CNLocalizedString("Time: %@/%@"),
+                {stringWithTimeIntervalInSeconds(movie ? movie->timeInSeconds() : 0),
+                 stringWithTimeIntervalInSeconds(movie ? movie->durationInSeconds() : 0)});
+        }
+        case kDisplayMovie:
+            return CNStringWithFormat(
+                CNLocalizedString("Movie: %@"),
+                {gAppController ? gAppController->playlist()->currentInfoAsString() : QString()});
+        case kDisplaySubtitles:
+            return gAppController ? gAppController->subtitles()->currentInfoAsString() : QString();
+        case kDisplayLooping:
+            return gAppController ? gAppController->playlist()->loopingInfoAsString() : QString();
+        case kDisplayVolume:
+            return view ? view->volumeInfoAsString() : QString();
+        default:
+            return QString();
+    }
+}
+
+void CNOSDOverlay::updateDisplay() {
+    if (_type < kDisplayNone || _type > kDisplayVolume) return;
+    if (_type == kDisplayNone) {
+        hide();
+        return;
+    }
+    setText(textForType());
+    show();
+}
+
+void CNOSDOverlay::currentMovieChanged(const platform::Notification&) {
+    if (_type == kDisplayTime || _type == kDisplayMovie) updateDisplay();
+}
+
+void CNOSDOverlay::movieInterestingTime(const platform::Notification&) {
+    if (_type == kDisplayTime) updateDisplay();
+}
+
+void CNOSDOverlay::currentSubtitlesChanged(const platform::Notification&) {
+    if (_type == kDisplaySubtitles) updateDisplay();
+}
+
+void CNOSDOverlay::movieVolumeChanged(const platform::Notification&) {
+    if (_type == kDisplayVolume) updateDisplay();
+}
+
+void CNOSDOverlay::playlistLoopingChanged(const platform::Notification&) {
+    if (_type == kDisplayLooping) updateDisplay();
+}

@@ -1,0 +1,538 @@
+#include "overlays/text_overlay.h"
+
+#include "app/app_controller.h"
+#include "app/keys.h"
+#include "app/user_defaults.h"
+#include "overlays/overlay_style.h"
+#include "platform/log.h"
+#include "playback/full_screen_window.h"
+
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// A style size counts as pixels at 96 dpi: Qt's points are 1/72 inch.
+constexpr double kPointsPerStylePoint = 72.0 / 96.0;
+
+// Three box blurs of these widths approximate a Gaussian of `sigma` (pixels).
+std::vector<int> boxesForGauss(double sigma) {
+    const int n = 3;
+    const double ideal = std::sqrt(12.0 * sigma * sigma / n + 1.0);
+    int lower = static_cast<int>(std::floor(ideal));
+    if (lower % 2 == 0) --lower;
+    const int upper = lower + 2;
+    const double mIdeal =
+        (12.0 * sigma * sigma - n * lower * lower - 4.0 * n * lower - 3.0 * n) / (-4.0 * lower - 4.0);
+    const int m = static_cast<int>(std::lround(mIdeal));
+    std::vector<int> sizes;
+    for (int i = 0; i < n; ++i) sizes.push_back(i < m ? lower : upper);
+    return sizes;
+}
+
+// One pass of a box blur of radius r along rows (stride 1) or columns (stride = width).
+void boxBlurPass(const std::vector<float>& in, std::vector<float>& out, int length, int lines, int step,
+                 int lineStep, int r) {
+    const float scale = 1.0f / static_cast<float>(2 * r + 1);
+    for (int l = 0; l < lines; ++l) {
+        const int base = l * lineStep;
+        float sum = 0;
+        for (int i = 0; i <= std::min(r, length - 1); ++i) sum += in[base + i * step];
+        for (int i = 0; i < length; ++i) {
+            out[base + i * step] = sum * scale;
+            const int add = i + r + 1;
+            const int drop = i - r;
+            if (add < length) sum += in[base + add * step];
+            if (drop >= 0) sum -= in[base + drop * step];
+        }
+    }
+}
+
+// The alpha channel of a premultiplied ARGB image, blurred with a Gaussian of `sigma` pixels.
+std::vector<float> blurredAlpha(const QImage& image, double sigma) {
+    const int w = image.width();
+    const int h = image.height();
+    std::vector<float> a(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x) a[static_cast<size_t>(y) * w + x] = static_cast<float>(qAlpha(line[x]));
+    }
+    if (sigma < 0.3) return a;
+    std::vector<float> b(a.size());
+    for (int size : boxesForGauss(sigma)) {
+        const int r = (size - 1) / 2;
+        if (r <= 0) continue;
+        boxBlurPass(a, b, w, h, 1, w, r);  // rows
+        boxBlurPass(b, a, h, w, w, 1, r);  // columns
+    }
+    return a;
+}
+
+// The slots of the shared overlays, emptied when the application object goes.
+std::vector<std::unique_ptr<CNTextOverlay>*>& sharedSlots() {
+    static std::vector<std::unique_ptr<CNTextOverlay>*> list;
+    return list;
+}
+
+void releaseSharedOverlays() {
+    for (std::unique_ptr<CNTextOverlay>* slot : sharedSlots()) slot->reset();
+}
+
+QString layoutText(const QString& text) {
+    QString s = text;
+    s.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+    s.replace(u'\n', QChar::LineSeparator);
+    s.replace(u'\r', QChar::LineSeparator);
+    return s;
+}
+
+}  // namespace
+
+// Fonts
+
+QFont CNConvertFontToSize(const QFont& font, float size) {
+    QFont converted = font;
+    if (size > 0 && std::isfinite(size))
+        converted.setPointSizeF(static_cast<double>(size) * kPointsPerStylePoint);
+    return converted;
+}
+
+float CNFontPointSize(const QFont& font) {
+    return static_cast<float>(font.pointSizeF() / kPointsPerStylePoint);
+}
+
+QFont CNFontWithFamilyName(const QString& family, float size) {
+    QFont font;
+    if (!family.isEmpty() && QFontDatabase::hasFamily(family)) {
+        font = QFont(family);
+        font.setWeight(QFont::Normal);
+        font.setItalic(false);
+    } else {
+        font = QGuiApplication::font();
+    }
+    return CNConvertFontToSize(font, size);
+}
+
+// CNShadow
+
+CNShadow::CNShadow() = default;
+
+void CNShadow::setShadowOffset(const QSizeF& offset) {
+    _shadowOffset = offset;
+    const double w = offset.width();
+    const double h = offset.height();
+    _height = static_cast<float>(std::hypot(w, h));
+    _azimuth = static_cast<float>(std::atan2(h, w) * 57.29577951308232 + 180.0);
+    _shadowFlags |= kChanged;
+}
+
+void CNShadow::setShadowBlurRadius(float radius) {
+    _shadowBlurRadius = radius;
+    _shadowFlags |= kChanged;
+}
+
+void CNShadow::setShadowColor(const QColor& color) {
+    _shadowColor = color;
+    _shadowFlags |= kChanged;
+}
+
+float CNShadow::reach() const {
+    const float blur = std::max(0.0f, _shadowBlurRadius);
+    return static_cast<float>(std::max(std::abs(_shadowOffset.width()), std::abs(_shadowOffset.height()))) +
+           1.5f * blur;
+}
+
+void CNShadow::set(QPainter& painter, const QImage& content, const QPointF& origin) const {
+    if (!_shadowColor.isValid() || _shadowColor.alpha() == 0 || content.isNull()) return;
+    const qreal dpr = content.devicePixelRatio();
+    // The blur radius is about two standard deviations of the Gaussian.
+    const double sigma = 0.5 * static_cast<double>(std::max(0.0f, _shadowBlurRadius)) * dpr;
+    const QImage source = content.format() == QImage::Format_ARGB32_Premultiplied
+                              ? content
+                              : content.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const std::vector<float> alpha = blurredAlpha(source, sigma);
+    QImage shadow(source.size(), QImage::Format_ARGB32_Premultiplied);
+    const float ca = static_cast<float>(_shadowColor.alphaF());
+    const float cr = static_cast<float>(_shadowColor.redF());
+    const float cg = static_cast<float>(_shadowColor.greenF());
+    const float cb = static_cast<float>(_shadowColor.blueF());
+    const int w = shadow.width();
+    for (int y = 0; y < shadow.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(shadow.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const float a = std::clamp(alpha[static_cast<size_t>(y) * w + x], 0.0f, 255.0f) * ca;
+            line[x] = qRgba(static_cast<int>(std::lround(cr * a)), static_cast<int>(std::lround(cg * a)),
+                            static_cast<int>(std::lround(cb * a)), static_cast<int>(std::lround(a)));
+        }
+    }
+    shadow.setDevicePixelRatio(dpr);
+    // The offset's y grows upwards; the painter's downwards.
+    painter.drawImage(origin + QPointF(_shadowOffset.width(), -_shadowOffset.height()), shadow);
+}
+
+// CNTextView
+
+CNTextView::CNTextView(const QRectF& frame, float containerWidth, QWidget* parent)
+    : QWidget(parent), _containerWidth(containerWidth), _frame(frame) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    _font = CNConvertFontToSize(QGuiApplication::font(), 12.0f);
+    applyGeometry();
+    show();
+}
+
+CNTextView::~CNTextView() = default;
+
+void CNTextView::invalidate() {
+    _cacheValid = false;
+    update();
+}
+
+void CNTextView::setString(const QString& string) {
+    if (string == _string) return;
+    _string = string;
+    invalidate();
+}
+
+void CNTextView::setFont(const QFont& font) {
+    _font = font;
+    invalidate();
+}
+
+void CNTextView::setTextColor(const QColor& color) {
+    _textColor = color;
+    invalidate();
+}
+
+void CNTextView::setContainerWidth(float width) {
+    _containerWidth = width;
+    invalidate();
+}
+
+void CNTextView::setShadow(std::unique_ptr<CNShadow> shadow) {
+    _shadow = std::move(shadow);
+    setNeedsDisplay();
+}
+
+void CNTextView::setNeedsDisplay() {
+    applyGeometry();
+    invalidate();
+}
+
+int CNTextView::margin() const {
+    return _shadow ? static_cast<int>(std::ceil(_shadow->reach())) + 1 : 0;
+}
+
+void CNTextView::applyGeometry() {
+    const int m = margin();
+    const QRect r(static_cast<int>(std::lround(_frame.x())) - m,
+                  static_cast<int>(std::lround(_frame.y())) - m,
+                  static_cast<int>(std::ceil(_frame.width())) + 2 * m,
+                  static_cast<int>(std::ceil(_frame.height())) + 2 * m);
+    if (r != geometry()) setGeometry(r);
+}
+
+void CNTextView::setFrameOrigin(const QPointF& origin) {
+    _frame.moveTo(origin);
+    applyGeometry();
+}
+
+void CNTextView::setFrameSize(const QSizeF& size) {
+    if (size == _frame.size()) return;
+    _frame.setSize(size);
+    applyGeometry();
+    invalidate();
+}
+
+void CNTextView::layOut(QTextLayout& layout) const {
+    QTextOption option;
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    const qreal width = std::max<qreal>(1.0, static_cast<qreal>(_containerWidth) - 2.0 * kLinePadding);
+    qreal y = 0;
+    qreal widest = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLeadingIncluded(true);
+        line.setLineWidth(width);
+        line.setPosition(QPointF(kLinePadding, y));
+        y += line.height();
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    // Every line centred on the widest one.
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        QTextLine line = layout.lineAt(i);
+        line.setPosition(QPointF(kLinePadding + (widest - line.naturalTextWidth()) * 0.5, line.y()));
+    }
+}
+
+QSizeF CNTextView::usedSize() const {
+    QTextLayout layout(layoutText(_string), _font, this);
+    layOut(layout);
+    qreal widest = 0;
+    qreal height = 0;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        widest = std::max(widest, layout.lineAt(i).naturalTextWidth());
+        height += layout.lineAt(i).height();
+    }
+    return QSizeF(widest + 2.0 * kLinePadding, height);
+}
+
+void CNTextView::sizeToFit() {
+    const QSizeF used = usedSize();
+    const qreal big = static_cast<qreal>(CNLargeNumberForText);
+    setFrameSize(
+        QSizeF(std::clamp<qreal>(used.width(), 1.0, big), std::clamp<qreal>(used.height(), 1.0, big)));
+}
+
+QImage CNTextView::renderText(qreal dpr) const {
+    const int m = margin();
+    const QSize logical(static_cast<int>(std::ceil(_frame.width())) + 2 * m,
+                        static_cast<int>(std::ceil(_frame.height())) + 2 * m);
+    const QSize pixels(static_cast<int>(std::ceil(logical.width() * dpr)),
+                       static_cast<int>(std::ceil(logical.height() * dpr)));
+    QImage glyphs(pixels, QImage::Format_ARGB32_Premultiplied);
+    glyphs.setDevicePixelRatio(dpr);
+    glyphs.fill(Qt::transparent);
+    {
+        QTextLayout layout(layoutText(_string), _font, this);
+        layOut(layout);
+        QPainter painter(&glyphs);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setPen(_textColor.isValid() ? _textColor : QColor(Qt::black));
+        layout.draw(&painter, QPointF(m, m));
+    }
+    if (!_shadow) return glyphs;
+    QImage composed(pixels, QImage::Format_ARGB32_Premultiplied);
+    composed.setDevicePixelRatio(dpr);
+    composed.fill(Qt::transparent);
+    QPainter painter(&composed);
+    _shadow->set(painter, glyphs, QPointF(0, 0));
+    painter.drawImage(QPointF(0, 0), glyphs);
+    return composed;
+}
+
+void CNTextView::paintEvent(QPaintEvent*) {
+    const qreal dpr = devicePixelRatioF();
+    if (!_cacheValid || (_shadow && _shadow->isChanged()) || _cache.devicePixelRatio() != dpr) {
+        if (_shadow) _shadow->clearChanged();
+        _cache = renderText(dpr);
+        _cacheValid = true;
+    }
+    QPainter painter(this);
+    painter.drawImage(QPointF(0, 0), _cache);
+}
+
+// CNTextOverlay
+
+std::unique_ptr<CNTextOverlay> CNTextOverlay::textOverlayWithParent(platform::Window* parent) {
+    return std::make_unique<CNTextOverlay>(parent);
+}
+
+std::unique_ptr<CNTextOverlay> CNTextOverlay::textOverlayWithParent(platform::Window* parent,
+                                                                    const QString& style) {
+    return std::make_unique<CNTextOverlay>(parent, style);
+}
+
+CNTextOverlay::CNTextOverlay(platform::Window* parent) : CNTextOverlay(parent, CNDefaultOverlayStyle) {}
+
+CNTextOverlay::CNTextOverlay(platform::Window* parent, const QString& style)
+    : CNTextOverlay(parent ? parent->frame() : QRectF(), style) {
+    if (parent) parent->addChildWindow(this, platform::kWindowAbove);
+}
+
+CNTextOverlay::CNTextOverlay(const QRectF& contentRect, const QString& style)
+    : CNChildOverlay(contentRect, style) {
+    _view = new CNTextView(QRectF(QPointF(0, 0), contentRect.size()), static_cast<float>(contentRect.width()),
+                           contentView());
+    auto defaults = CNOverlayStyleDefaults::overlayStyleDefaultsWithKey(style);
+    _base_font_size = defaults ? static_cast<float>(defaults->textFontSize()) : 0.0f;
+    _min_font_size =
+        static_cast<float>(CNUserDefaults::standardUserDefaults()->integerForKey(CNOverlayTextFontSizeMin));
+    if (_min_font_size > _base_font_size) _min_font_size = _base_font_size;
+    _view->setFont(CNFontWithFamilyName(defaults ? defaults->textFontName() : QString(), _base_font_size));
+    setTextColor(defaults ? defaults->textColor() : QColor());
+    setShadowOn(defaults && defaults->shadowOn());
+    CNTextOverlay::recalculateFontSize();
+    contentSizeChanged(nullptr);
+}
+
+CNTextOverlay::~CNTextOverlay() = default;
+
+QString CNTextOverlay::text() const {
+    return _view->string();
+}
+
+void CNTextOverlay::setText(const QString& text) {
+    if (text == _view->string()) return;  // a null string counts as empty
+    CN_TRACE(QStringLiteral("%1: Set Text: %2").arg(className(), text));
+    _view->setString(text.isNull() ? QString(QLatin1String("")) : text);
+    sizeToFit();
+}
+
+void CNTextOverlay::sizeToFit() {
+    _view->sizeToFit();
+    const QSizeF fitted = _view->frame().size();
+    const double extra = 0.125 * static_cast<double>(CNFontPointSize(_view->font()));
+    _view->setFrameSize(
+        QSizeF(fitted.width(), static_cast<float>(static_cast<double>(fitted.height()) + extra)));
+    contentSizeChanged(nullptr);
+}
+
+QSizeF CNTextOverlay::contentSize() {
+    return _view ? _view->bounds().size() : QSizeF(0, 0);
+}
+
+void CNTextOverlay::adoptNewOverlayFrame(const QRectF& frame) {
+    if (!_view) return;
+    const QSizeF size = _view->frame().size();
+    _view->setFrameOrigin(
+        QPointF((frame.width() - size.width()) * 0.5, (frame.height() - size.height()) * 0.5));
+    _view->setNeedsDisplay();
+}
+
+void CNTextOverlay::setTextFont(const QFont& font) {
+    _view->setFont(font);
+    sizeToFit();
+}
+
+void CNTextOverlay::setTextFontName(const QString& family) {
+    setTextFont(CNFontWithFamilyName(family, CNFontPointSize(_view->font())));
+    CN_TRACE(QStringLiteral("%1: Changed text font to \"%2\"").arg(className(), family));
+}
+
+void CNTextOverlay::setTextFontSize(float size) {
+    if (size == _base_font_size) return;
+    if (_min_font_size > size) _min_font_size = size;
+    _base_font_size = size;
+    CN_TRACE(QStringLiteral("%1: Changed text size to: %2")
+                 .arg(className())
+                 .arg(static_cast<double>(size), 0, 'f', 0));
+    recalculateFontSize();
+}
+
+void CNTextOverlay::setTextFontSizeMin(float size) {
+    if (size == _min_font_size) return;
+    if (size > _base_font_size) _base_font_size = size;
+    _min_font_size = size;
+    CN_TRACE(QStringLiteral("%1: Changed minimum text size to: %2")
+                 .arg(className())
+                 .arg(static_cast<double>(size), 0, 'f', 0));
+    recalculateFontSize();
+}
+
+void CNTextOverlay::recalculateFontSize() {
+    _view->setFont(CNConvertFontToSize(_view->font(), _base_font_size));
+    sizeToFit();
+}
+
+void CNTextOverlay::setTextColor(const QColor& color) {
+    _view->setTextColor(color);
+    setFrameColor(color);  // a framed background is stroked in the text colour
+    sizeToFit();
+    CN_TRACE(QStringLiteral("%1: Changed text color to: %2").arg(className(), KTStringFromColor(color)));
+}
+
+void CNTextOverlay::setShadowOn(bool on) {
+    if (!on) {
+        _view->setShadow(nullptr);
+        _view->setNeedsDisplay();
+        return;
+    }
+    if (!_view->shadow()) {
+        auto defaults = CNOverlayStyleDefaults::overlayStyleDefaultsWithKey(style());
+        auto shadow = std::make_unique<CNShadow>();
+        if (defaults) {
+            shadow->setShadowOffset(defaults->shadowOffset());
+            shadow->setShadowBlurRadius(defaults->shadowBlurRadius());
+            shadow->setShadowColor(defaults->shadowColor());
+        }
+        _view->setShadow(std::move(shadow));
+    }
+    _view->setNeedsDisplay();
+}
+
+void CNTextOverlay::setShadowOffset(const QSizeF& offset) {
+    if (CNShadow* shadow = _view->shadow()) shadow->setShadowOffset(offset);
+    _view->setNeedsDisplay();
+}
+
+void CNTextOverlay::setShadowBlurRadius(float radius) {
+    if (CNShadow* shadow = _view->shadow()) shadow->setShadowBlurRadius(radius);
+    _view->setNeedsDisplay();
+}
+
+void CNTextOverlay::setShadowColor(const QColor& color) {
+    if (CNShadow* shadow = _view->shadow()) shadow->setShadowColor(color);
+    _view->setNeedsDisplay();
+}
+
+bool CNTextOverlay::preferencesChanged(const platform::Notification& notification) {
+    if (notification.isObject(style())) {
+        auto defaults = CNOverlayStyleDefaults::overlayStyleDefaultsWithKey(style());
+        bool unhandled = false;
+        for (auto it = notification.userInfo.constBegin(); it != notification.userInfo.constEnd(); ++it) {
+            const QString& key = it.key();
+            if (key == CNStyleTextColor) {
+                setTextColor(defaults ? defaults->textColor() : QColor());
+            } else if (key == CNStyleTextFontName) {
+                setTextFontName(defaults ? defaults->textFontName() : QString());
+            } else if (key == CNStyleTextFontSize) {
+                setTextFontSize(defaults ? static_cast<float>(defaults->textFontSize()) : _base_font_size);
+            } else if (key == CNStyleShadowOn) {
+                setShadowOn(defaults && defaults->shadowOn());
+            } else if (key == CNStyleShadowColor) {
+                setShadowColor(defaults ? defaults->shadowColor() : QColor());
+            } else if (key == CNStyleShadowRadius) {
+                setShadowBlurRadius(defaults ? defaults->shadowBlurRadius() : 0.0f);
+            } else if (key == CNStyleShadowOffset) {
+                setShadowOffset(defaults ? defaults->shadowOffset() : QSizeF());
+            } else {
+                unhandled = true;
+            }
+        }
+        if (!unhandled) return true;
+        return CNChildOverlay::preferencesChanged(notification);
+    }
+    if (notification.isObject(CNOverlayTextFontSizeMin)) {
+        setTextFontSizeMin(static_cast<float>(
+            CNUserDefaults::standardUserDefaults()->integerForKey(CNOverlayTextFontSizeMin)));
+        return false;
+    }
+    return CNChildOverlay::preferencesChanged(notification);
+}
+
+// Shared instances
+
+CNTextOverlay* CNTextOverlay::sharedOverlay(std::unique_ptr<CNTextOverlay>& slot, const Maker& make) {
+    platform::Window* main = gAppController ? gAppController->window() : nullptr;
+    auto attachTo = [&slot](platform::Window* window) {
+        // The overlay goes with its window.
+        QObject::connect(window, &QObject::destroyed, [overlay = slot.get(), &slot] {
+            if (slot.get() == overlay) slot.reset();
+        });
+        slot->orderFront();
+    };
+    if (!slot) {
+        if (sharedSlots().empty()) qAddPostRoutine(releaseSharedOverlays);
+        if (std::find(sharedSlots().begin(), sharedSlots().end(), &slot) == sharedSlots().end())
+            sharedSlots().push_back(&slot);
+        slot = make(main);
+        if (main) attachTo(main);
+    } else if (main && !slot->parentWindow()) {
+        main->addChildWindow(slot.get(), platform::kWindowAbove);
+        attachTo(main);
+    }
+    return slot.get();
+}

@@ -1,0 +1,196 @@
+#pragma once
+// CNTextOverlay: a child overlay showing one block of centred, wrapped, single-font text with
+// an optional blurred drop shadow, sized to fit its text and placed by its style's alignment.
+// The feedback overlay, the on-screen display and the text subtitle view are text overlays.
+//
+// CNTextView draws the text (QTextLayout, one font, one colour) inside the overlay's content
+// view; CNShadow holds the shadow's offset, blur radius and colour and draws it beneath the
+// text. Fonts are found by family name through the system's font database, falling back to the
+// desktop's default font.
+//
+// Sizes are in points of the window layer. Font sizes count as pixels at 96 dpi (a 24-point
+// text has an em of 24 pixels there) and follow the desktop's font resolution. Main thread only.
+
+#include "overlays/child_overlay.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QPainter;
+class QTextLayout;
+
+// Stands for an unbounded length in text layout sizes.
+inline constexpr float CNLargeNumberForText = 1.0e7f;
+
+// fontWithFamilyName:size: — the regular face of `family` at `size` points, or the desktop's
+// default font at that size when the system has no such family.
+QFont CNFontWithFamilyName(const QString& family, float size);
+// convertFont:toSize: — the same font at `size` points.
+QFont CNConvertFontToSize(const QFont& font, float size);
+// The size of `font` in points of the window layer.
+float CNFontPointSize(const QFont& font);
+
+class CNShadow {
+  public:
+    // Offset 0 x 0, blur 0, no colour.
+    CNShadow();
+
+    // The offset of the shadow from the text; y grows upwards, so (2, -2) lies to the lower right.
+    QSizeF shadowOffset() const { return _shadowOffset; }
+    void setShadowOffset(const QSizeF& offset);
+    float shadowBlurRadius() const { return _shadowBlurRadius; }
+    void setShadowBlurRadius(float radius);
+    // An invalid colour draws no shadow.
+    QColor shadowColor() const { return _shadowColor; }
+    void setShadowColor(const QColor& color);
+
+    // Derived from the offset: its length, and its direction in degrees (atan2(h, w) + 180).
+    float height() const { return _height; }
+    float azimuth() const { return _azimuth; }
+    float ka() const { return 0.0f; }
+
+    // Whether anything changed since the drawing made from this shadow was last renewed.
+    bool isChanged() const { return (_shadowFlags & kChanged) != 0; }
+    void clearChanged() { _shadowFlags &= ~kChanged; }
+
+    // Applies the shadow to the drawing of `content` (premultiplied ARGB, with its device pixel
+    // ratio) placed at `origin`: paints the content's silhouette, blurred and in the shadow
+    // colour, at the offset, beneath where the content goes.
+    void set(QPainter& painter, const QImage& content, const QPointF& origin) const;
+
+    // The distance the shadow reaches beyond the content, in points.
+    float reach() const;
+
+  private:
+    static constexpr uint32_t kChanged = 1;
+
+    uint32_t _shadowFlags = kChanged;
+    QSizeF _shadowOffset{0, 0};
+    float _shadowBlurRadius = 0;
+    QColor _shadowColor;
+    float _height = 0;
+    float _azimuth = 0;
+};
+
+class CNTextView : public QWidget {
+    Q_OBJECT
+  public:
+    // The line fragment padding on each side of a line.
+    static constexpr float kLinePadding = 5.0f;
+
+    // initWithFrame:textContainer: — lines wrap at `containerWidth`; the frame is the view's
+    // place in the overlay's content view (origin at its top left). No shadow.
+    CNTextView(const QRectF& frame, float containerWidth, QWidget* parent = nullptr);
+    ~CNTextView() override;
+
+    QString string() const { return _string; }
+    void setString(const QString& string);
+    QFont font() const { return _font; }
+    void setFont(const QFont& font);
+    QColor textColor() const { return _textColor; }
+    void setTextColor(const QColor& color);
+    float containerWidth() const { return _containerWidth; }
+    void setContainerWidth(float width);
+
+    CNShadow* shadow() const { return _shadow.get(); }
+    // Keeps the new shadow (none removes it), lets the old one go, marks the view for display.
+    void setShadow(std::unique_ptr<CNShadow> shadow);
+
+    // The view's frame and bounds, without the room its shadow takes beyond them.
+    QRectF frame() const { return _frame; }
+    QRectF bounds() const { return QRectF(QPointF(0, 0), _frame.size()); }
+    void setFrameOrigin(const QPointF& origin);
+    void setFrameSize(const QSizeF& size);
+    // The size the laid-out text takes: the widest line plus its padding, and the lines' heights.
+    QSizeF usedSize() const;
+    // The framework's sizeToFit: the frame takes the used size, within 1 x 1 and
+    // CNLargeNumberForText x CNLargeNumberForText.
+    void sizeToFit();
+    void setNeedsDisplay();
+
+  protected:
+    // drawRect: — applies the shadow, then draws the text.
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    void invalidate();
+    void applyGeometry();
+    void layOut(QTextLayout& layout) const;
+    QImage renderText(qreal dpr) const;
+    int margin() const;
+
+    QString _string;
+    QFont _font;
+    QColor _textColor = Qt::white;
+    float _containerWidth;
+    QRectF _frame;
+    std::unique_ptr<CNShadow> _shadow;
+    QImage _cache;
+    bool _cacheValid = false;
+};
+
+class CNTextOverlay : public CNChildOverlay {
+    Q_OBJECT
+  public:
+    // New plain text overlays attached to `parent`, owned by the caller.
+    static std::unique_ptr<CNTextOverlay> textOverlayWithParent(platform::Window* parent);
+    static std::unique_ptr<CNTextOverlay> textOverlayWithParent(platform::Window* parent,
+                                                                const QString& style);
+
+    // initWithParent: / initWithParent:style: — the parent's frame as content rectangle, then
+    // added to the parent as a child above it.
+    explicit CNTextOverlay(platform::Window* parent);
+    CNTextOverlay(platform::Window* parent, const QString& style);
+    // initWithContentRect:style: — empty text in the style's font, size, colour and shadow. It
+    // applies this class's size rule; a subclass with its own rule applies it after.
+    CNTextOverlay(const QRectF& contentRect, const QString& style);
+    ~CNTextOverlay() override;
+
+    CNTextView* textView() const { return _view; }
+    QString text() const;
+    // None counts as empty; an unchanged text does nothing.
+    void setText(const QString& text);
+    void setTextFont(const QFont& font);
+    void setTextFontName(const QString& family);
+    void setTextFontSize(float size);
+    void setTextFontSizeMin(float size);
+    void setTextColor(const QColor& color);
+    float baseFontSize() const { return _base_font_size; }
+    float minFontSize() const { return _min_font_size; }
+
+    // Gives the text view the base size.
+    virtual void recalculateFontSize();
+    // Sizes the text view to its text (plus an eighth of the font size in height) and re-lays
+    // out the overlay.
+    void sizeToFit();
+
+    void setShadowOn(bool on);
+    // These change the current shadow; while the shadow is off they do nothing.
+    void setShadowOffset(const QSizeF& offset);
+    void setShadowBlurRadius(float radius);
+    void setShadowColor(const QColor& color);
+
+    QSizeF contentSize() override;
+    void adoptNewOverlayFrame(const QRectF& frame) override;
+    bool preferencesChanged(const platform::Notification& notification) override;
+
+  protected:
+    // The shared overlays (feedback, on-screen display) keep their one instance in `slot`: made
+    // by `make` on first use as a child of the main window and brought to the front, it lives as
+    // long as that window. Made while there is no main window, it waits unattached and joins the
+    // main window at the first call that finds one.
+    using Maker = std::function<std::unique_ptr<CNTextOverlay>(platform::Window* parent)>;
+    static CNTextOverlay* sharedOverlay(std::unique_ptr<CNTextOverlay>& slot, const Maker& make);
+
+    CNTextView* _view = nullptr;
+    float _base_font_size = 0;
+    float _min_font_size = 0;
+};

@@ -1,0 +1,102 @@
+#pragma once
+// The application controller with its main window on the first of three screens, a headless
+// movie view, private settings and the manual clock; the movie controller under test is the
+// application controller's. Feedback is read from the shared feedback overlay.
+
+#include "app/app_controller.h"
+#include "app/keys.h"
+#include "app/user_defaults.h"
+#include "control/movie_controller.h"
+#include "overlays/feedback_overlay.h"
+#include "platform/application.h"
+#include "platform/movie_view_base.h"
+#include "platform/run_loop.h"
+#include "platform/window_layer.h"
+#include "playback/full_screen_window.h"
+#include "playback/movie.h"
+#include "playback/movie_view.h"
+
+#include "support/test_support.h"
+
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <vector>
+
+// Readable strings in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace control_testing {
+
+// Counts the termination requests and refuses them.
+class QuitCounter : public platform::ApplicationDelegate {
+  public:
+    bool applicationOpenFile(const QString&) override { return true; }
+    TerminateReply applicationShouldTerminate() override {
+        ++asked;
+        return TerminateCancel;
+    }
+    int asked = 0;
+};
+
+class ControllerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        CNUserDefaults::resetForTesting(&_store);
+        defaults()->setBool(false, CNAutoloadSubtitles);
+        defaults()->setBool(false, CNPlaylistAutoQuit);
+        defaults()->setBool(false, CNPlaylistAutoPlay);
+        platform::MovieViewBase::setDefaultPlayerOptions({QStringLiteral("null"), QStringLiteral("null")});
+        platform::Screen::setScreensForTesting({platform::Screen{nullptr, QRectF(0, 0, 1440, 900), true},
+                                                platform::Screen{nullptr, QRectF(1440, 0, 1280, 1024), true},
+                                                platform::Screen{nullptr, QRectF(2720, 0, 1024, 768), true}});
+        platform::RunLoop::setManualClock(true);
+        app = std::make_unique<CNAppController>();
+        app->loadMainInterface();
+        window = app->window();
+        window->setFadingInInterval(0);
+        window->show();
+        view = app->movieView();
+        controller = app->controller();
+        platform::Application::shared()->setDelegate(&quits);
+    }
+    void TearDown() override {
+        platform::Application::shared()->setDelegate(nullptr);
+        app.reset();
+        movies.clear();
+        platform::Screen::setScreensForTesting({});
+        platform::RunLoop::setManualClock(false);
+        gTracingEnabled = false;
+        CNUserDefaults::resetForTesting(nullptr);
+    }
+    platform::UserDefaults* defaults() { return CNUserDefaults::standardUserDefaults(); }
+    // Shows `clip` in the movie view.
+    CNMovie* show(const char* clip = "clip25.mp4") {
+        movies.push_back(
+            CNMovie::movieWithFilePath(testing_support::mediaPath(QString::fromLatin1(clip)), true));
+        EXPECT_TRUE(movies.back()) << clip;
+        view->setMovie(movies.back().get());
+        return movies.back().get();
+    }
+    CNFeedbackOverlay* feedbackOverlay() const { return CNFeedbackOverlay::sharedFeedbackOverlay(); }
+    QString feedback() const { return feedbackOverlay()->text(); }
+    // The time between a quit, sleep or screen change and its effect, with feedback.
+    double feedbackTime() const {
+        return feedbackOverlay()->fadingInInterval() + feedbackOverlay()->fadingDelayInterval();
+    }
+
+    platform::UserDefaults _store{QString()};
+    std::unique_ptr<CNAppController> app;
+    CNFullScreenWindow* window = nullptr;
+    CNMovieView* view = nullptr;
+    CNMovieController* controller = nullptr;
+    QuitCounter quits;
+    std::vector<std::unique_ptr<CNMovie>> movies;
+};
+
+}  // namespace control_testing

@@ -1,0 +1,233 @@
+// The picture on a real X server (Xvfb, OpenGL by Mesa's llvmpipe): the main window covers the
+// screen, the movie shows, translucent overlays blend over it, the picture is not drawn again
+// for nothing, and quitting fades to black before the application ends.
+
+#include "app/app_controller.h"
+#include "app/keys.h"
+#include "app/user_defaults.h"
+#include "overlays/child_overlay.h"
+#include "platform/application.h"
+#include "platform/movie_render_surface.h"
+#include "platform/movie_view_base.h"
+#include "playback/full_screen_window.h"
+#include "playback/movie.h"
+#include "playback/movie_view.h"
+
+#include "support/test_support.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+using testing_support::mediaPath;
+using testing_support::waitUntil;
+
+namespace {
+
+// A centred 200 x 100 box of white at half opacity, no rounding or frame.
+class BoxOverlay : public CNChildOverlay {
+  public:
+    explicit BoxOverlay(platform::Window* parent) : CNChildOverlay(parent, CNFeedbackOverlayStyle) {
+        setBackgroundColor(QColor::fromRgbF(1, 1, 1, 0.5f));
+        setBackgroundOn(true);
+        setBackgroundRounded(false);
+        setFrameOn(false);
+        setAlignmentStyle(kCNAlignRelative);
+        setFadingInInterval(0);
+        setFadingOutInterval(0);
+        setMaxAlpha(1);
+        contentSizeChanged(nullptr);
+    }
+    QSizeF contentSize() override { return QSizeF(200, 100); }
+};
+
+QImage screenshot() {
+    QCoreApplication::processEvents();
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+}
+
+bool near(QRgb pixel, int r, int g, int b, int tolerance) {
+    return std::abs(qRed(pixel) - r) <= tolerance && std::abs(qGreen(pixel) - g) <= tolerance &&
+           std::abs(qBlue(pixel) - b) <= tolerance;
+}
+
+std::string describe(QRgb pixel) {
+    return QStringLiteral("(%1, %2, %3)").arg(qRed(pixel)).arg(qGreen(pixel)).arg(qBlue(pixel)).toStdString();
+}
+
+class PictureTest : public ::testing::Test {
+  protected:
+    explicit PictureTest(platform::MovieViewBase::RenderMode mode) : _mode(mode) {}
+    platform::MovieViewBase::RenderMode mode() const { return _mode; }
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
+        CNUserDefaults::resetForTesting(&_store);
+        auto* defaults = CNUserDefaults::standardUserDefaults();
+        defaults->setBool(false, CNAutoloadSubtitles);
+        defaults->setInteger(CNMovieView::kSizeFull, CNDefaultMovieSize);
+        defaults->setBool(false, CNControllerVisible);
+        platform::MovieViewBase::setDefaultPlayerOptions({QStringLiteral("libmpv"), QStringLiteral("null")});
+        platform::MovieViewBase::setRenderMode(mode());
+        app = std::make_unique<CNAppController>();
+        app->loadMainInterface();
+        window = app->window();
+        view = app->movieView();
+        movie = CNMovie::movieWithFilePath(mediaPath(QStringLiteral("blue.mp4")), true);
+        ASSERT_TRUE(movie);
+    }
+    void TearDown() override {
+        if (view) view->setMovie(nullptr);
+        app.reset();
+        movie.reset();
+        platform::MovieViewBase::setRenderMode(platform::MovieViewBase::kRenderAutomatic);
+        CNUserDefaults::resetForTesting(nullptr);
+    }
+    // Shows the window and waits until it has faded in.
+    void showWindow() {
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window->widget()->windowHandle()));
+        ASSERT_TRUE(waitUntil([&] { return window->alphaValue() == 1.0f; }, 5));
+    }
+    // Shows the window and waits until the movie's first frame is drawn.
+    void showPicture() {
+        showWindow();
+        ASSERT_TRUE(waitUntil(
+            [&] { return view->renderSurface() && view->renderSurface()->renderedFrames() > 0; }, 10));
+        ASSERT_EQ(view->renderSurface()->kind(), mode() == platform::MovieViewBase::kRenderOpenGL
+                                                     ? platform::RenderSurface::kOpenGL
+                                                     : platform::RenderSurface::kSoftware);
+        testing_support::spinFor(0.3);
+    }
+
+    void TheMovieFillsItsPlaceOnAScreenCoveringWindow();
+    void ATranslucentOverlayBlendsOverThePicture();
+    void APausedPictureIsNotDrawnAgainForOverlayChanges();
+    void QuittingFadesToBlackBeforeTheApplicationEnds();
+
+    platform::MovieViewBase::RenderMode _mode;
+    platform::UserDefaults _store{QString()};
+    std::unique_ptr<CNAppController> app;
+    CNFullScreenWindow* window = nullptr;
+    CNMovieView* view = nullptr;
+    std::unique_ptr<CNMovie> movie;
+};
+
+class OpenGLPicture : public PictureTest {
+  protected:
+    OpenGLPicture() : PictureTest(platform::MovieViewBase::kRenderOpenGL) {}
+};
+class SoftwarePicture : public PictureTest {
+  protected:
+    SoftwarePicture() : PictureTest(platform::MovieViewBase::kRenderSoftware) {}
+};
+
+}  // namespace
+
+// Each case runs with both renderers.
+#define PICTURE_TEST(name)          \
+    TEST_F(OpenGLPicture, name) {   \
+        name();                     \
+    }                               \
+    TEST_F(SoftwarePicture, name) { \
+        name();                     \
+    }
+
+void PictureTest::TheMovieFillsItsPlaceOnAScreenCoveringWindow() {
+    // The movie is set before the window shows: it waits for the picture to have somewhere to go.
+    platform::NotificationCenter::defaultCenter().postNotificationName(CNPlaylistMovieChangedNotification,
+                                                                       movie.get());
+    showPicture();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(window->widget()->geometry(), screen);
+    EXPECT_EQ(window->frame(), QRectF(screen));
+    const QImage shot = screenshot();
+    ASSERT_EQ(shot.size(), screen.size());
+    const QPoint centre = screen.center();
+    EXPECT_TRUE(near(shot.pixel(centre), 0x33, 0x66, 0xcc, 8)) << describe(shot.pixel(centre));
+    // 4:3 on the 16:9 screen: black bars at the sides, covering the root window's pattern.
+    const int bar = (screen.width() - screen.height() * 4 / 3) / 2;
+    for (const QPoint& p : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(bar / 2, centre.y()),
+                            QPoint(screen.width() - 1, screen.height() - 1)})
+        EXPECT_TRUE(near(shot.pixel(p), 0, 0, 0, 2))
+            << p.x() << "," << p.y() << " " << describe(shot.pixel(p));
+    EXPECT_TRUE(near(shot.pixel(bar + 4, centre.y()), 0x33, 0x66, 0xcc, 8));
+}
+
+void PictureTest::ATranslucentOverlayBlendsOverThePicture() {
+    // The movie comes after the window, as from the playlist after launch.
+    showWindow();
+    platform::NotificationCenter::defaultCenter().postNotificationName(CNPlaylistMovieChangedNotification,
+                                                                       movie.get());
+    ASSERT_TRUE(waitUntil([&] { return view->renderSurface()->renderedFrames() > 0; }, 10));
+    testing_support::spinFor(0.3);
+    BoxOverlay box(window);
+    box.show();
+    testing_support::spinFor(0.3);
+    const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
+    QImage shot = screenshot();
+    // Half white over 0x3366cc.
+    EXPECT_TRUE(near(shot.pixel(centre), (255 + 0x33) / 2, (255 + 0x66) / 2, (255 + 0xcc) / 2, 10))
+        << describe(shot.pixel(centre));
+    EXPECT_TRUE(near(shot.pixel(centre + QPoint(120, 0)), 0x33, 0x66, 0xcc, 8)) << "beside the box";
+
+    // Half way through a fade the box is fainter, the picture is the same.
+    box.setAlphaValue(0.5f);
+    testing_support::spinFor(0.3);
+    shot = screenshot();
+    EXPECT_TRUE(near(shot.pixel(centre), 0x33 + (255 - 0x33) / 4, 0x66 + (255 - 0x66) / 4,
+                     0xcc + (255 - 0xcc) / 4, 10))
+        << describe(shot.pixel(centre));
+}
+
+void PictureTest::APausedPictureIsNotDrawnAgainForOverlayChanges() {
+    platform::NotificationCenter::defaultCenter().postNotificationName(CNPlaylistMovieChangedNotification,
+                                                                       movie.get());
+    showPicture();
+    BoxOverlay box(window);
+    box.show();
+    testing_support::spinFor(0.5);
+    const int rendered = view->renderSurface()->renderedFrames();
+    for (int i = 0; i < 5; ++i) {
+        box.setAlphaValue(i % 2 ? 1.0f : 0.5f);
+        box.setPadding(static_cast<float>(i));
+        testing_support::spinFor(0.1);
+    }
+    EXPECT_EQ(view->renderSurface()->renderedFrames(), rendered);
+    // Playing draws each new frame once: a 25 fps movie gives about 25 a second.
+    view->start();
+    testing_support::spinFor(1.0);
+    view->stop();
+    const int played = view->renderSurface()->renderedFrames() - rendered;
+    EXPECT_GT(played, 10);
+    EXPECT_LT(played, 40);
+}
+
+void PictureTest::QuittingFadesToBlackBeforeTheApplicationEnds() {
+    platform::NotificationCenter::defaultCenter().postNotificationName(CNPlaylistMovieChangedNotification,
+                                                                       movie.get());
+    showPicture();
+    const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
+    ASSERT_TRUE(near(screenshot().pixel(centre), 0x33, 0x66, 0xcc, 8));
+    QEventLoop loop;
+    QTimer::singleShot(10000, &loop, [&] { loop.exit(1); });
+    QTimer::singleShot(0, [] { platform::Application::shared()->terminate(); });
+    EXPECT_EQ(loop.exec(), 0);  // the application quit
+    EXPECT_TRUE(window->isTerminating());
+    EXPECT_EQ(window->alphaValue(), 0.0f);
+    QImage shot = screenshot();
+    EXPECT_TRUE(near(shot.pixel(centre), 0, 0, 0, 2)) << describe(shot.pixel(centre));
+}
+
+PICTURE_TEST(TheMovieFillsItsPlaceOnAScreenCoveringWindow)
+PICTURE_TEST(ATranslucentOverlayBlendsOverThePicture)
+PICTURE_TEST(APausedPictureIsNotDrawnAgainForOverlayChanges)
+PICTURE_TEST(QuittingFadesToBlackBeforeTheApplicationEnds)

@@ -1,0 +1,69 @@
+#pragma once
+// A 1440 x 900 window with a movie view in its content view, headless playback, private
+// settings and the application controller the view talks to.
+
+#include "app/app_controller.h"
+#include "app/keys.h"
+#include "app/user_defaults.h"
+#include "platform/movie_view_base.h"
+#include "platform/notification_center.h"
+#include "platform/run_loop.h"
+#include "platform/window_layer.h"
+#include "playback/movie.h"
+#include "playback/movie_view.h"
+
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class MovieViewTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        CNUserDefaults::resetForTesting(&_store);
+        defaults()->setBool(false, CNAutoloadSubtitles);
+        platform::MovieViewBase::setDefaultPlayerOptions({QStringLiteral("null"), QStringLiteral("null")});
+        app = std::make_unique<CNAppController>();
+        window = std::make_unique<platform::Window>(QRectF(0, 0, 1440, 900));
+        view = new CNMovieView(QRectF(0, 0, 10, 10), window->contentView());
+        _observers.add(CNMovieViewSizeChangedNotification, [this](const platform::Notification& n) {
+            if (n.objectAs<CNMovieView>() == view) ++sizeChanges;
+        });
+    }
+    void TearDown() override {
+        platform::RunLoop::setManualClock(false);
+        _observers.removeAll();
+        delete view;
+        window.reset();
+        app.reset();
+        movies.clear();
+        CNUserDefaults::resetForTesting(nullptr);
+    }
+    platform::UserDefaults* defaults() { return CNUserDefaults::standardUserDefaults(); }
+    CNMovie* open(const char* clip) {
+        movies.push_back(
+            CNMovie::movieWithFilePath(testing_support::mediaPath(QString::fromLatin1(clip)), true));
+        EXPECT_TRUE(movies.back()) << clip;
+        return movies.back().get();
+    }
+    // Shows a 640 x 480 movie in `mode`, the controller bar as given.
+    void show640(int mode, bool bar) {
+        defaults()->setInteger(mode, CNDefaultMovieSize);
+        defaults()->setBool(bar, CNControllerVisible);
+        view->awakeFromNib();
+        view->setMovie(open("grey640.mp4"));
+    }
+
+    platform::UserDefaults _store{QString()};
+    std::unique_ptr<CNAppController> app;
+    std::unique_ptr<platform::Window> window;
+    CNMovieView* view = nullptr;
+    std::vector<std::unique_ptr<CNMovie>> movies;
+    int sizeChanges = 0;
+    platform::Observers _observers;
+};
+
+inline void PrintTo(const QRectF& r, std::ostream* os) {
+    *os << "(" << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ")";
+}

@@ -1,0 +1,127 @@
+#include "movie_view_fixture.h"
+
+#include <cmath>
+
+namespace {
+
+void expectFrame(const QRectF& actual, const QRectF& expected, const char* what) {
+    EXPECT_NEAR(actual.x(), expected.x(), 0.01) << what;
+    EXPECT_NEAR(actual.y(), expected.y(), 0.01) << what;
+    EXPECT_NEAR(actual.width(), expected.width(), 0.01) << what;
+    EXPECT_NEAR(actual.height(), expected.height(), 0.01) << what;
+}
+
+}  // namespace
+
+TEST_F(MovieViewTest, A640By480MovieOnA1440By900WindowInEveryMode) {
+    struct Case {
+        int mode;
+        bool bar;
+        QRectF frame;
+        const char* what;
+    } cases[] = {
+        {3, false, QRectF(120, 0, 1200, 900), "full"},
+        {4, false, QRectF(0, -90, 1440, 1080), "fit width"},
+        {5, false, QRectF(120, 0, 1200, 900), "fit height"},
+        {0, false, QRectF(560, 330, 320, 240), "half"},
+        {1, false, QRectF(400, 210, 640, 480), "normal"},
+        {2, false, QRectF(80, -30, 1280, 960), "double"},
+        {-1, false, QRectF(120, 0, 1200, 900), "none: as full"},
+        {9, false, QRectF(120, 0, 1200, 900), "unknown: as full"},
+        {3, true, QRectF(130.6667, 0, 1178.6667, 900), "full with the bar: 884 + 16"},
+        {4, true, QRectF(0, -98, 1440, 1096), "fit width with the bar: 1080 + 16"},
+        {1, true, QRectF(400, 202, 640, 496), "normal with the bar"},
+    };
+    for (const Case& c : cases) {
+        show640(c.mode, c.bar);
+        expectFrame(view->frame(), c.frame, c.what);
+        EXPECT_EQ(view->movieSize(), c.mode) << c.what;
+        EXPECT_EQ(defaults()->integerForKey(CNDefaultMovieSize), c.mode) << c.what << ": stored as given";
+        EXPECT_EQ(view->isControllerVisible(), c.bar) << c.what;
+    }
+    EXPECT_FLOAT_EQ(view->aspectRatio(), 640.0f / 480.0f);
+    EXPECT_EQ(view->getControllerHeight(), 16u);
+}
+
+TEST_F(MovieViewTest, TheWidgetCoversTheFrameInQtCoordinates) {
+    show640(4, false);
+    // Origin bottom left at y = -90: the widget's top lies 90 points above the window.
+    EXPECT_EQ(view->geometry(), QRect(0, -90, 1440, 1080));
+    show640(0, false);
+    EXPECT_EQ(view->geometry(), QRect(560, 330, 320, 240));
+}
+
+TEST_F(MovieViewTest, BiggerAndSmallerStepTheScale) {
+    show640(1, false);
+    view->setMovieSize(CNMovieView::kSizeBigger, false);
+    EXPECT_EQ(view->movieSize(), CNMovieView::kSizeCustom);
+    EXPECT_NEAR(view->magnification(), 1.1f, 1e-6);
+    EXPECT_FLOAT_EQ(defaults()->floatForKey(CNDefaultMovieSizeScale), 1.1f);
+    EXPECT_EQ(defaults()->integerForKey(CNDefaultMovieSize), CNMovieView::kSizeCustom);
+    expectFrame(view->frame(), QRectF(368, 186, 704, 528), "1.1");
+
+    // A later launch in mode 6 shows the movie at 1.1 again.
+    show640(CNMovieView::kSizeCustom, false);
+    EXPECT_NEAR(view->magnification(), 1.1f, 1e-6);
+
+    show640(0, false);
+    const float steps[] = {0.4f, 0.3f, 0.2f, 0.1f};
+    for (float expected : steps) {
+        view->setMovieSize(CNMovieView::kSizeSmaller, false);
+        EXPECT_NEAR(view->magnification(), expected, 1e-5);
+        EXPECT_NEAR(defaults()->floatForKey(CNDefaultMovieSizeScale), expected, 1e-5);
+    }
+    const QRectF smallest = view->frame();
+    const int changes = sizeChanges;
+    view->setMovieSize(CNMovieView::kSizeSmaller, false);
+    EXPECT_EQ(view->frame(), smallest);  // no further change, the scale setting kept
+    EXPECT_NEAR(defaults()->floatForKey(CNDefaultMovieSizeScale), 0.1f, 1e-5);
+    EXPECT_EQ(sizeChanges, changes + 1);  // the mode is still applied and announced
+}
+
+TEST_F(MovieViewTest, CustomModeWithoutAScaleFillsTheHeight) {
+    defaults()->setFloat(0, CNDefaultMovieSizeScale);
+    show640(CNMovieView::kSizeCustom, false);
+    expectFrame(view->frame(), QRectF(120, 0, 1200, 900), "scale 0");
+}
+
+TEST_F(MovieViewTest, OnlyChangesAndForcedRecalculationsAreAnnounced) {
+    show640(3, false);
+    const int changes = sizeChanges;
+    view->setMovieSize(3, false);
+    EXPECT_EQ(sizeChanges, changes);
+    view->setMovieSize(3, true);
+    EXPECT_EQ(sizeChanges, changes + 1);
+    view->setMovieSize(1, false);
+    EXPECT_EQ(sizeChanges, changes + 2);
+    // A settings change of the default size applies the new mode (not forced).
+    defaults()->setInteger(0, CNDefaultMovieSize);
+    platform::NotificationCenter::defaultCenter().postNotificationName(CNPreferencesChangedNotification,
+                                                                       CNDefaultMovieSize);
+    EXPECT_EQ(view->movieSize(), 0);
+    expectFrame(view->frame(), QRectF(560, 330, 320, 240), "from the settings");
+}
+
+TEST_F(MovieViewTest, WithoutWindowOrMovieTheModeIsOnlyRecorded) {
+    CNMovieView loose;
+    loose.setMovieSize(2, false);
+    EXPECT_EQ(loose.movieSize(), 2);
+    EXPECT_EQ(loose.frame(), QRectF());
+    EXPECT_EQ(loose.sizeForFitScreen(3), QSizeF(0, 0));
+    const int changes = sizeChanges;
+    view->setMovieSize(4, false);  // in a window, but no movie yet
+    EXPECT_EQ(view->movieSize(), 4);
+    EXPECT_EQ(sizeChanges, changes);
+    // The next forced call, from taking a movie, applies it.
+    view->setMovie(open("grey640.mp4"));
+    expectFrame(view->frame(), QRectF(0, -90, 1440, 1080), "applied with the movie");
+    EXPECT_EQ(sizeChanges, changes + 1);
+}
+
+TEST_F(MovieViewTest, AMovieWithoutPictureShowsOnlyTheBar) {
+    defaults()->setBool(true, CNControllerVisible);
+    view->setMovie(open("tone.m4a"));
+    const QRectF f = view->frame();
+    EXPECT_TRUE(std::isfinite(f.x()) && std::isfinite(f.y()));
+    EXPECT_EQ(f.size(), QSizeF(1440, 16));
+}
