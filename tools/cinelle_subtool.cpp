@@ -25,8 +25,8 @@
 #include "app/keys.h"
 #include "app/user_defaults.h"
 #include "platform/defaults_store.h"
-#include "platform/digest.h"
 #include "platform/log.h"
+#include "platform/sha256_lanes.h"
 #include "subtitles/string_encodings.h"
 #include "subtitles/subtitles.h"
 #include "subtitles/vobsub/vobsub_subtitles.h"
@@ -39,6 +39,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -73,7 +74,7 @@ int fileError(const QString& path, const QString& message) {
 
 // Output lines are collected and written in large blocks.
 class JsonWriter {
-public:
+  public:
     ~JsonWriter() { flush(); }
     void raw(const char* text) { _out.append(text); }
     void raw(const std::string& text) { _out.append(text); }
@@ -146,7 +147,7 @@ public:
         _out.clear();
     }
 
-private:
+  private:
     std::string _out;
 };
 
@@ -215,69 +216,77 @@ struct PictureFacts {
     bool pngFailed = false;
 };
 
-// Hashes the picture's RGBA bytes (not premultiplied, row after row) without a full-size
-// copy: an indexed picture is converted a piece at a time into a small buffer through the
-// colours Qt gives its 256 indexes; other pictures are converted whole.
-QByteArray rgbaSha256(const QImage& image) {
-    platform::Sha256 hash;
-    if (image.format() != QImage::Format_Indexed8) {
-        const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-        if (rgba.isNull()) return {};
-        for (int y = 0; y < rgba.height(); ++y) hash.addData(rgba.constScanLine(y), size_t(rgba.width()) * 4);
-        return hash.result();
+// The RGBA bytes of a picture (not premultiplied, row after row) handed to the hasher a piece
+// at a time, without a full-size copy: an indexed picture is expanded through the colours Qt
+// gives its 256 indexes; other pictures are converted whole first.
+class RgbaReader {
+  public:
+    explicit RgbaReader(const QImage& image) {
+        if (image.format() != QImage::Format_Indexed8) {
+            _image = image.convertToFormat(QImage::Format_RGBA8888);
+            return;
+        }
+        QImage indexes(256, 1, QImage::Format_Indexed8);
+        if (indexes.isNull()) return;
+        indexes.setColorTable(image.colorTable());
+        for (int i = 0; i < 256; ++i) indexes.scanLine(0)[i] = uchar(i);
+        const QImage colours = indexes.convertToFormat(QImage::Format_RGBA8888);
+        if (colours.isNull()) return;
+        std::memcpy(_colours.data(), colours.constScanLine(0), sizeof _colours);
+        _image = image;
+        _indexed = true;
     }
-    QImage indexes(256, 1, QImage::Format_Indexed8);
-    if (indexes.isNull()) return {};
-    indexes.setColorTable(image.colorTable());
-    for (int i = 0; i < 256; ++i) indexes.scanLine(0)[i] = uchar(i);
-    const QImage colours = indexes.convertToFormat(QImage::Format_RGBA8888);
-    if (colours.isNull()) return {};
-    uint32_t lookup[256];
-    std::memcpy(lookup, colours.constScanLine(0), sizeof lookup);
 
-    constexpr size_t kPiece = 4096;  // pixels converted per hash update
-    uint32_t piece[kPiece];
-    size_t filled = 0;
-    const size_t width = size_t(image.width());
-    for (int y = 0; y < image.height(); ++y) {
-        const uchar* row = image.constScanLine(y);
-        for (size_t x = 0; x < width;) {
-            const size_t n = std::min(width - x, kPiece - filled);
-            for (size_t k = 0; k < n; ++k) piece[filled + k] = lookup[row[x + k]];
-            filled += n;
-            x += n;
-            if (filled == kPiece) {
-                hash.addData(piece, sizeof piece);
-                filled = 0;
+    // False when the picture could not be converted.
+    bool ok() const { return !_image.isNull(); }
+
+    size_t operator()(uint8_t* out, size_t capacity) {
+        const size_t width = size_t(_image.width());
+        size_t written = 0;
+        while (_y < _image.height() && capacity - written >= 4) {
+            const size_t count = std::min(width - _x, (capacity - written) / 4);
+            uint8_t* const to = out + written;
+            if (_indexed) {
+                // (Locals: the stores could otherwise be taken to change the table.)
+                const uchar* const from = _image.constScanLine(_y) + _x;
+                const uint32_t* const colours = _colours.data();
+                for (size_t k = 0; k < count; ++k) {
+                    const uint32_t colour = colours[from[k]];
+                    std::memcpy(to + 4 * k, &colour, 4);
+                }
+            } else {
+                std::memcpy(to, _image.constScanLine(_y) + 4 * _x, 4 * count);
+            }
+            written += 4 * count;
+            _x += count;
+            if (_x == width) {
+                _x = 0;
+                ++_y;
             }
         }
+        return written;
     }
-    hash.addData(piece, filled * 4);
-    return hash.result();
-}
 
-PictureFacts pictureFacts(const QImage& image, const QString& pngDir, const QString& pngName) {
-    PictureFacts facts;
-    facts.width = image.width();
-    facts.height = image.height();
-    facts.sha256 = rgbaSha256(image).toHex();
-    if (!pngDir.isEmpty()) {
-        facts.pngName = pngName;
-        const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-        facts.pngFailed = rgba.isNull() || !rgba.save(QDir(pngDir).filePath(pngName), "PNG");
-    }
-    return facts;
-}
+  private:
+    QImage _image;
+    bool _indexed = false;
+    std::array<uint32_t, 256> _colours{};
+    int _y = 0;
+    size_t _x = 0;
+};
 
-// Works out the facts of a picture stream's entries on a few threads while the stream loads:
-// hashing and PNG compression cost more than the decoding, and each entry's are independent.
-// A feeder thread hands over the entries as they appear; the results keep the entries' order.
+// Works out the facts of a picture stream's entries while the stream loads: their hashes,
+// many side by side on each of a few threads, and their PNG files. A feeder thread hands over
+// the entries as they appear; the results keep the entries' order.
 class PictureFactsPool {
-public:
+  public:
     PictureFactsPool(const CNSubtitles& stream, size_t streamNumber, const QString& pngDir)
         : _stream(stream), _streamNumber(streamNumber), _pngDir(pngDir) {
-        // Hashing costs several times the decoding: every core takes entries as they come.
-        const int threads = std::max(QThread::idealThreadCount(), 1);
+        // The loading thread decodes a picture in about the time one of these threads hashes
+        // it (the hasher runs many at once): a second one shortens the wait at the end where
+        // a core is free for it. PNG compression costs far more, and gets every core.
+        const int cores = std::max(QThread::idealThreadCount(), 1);
+        const int threads = pngDir.isEmpty() ? std::clamp(cores - 1, 1, 2) : cores;
         for (int i = 0; i < threads; ++i) _threads.emplace_back([this] { work(); });
         _feeder = std::thread([this] { feed(); });
     }
@@ -295,9 +304,9 @@ public:
             _loaded = true;
         }
         _feeder.join();
-        add(entries);
         {
             std::lock_guard<std::mutex> lock(_mutex);
+            add(entries, _entries.size());
             _closed = true;
         }
         _wake.notify_all();
@@ -305,52 +314,80 @@ public:
         return _facts;
     }
 
-private:
-    // Adds the entries of `list` beyond those already known.
-    void add(const CNSubtitles::SubtitleList& list) {
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            for (size_t i = _entries.size(); i < list.size(); ++i) {
-                _entries.push_back(list[i]);
-                _facts.emplace_back();
-            }
+  private:
+    // Adds the entries of `list` from position `from` on (under the lock).
+    void add(const CNSubtitles::SubtitleList& list, size_t from) {
+        for (size_t i = from; i < list.size(); ++i) {
+            _entries.push_back(list[i]);
+            _facts.emplace_back();
         }
-        _wake.notify_all();
     }
 
     // Hands over the entries as the stream appends them, a few at a time: only the new ones
     // are taken from the stream, whose lock the loading thread needs for each entry.
     void feed() {
-        CNSubtitles::SubtitleList known;
+        size_t known = 0;
         for (;;) {
             {
                 std::lock_guard<std::mutex> lock(_mutex);
                 if (_loaded) return;
             }
-            CNSubtitles::SubtitleList more = _stream.subtitles(known.size());
+            const CNSubtitles::SubtitleList more = _stream.subtitles(known);
             if (!more.empty()) {
-                known.insert(known.end(), more.begin(), more.end());
-                add(known);
+                known += more.size();
+                {
+                    std::lock_guard<std::mutex> lock(_mutex);
+                    add(more, 0);
+                }
+                _wake.notify_all();
             } else {
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         }
     }
 
-    void work() {
+    // Takes the next entry with a picture: its hash's message, its size and its PNG file.
+    bool next(platform::Sha256Lanes::Message& message) {
         for (;;) {
             std::unique_lock<std::mutex> lock(_mutex);
-            _wake.wait(lock, [this] { return _next < _entries.size() || _closed; });
-            if (_next >= _entries.size()) return;
+            if (_next >= _entries.size()) return false;
             const size_t index = _next++;
             const std::shared_ptr<CNSubtitle> entry = _entries[index];
             PictureFacts& facts = _facts[index];  // elements of a deque stay where they are
             lock.unlock();
             const QImage image = entry->image();
             if (image.isNull()) continue;
-            facts = pictureFacts(
-                image, _pngDir,
-                QStringLiteral("entry-%1-%2.png").arg(_streamNumber).arg(index, 6, 10, QLatin1Char('0')));
+            RgbaReader reader(image);
+            if (!reader.ok()) continue;
+            facts.width = image.width();
+            facts.height = image.height();
+            if (!_pngDir.isEmpty()) {
+                facts.pngName =
+                    QStringLiteral("entry-%1-%2.png").arg(_streamNumber).arg(index, 6, 10, QLatin1Char('0'));
+                const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+                facts.pngFailed = rgba.isNull() || !rgba.save(QDir(_pngDir).filePath(facts.pngName), "PNG");
+            }
+            message.read = std::move(reader);
+            message.tag = index;
+            return true;
+        }
+    }
+
+    void work() {
+        platform::Sha256Lanes hasher;
+        const size_t batch = size_t(hasher.lanes());
+        for (;;) {
+            {
+                // A run starts with a message for every lane, or with the last ones.
+                std::unique_lock<std::mutex> lock(_mutex);
+                _wake.wait(lock, [&] { return _entries.size() - _next >= batch || _closed; });
+                if (_next >= _entries.size()) return;
+            }
+            hasher.run([this](platform::Sha256Lanes::Message& message) { return next(message); },
+                       [this](size_t index, const QByteArray& digest) {
+                           std::lock_guard<std::mutex> lock(_mutex);  // the feeder may be adding
+                           _facts[index].sha256 = digest.toHex();
+                       });
         }
     }
 
