@@ -38,6 +38,8 @@
 #include <QImage>
 #include <QThread>
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -216,6 +218,65 @@ struct PictureFacts {
     bool pngFailed = false;
 };
 
+// Writes the colours `table[index]` (4 bytes each) of the `count` indexes at `from` to `to`.
+void expandIndexesOneByOne(const uchar* from, size_t count, const uint32_t* table, uint8_t* to) {
+    for (size_t k = 0; k < count; ++k) {
+        const uint32_t colour = table[from[k]];
+        std::memcpy(to + 4 * k, &colour, 4);
+    }
+}
+
+// The same with the vector unit, for indexes below 16 (all a subtitle picture has): sixteen
+// pixels take one table permutation. Pieces with a larger index go one by one.
+__attribute__((target("avx512f"))) void expandIndexesBy16(const uchar* from, size_t count,
+                                                          const uint32_t* table, uint8_t* to) {
+    const __m512i low = _mm512_loadu_si512(table);
+    size_t k = 0;
+    for (; k + 16 <= count; k += 16) {
+        uint64_t first, second;
+        std::memcpy(&first, from + k, 8);
+        std::memcpy(&second, from + k + 8, 8);
+        if (((first | second) & 0xF0F0F0F0F0F0F0F0u) != 0) {
+            expandIndexesOneByOne(from + k, 16, table, to + 4 * k);
+            continue;
+        }
+        // (The zero-masking forms: GCC 12 takes the others' undefined pass-through values for
+        // uninitialised ones.)
+        const __m512i indexes =
+            _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)));
+        _mm512_storeu_si512(to + 4 * k, _mm512_maskz_permutexvar_epi32(0xFFFF, indexes, low));
+    }
+    expandIndexesOneByOne(from + k, count - k, table, to + 4 * k);
+}
+
+// Eight pixels at a time, for indexes below 8.
+__attribute__((target("avx2"))) void expandIndexesBy8(const uchar* from, size_t count, const uint32_t* table,
+                                                      uint8_t* to) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table));
+    size_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, from + k, 8);
+        if ((eight & 0xF8F8F8F8F8F8F8F8u) != 0) {
+            expandIndexesOneByOne(from + k, 8, table, to + 4 * k);
+            continue;
+        }
+        const __m256i indexes =
+            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + k)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 4 * k),
+                            _mm256_permutevar8x32_epi32(low, indexes));
+    }
+    expandIndexesOneByOne(from + k, count - k, table, to + 4 * k);
+}
+
+// The widest of them the processor runs.
+void expandIndexes(const uchar* from, size_t count, const uint32_t* table, uint8_t* to) {
+    static const auto expand = __builtin_cpu_supports("avx512f") ? expandIndexesBy16
+                               : __builtin_cpu_supports("avx2")  ? expandIndexesBy8
+                                                                 : expandIndexesOneByOne;
+    expand(from, count, table, to);
+}
+
 // The RGBA bytes of a picture (not premultiplied, row after row) handed to the hasher a piece
 // at a time, without a full-size copy: an indexed picture is expanded through the colours Qt
 // gives its 256 indexes; other pictures are converted whole first.
@@ -247,13 +308,7 @@ class RgbaReader {
             const size_t count = std::min(width - _x, (capacity - written) / 4);
             uint8_t* const to = out + written;
             if (_indexed) {
-                // (Locals: the stores could otherwise be taken to change the table.)
-                const uchar* const from = _image.constScanLine(_y) + _x;
-                const uint32_t* const colours = _colours.data();
-                for (size_t k = 0; k < count; ++k) {
-                    const uint32_t colour = colours[from[k]];
-                    std::memcpy(to + 4 * k, &colour, 4);
-                }
+                expandIndexes(_image.constScanLine(_y) + _x, count, _colours.data(), to);
             } else {
                 std::memcpy(to, _image.constScanLine(_y) + 4 * _x, 4 * count);
             }

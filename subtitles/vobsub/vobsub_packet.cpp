@@ -196,9 +196,9 @@ constexpr qsizetype kColours = 5;
 }  // namespace
 
 // The decoder reads and draws with local copies of the packet's state (stores into the
-// bitmap would otherwise make the compiler read the packet's fields again after each run),
-// into a scratch bitmap of its thread that is reused from picture to picture; only the
-// cropped picture is allocated anew for the entry.
+// bitmap would otherwise make the compiler read the packet's fields again after each run).
+// It draws into a bitmap laid out as a picture's, which becomes the entry's picture unless it
+// is cropped (then the visible box is copied out of it).
 struct CNVobSubPacket::Decoder {
     // Runs this short are drawn as one fixed-size store of this many pixels. Runs are not cut
     // at the line's end either: the pixels drawn past a run, or past the line, are drawn over
@@ -247,10 +247,9 @@ struct CNVobSubPacket::Decoder {
     }
 
     // Draws the run of code `value`, or with `fill` the rest of the line, at `x` of `line`
-    // (w pixels), moves `x` past it and adds its index to `drawn`; true when the line is full.
-    bool _drawPixelsTo(std::uint8_t* line, int& x, int w, int value, bool fill, unsigned& drawn) const {
+    // (w pixels) and moves `x` past it; true when the line is full.
+    bool _drawPixelsTo(std::uint8_t* line, int& x, int w, int value, bool fill) const {
         const std::uint8_t* const run = runs[value & 3];
-        drawn &= run[0];
         if (fill) {
             std::memset(line + x, run[0], std::size_t(w - x));
             x = w;
@@ -269,29 +268,6 @@ struct CNVobSubPacket::Decoder {
 
 namespace {
 
-// The scratch bitmap of the decoding thread; one as large as a full PAL frame is kept between
-// pictures, a larger one is given back after its picture.
-constexpr std::size_t kKeptScratchPixels = 720 * 576 + CNVobSubPacket::kBlockSize;
-thread_local std::unique_ptr<std::uint8_t[]> tScratch;
-thread_local std::size_t tScratchSize = 0;
-
-std::uint8_t* scratch(std::size_t pixels) {
-    if (tScratchSize < pixels) {
-        tScratch.reset();
-        tScratchSize = 0;
-        tScratch.reset(new (std::nothrow) std::uint8_t[pixels]);
-        if (tScratch) tScratchSize = pixels;
-    }
-    return tScratch.get();
-}
-
-void releaseLargeScratch() {
-    if (tScratchSize > kKeptScratchPixels) {
-        tScratch.reset();
-        tScratchSize = 0;
-    }
-}
-
 // `width` x `height` pixel values of `pixels` (rows `stride` bytes apart) as a new picture
 // with the colour table `colours`; null when it cannot be allocated.
 QImage pictureFrom(const std::uint8_t* pixels, std::ptrdiff_t stride, int width, int height,
@@ -306,30 +282,49 @@ QImage pictureFrom(const std::uint8_t* pixels, std::ptrdiff_t stride, int width,
     return picture;
 }
 
-// The first and last columns in which a pixel of rows `top` to `bottom` (inclusive) shows; first
-// > last when none does.
-std::pair<int, int> shownColumns(const std::uint8_t* pixels, int w, int top, int bottom) {
-    // The rows' indexes and-ed together, eight at a time: bit 2 of a column's stays set only
-    // when no pixel of it shows.
+void deleteBitmap(void* bitmap) {
+    delete[] static_cast<std::uint8_t*>(bitmap);
+}
+
+// The box of the pixels that show among `w` x `h` pixels (rows `stride` bytes apart): its first
+// and last row and column (inclusive); first > last when none shows. One pass over the rows,
+// their indexes and-ed together eight at a time: bit 2 of a row's (or a column's) stays set
+// only when none of its pixels shows. (Rows where nothing shows leave the columns as they are.)
+CNVobSubPacket::Box shownBox(const std::uint8_t* pixels, std::ptrdiff_t stride, int w, int h) {
+    constexpr std::uint64_t kClearBits = 0x0404040404040404u;
     const int whole = w / 8 * 8;
     std::vector<std::uint8_t> columns(std::size_t(w), kClear);
-    for (int y = top; y <= bottom; ++y) {
-        const std::uint8_t* row = pixels + std::ptrdiff_t(w) * y;
+    CNVobSubPacket::Box box{w, h, -1, -1};
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = pixels + stride * y;
+        std::uint64_t all = ~std::uint64_t(0);
         for (int x = 0; x < whole; x += 8) {
             std::uint64_t these;
             std::uint64_t those;
             std::memcpy(&these, columns.data() + x, 8);
             std::memcpy(&those, row + x, 8);
+            all &= those;
             these &= those;
             std::memcpy(columns.data() + x, &these, 8);
         }
-        for (int x = whole; x < w; ++x) columns[std::size_t(x)] &= row[x];
+        std::uint8_t tail = kClear;
+        for (int x = whole; x < w; ++x) {
+            tail &= row[x];
+            columns[std::size_t(x)] &= row[x];
+        }
+        if ((all & kClearBits) != kClearBits || !(tail & kClear)) {
+            box.top = std::min(box.top, y);
+            box.bottom = y;
+        }
     }
+    if (box.top > box.bottom) return box;
     int first = 0;
     while (first < w && (columns[std::size_t(first)] & kClear)) ++first;
     int last = w - 1;
     while (last > first && (columns[std::size_t(last)] & kClear)) --last;
-    return {first, last};
+    box.left = first;
+    box.right = last;
+    return box;
 }
 
 }  // namespace
@@ -338,9 +333,13 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
     const int w = _rect.width();
     const int h = _rect.height();
     if (w <= 0 || h <= 0) return {};
-    const std::size_t area = std::size_t(w) * std::size_t(h);
-    std::uint8_t* const pixels = scratch(area + Decoder::kSpare);
-    if (!pixels) return {};
+    // The bitmap: rows of whole 32-bit words, as a picture's, so that it becomes the picture
+    // itself when nothing is cropped.
+    const std::ptrdiff_t stride = (std::ptrdiff_t(w) + 3) / 4 * 4;
+    const std::size_t size = std::size_t(stride) * std::size_t(h);
+    std::unique_ptr<std::uint8_t[]> bitmap(new (std::nothrow) std::uint8_t[size + Decoder::kSpare]);
+    if (!bitmap) return {};
+    std::uint8_t* const pixels = bitmap.get();
 
     Decoder d;
     QList<QRgb> colours(kColours, 0);
@@ -363,7 +362,6 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
     // sequences start.
     std::array<int, 2> position{_offset[0] * 2, _offset[1] * 2};
     const std::array<int, 2> ends{_offset[1] * 2, _datasize * 2};
-    Box crop{w, h, 0, 0};  // rows for now: the first and the last in which a pixel shows
     int plane = 0;
     int x = 0;
     int y = 0;
@@ -373,8 +371,7 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
     while (more && y < h) {
         int at = position[std::size_t(plane)];
         const int end = ends[std::size_t(plane)];
-        std::uint8_t* const line = pixels + std::ptrdiff_t(w) * y;
-        unsigned drawn = kClear;  // the indexes drawn and-ed together
+        std::uint8_t* const line = pixels + stride * y;
         bool full = false;
         x = 0;
         while (!full) {
@@ -386,7 +383,7 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
                     more = false;
                     break;
                 }
-                full = d._drawPixelsTo(line, x, w, value, nibbles == 4 && value < 0x100, drawn);
+                full = d._drawPixelsTo(line, x, w, value, nibbles == 4 && value < 0x100);
                 continue;
             }
             // Up to three codes (12 nibbles, 13 from an odd position) from one read of 8 bytes.
@@ -402,13 +399,9 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
                 const int nibbles = Decoder::kCodeLengths[next >> 10];
                 word <<= 4 * nibbles;
                 at += nibbles;
-                full = d._drawPixelsTo(line, x, w, int(next >> (16 - 4 * nibbles)), next < 0x100, drawn);
+                full = d._drawPixelsTo(line, x, w, int(next >> (16 - 4 * nibbles)), next < 0x100);
             }
             if (!more) break;
-        }
-        if (!(drawn & kClear)) {
-            crop.top = std::min(crop.top, y);
-            crop.bottom = y;
         }
         if (!more) break;
         // The field's next line starts on a byte.
@@ -419,20 +412,15 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
         x = 0;
     }
     // What the data did not reach is transparent (and so is what runs drew past it).
-    if (y < h) std::fill(pixels + std::ptrdiff_t(w) * y + x, pixels + area, kClear);
+    if (y < h) std::fill(pixels + stride * y + x, pixels + size, kClear);
     _plane = std::uint16_t(plane);
     _aligned = (position[std::size_t(plane)] & 1) == 0;
     _offset = {std::uint16_t(position[0] >> 1), std::uint16_t(position[1] >> 1)};
 
-    // The box of the visible pixels (a row without a visible run holds only transparent ones),
-    // then the crop to it (the picture is kept whole when they lie on one row or column, or
-    // nowhere).
-    if (crop.top <= crop.bottom) {
-        const auto [left, right] = shownColumns(pixels, w, crop.top, crop.bottom);
-        crop.left = left;
-        crop.right = right;
-    }
-    _crop = crop;
+    // The box of the visible pixels, then the crop to it (the picture is kept whole when they
+    // lie on one row or column, or nowhere).
+    const Box shown = shownBox(pixels, stride, w, h);
+    _crop = shown.top <= shown.bottom ? shown : Box{w, h, 0, 0};
     QImage picture;
     if (_crop.left < _crop.right && _crop.top < _crop.bottom) {
         _crop.right += 1;
@@ -442,15 +430,19 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
         _crop.right = std::min(_crop.right, w);
         _crop.bottom = std::min(_crop.bottom, h);
         if (!(_crop == Box{0, 0, w, h})) {
-            picture = pictureFrom(pixels + std::ptrdiff_t(w) * _crop.top + _crop.left, w, _crop.width(),
+            picture = pictureFrom(pixels + stride * _crop.top + _crop.left, stride, _crop.width(),
                                   _crop.height(), colours);
             if (!picture.isNull()) {
                 _rect = Box{_rect.left + _crop.left, _rect.top + _crop.top, _rect.left + _crop.right,
                             _rect.top + _crop.bottom};
+                return picture;
             }
         }
     }
-    if (picture.isNull()) picture = pictureFrom(pixels, w, w, h, colours);
-    releaseLargeScratch();
+    // The whole bitmap is the picture.
+    picture = QImage(pixels, w, h, qsizetype(stride), QImage::Format_Indexed8, deleteBitmap, pixels);
+    if (picture.isNull()) return picture;
+    bitmap.release();  // the picture owns it now
+    picture.setColorTable(colours);
     return picture;
 }
