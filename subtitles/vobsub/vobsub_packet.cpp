@@ -193,6 +193,20 @@ namespace {
 constexpr std::uint8_t kClear = 4;
 constexpr qsizetype kColours = 5;
 
+// By the first six bits of a run-length code: its length in bits (16 when they are all zero,
+// 12 below 0x4, 8 below 0x10, else 4: a value of 0x4 or more after one nibble, 0x10 after two,
+// 0x40 after three), and the shift that leaves its value of the 16 bits that start with it.
+constexpr std::array<std::uint8_t, 64> kCodeBits = [] {
+    std::array<std::uint8_t, 64> bits{};
+    for (int i = 0; i < 64; ++i) bits[std::size_t(i)] = i >= 16 ? 4 : i >= 4 ? 8 : i >= 1 ? 12 : 16;
+    return bits;
+}();
+constexpr std::array<std::uint8_t, 64> kCodeShifts = [] {
+    std::array<std::uint8_t, 64> shifts{};
+    for (int i = 0; i < 64; ++i) shifts[std::size_t(i)] = std::uint8_t(16 - kCodeBits[std::size_t(i)]);
+    return shifts;
+}();
+
 }  // namespace
 
 // The decoder reads and draws with local copies of the packet's state (stores into the
@@ -207,53 +221,39 @@ struct CNVobSubPacket::Decoder {
     // last row.
     static constexpr int kShortRun = 16;
     static constexpr int kSpare = 256;
-    // The number of nibbles of a code by its first six bits (four nibbles when they are all
-    // zero, three below 0x4, two below 0x10: a value of 0x4 or more after one nibble, 0x10
-    // after two, 0x40 after three).
-    static constexpr std::array<std::uint8_t, 64> kCodeLengths = [] {
-        std::array<std::uint8_t, 64> lengths{};
-        for (int i = 0; i < 64; ++i) lengths[std::size_t(i)] = i >= 16 ? 1 : i >= 4 ? 2 : i >= 1 ? 3 : 4;
-        return lengths;
-    }();
-
     const std::uint8_t* data = nullptr;
     int limit = 0;  // bytes of the unit that may be read
     // The index drawn for each pixel value, as a short run.
-    alignas(16) std::uint8_t runs[4][kShortRun] = {};
+    const std::uint8_t (*runs)[kShortRun] = nullptr;
 
-    // The next 4-bit value at nibble position `at` (counted from the unit's start), which
-    // then advances; -1 past the end of the unit.
-    int _nibble(int& at) const {
-        const int byte = at >> 1;
-        if (byte >= limit) return -1;
-        const int value = (at & 1) ? data[byte] & 0x0F : data[byte] >> 4;
-        ++at;
-        return value;
-    }
-
-    // The run-length code at nibble position `at` (1 to 4 nibbles: a value of 0x4 or more
-    // after one nibble, 0x10 after two, 0x40 after three), read a nibble at a time, and the
-    // number of its nibbles; -1 when the unit ends inside it.
-    int _code(int& at, int* nibbles) const {
-        int value = _nibble(at);
-        int count = 1;
-        while (value >= 0 && count < 4 && value < (count == 1 ? 0x4 : count == 2 ? 0x10 : 0x40)) {
-            const int n = _nibble(at);
-            value = n < 0 ? -1 : (value << 4) | n;
+    // The run-length code at nibble position `at` (counted from the unit's start; 1 to 4
+    // nibbles: a value of 0x4 or more after one nibble, 0x10 after two, 0x40 after three), read
+    // a nibble at a time: its value, -1 when the unit ends inside it, and its nibbles.
+    struct Code {
+        int value;
+        int nibbles;
+    };
+    Code _code(int at) const {
+        int value = 0;
+        int count = 0;
+        do {
+            const int byte = (at + count) >> 1;
+            if (byte >= limit) return {-1, count};
+            value = (value << 4) | (((at + count) & 1) ? data[byte] & 0x0F : data[byte] >> 4);
             ++count;
-        }
-        *nibbles = count;
-        return value;
+        } while (count < 4 && value < (count == 1 ? 0x4 : count == 2 ? 0x10 : 0x40));
+        return {value, count};
     }
 
     // Draws the run of code `value`, or with `fill` the rest of the line, at `x` of `line`
-    // (w pixels) and moves `x` past it; true when the line is full.
-    bool _drawPixelsTo(std::uint8_t* line, int& x, int w, int value, bool fill) const {
+    // (w pixels): the position after it (w or more when the line is full). (Positions go in
+    // and out by value: the compiler would otherwise keep them in memory, which the stores of
+    // pixels might change.)
+    [[gnu::always_inline]] int _drawPixelsTo(std::uint8_t* line, int x, int w, int value, bool fill) const {
         const std::uint8_t* const run = runs[value & 3];
         if (fill) {
             std::memset(line + x, run[0], std::size_t(w - x));
-            x = w;
-            return true;
+            return w;
         }
         const int length = value >> 2;
         if (length <= kShortRun) {
@@ -261,8 +261,59 @@ struct CNVobSubPacket::Decoder {
         } else {
             std::memset(line + x, run[0], std::size_t(length));
         }
-        x += length;
-        return x >= w;
+        return x + length;
+    }
+
+    // Draws the line of the field whose reader stands at nibble `at` (the field's data ends at
+    // nibble `end`) into `line` (w pixels): the reader's position after it, the position in
+    // the line where drawing stopped, and false when the data ended (or ran past the unit)
+    // first. (A function of its own: its few values then all stay in registers.)
+    struct Line {
+        int at;
+        int x;
+        bool more;
+    };
+    [[gnu::noinline]] Line _drawLine(std::uint8_t* line, int w, int at, int end) const {
+        // (Copies: the stores of pixels might otherwise change the fields, as far as the
+        // compiler knows.)
+        const std::uint8_t* const bytes = data;
+        const int size = limit;
+        const std::uint8_t(*const pens)[kShortRun] = runs;
+        int x = 0;
+        for (;;) {
+            if ((at >> 1) + 8 > size || at + 12 > end) {
+                // Near the unit's or the field's end: one code, a nibble at a time.
+                const Code code = at < end ? _code(at) : Code{-1, 0};
+                if (code.value < 0) return {at, x, false};
+                at += code.nibbles;
+                x = _drawPixelsTo(line, x, w, code.value, code.nibbles == 4 && code.value < 0x100);
+                if (x >= w) return {at, x, true};
+                continue;
+            }
+            // Three codes (at most 12 nibbles, 13 from an odd position), all starting before the
+            // field's end, from one read of 8 bytes.
+            std::uint64_t word = qFromBigEndian<std::uint64_t>(bytes + (at >> 1)) << ((at & 1) * 4);
+            const int start = at;
+            int bits = 0;
+#pragma GCC unroll 3
+            for (int k = 0; k < 3; ++k) {
+                const auto next = std::uint32_t(word >> 48);
+                const int length = kCodeBits[next >> 10];
+                const int value = int(next >> kCodeShifts[next >> 10]);
+                word <<= length;
+                bits += length;
+                if (length >= 12) {
+                    // Runs of 16 pixels or more, and (four nibbles below 0x100) line ends.
+                    x = _drawPixelsTo(line, x, w, value, next < 0x100);
+                } else {
+                    // Runs of 1 to 15 pixels: one short store.
+                    std::memcpy(line + x, pens[value & 3], kShortRun);
+                    x += value >> 2;
+                }
+                if (x >= w) return {start + (bits >> 2), x, true};
+            }
+            at = start + (bits >> 2);
+        }
     }
 };
 
@@ -286,33 +337,37 @@ void deleteBitmap(void* bitmap) {
     delete[] static_cast<std::uint8_t*>(bitmap);
 }
 
+// Sixteen indexes at once (the compilers make one vector register of them).
+typedef std::uint8_t Indexes16 __attribute__((vector_size(16)));
+typedef std::uint64_t Halves16 __attribute__((vector_size(16)));
+
 // The box of the pixels that show among `w` x `h` pixels (rows `stride` bytes apart): its first
 // and last row and column (inclusive); first > last when none shows. One pass over the rows,
-// their indexes and-ed together eight at a time: bit 2 of a row's (or a column's) stays set
+// their indexes and-ed together sixteen at a time: bit 2 of a row's (or a column's) stays set
 // only when none of its pixels shows. (Rows where nothing shows leave the columns as they are.)
 CNVobSubPacket::Box shownBox(const std::uint8_t* pixels, std::ptrdiff_t stride, int w, int h) {
-    constexpr std::uint64_t kClearBits = 0x0404040404040404u;
-    const int whole = w / 8 * 8;
+    const int whole = w / 16 * 16;
     std::vector<std::uint8_t> columns(std::size_t(w), kClear);
     CNVobSubPacket::Box box{w, h, -1, -1};
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* row = pixels + stride * y;
-        std::uint64_t all = ~std::uint64_t(0);
-        for (int x = 0; x < whole; x += 8) {
-            std::uint64_t these;
-            std::uint64_t those;
-            std::memcpy(&these, columns.data() + x, 8);
-            std::memcpy(&those, row + x, 8);
+        Indexes16 all = ~Indexes16{};
+        for (int x = 0; x < whole; x += 16) {
+            Indexes16 these;
+            Indexes16 those;
+            std::memcpy(&these, columns.data() + x, 16);
+            std::memcpy(&those, row + x, 16);
             all &= those;
             these &= those;
-            std::memcpy(columns.data() + x, &these, 8);
+            std::memcpy(columns.data() + x, &these, 16);
         }
-        std::uint8_t tail = kClear;
+        const auto halves = Halves16(all);
+        std::uint64_t shown = ~(halves[0] & halves[1]);  // bit 2 of a byte set where a pixel shows
         for (int x = whole; x < w; ++x) {
-            tail &= row[x];
+            shown |= std::uint8_t(~row[x]);
             columns[std::size_t(x)] &= row[x];
         }
-        if ((all & kClearBits) != kClearBits || !(tail & kClear)) {
+        if (shown & 0x0404040404040404u) {
             box.top = std::min(box.top, y);
             box.bottom = y;
         }
@@ -342,6 +397,8 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
     std::uint8_t* const pixels = bitmap.get();
 
     Decoder d;
+    alignas(16) std::uint8_t runs[4][Decoder::kShortRun];
+    d.runs = runs;
     QList<QRgb> colours(kColours, 0);
     for (std::size_t i = 0; i < 4; ++i) {
         CNVobSubColor color;
@@ -353,7 +410,7 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
         }
         colours[qsizetype(i)] = info.paletteColor(color);
         // A fully transparent colour does not count for the crop box.
-        std::memset(d.runs[i], color.alpha != 0 ? int(i) : kClear, Decoder::kShortRun);
+        std::memset(runs[i], color.alpha != 0 ? int(i) : kClear, Decoder::kShortRun);
     }
     d.data = _data.data();
     d.limit = std::min(_packetsize, int(_data.size()));
@@ -369,40 +426,11 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
     // decoding ends when the field whose turn it is has no data left, or past the last line.
     bool more = true;
     while (more && y < h) {
-        int at = position[std::size_t(plane)];
-        const int end = ends[std::size_t(plane)];
-        std::uint8_t* const line = pixels + stride * y;
-        bool full = false;
-        x = 0;
-        while (!full) {
-            if ((at >> 1) + 8 > d.limit) {
-                // Near the unit's end: a nibble at a time.
-                int nibbles = 0;
-                const int value = at < end ? d._code(at, &nibbles) : -1;
-                if (value < 0) {  // the field's data ended, or ran past the unit
-                    more = false;
-                    break;
-                }
-                full = d._drawPixelsTo(line, x, w, value, nibbles == 4 && value < 0x100);
-                continue;
-            }
-            // Up to three codes (12 nibbles, 13 from an odd position) from one read of 8 bytes.
-            std::uint64_t word = qFromBigEndian<std::uint64_t>(d.data + (at >> 1)) << ((at & 1) * 4);
-#pragma GCC unroll 3
-            for (int k = 0; k < 3 && !full; ++k) {
-                if (at >= end) {
-                    more = false;
-                    break;
-                }
-                // The code's value tells its length; four nibbles below 0x100 fill the line.
-                const auto next = std::uint32_t(word >> 48);
-                const int nibbles = Decoder::kCodeLengths[next >> 10];
-                word <<= 4 * nibbles;
-                at += nibbles;
-                full = d._drawPixelsTo(line, x, w, int(next >> (16 - 4 * nibbles)), next < 0x100);
-            }
-            if (!more) break;
-        }
+        const Decoder::Line drawn =
+            d._drawLine(pixels + stride * y, w, position[std::size_t(plane)], ends[std::size_t(plane)]);
+        int at = drawn.at;
+        x = drawn.x;
+        more = drawn.more;
         if (!more) break;
         // The field's next line starts on a byte.
         at += at & 1;
