@@ -85,11 +85,44 @@ void releaseSharedOverlays() {
     for (std::unique_ptr<CNTextOverlay>* slot : sharedSlots()) slot->reset();
 }
 
-QString layoutText(const QString& text) {
-    QString s = text;
-    s.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
-    s.replace(u'\n', QChar::LineSeparator);
-    s.replace(u'\r', QChar::LineSeparator);
+// The text as the layout takes it: every line end (CRLF, LF, CR) one line separator. `formats`
+// index `text`; their positions move with the CRLFs that become one character.
+QString layoutText(const QString& text, const CNTextView::FormatRanges& formats,
+                   CNTextView::FormatRanges* laidOut) {
+    QString s;
+    s.reserve(text.size());
+    // shift[i]: how many characters fewer lie before position i in the laid-out text.
+    std::vector<int> shift;
+    if (!formats.isEmpty()) shift.assign(static_cast<size_t>(text.size()) + 1, 0);
+    int removed = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!shift.empty()) shift[static_cast<size_t>(i)] = removed;
+        const QChar c = text[i];
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            s.append(QChar::LineSeparator);
+            ++i;
+            ++removed;
+            if (!shift.empty()) shift[static_cast<size_t>(i)] = removed;
+        } else if (c == u'\r' || c == u'\n') {
+            s.append(QChar::LineSeparator);
+        } else {
+            s.append(c);
+        }
+    }
+    if (!shift.empty()) shift[static_cast<size_t>(text.size())] = removed;
+    if (laidOut) {
+        laidOut->clear();
+        const int length = static_cast<int>(text.size());
+        for (const QTextLayout::FormatRange& range : formats) {
+            const int start = std::clamp(range.start, 0, length);
+            const int end = std::clamp(range.start + range.length, start, length);
+            if (end == start) continue;
+            QTextLayout::FormatRange moved = range;
+            moved.start = start - shift[static_cast<size_t>(start)];
+            moved.length = (end - shift[static_cast<size_t>(end)]) - moved.start;
+            laidOut->append(moved);
+        }
+    }
     return s;
 }
 
@@ -197,8 +230,13 @@ void CNTextView::invalidate() {
 }
 
 void CNTextView::setString(const QString& string) {
-    if (string == _string) return;
+    setStyledString(string, {});
+}
+
+void CNTextView::setStyledString(const QString& string, const FormatRanges& formats) {
+    if (string == _string && formats == _formats) return;
     _string = string;
+    _formats = formats;
     invalidate();
 }
 
@@ -252,6 +290,14 @@ void CNTextView::setFrameSize(const QSizeF& size) {
     invalidate();
 }
 
+void CNTextView::prepare(QTextLayout& layout) const {
+    FormatRanges formats;
+    layout.setText(layoutText(_string, _formats, _formats.isEmpty() ? nullptr : &formats));
+    layout.setFont(_font);
+    if (!formats.isEmpty()) layout.setFormats(formats);
+    layOut(layout);
+}
+
 void CNTextView::layOut(QTextLayout& layout) const {
     QTextOption option;
     option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
@@ -278,8 +324,8 @@ void CNTextView::layOut(QTextLayout& layout) const {
 }
 
 QSizeF CNTextView::usedSize() const {
-    QTextLayout layout(layoutText(_string), _font, this);
-    layOut(layout);
+    QTextLayout layout(QString(), _font, this);
+    prepare(layout);
     qreal widest = 0;
     qreal height = 0;
     for (int i = 0; i < layout.lineCount(); ++i) {
@@ -306,8 +352,8 @@ QImage CNTextView::renderText(qreal dpr) const {
     glyphs.setDevicePixelRatio(dpr);
     glyphs.fill(Qt::transparent);
     {
-        QTextLayout layout(layoutText(_string), _font, this);
-        layOut(layout);
+        QTextLayout layout(QString(), _font, this);
+        prepare(layout);
         QPainter painter(&glyphs);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setPen(_textColor.isValid() ? _textColor : QColor(Qt::black));
@@ -375,9 +421,14 @@ QString CNTextOverlay::text() const {
 }
 
 void CNTextOverlay::setText(const QString& text) {
-    if (text == _view->string()) return;  // a null string counts as empty
+    setStyledText(text, {});
+}
+
+void CNTextOverlay::setStyledText(const QString& text, const CNTextView::FormatRanges& formats) {
+    // A null string counts as empty.
+    if (text == _view->string() && formats == _view->formats()) return;
     CN_TRACE(QStringLiteral("%1: Set Text: %2").arg(className(), text));
-    _view->setString(text.isNull() ? QString(QLatin1String("")) : text);
+    _view->setStyledString(text.isNull() ? QString(QLatin1String("")) : text, formats);
     sizeToFit();
 }
 

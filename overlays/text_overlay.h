@@ -1,12 +1,13 @@
 #pragma once
-// CNTextOverlay: a child overlay showing one block of centred, wrapped, single-font text with
+// CNTextOverlay: a child overlay showing one block of centred, wrapped text in one font with
 // an optional blurred drop shadow, sized to fit its text and placed by its style's alignment.
 // The feedback overlay, the on-screen display and the text subtitle view are text overlays.
 //
 // CNTextView draws the text (QTextLayout, one font, one colour) inside the overlay's content
-// view; CNShadow holds the shadow's offset, blur radius and colour and draws it beneath the
-// text. Fonts are found by family name through the system's font database, falling back to the
-// desktop's default font.
+// view, optionally with styled runs (italic, bold, underline, colour) laid over that font and
+// colour, which the text subtitle view uses for the markup of subtitle files; CNShadow holds the shadow's
+// offset, blur radius and colour and draws it beneath the text. Fonts are found by family name through the
+// system's font database, falling back to the desktop's default font.
 //
 // Sizes are in points of the window layer. Font sizes count as pixels at 96 dpi (a 24-point
 // text has an em of 24 pixels there) and follow the desktop's font resolution. Main thread only.
@@ -16,16 +17,17 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QList>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
 class QPainter;
-class QTextLayout;
 
 // Stands for an unbounded length in text layout sizes.
 inline constexpr float CNLargeNumberForText = 1.0e7f;
@@ -91,8 +93,17 @@ class CNTextView : public QWidget {
     CNTextView(const QRectF& frame, float containerWidth, QWidget* parent = nullptr);
     ~CNTextView() override;
 
+    // Runs of the string drawn in another style: each range's format (italic, weight,
+    // underline, foreground) lies over the view's font and text colour. Positions index the
+    // string as given; line ends of any form count as they stand there.
+    using FormatRanges = QList<QTextLayout::FormatRange>;
+
     QString string() const { return _string; }
+    // Plain text: the whole string in the view's font and colour.
     void setString(const QString& string);
+    // The string with styled runs; an unchanged pair does nothing.
+    void setStyledString(const QString& string, const FormatRanges& formats);
+    FormatRanges formats() const { return _formats; }
     QFont font() const { return _font; }
     void setFont(const QFont& font);
     QColor textColor() const { return _textColor; }
@@ -123,11 +134,14 @@ class CNTextView : public QWidget {
   private:
     void invalidate();
     void applyGeometry();
+    // Gives `layout` the text and runs as they are laid out, and lays it out.
+    void prepare(QTextLayout& layout) const;
     void layOut(QTextLayout& layout) const;
     QImage renderText(qreal dpr) const;
     int margin() const;
 
     QString _string;
+    FormatRanges _formats;
     QFont _font;
     QColor _textColor = Qt::white;
     float _containerWidth;
@@ -158,6 +172,9 @@ class CNTextOverlay : public CNChildOverlay {
     QString text() const;
     // None counts as empty; an unchanged text does nothing.
     void setText(const QString& text);
+    // The same with styled runs over the text (CNTextView::setStyledString); an unchanged text
+    // with unchanged runs does nothing.
+    void setStyledText(const QString& text, const CNTextView::FormatRanges& formats);
     void setTextFont(const QFont& font);
     void setTextFontName(const QString& family);
     void setTextFontSize(float size);

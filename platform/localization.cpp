@@ -29,6 +29,11 @@ QString CNStringWithFormat(const QString& format, std::initializer_list<QString>
         } else if ((kind == u'@' || kind == u'd' || kind == u's') && next != arguments.end()) {
             result.append(*next++);
             ++i;
+        } else if (kind.isDigit() && kind != u'0' &&
+                   qsizetype(kind.digitValue()) <= qsizetype(arguments.size())) {
+            // Translations may place the arguments in their own order: "%1", "%2" ...
+            result.append(*(arguments.begin() + (kind.digitValue() - 1)));
+            ++i;
         } else {
             result.append(c);
         }
@@ -44,7 +49,8 @@ void installTranslations() {
     // installed on top and falls back to English for what it lacks.
     auto install = [](const QLocale& locale) {
         auto* translator = new QTranslator(QCoreApplication::instance());
-        if (translator->load(locale, QStringLiteral("cinelle"), QStringLiteral("_"), QStringLiteral(":/translations")) &&
+        if (translator->load(locale, QStringLiteral("cinelle"), QStringLiteral("_"),
+                             QStringLiteral(":/translations")) &&
             !translator->isEmpty()) {
             QCoreApplication::installTranslator(translator);
         } else {

@@ -11,7 +11,8 @@ QString CNLocalizedString(const char* key);
 QString CNLocalizedString(const QString& key);
 
 // Fills the placeholders of a looked-up format in order: each "%@", "%d" or "%s" takes the next
-// argument; "%%" is a percent sign. Placeholders without an argument stay as they are.
+// argument; "%1" ... "%9" take that argument, for translations that reorder them; "%%" is a
+// percent sign. Placeholders without an argument stay as they are.
 QString CNStringWithFormat(const QString& format, std::initializer_list<QString> arguments);
 
 namespace platform {

@@ -33,38 +33,6 @@ std::unique_ptr<CNMovie> openMovie(const QUrl& url, int* stickyError) {
     return movie;
 }
 
-// Fills a localized format: its placeholders ("%@" and "%d" as the keys write them, or "%1",
-// "%2" as translations do) take `args` in order. A text without placeholders stays as it is.
-QString formatLocalized(const QString& format, const QStringList& args) {
-    QString out;
-    out.reserve(format.size() + 32);
-    qsizetype next = 0;
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        const QChar c = format[i];
-        if (c == u'%' && i + 1 < format.size()) {
-            const QChar d = format[i + 1];
-            if (d == u'%') {
-                out += u'%';
-                ++i;
-                continue;
-            }
-            if (d == u'@' || d == u'd') {
-                if (next < args.size()) out += args[next++];
-                ++i;
-                continue;
-            }
-            if (d.isDigit() && d != u'0') {
-                const qsizetype n = d.digitValue() - 1;
-                if (n < args.size()) out += args[n];
-                ++i;
-                continue;
-            }
-        }
-        out += c;
-    }
-    return out;
-}
-
 QString lastPathComponent(const QUrl& url) {
     return QFileInfo(url.path()).fileName();
 }
@@ -134,11 +102,11 @@ bool CNPlaylistController::addURLs(const QList<QUrl>& urls, bool replace, bool s
         if (!movie) {
             CN_ERROR(QStringLiteral("CNPlaylistController: QT failed to open movie."));
             if (_reports_error) {
-                platform::runAlertPanel(
-                    formatLocalized(CNLocalizedString("QTUnableToOpenFileError"), {lastPathComponent(url)}),
-                    formatLocalized(CNLocalizedString("QTUnableToOpenFileDetails"),
-                                    {QString::number(sticky)}),
-                    CNLocalizedString("OK"));
+                platform::runAlertPanel(CNStringWithFormat(CNLocalizedString("QTUnableToOpenFileError"),
+                                                           {lastPathComponent(url)}),
+                                        CNStringWithFormat(CNLocalizedString("QTUnableToOpenFileDetails"),
+                                                           {QString::number(sticky)}),
+                                        CNLocalizedString("OK"));
             }
             continue;
         }
@@ -146,9 +114,10 @@ bool CNPlaylistController::addURLs(const QList<QUrl>& urls, bool replace, bool s
             CN_ERROR(QStringLiteral("CNPlaylistController: QT sticky error: %1.").arg(sticky));
             if (_reports_error && sticky == kInvalidMediaError) {
                 const int answer = platform::runAlertPanel(
-                    formatLocalized(CNLocalizedString("QTUnableToPlayFileError"), {lastPathComponent(url)}),
-                    formatLocalized(CNLocalizedString("QTUnableToPlayFileDetails"),
-                                    {QString::number(sticky)}),
+                    CNStringWithFormat(CNLocalizedString("QTUnableToPlayFileError"),
+                                       {lastPathComponent(url)}),
+                    CNStringWithFormat(CNLocalizedString("QTUnableToPlayFileDetails"),
+                                       {QString::number(sticky)}),
                     CNLocalizedString("Continue"), QString(), CNLocalizedString("Cancel"));
                 if (answer != 1) {
                     CN_ERROR(QStringLiteral("CNPlaylistController: Cancelled effort to open movie."));
@@ -445,5 +414,5 @@ QString CNPlaylistController::loopingInfoAsString() const {
             mode = CNLocalizedString("Off");
             break;
     }
-    return formatLocalized(CNLocalizedString("Loop: %@"), {mode});
+    return CNStringWithFormat(CNLocalizedString("Loop: %@"), {mode});
 }

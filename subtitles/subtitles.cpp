@@ -31,12 +31,12 @@ int32_t clampedTime(float value) {
 
 // Takes `mutex` only for threaded streams; the others live on the main thread alone.
 class OptionalLock {
-public:
+  public:
     OptionalLock(std::mutex& mutex, bool take) {
         if (take) _lock = std::unique_lock<std::mutex>(mutex);
     }
 
-private:
+  private:
     std::unique_lock<std::mutex> _lock;
 };
 
@@ -346,6 +346,9 @@ void CNSubtitles::setFrameRate(int32_t index) {
         subtitle->setEnd(clampedTime(static_cast<float>(subtitle->end()) * ratio));
     }
     _fps = index;
+    // The lookup cache holds times of the old rate: the next lookup starts afresh.
+    OptionalLock lock(_subGuard, isThreaded());
+    _resetCache();
 }
 
 int32_t CNSubtitles::ajustToMovieTimeScale(int64_t value) const {

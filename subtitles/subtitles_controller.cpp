@@ -1,10 +1,276 @@
 #include "subtitles/subtitles_controller.h"
 
+#include "app/app_controller.h"
+#include "app/keys.h"
+#include "app/user_defaults.h"
+#include "overlays/subtitle_views.h"
 #include "platform/localization.h"
+#include "platform/log.h"
+#include "playback/full_screen_window.h"
+#include "playback/movie.h"
+#include "playback/movie_view.h"
+#include "subtitles/subtitles.h"
+#include "subtitles/vobsub/vobsub_subtitles.h"
 
-CNSubtitlesController::CNSubtitlesController() = default;
-CNSubtitlesController::~CNSubtitlesController() = default;
+#include <algorithm>
+
+namespace {
+
+const QString kClassName = QStringLiteral("CNSubtitlesController");
+
+void postSubtitlesChanged(const std::shared_ptr<CNSubtitles>& current) {
+    platform::NotificationCenter::defaultCenter().postNotificationName(CNSubtitlesChangedNotification,
+                                                                       current.get());
+}
+
+}  // namespace
+
+CNSubtitlesController::CNSubtitlesController() {
+    _subtitlesOn = CNUserDefaults::standardUserDefaults()->boolForKey(CNDisplaySubtitles);
+    _index = kNoIndex;
+    _savedIndex = 0;
+    _preferredType = -1;
+    _preferredIndex = 0;
+    _observers.add(CNPlaylistMovieChangedNotification,
+                   [this](const platform::Notification& n) { currentMovieChanged(n); });
+    _observers.add(CNMovieInterestingTimeNotification,
+                   [this](const platform::Notification& n) { movieInterestingTime(n); });
+    _observers.add(CNPreferencesChangedNotification,
+                   [this](const platform::Notification& n) { preferencesChanged(n); });
+}
+
+CNSubtitlesController::~CNSubtitlesController() {
+    _observers.removeAll();
+    _view = nullptr;
+    _textView.reset();
+    _imageView.reset();
+}
+
+uint32_t CNSubtitlesController::count() const {
+    return static_cast<uint32_t>(_subtitles.size());
+}
+
+bool CNSubtitlesController::_isInList(const std::shared_ptr<CNSubtitles>& subtitles) const {
+    return std::find(_subtitles.begin(), _subtitles.end(), subtitles) != _subtitles.end();
+}
+
+int32_t CNSubtitlesController::_movieTime() const {
+    CNMovieView* view = gAppController ? gAppController->movieView() : nullptr;
+    CNMovie* movie = view ? view->movie() : nullptr;
+    return movie ? movie->time() : 0;
+}
+
+std::shared_ptr<CNSubtitles> CNSubtitlesController::preferredSubtitles() const {
+    if (!_savedPath.isEmpty()) {
+        for (const auto& stream : _subtitles) {
+            if (stream->path() == _savedPath && static_cast<uint32_t>(stream->streamIndex()) == _savedIndex)
+                return stream;
+        }
+    }
+    if (_preferredType != -1) {
+        for (const auto& stream : _subtitles) {
+            if (stream->type() == _preferredType &&
+                static_cast<uint32_t>(stream->streamIndex()) == _preferredIndex)
+                return stream;
+        }
+    }
+    return _subtitles.empty() ? nullptr : _subtitles.front();
+}
+
+// Selection
+
+void CNSubtitlesController::setCurrent(const std::shared_ptr<CNSubtitles>& s) {
+    _current = s;
+    if (!s) {
+        _index = kNoIndex;
+    } else {
+        const auto it = std::find(_subtitles.begin(), _subtitles.end(), s);
+        _index = it == _subtitles.end() ? kNotFound : static_cast<uint32_t>(it - _subtitles.begin());
+    }
+    CN_TRACE(QStringLiteral("%1: Switching to subtitles stream: \"%2\"")
+                 .arg(kClassName, s ? s->title() : QString()));
+    if (s && s->isImageBased() && s != _cached) {
+        // At most one picture stream stays loaded; text streams are never unloaded.
+        if (_cached) _cached->unload();
+        _cached = s;
+    }
+    if (s) {
+        _preferredType = s->type();
+        _preferredIndex = static_cast<uint32_t>(s->streamIndex());
+        s->preload();
+        platform::Window* parent = gAppController ? gAppController->window() : nullptr;
+        if (s->isTextBased()) {
+            if (!_textView) {
+                _textView = CNTextSubView::subTextViewWithParent(parent);
+                _textView->orderFront();
+            }
+            _setView(_textView.get());
+        } else if (s->isImageBased()) {
+            if (!_imageView) {
+                _imageView = CNImageSubView::subImageViewWithParent(parent);
+                _imageView->orderFront();
+            }
+            if (const auto* vobsub = dynamic_cast<const CNVobSubSubtitles*>(s.get());
+                vobsub && vobsub->info()) {
+                _imageView->setMaxAlpha(vobsub->info()->alpha());
+                _imageView->setFadingInInterval(vobsub->info()->fadeIn());
+                _imageView->setFadingOutInterval(vobsub->info()->fadeOut());
+            }
+            _setView(_imageView.get());
+        }
+        _setSubtitle(s->subtitleForTime(_movieTime()));
+    } else {
+        _setSubtitle(nullptr);
+    }
+    postSubtitlesChanged(_current);
+}
+
+void CNSubtitlesController::_attach(CNChildOverlay* view) const {
+    platform::Window* main = gAppController ? gAppController->window() : nullptr;
+    if (!view || !main || view->parentWindow()) return;
+    main->addChildWindow(view, platform::kWindowAbove);
+    view->orderFront();
+    view->contentSizeChanged(nullptr);
+}
+
+void CNSubtitlesController::_setView(CNChildOverlay* view) {
+    if (view != _view) {
+        if (_view) {
+            _setSubtitle(nullptr);
+            _view->hide();
+        }
+        _view = view;
+    }
+    _attach(_view);
+    if (_view) _view->currentSubtitlesChanged(platform::Notification{});
+}
+
+void CNSubtitlesController::_setSubtitle(const std::shared_ptr<CNSubtitle>& subtitle) {
+    if (!_view) return;
+    if (_view == _textView.get()) {
+        _textView->setSubtitle(subtitle);
+    } else if (_view == _imageView.get()) {
+        _imageView->setSubtitle(subtitle);
+    }
+}
+
+void CNSubtitlesController::setCurrenWithIndex(int32_t i) {
+    if (i >= 0 && static_cast<uint32_t>(i) < count()) {
+        _setDisplaySubtitles(true, false);
+        // The stream already shown: display on is all. (After a movie change with display off,
+        // the same position of the new movie is another stream.)
+        if (static_cast<uint32_t>(i) == _index && _subtitles[static_cast<size_t>(i)] == _current) return;
+        _index = static_cast<uint32_t>(i);
+        setCurrent(_subtitles[static_cast<size_t>(i)]);
+    } else {
+        _index = kNoIndex;
+        _setDisplaySubtitles(false, false);
+    }
+}
+
+// Display
+
+void CNSubtitlesController::setDisplaySubtitles(bool on) {
+    _setDisplaySubtitles(on, true);
+}
+
+void CNSubtitlesController::_setDisplaySubtitles(bool on, bool select) {
+    if (count() == 0 || on == _subtitlesOn) return;
+    CN_TRACE(QStringLiteral("%1: Turning subtitles %2")
+                 .arg(kClassName, on ? QStringLiteral("ON") : QStringLiteral("OFF")));
+    const bool currentIsHere = _current && _isInList(_current);
+    // The entry the view kept from when display went off may have ended meanwhile.
+    if (on && currentIsHere) _setSubtitle(_current->subtitleForTime(_movieTime()));
+    if (_view) {
+        if (on) {
+            _view->show();
+        } else {
+            _view->hide();
+        }
+    }
+    _subtitlesOn = on;
+    CNUserDefaults::standardUserDefaults()->setBool(on, CNDisplaySubtitles);
+    if (on && select && !currentIsHere) {
+        // Nothing of this movie was selected while display was off.
+        setCurrent(preferredSubtitles());
+        return;  // setCurrent posted the change
+    }
+    postSubtitlesChanged(_current);
+}
+
+void CNSubtitlesController::toggleSubtitles() {
+    setDisplaySubtitles(!_subtitlesOn);
+}
+
+void CNSubtitlesController::cycleSubtitles(int32_t d) {
+    if (count() == 0) return;
+    // In 64 bits: the index of a stream not in the list is the largest 31-bit number.
+    const int64_t index = _index == kNoIndex ? -1 : static_cast<int64_t>(_index);
+    int64_t target = index;
+    if (d == -1) {
+        target = _subtitlesOn ? index - 1 : static_cast<int64_t>(count()) - 1;
+    } else if (d == 1) {
+        target = _subtitlesOn ? index + 1 : 0;
+    }
+    if (target < 0 || target >= static_cast<int64_t>(count())) target = -1;
+    setCurrenWithIndex(static_cast<int32_t>(target));
+}
+
+void CNSubtitlesController::setSavedPath(const QString& path, uint32_t index) {
+    _savedPath = path;
+    _savedIndex = index;
+}
 
 QString CNSubtitlesController::currentInfoAsString() const {
-    return CNStringWithFormat(CNLocalizedString("Subtitles: %@"), {CNLocalizedString("None")});
+    QString what;
+    if (count() == 0) {
+        what = CNLocalizedString("None");
+    } else if (_subtitlesOn) {
+        what = QStringLiteral("%1 (%2/%3)")
+                   .arg(_current ? _current->title() : QString())
+                   .arg(_index == kNoIndex ? 0 : static_cast<int64_t>(_index) + 1)
+                   .arg(count());
+    } else {
+        what = CNLocalizedString("Off");
+    }
+    return CNStringWithFormat(CNLocalizedString("Subtitles: %@"), {what});
+}
+
+// Observers
+
+void CNSubtitlesController::currentMovieChanged(const platform::Notification& n) {
+    CNMovie* movie = n.objectAs<CNMovie>();
+    const CNMovie::SubtitleList* list = movie ? movie->subtitles() : nullptr;
+    _subtitles = list ? *list : SubtitlesList();
+    if (_subtitlesOn) setCurrent(preferredSubtitles());
+    if (_view) _view->currentMovieChanged(n);
+}
+
+void CNSubtitlesController::movieInterestingTime(const platform::Notification& n) {
+    if (!_current || !_subtitlesOn) return;
+    CNMovie* movie = n.objectAs<CNMovie>();
+    _setSubtitle(_current->subtitleForTime(movie ? movie->time() : _movieTime()));
+}
+
+void CNSubtitlesController::preferencesChanged(const platform::Notification& n) {
+    auto* defaults = CNUserDefaults::standardUserDefaults();
+    if (n.isObject(CNDisplaySubtitles)) {
+        setDisplaySubtitles(defaults->boolForKey(CNDisplaySubtitles));
+    } else if (n.isObject(CNSubtitlesDefaultEncoding)) {
+        // A picture stream has no text to decode again (and would make the main thread wait
+        // for its load).
+        if (!_current || !_current->isTextBased()) return;
+        _current->setEncoding(static_cast<uint32_t>(defaults->integerForKey(CNSubtitlesDefaultEncoding)));
+        if (_subtitlesOn) {
+            // The null first makes the view draw the new text of the same entry.
+            _setSubtitle(nullptr);
+            _setSubtitle(_current->current());
+        }
+    } else if (n.isObject(CNSubtitlesDefaultFPS)) {
+        if (!_current || !_current->isFrameBased()) return;
+        _current->setFrameRate(static_cast<int32_t>(defaults->integerForKey(CNSubtitlesDefaultFPS)));
+        // The lookup's cache still holds a time from before the rescaling: search afresh.
+        _current->reset();
+        if (_subtitlesOn) _setSubtitle(_current->subtitleForTime(_movieTime()));
+    }
 }

@@ -1,17 +1,104 @@
 #pragma once
-// CNSubtitlesController: chooses and shows the current movie's subtitle stream.
-// SKELETON: built with the text subtitles.
+// CNSubtitlesController: decides which subtitle stream of the current movie is shown, whether
+// subtitles are shown at all ("CNDisplaySubtitles"), and keeps the subtitle view up to date
+// while the movie plays. The application controller creates the one instance (its subtitles());
+// the keys, the remote and the menus cycle and select through it; the on-screen display and the
+// feedback show its currentInfoAsString.
+//
+// It follows the playlist's movie changes (the new movie's streams; with display on, the
+// preferred stream: a restored one, else the format and language position last selected, else
+// the first), the movie's interesting times (the entry for the new time goes to the view) and
+// the encoding and frame-rate settings (the current stream is decoded again or rescaled). Every
+// selection and display change posts "CNSubtitlesChangedNotification" with the current stream.
+//
+// It owns the two subtitle views, children of the main window, each made the first time a
+// stream of its kind is selected: the text view for text streams, the picture view for VobSub.
+// It shares the streams with their movie and keeps at most one picture stream loaded: selecting
+// another one unloads the previous. Main thread only.
+
+#include "platform/notification_center.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
+
+class CNChildOverlay;
+class CNImageSubView;
+class CNSubtitle;
+class CNSubtitles;
+class CNTextSubView;
 
 class CNSubtitlesController {
   public:
+    using SubtitlesList = std::vector<std::shared_ptr<CNSubtitles>>;
+    // _index when no stream is selected, and for a stream that is not in the list.
+    static constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
+    static constexpr uint32_t kNotFound = 2147483647u;
+
     CNSubtitlesController();
     ~CNSubtitlesController();
+    CNSubtitlesController(const CNSubtitlesController&) = delete;
+    CNSubtitlesController& operator=(const CNSubtitlesController&) = delete;
 
-    // Placeholders for the keys and the on-screen display: no stream is known yet.
-    void cycleSubtitles(int32_t) {}
+    std::shared_ptr<CNSubtitles> current() const { return _current; }
+    uint32_t index() const { return _index; }
+    // The number of streams of the current movie.
+    uint32_t count() const;
+    uint32_t subtitlesCount() const { return count(); }
+    bool isSubtitlesPresent() const { return count() > 0; }
+    bool isSubtitlesOn() const { return _subtitlesOn; }
+    // The stream to select for a newly current movie; null without streams.
+    std::shared_ptr<CNSubtitles> preferredSubtitles() const;
+
+    // Selects a stream (null: none) and shows its entry for the present time.
+    void setCurrent(const std::shared_ptr<CNSubtitles>& subtitles);
+    // Selects by position and turns display on; a position outside the list turns display off.
+    void setCurrenWithIndex(int32_t index);
+    void setDisplaySubtitles(bool on);
+    void toggleSubtitles();
+    // Steps through "Off" and the streams: +1 forwards, -1 backwards.
+    void cycleSubtitles(int32_t direction);
+    // The stream to prefer at the next movie change (state restore); an empty path clears it.
+    void setSavedPath(const QString& path, uint32_t index);
+    // "Subtitles: <title> (i/n)", "Subtitles: Off" or "Subtitles: None", localized.
     QString currentInfoAsString() const;
+
+    // Observers.
+    void currentMovieChanged(const platform::Notification& notification);
+    void movieInterestingTime(const platform::Notification& notification);
+    void preferencesChanged(const platform::Notification& notification);
+
+    // The views (none until a stream of their kind was first selected) and the active one.
+    CNTextSubView* textView() const { return _textView.get(); }
+    CNImageSubView* imageView() const { return _imageView.get(); }
+    CNChildOverlay* activeView() const { return _view; }
+
+  private:
+    void _setView(CNChildOverlay* view);
+    // Gives the active view an entry (none included).
+    void _setSubtitle(const std::shared_ptr<CNSubtitle>& subtitle);
+    // Display on or off; `select` lets a stream of an earlier movie give way to the present
+    // movie's preferred one.
+    void _setDisplaySubtitles(bool on, bool select);
+    // Puts a view whose window went back on the present main window.
+    void _attach(CNChildOverlay* view) const;
+    bool _isInList(const std::shared_ptr<CNSubtitles>& subtitles) const;
+    // The time of the movie in the main movie view (0 without one).
+    int32_t _movieTime() const;
+
+    SubtitlesList _subtitles;
+    std::shared_ptr<CNSubtitles> _current;
+    std::unique_ptr<CNTextSubView> _textView;
+    std::unique_ptr<CNImageSubView> _imageView;
+    CNChildOverlay* _view = nullptr;
+    bool _subtitlesOn = false;
+    uint32_t _index = kNoIndex;
+    std::shared_ptr<CNSubtitles> _cached;
+    QString _savedPath;
+    uint32_t _savedIndex = 0;
+    int32_t _preferredType = -1;
+    uint32_t _preferredIndex = 0;
+    platform::Observers _observers;
 };

@@ -18,7 +18,7 @@ Welcome to <i>Cinelle</i>.
 
 2
 00:00:05,000 --> 00:00:09,000
-Space pauses, the arrow keys jump and change the volume.
+Space pauses, Left and Right wind, Up and Down change the volume.
 
 3
 00:00:10,000 --> 00:00:14,000

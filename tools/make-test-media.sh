@@ -19,6 +19,9 @@ make blue.mp4 -f lavfi -i color=c=0x3366cc:size=320x240:rate=25:duration=2 \
 # 640x480 (4:3), for the size modes.
 make grey640.mp4 -f lavfi -i color=c=0x808080:size=640x480:rate=25:duration=1 \
     -c:v libx264 -pix_fmt yuv420p -preset veryfast -g 25
+# 128x72 (16:9), for the picture subtitles' display aspect.
+make wide.mp4 -f lavfi -i color=c=0x808080:size=128x72:rate=25:duration=1 \
+    -c:v libx264 -pix_fmt yuv420p -preset veryfast -g 25
 # 20 s with a keyframe every second, for fast forward and rewind.
 make gop1s.mp4 -f lavfi -i color=c=0x404040:size=160x120:rate=25:duration=20 \
     -c:v libx264 -pix_fmt yuv420p -preset veryfast -g 25

@@ -33,17 +33,6 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 
 namespace control_testing {
 
-// Counts the termination requests and refuses them.
-class QuitCounter : public platform::ApplicationDelegate {
-  public:
-    bool applicationOpenFile(const QString&) override { return true; }
-    TerminateReply applicationShouldTerminate() override {
-        ++asked;
-        return TerminateCancel;
-    }
-    int asked = 0;
-};
-
 class ControllerTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -95,7 +84,7 @@ class ControllerTest : public ::testing::Test {
     CNFullScreenWindow* window = nullptr;
     CNMovieView* view = nullptr;
     CNMovieController* controller = nullptr;
-    QuitCounter quits;
+    testing_support::RefusingDelegate quits;
     std::vector<std::unique_ptr<CNMovie>> movies;
 };
 

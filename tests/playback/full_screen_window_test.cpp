@@ -27,17 +27,6 @@ using platform::Screen;
 
 namespace {
 
-// Answers every termination request with "cancel", counting them.
-class RefusingDelegate : public platform::ApplicationDelegate {
-  public:
-    bool applicationOpenFile(const QString&) override { return true; }
-    TerminateReply applicationShouldTerminate() override {
-        ++asked;
-        return TerminateCancel;
-    }
-    int asked = 0;
-};
-
 class FullScreenWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -135,7 +124,7 @@ TEST_F(FullScreenWindowTest, RestingInAZoneScrollsTheMovie) {
 TEST_F(FullScreenWindowTest, EscapeQuitsOtherKeysDoNothing) {
     make(0);
     RunLoop::setManualClock(true);
-    RefusingDelegate delegate;
+    testing_support::RefusingDelegate delegate;
     platform::Application::shared()->setDelegate(&delegate);
     QTest::keyClick(window->movieView(), Qt::Key_Q);
     RunLoop::advance(5);

@@ -378,7 +378,7 @@ TEST_F(PlaylistTest, WhatHappensWhenAMovieEnds) {
         CNMovie* ended = list.movie();
         view()->stop();  // the movie stopped at its end
         clearRecords();
-        _quitWatcher.quits = 0;
+        _quitWatcher.asked = 0;
         bool finishedAtQuit = false;
         _quitWatcher.onQuit = [&] { finishedAtQuit = list.isFinished(); };
 
@@ -396,7 +396,7 @@ TEST_F(PlaylistTest, WhatHappensWhenAMovieEnds) {
         } else {
             EXPECT_FALSE(view()->isPlaying()) << c.what;
         }
-        EXPECT_EQ(_quitWatcher.quits, c.quits ? 1 : 0) << c.what;
+        EXPECT_EQ(_quitWatcher.asked, c.quits ? 1 : 0) << c.what;
         EXPECT_EQ(list.isFinished(), c.quits) << c.what;
         if (c.quits) {
             EXPECT_TRUE(finishedAtQuit) << c.what;
@@ -413,12 +413,12 @@ TEST_F(PlaylistTest, RestartingTheListClearsFinished) {
     list.playNext();  // past the end, looping Off: quit
     letQuitRun();
     EXPECT_TRUE(list.isFinished());
-    EXPECT_EQ(_quitWatcher.quits, 1);
+    EXPECT_EQ(_quitWatcher.asked, 1);
     list.setLooping(CNPlaylistController::kLoopingAll);
     list.playNext();
     EXPECT_FALSE(list.isFinished());
     EXPECT_EQ(list.index(), 0u);
-    EXPECT_EQ(_quitWatcher.quits, 1);
+    EXPECT_EQ(_quitWatcher.asked, 1);
 }
 
 TEST_F(PlaylistTest, Looping) {

@@ -41,7 +41,7 @@ TEST_F(PlaylistPlaybackTest, PlaysThroughAndQuitsAfterTheLastMovie) {
 
     ASSERT_TRUE(list.addURLs(threeClips(), true, true));
     EXPECT_TRUE(view()->isPlaying());
-    ASSERT_TRUE(waitUntil([&] { return _quitWatcher.quits > 0; }, 30));
+    ASSERT_TRUE(waitUntil([&] { return _quitWatcher.asked > 0; }, 30));
 
     QStringList announced;
     for (CNMovie* m : _announced) announced << relativeName(m);
@@ -50,7 +50,7 @@ TEST_F(PlaylistPlaybackTest, PlaysThroughAndQuitsAfterTheLastMovie) {
     EXPECT_TRUE(finishedAtQuit);
     EXPECT_EQ(list.index(), 2u);
     testing_support::spinFor(0.3);
-    EXPECT_EQ(_quitWatcher.quits, 1);
+    EXPECT_EQ(_quitWatcher.asked, 1);
 }
 
 TEST_F(PlaylistPlaybackTest, LoopingOneRestartsTheFirstMovie) {
@@ -64,7 +64,7 @@ TEST_F(PlaylistPlaybackTest, LoopingOneRestartsTheFirstMovie) {
     for (CNMovie* m : _announced) EXPECT_EQ(m, first);
     EXPECT_GE(_announced.size(), 3u);  // announced once more at every restart
     EXPECT_EQ(list.index(), 0u);
-    EXPECT_EQ(_quitWatcher.quits, 0);
+    EXPECT_EQ(_quitWatcher.asked, 0);
     EXPECT_TRUE(view()->isPlaying());
     view()->stop();
 }

@@ -11,6 +11,7 @@
 #include "playback/movie.h"
 #include "playback/movie_view.h"
 #include "playlist/playlist_controller.h"
+#include "support/test_support.h"
 
 #include <QList>
 #include <QStringList>
@@ -31,19 +32,6 @@ struct Panels {
     static QStringList alertMessages;
     static int alertAnswer;
     static int openPanels;
-};
-
-// Stands in for the application's delegate to see the quit action arrive; it refuses to quit.
-class QuitWatcher : public platform::ApplicationDelegate {
-  public:
-    bool applicationOpenFile(const QString&) override { return true; }
-    TerminateReply applicationShouldTerminate() override {
-        ++quits;
-        if (onQuit) onQuit();
-        return TerminateCancel;
-    }
-    int quits = 0;
-    std::function<void()> onQuit;
 };
 
 class PlaylistFixture : public ::testing::Test {
@@ -73,7 +61,7 @@ class PlaylistFixture : public ::testing::Test {
     platform::UserDefaults _store{QString()};
     QTemporaryDir _dir;
     std::unique_ptr<CNAppController> _app;
-    QuitWatcher _quitWatcher;
+    testing_support::RefusingDelegate _quitWatcher;
     platform::Observers _observers;
 };
 

@@ -84,7 +84,7 @@ TEST_F(StreamLookup, SequentialPlaybackFindsEveryEntry) {
 }
 
 class StreamLoading : public SubtitlesTest {
-protected:
+  protected:
     QString copyFixture(const char* name, const QString& as) {
         const QString path = _dir.filePath(as);
         QFile::remove(path);
@@ -159,6 +159,15 @@ TEST_F(StreamLoading, SetFrameRateRescalesFrameBasedStreamsOnly) {
     EXPECT_EQ(sub->fps(), 5);
     EXPECT_EQ(subtitles_test::entriesOf(*sub),
               (std::vector<Entry>{{0, 333, "Hello"}, {333, 1166, "Hi"}, {41133, 43333, "Frame accurate"}}));
+    // A lookup after the change finds the entries at their new times, wherever the last one
+    // stopped: from the last entry back to one that now ends later than it did.
+    auto slower = load("sub_basic.sub", 5);
+    ASSERT_TRUE(slower);
+    ASSERT_TRUE(slower->subtitleForTime(42000));
+    slower->setFrameRate(3);  // 30 -> 25 fps: "Hi" now ends at 1399 instead of 1166
+    auto found = slower->subtitleForTime(1300);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->text(), "Hi");
     auto srt = load("srt_basic.srt", 3);
     ASSERT_TRUE(srt);
     srt->setFrameRate(5);

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the tests.
 
+#include "platform/application.h"
 #include "platform/log.h"
 
 #include <QString>
@@ -36,5 +37,19 @@ class LogCapture {
 bool waitUntil(const std::function<bool()>& done, double timeoutSeconds);
 // Runs the event loop for `seconds`.
 void spinFor(double seconds);
+
+// Stands in for the application's delegate to see quit requests arrive: it counts them, calls
+// `onQuit` when set, and refuses to quit.
+class RefusingDelegate : public platform::ApplicationDelegate {
+  public:
+    bool applicationOpenFile(const QString&) override { return true; }
+    TerminateReply applicationShouldTerminate() override {
+        ++asked;
+        if (onQuit) onQuit();
+        return TerminateCancel;
+    }
+    int asked = 0;
+    std::function<void()> onQuit;
+};
 
 }  // namespace testing_support
