@@ -1,6 +1,6 @@
 // Selecting a VobSub stream: the time from preload (which starts the loading thread) until the
 // first entry can be looked up, and the time of the whole load on that thread, for the first
-// language of an index.
+// language of an index; and the decoder alone, on one subpicture and on all of them.
 //
 // Usage: bench_vobsub_first_entry FILE.idx [benchmark flags]. bench/vobsub_decode.sh makes a
 // 2,000-entry pair for it.
@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -91,6 +92,34 @@ void BM_DecodeSubpicture(benchmark::State& state) {
     }
 }
 
+// Every subpicture of the language decoded once (the data already read): the decoder on
+// pictures that differ from one to the next, as a load meets them.
+void BM_DecodeEverySubpicture(benchmark::State& state) {
+    const auto info = CNVobSubInfo::infoWithFile(gIndex);
+    if (!info || info->streams().empty()) {
+        state.SkipWithError("no language");
+        return;
+    }
+    QFile data(info->subPath());
+    if (!data.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("no data file");
+        return;
+    }
+    const CNVobSubStreamInfo& language = info->streams()[0];
+    std::vector<CNVobSubPacket> packets;
+    for (const CNVobSubPos& pos : language.subPos()) {
+        if (const auto packet = CNVobSubPacket::packetWithFile(&data, pos, language.index()))
+            packets.push_back(*packet);
+    }
+    for (auto _ : state) {
+        for (const CNVobSubPacket& packet : packets) {
+            CNVobSubPacket copy = packet;
+            benchmark::DoNotOptimize(copy.decodeWithInfo(*info));
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(packets.size()));
+}
+
 // Turning the index into streams (parsing it), as a movie does when it opens.
 void BM_OpenIndex(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(firstStream());
@@ -99,6 +128,7 @@ void BM_OpenIndex(benchmark::State& state) {
 BENCHMARK(BM_FirstEntry)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeSubpicture)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeEverySubpicture)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenIndex)->Unit(benchmark::kMillisecond);
 
 }  // namespace

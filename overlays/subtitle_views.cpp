@@ -220,11 +220,15 @@ CNImageSubView::~CNImageSubView() = default;
 void CNImageSubView::setSubtitle(std::shared_ptr<CNSubtitle> subtitle) {
     if (subtitle == _subtitle) return;
     _subtitle = std::move(subtitle);
-    const QImage picture = _subtitle ? _subtitle->image() : QImage();
+    QImage picture = _subtitle ? _subtitle->image() : QImage();
     if (picture.isNull()) {
         hide();
         return;
     }
+    // Decoded VobSub pictures are indexed, to keep a film's subtitles small; the view draws
+    // their premultiplied RGBA form, made once here rather than by the painter at every paint.
+    if (picture.format() == QImage::Format_Indexed8)
+        picture = picture.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     setImage(picture, _subtitle->imageSize());
     show();
 }

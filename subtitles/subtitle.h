@@ -32,7 +32,10 @@ public:
     // The text, lines separated by the line ends kept from the file; null for a picture entry.
     QString text() const { return _text; }
     void setText(const QString& text) { _text = text; }
-    // The picture; null for a text entry.
+    // The picture; null for a text entry. VobSub pictures are 8-bit indexed (Format_Indexed8,
+    // a colour table of straight-alpha colours) to keep a film's subtitles small; a view
+    // converts the one it shows once, to Format_ARGB32_Premultiplied, and draws that (QPainter
+    // would otherwise convert an indexed picture on every paint).
     QImage image() const { return _picture ? _picture->image : QImage(); }
     void setImage(const QImage& image);
 

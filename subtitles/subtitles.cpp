@@ -212,6 +212,12 @@ CNSubtitles::SubtitleList CNSubtitles::subtitles() const {
     return _subtitles ? *_subtitles : SubtitleList();
 }
 
+CNSubtitles::SubtitleList CNSubtitles::subtitles(size_t from) const {
+    OptionalLock lock(_subGuard, isThreaded());
+    if (!_subtitles || from >= _subtitles->size()) return {};
+    return SubtitleList(_subtitles->begin() + std::ptrdiff_t(from), _subtitles->end());
+}
+
 // Lookup
 
 void CNSubtitles::reset() {

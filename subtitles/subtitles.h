@@ -134,9 +134,11 @@ public:
     void waitUntilLoaded();
     // Whether entries are loaded or loading.
     bool isLoaded() const { return _subtitles != nullptr; }
-    // The number of entries loaded so far, and a copy of them.
+    // The number of entries loaded so far, and a copy of them (of those from position `from`
+    // on: a reader that follows a load takes only the new ones).
     size_t count() const;
     SubtitleList subtitles() const;
+    SubtitleList subtitles(size_t from) const;
 
     // Lookup
 

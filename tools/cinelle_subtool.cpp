@@ -25,8 +25,8 @@
 #include "app/keys.h"
 #include "app/user_defaults.h"
 #include "platform/defaults_store.h"
-#include "platform/digest.h"
 #include "platform/log.h"
+#include "platform/sha256_lanes.h"
 #include "subtitles/string_encodings.h"
 #include "subtitles/subtitles.h"
 #include "subtitles/vobsub/vobsub_subtitles.h"
@@ -36,8 +36,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QThread>
+
+#include <immintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -72,7 +76,7 @@ int fileError(const QString& path, const QString& message) {
 
 // Output lines are collected and written in large blocks.
 class JsonWriter {
-public:
+  public:
     ~JsonWriter() { flush(); }
     void raw(const char* text) { _out.append(text); }
     void raw(const std::string& text) { _out.append(text); }
@@ -145,7 +149,7 @@ public:
         _out.clear();
     }
 
-private:
+  private:
     std::string _out;
 };
 
@@ -214,33 +218,131 @@ struct PictureFacts {
     bool pngFailed = false;
 };
 
-PictureFacts pictureFacts(const QImage& image, const QString& pngDir, const QString& pngName) {
-    PictureFacts facts;
-    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-    platform::Sha256 hash;
-    for (int y = 0; y < rgba.height(); ++y) hash.addData(rgba.constScanLine(y), size_t(rgba.width()) * 4);
-    facts.width = rgba.width();
-    facts.height = rgba.height();
-    facts.sha256 = hash.result().toHex();
-    if (!pngDir.isEmpty()) {
-        facts.pngName = pngName;
-        facts.pngFailed = !rgba.save(QDir(pngDir).filePath(pngName), "PNG");
+// Writes the colours `table[index]` (4 bytes each) of the `count` indexes at `from` to `to`.
+void expandIndexesOneByOne(const uchar* from, size_t count, const uint32_t* table, uint8_t* to) {
+    for (size_t k = 0; k < count; ++k) {
+        const uint32_t colour = table[from[k]];
+        std::memcpy(to + 4 * k, &colour, 4);
     }
-    return facts;
 }
 
-// Works out the facts of a picture stream's entries on a few threads while the stream loads:
-// hashing and PNG compression cost more than the decoding, and each entry's are independent.
-// A feeder thread hands over the entries as they appear; the results keep the entries' order.
+// The same with the vector unit, for indexes below 16 (all a subtitle picture has): sixteen
+// pixels take one table permutation. Pieces with a larger index go one by one.
+__attribute__((target("avx512f"))) void expandIndexesBy16(const uchar* from, size_t count,
+                                                          const uint32_t* table, uint8_t* to) {
+    const __m512i low = _mm512_loadu_si512(table);
+    size_t k = 0;
+    for (; k + 16 <= count; k += 16) {
+        uint64_t first, second;
+        std::memcpy(&first, from + k, 8);
+        std::memcpy(&second, from + k + 8, 8);
+        if (((first | second) & 0xF0F0F0F0F0F0F0F0u) != 0) {
+            expandIndexesOneByOne(from + k, 16, table, to + 4 * k);
+            continue;
+        }
+        // (The zero-masking forms: GCC 12 takes the others' undefined pass-through values for
+        // uninitialised ones.)
+        const __m512i indexes =
+            _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)));
+        _mm512_storeu_si512(to + 4 * k, _mm512_maskz_permutexvar_epi32(0xFFFF, indexes, low));
+    }
+    expandIndexesOneByOne(from + k, count - k, table, to + 4 * k);
+}
+
+// Eight pixels at a time, for indexes below 8.
+__attribute__((target("avx2"))) void expandIndexesBy8(const uchar* from, size_t count, const uint32_t* table,
+                                                      uint8_t* to) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table));
+    size_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, from + k, 8);
+        if ((eight & 0xF8F8F8F8F8F8F8F8u) != 0) {
+            expandIndexesOneByOne(from + k, 8, table, to + 4 * k);
+            continue;
+        }
+        const __m256i indexes =
+            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + k)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 4 * k),
+                            _mm256_permutevar8x32_epi32(low, indexes));
+    }
+    expandIndexesOneByOne(from + k, count - k, table, to + 4 * k);
+}
+
+// The widest of them the processor runs.
+void expandIndexes(const uchar* from, size_t count, const uint32_t* table, uint8_t* to) {
+    static const auto expand = __builtin_cpu_supports("avx512f") ? expandIndexesBy16
+                               : __builtin_cpu_supports("avx2")  ? expandIndexesBy8
+                                                                 : expandIndexesOneByOne;
+    expand(from, count, table, to);
+}
+
+// The RGBA bytes of a picture (not premultiplied, row after row) handed to the hasher a piece
+// at a time, without a full-size copy: an indexed picture is expanded through the colours Qt
+// gives its 256 indexes; other pictures are converted whole first.
+class RgbaReader {
+  public:
+    explicit RgbaReader(const QImage& image) {
+        if (image.format() != QImage::Format_Indexed8) {
+            _image = image.convertToFormat(QImage::Format_RGBA8888);
+            return;
+        }
+        QImage indexes(256, 1, QImage::Format_Indexed8);
+        if (indexes.isNull()) return;
+        indexes.setColorTable(image.colorTable());
+        for (int i = 0; i < 256; ++i) indexes.scanLine(0)[i] = uchar(i);
+        const QImage colours = indexes.convertToFormat(QImage::Format_RGBA8888);
+        if (colours.isNull()) return;
+        std::memcpy(_colours.data(), colours.constScanLine(0), sizeof _colours);
+        _image = image;
+        _indexed = true;
+    }
+
+    // False when the picture could not be converted.
+    bool ok() const { return !_image.isNull(); }
+
+    size_t operator()(uint8_t* out, size_t capacity) {
+        const size_t width = size_t(_image.width());
+        size_t written = 0;
+        while (_y < _image.height() && capacity - written >= 4) {
+            const size_t count = std::min(width - _x, (capacity - written) / 4);
+            uint8_t* const to = out + written;
+            if (_indexed) {
+                expandIndexes(_image.constScanLine(_y) + _x, count, _colours.data(), to);
+            } else {
+                std::memcpy(to, _image.constScanLine(_y) + 4 * _x, 4 * count);
+            }
+            written += 4 * count;
+            _x += count;
+            if (_x == width) {
+                _x = 0;
+                ++_y;
+            }
+        }
+        return written;
+    }
+
+  private:
+    QImage _image;
+    bool _indexed = false;
+    std::array<uint32_t, 256> _colours{};
+    int _y = 0;
+    size_t _x = 0;
+};
+
+// Works out the facts of a picture stream's entries while the stream loads: their hashes,
+// many side by side on each of a few threads, and their PNG files. A feeder thread hands over
+// the entries as they appear; the results keep the entries' order.
 class PictureFactsPool {
-public:
+  public:
     PictureFactsPool(const CNSubtitles& stream, size_t streamNumber, const QString& pngDir)
         : _stream(stream), _streamNumber(streamNumber), _pngDir(pngDir) {
-        // Enough threads to keep up with the loading thread, which decodes an entry in about a
-        // third of the time its hash takes, and a core left for it.
-        const unsigned cores = std::thread::hardware_concurrency();
-        const unsigned threads = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 4u);
-        for (unsigned i = 0; i < threads; ++i) _threads.emplace_back([this] { work(); });
+        // The loading thread decodes a picture in about the time one of these threads hashes
+        // it (the hasher runs many at once): a second one shortens the wait at the end where
+        // a core is free for it. PNG compression costs far more, and gets every core.
+        const int cores = std::max(QThread::idealThreadCount(), 1);
+        const int threads = pngDir.isEmpty() ? std::clamp(cores - 1, 1, 2) : cores;
+        for (int i = 0; i < threads; ++i) _threads.emplace_back([this] { work(); });
         _feeder = std::thread([this] { feed(); });
     }
 
@@ -257,9 +359,9 @@ public:
             _loaded = true;
         }
         _feeder.join();
-        add(entries);
         {
             std::lock_guard<std::mutex> lock(_mutex);
+            add(entries, _entries.size());
             _closed = true;
         }
         _wake.notify_all();
@@ -267,19 +369,17 @@ public:
         return _facts;
     }
 
-private:
-    // Adds the entries of `list` beyond those already known.
-    void add(const CNSubtitles::SubtitleList& list) {
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            for (size_t i = _entries.size(); i < list.size(); ++i) {
-                _entries.push_back(list[i]);
-                _facts.emplace_back();
-            }
+  private:
+    // Adds the entries of `list` from position `from` on (under the lock).
+    void add(const CNSubtitles::SubtitleList& list, size_t from) {
+        for (size_t i = from; i < list.size(); ++i) {
+            _entries.push_back(list[i]);
+            _facts.emplace_back();
         }
-        _wake.notify_all();
     }
 
+    // Hands over the entries as the stream appends them, a few at a time: only the new ones
+    // are taken from the stream, whose lock the loading thread needs for each entry.
     void feed() {
         size_t known = 0;
         for (;;) {
@@ -287,31 +387,62 @@ private:
                 std::lock_guard<std::mutex> lock(_mutex);
                 if (_loaded) return;
             }
-            const size_t count = _stream.count();
-            if (count > known) {
-                const CNSubtitles::SubtitleList list = _stream.subtitles();
-                add(list);
-                known = list.size();
+            const CNSubtitles::SubtitleList more = _stream.subtitles(known);
+            if (!more.empty()) {
+                known += more.size();
+                {
+                    std::lock_guard<std::mutex> lock(_mutex);
+                    add(more, 0);
+                }
+                _wake.notify_all();
             } else {
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         }
     }
 
-    void work() {
+    // Takes the next entry with a picture: its hash's message, its size and its PNG file.
+    bool next(platform::Sha256Lanes::Message& message) {
         for (;;) {
             std::unique_lock<std::mutex> lock(_mutex);
-            _wake.wait(lock, [this] { return _next < _entries.size() || _closed; });
-            if (_next >= _entries.size()) return;
+            if (_next >= _entries.size()) return false;
             const size_t index = _next++;
             const std::shared_ptr<CNSubtitle> entry = _entries[index];
             PictureFacts& facts = _facts[index];  // elements of a deque stay where they are
             lock.unlock();
             const QImage image = entry->image();
             if (image.isNull()) continue;
-            facts = pictureFacts(
-                image, _pngDir,
-                QStringLiteral("entry-%1-%2.png").arg(_streamNumber).arg(index, 6, 10, QLatin1Char('0')));
+            RgbaReader reader(image);
+            if (!reader.ok()) continue;
+            facts.width = image.width();
+            facts.height = image.height();
+            if (!_pngDir.isEmpty()) {
+                facts.pngName =
+                    QStringLiteral("entry-%1-%2.png").arg(_streamNumber).arg(index, 6, 10, QLatin1Char('0'));
+                const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+                facts.pngFailed = rgba.isNull() || !rgba.save(QDir(_pngDir).filePath(facts.pngName), "PNG");
+            }
+            message.read = std::move(reader);
+            message.tag = index;
+            return true;
+        }
+    }
+
+    void work() {
+        platform::Sha256Lanes hasher;
+        const size_t batch = size_t(hasher.lanes());
+        for (;;) {
+            {
+                // A run starts with a message for every lane, or with the last ones.
+                std::unique_lock<std::mutex> lock(_mutex);
+                _wake.wait(lock, [&] { return _entries.size() - _next >= batch || _closed; });
+                if (_next >= _entries.size()) return;
+            }
+            hasher.run([this](platform::Sha256Lanes::Message& message) { return next(message); },
+                       [this](size_t index, const QByteArray& digest) {
+                           std::lock_guard<std::mutex> lock(_mutex);  // the feeder may be adding
+                           _facts[index].sha256 = digest.toHex();
+                       });
         }
     }
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 
 #include <strings.h>
 #include <algorithm>
@@ -19,8 +20,6 @@ namespace {
 
 const QString kClassName = QStringLiteral("CNVobSubInfo");
 
-// The widest picture a packet can describe (12-bit coordinates): no palette row need be longer.
-constexpr int kMaxRowLength = 4096;
 // Lines are read in pieces of at most this many bytes, as one call of a 1000-byte line buffer.
 constexpr int kPieceSize = 1000;
 // Words of ON/OFF values and alignment names hold at most this many characters.
@@ -534,24 +533,34 @@ QString CNVobSubInfo::_locateSubFile(const QString& base) {
     return subPath;
 }
 
-std::shared_ptr<const std::vector<std::uint32_t>> CNVobSubInfo::paletteRow(CNVobSubColor color,
-                                                                           int minLength) const {
-    const double width = std::isfinite(_size.width()) ? std::trunc(_size.width()) : 0.0;
-    const int frameWidth = int(std::clamp(width, 0.0, double(kMaxRowLength)));
-    const std::size_t length = std::size_t(std::max({minLength, frameWidth, 1}));
+QRgb CNVobSubInfo::paletteColor(CNVobSubColor color) const {
     const std::uint32_t key = color.value();
-
-    std::lock_guard<std::mutex> lock(_palCacheGuard);
-    auto found = _palCache.find(key);
-    if (found != _palCache.end() && found->second->size() >= length) return found->second;
+    {
+        std::lock_guard<std::mutex> lock(_palCacheGuard);
+        auto found = _palCache.find(key);
+        if (found != _palCache.end()) return found->second;
+    }
+    // Qt's own conversion gives the straight colour, so that converting the picture back to a
+    // premultiplied format is exact and to a straight one matches Qt's for premultiplied data.
     const std::uint8_t a = color.alpha;
-    const std::uint8_t bytes[4] = {std::uint8_t(color.red * a / 255), std::uint8_t(color.green * a / 255),
-                                   std::uint8_t(color.blue * a / 255), a};
-    std::uint32_t pixel = 0;
-    std::memcpy(&pixel, bytes, sizeof pixel);
-    auto row = std::make_shared<const std::vector<std::uint32_t>>(length, pixel);
-    _palCache[key] = row;
-    return row;
+    QImage premultiplied(1, 1, QImage::Format_RGBA8888_Premultiplied);
+    // (Qt's inline rule, a close match, should that conversion fail.)
+    QRgb entry = qUnpremultiply(qRgba(color.red * a / 255, color.green * a / 255, color.blue * a / 255, a));
+    if (!premultiplied.isNull()) {
+        uchar* p = premultiplied.scanLine(0);
+        p[0] = std::uint8_t(color.red * a / 255);
+        p[1] = std::uint8_t(color.green * a / 255);
+        p[2] = std::uint8_t(color.blue * a / 255);
+        p[3] = a;
+        const QImage straight = premultiplied.convertToFormat(QImage::Format_RGBA8888);
+        if (!straight.isNull()) {
+            const uchar* q = straight.constScanLine(0);
+            entry = qRgba(q[0], q[1], q[2], q[3]);
+        }
+    }
+    std::lock_guard<std::mutex> lock(_palCacheGuard);
+    _palCache.emplace(key, entry);
+    return entry;
 }
 
 std::size_t CNVobSubInfo::paletteCacheSize() const {

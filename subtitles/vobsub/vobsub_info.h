@@ -8,9 +8,10 @@
 // them. An archive extracted for it belongs to it and is deleted with it.
 //
 // Threads: made and parsed on the main thread; afterwards read-only, so any thread may read it,
-// except the palette-row cache, which is internally locked.
+// except the palette cache, which is internally locked.
 
 #include <QPointF>
+#include <QRgb>
 #include <QSizeF>
 #include <QString>
 
@@ -118,12 +119,15 @@ class CNVobSubInfo {
     // The extracted archive, for holders that must keep the extracted files alive on their own.
     std::shared_ptr<platform::ExtractedArchive> archive() const { return _archive; }
 
-    // Palette-row cache of the packet decoder, shared by all languages: a row of at least
-    // `minLength` pixels (and at least the frame width) of `color` premultiplied by its alpha,
-    // four bytes per pixel in R, G, B, A order. Made once per colour (remade longer when a wider
-    // picture needs it); rows handed out stay valid while held. Thread-safe.
-    std::shared_ptr<const std::vector<std::uint32_t>> paletteRow(CNVobSubColor color, int minLength) const;
-    // Number of cached rows.
+    // Palette cache of the packet decoder, shared by all languages: the colour table entry that
+    // stands for `color` in a decoded picture. A picture shows each colour premultiplied by its
+    // alpha in 8 bits (red, green and blue each trunc(component x alpha / 255)); the entry is
+    // that premultiplied colour given back in straight alpha exactly as Qt converts it, so an
+    // indexed picture converted to a premultiplied format yields the premultiplied bytes, and
+    // converted to a straight format the bytes Qt makes of them. Made once per colour.
+    // Thread-safe.
+    QRgb paletteColor(CNVobSubColor color) const;
+    // Number of cached colours.
     std::size_t paletteCacheSize() const;
 
   private:
@@ -155,7 +159,7 @@ class CNVobSubInfo {
     std::array<CNVobSubColor, 4> _customPalette{};
     std::vector<CNVobSubStreamInfo> _streams;
     mutable std::mutex _palCacheGuard;
-    mutable std::unordered_map<std::uint32_t, std::shared_ptr<const std::vector<std::uint32_t>>> _palCache;
+    mutable std::unordered_map<std::uint32_t, QRgb> _palCache;
     QString _subPath;
     QString _tempPath;
     std::shared_ptr<platform::ExtractedArchive> _archive;

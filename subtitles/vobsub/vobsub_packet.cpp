@@ -6,6 +6,7 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -184,105 +185,201 @@ bool CNVobSubPacket::_fillPacketInfo() {
     return ok;
 }
 
+namespace {
+
+// The indexes of a picture: a pixel whose colour shows holds its pixel value 0..3; every other
+// pixel (a fully transparent colour, or where the data ends early) holds kClear, the fully
+// transparent colour, so that a pixel shows exactly when bit 2 of its index is clear.
+constexpr std::uint8_t kClear = 4;
+constexpr qsizetype kColours = 5;
+
+// By the first six bits of a run-length code: its length in bits (16 when they are all zero,
+// 12 below 0x4, 8 below 0x10, else 4: a value of 0x4 or more after one nibble, 0x10 after two,
+// 0x40 after three), and the shift that leaves its value of the 16 bits that start with it.
+constexpr std::array<std::uint8_t, 64> kCodeBits = [] {
+    std::array<std::uint8_t, 64> bits{};
+    for (int i = 0; i < 64; ++i) bits[std::size_t(i)] = i >= 16 ? 4 : i >= 4 ? 8 : i >= 1 ? 12 : 16;
+    return bits;
+}();
+constexpr std::array<std::uint8_t, 64> kCodeShifts = [] {
+    std::array<std::uint8_t, 64> shifts{};
+    for (int i = 0; i < 64; ++i) shifts[std::size_t(i)] = std::uint8_t(16 - kCodeBits[std::size_t(i)]);
+    return shifts;
+}();
+
+}  // namespace
+
 // The decoder reads and draws with local copies of the packet's state (stores into the
-// bitmap would otherwise make the compiler read the packet's fields again after each run),
-// into a scratch bitmap of its thread that is reused from picture to picture; only the
-// cropped picture is allocated anew for the entry.
+// bitmap would otherwise make the compiler read the packet's fields again after each run).
+// It draws into a bitmap laid out as a picture's, which becomes the entry's picture unless it
+// is cropped (then the visible box is copied out of it).
 struct CNVobSubPacket::Decoder {
-    // A colour: its pre-filled premultiplied row, and whether it shows at all (a fully
-    // transparent colour does not count for the crop box).
-    struct Pen {
-        const std::uint32_t* row = nullptr;
-        bool visible = false;
-    };
-
-    // Runs this short are drawn as one fixed-size copy of this many pixels: the pixels past the
-    // run are drawn over by the runs that follow (the bitmap has that many pixels to spare
-    // after its last row, and what the data does not reach is cleared at the end).
+    // Runs this short are drawn as one fixed-size store of this many pixels. Runs are not cut
+    // at the line's end either: the pixels drawn past a run, or past the line, are drawn over
+    // by the runs that follow (lines are drawn in order, each to its end), and what the data
+    // does not reach is cleared at the end; the bitmap has room for the longest run after its
+    // last row.
     static constexpr int kShortRun = 16;
-
+    static constexpr int kSpare = 256;
     const std::uint8_t* data = nullptr;
     int limit = 0;  // bytes of the unit that may be read
+    // The index drawn for each pixel value, as a short run.
+    const std::uint8_t (*runs)[kShortRun] = nullptr;
 
-    // The next 4-bit value at nibble position `at` (counted from the unit's start), which
-    // then advances; -1 past the end of the unit.
-    int _nibble(int& at) const {
-        const int byte = at >> 1;
-        if (byte >= limit) return -1;
-        const int value = (at & 1) ? data[byte] & 0x0F : data[byte] >> 4;
-        ++at;
-        return value;
-    }
-
-    // The run-length code at nibble position `at` (1 to 4 nibbles: a value of 0x4 or more
-    // after one nibble, 0x10 after two, 0x40 after three), and the number of its nibbles; -1
-    // when the unit ends inside it.
-    int _code(int& at, int* nibbles) const {
-        const int byte = at >> 1;
-        if (byte + 2 < limit) {
-            // The next four nibbles at once; their value tells the code's length.
-            const std::uint32_t three = (std::uint32_t(data[byte]) << 16) |
-                                        (std::uint32_t(data[byte + 1]) << 8) | std::uint32_t(data[byte + 2]);
-            const std::uint32_t next = (three >> ((at & 1) ? 4 : 8)) & 0xFFFF;
-            const int count = 1 + int(next < 0x4000) + int(next < 0x1000) + int(next < 0x0400);
-            at += count;
-            *nibbles = count;
-            return int(next >> (16 - 4 * count));
-        }
-        int value = _nibble(at);
-        int count = 1;
-        while (value >= 0 && count < 4 && value < (count == 1 ? 0x4 : count == 2 ? 0x10 : 0x40)) {
-            const int n = _nibble(at);
-            value = n < 0 ? -1 : (value << 4) | n;
+    // The run-length code at nibble position `at` (counted from the unit's start; 1 to 4
+    // nibbles: a value of 0x4 or more after one nibble, 0x10 after two, 0x40 after three), read
+    // a nibble at a time: its value, -1 when the unit ends inside it, and its nibbles.
+    struct Code {
+        int value;
+        int nibbles;
+    };
+    Code _code(int at) const {
+        int value = 0;
+        int count = 0;
+        do {
+            const int byte = (at + count) >> 1;
+            if (byte >= limit) return {-1, count};
+            value = (value << 4) | (((at + count) & 1) ? data[byte] & 0x0F : data[byte] >> 4);
             ++count;
-        }
-        *nibbles = count;
-        return value;
+        } while (count < 4 && value < (count == 1 ? 0x4 : count == 2 ? 0x10 : 0x40));
+        return {value, count};
     }
 
-    // Draws `length` pixels (1 or more, inside the line) at `out` from the colour's row.
-    static void _drawPixelsTo(std::uint32_t* out, int length, const Pen& pen) {
+    // Draws the run of code `value`, or with `fill` the rest of the line, at `x` of `line`
+    // (w pixels): the position after it (w or more when the line is full). (Positions go in
+    // and out by value: the compiler would otherwise keep them in memory, which the stores of
+    // pixels might change.)
+    [[gnu::always_inline]] int _drawPixelsTo(std::uint8_t* line, int x, int w, int value, bool fill) const {
+        const std::uint8_t* const run = runs[value & 3];
+        if (fill) {
+            std::memset(line + x, run[0], std::size_t(w - x));
+            return w;
+        }
+        const int length = value >> 2;
         if (length <= kShortRun) {
-            std::memcpy(out, pen.row, kShortRun * 4);
+            std::memcpy(line + x, run, kShortRun);
         } else {
-            std::memcpy(out, pen.row, std::size_t(length) * 4);
+            std::memset(line + x, run[0], std::size_t(length));
+        }
+        return x + length;
+    }
+
+    // Draws the line of the field whose reader stands at nibble `at` (the field's data ends at
+    // nibble `end`) into `line` (w pixels): the reader's position after it, the position in
+    // the line where drawing stopped, and false when the data ended (or ran past the unit)
+    // first. (A function of its own: its few values then all stay in registers.)
+    struct Line {
+        int at;
+        int x;
+        bool more;
+    };
+    [[gnu::noinline]] Line _drawLine(std::uint8_t* line, int w, int at, int end) const {
+        // (Copies: the stores of pixels might otherwise change the fields, as far as the
+        // compiler knows.)
+        const std::uint8_t* const bytes = data;
+        const int size = limit;
+        const std::uint8_t(*const pens)[kShortRun] = runs;
+        int x = 0;
+        for (;;) {
+            if ((at >> 1) + 8 > size || at + 12 > end) {
+                // Near the unit's or the field's end: one code, a nibble at a time.
+                const Code code = at < end ? _code(at) : Code{-1, 0};
+                if (code.value < 0) return {at, x, false};
+                at += code.nibbles;
+                x = _drawPixelsTo(line, x, w, code.value, code.nibbles == 4 && code.value < 0x100);
+                if (x >= w) return {at, x, true};
+                continue;
+            }
+            // Three codes (at most 12 nibbles, 13 from an odd position), all starting before the
+            // field's end, from one read of 8 bytes.
+            std::uint64_t word = qFromBigEndian<std::uint64_t>(bytes + (at >> 1)) << ((at & 1) * 4);
+            const int start = at;
+            int bits = 0;
+#pragma GCC unroll 3
+            for (int k = 0; k < 3; ++k) {
+                const auto next = std::uint32_t(word >> 48);
+                const int length = kCodeBits[next >> 10];
+                const int value = int(next >> kCodeShifts[next >> 10]);
+                word <<= length;
+                bits += length;
+                if (length >= 12) {
+                    // Runs of 16 pixels or more, and (four nibbles below 0x100) line ends.
+                    x = _drawPixelsTo(line, x, w, value, next < 0x100);
+                } else {
+                    // Runs of 1 to 15 pixels: one short store.
+                    std::memcpy(line + x, pens[value & 3], kShortRun);
+                    x += value >> 2;
+                }
+                if (x >= w) return {start + (bits >> 2), x, true};
+            }
+            at = start + (bits >> 2);
         }
     }
 };
 
 namespace {
 
-// The scratch bitmap of the decoding thread; one as large as a full PAL frame is kept between
-// pictures, a larger one is given back after its picture.
-constexpr std::size_t kKeptScratchPixels = 720 * 576 + CNVobSubPacket::kBlockSize;
-thread_local std::unique_ptr<std::uint32_t[]> tScratch;
-thread_local std::size_t tScratchSize = 0;
-
-std::uint32_t* scratch(std::size_t pixels) {
-    if (tScratchSize < pixels) {
-        tScratch.reset();
-        tScratchSize = 0;
-        tScratch.reset(new (std::nothrow) std::uint32_t[pixels]);
-        if (tScratch) tScratchSize = pixels;
-    }
-    return tScratch.get();
-}
-
-void releaseLargeScratch() {
-    if (tScratchSize > kKeptScratchPixels) {
-        tScratch.reset();
-        tScratchSize = 0;
-    }
-}
-
-// `width` x `height` pixels of `pixels` (rows `stride` pixels apart) as a new picture; null
-// when it cannot be allocated.
-QImage pictureFrom(const std::uint32_t* pixels, std::ptrdiff_t stride, int width, int height) {
-    QImage picture(width, height, QImage::Format_RGBA8888_Premultiplied);
+// `width` x `height` pixel values of `pixels` (rows `stride` bytes apart) as a new picture
+// with the colour table `colours`; null when it cannot be allocated.
+QImage pictureFrom(const std::uint8_t* pixels, std::ptrdiff_t stride, int width, int height,
+                   const QList<QRgb>& colours) {
+    QImage picture(width, height, QImage::Format_Indexed8);
     if (picture.isNull()) return picture;
+    picture.setColorTable(colours);
+    uchar* const rows = picture.bits();
+    const qsizetype rowBytes = picture.bytesPerLine();
     for (int y = 0; y < height; ++y)
-        std::memcpy(picture.scanLine(y), pixels + stride * y, std::size_t(width) * 4);
+        std::memcpy(rows + rowBytes * y, pixels + stride * y, std::size_t(width));
     return picture;
+}
+
+void deleteBitmap(void* bitmap) {
+    delete[] static_cast<std::uint8_t*>(bitmap);
+}
+
+// Sixteen indexes at once (the compilers make one vector register of them).
+typedef std::uint8_t Indexes16 __attribute__((vector_size(16)));
+typedef std::uint64_t Halves16 __attribute__((vector_size(16)));
+
+// The box of the pixels that show among `w` x `h` pixels (rows `stride` bytes apart): its first
+// and last row and column (inclusive); first > last when none shows. One pass over the rows,
+// their indexes and-ed together sixteen at a time: bit 2 of a row's (or a column's) stays set
+// only when none of its pixels shows. (Rows where nothing shows leave the columns as they are.)
+CNVobSubPacket::Box shownBox(const std::uint8_t* pixels, std::ptrdiff_t stride, int w, int h) {
+    const int whole = w / 16 * 16;
+    std::vector<std::uint8_t> columns(std::size_t(w), kClear);
+    CNVobSubPacket::Box box{w, h, -1, -1};
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = pixels + stride * y;
+        Indexes16 all = ~Indexes16{};
+        for (int x = 0; x < whole; x += 16) {
+            Indexes16 these;
+            Indexes16 those;
+            std::memcpy(&these, columns.data() + x, 16);
+            std::memcpy(&those, row + x, 16);
+            all &= those;
+            these &= those;
+            std::memcpy(columns.data() + x, &these, 16);
+        }
+        const auto halves = Halves16(all);
+        std::uint64_t shown = ~(halves[0] & halves[1]);  // bit 2 of a byte set where a pixel shows
+        for (int x = whole; x < w; ++x) {
+            shown |= std::uint8_t(~row[x]);
+            columns[std::size_t(x)] &= row[x];
+        }
+        if (shown & 0x0404040404040404u) {
+            box.top = std::min(box.top, y);
+            box.bottom = y;
+        }
+    }
+    if (box.top > box.bottom) return box;
+    int first = 0;
+    while (first < w && (columns[std::size_t(first)] & kClear)) ++first;
+    int last = w - 1;
+    while (last > first && (columns[std::size_t(last)] & kClear)) --last;
+    box.left = first;
+    box.right = last;
+    return box;
 }
 
 }  // namespace
@@ -291,12 +388,18 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
     const int w = _rect.width();
     const int h = _rect.height();
     if (w <= 0 || h <= 0) return {};
-    const std::size_t area = std::size_t(w) * std::size_t(h);
-    std::uint32_t* const pixels = scratch(area + Decoder::kShortRun);
-    if (!pixels) return {};
+    // The bitmap: rows of whole 32-bit words, as a picture's, so that it becomes the picture
+    // itself when nothing is cropped.
+    const std::ptrdiff_t stride = (std::ptrdiff_t(w) + 3) / 4 * 4;
+    const std::size_t size = std::size_t(stride) * std::size_t(h);
+    std::unique_ptr<std::uint8_t[]> bitmap(new (std::nothrow) std::uint8_t[size + Decoder::kSpare]);
+    if (!bitmap) return {};
+    std::uint8_t* const pixels = bitmap.get();
 
-    std::array<std::shared_ptr<const std::vector<std::uint32_t>>, 4> rows;
-    std::array<Decoder::Pen, 4> pens;
+    Decoder d;
+    alignas(16) std::uint8_t runs[4][Decoder::kShortRun];
+    d.runs = runs;
+    QList<QRgb> colours(kColours, 0);
     for (std::size_t i = 0; i < 4; ++i) {
         CNVobSubColor color;
         if (info.hasCustomPalette()) {
@@ -305,11 +408,10 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
             color = info.originalPalette()[_pal[i] & 0x0F];
             color.alpha = std::uint8_t((_pal[i] >> 4) * 17);
         }
-        rows[i] = info.paletteRow(color, std::max(w, Decoder::kShortRun));
-        pens[i] = Decoder::Pen{rows[i]->data(), color.alpha != 0};
+        colours[qsizetype(i)] = info.paletteColor(color);
+        // A fully transparent colour does not count for the crop box.
+        std::memset(runs[i], color.alpha != 0 ? int(i) : kClear, Decoder::kShortRun);
     }
-
-    Decoder d;
     d.data = _data.data();
     d.limit = std::min(_packetsize, int(_data.size()));
     // Each field's reader, in nibbles from the unit's start; a field has data while its reader
@@ -317,7 +419,6 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
     // sequences start.
     std::array<int, 2> position{_offset[0] * 2, _offset[1] * 2};
     const std::array<int, 2> ends{_offset[1] * 2, _datasize * 2};
-    Box crop{w, h, 0, 0};
     int plane = 0;
     int x = 0;
     int y = 0;
@@ -325,44 +426,11 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
     // decoding ends when the field whose turn it is has no data left, or past the last line.
     bool more = true;
     while (more && y < h) {
-        int at = position[std::size_t(plane)];
-        const int end = ends[std::size_t(plane)];
-        std::uint32_t* const line = pixels + std::ptrdiff_t(w) * y;
-        int left = crop.left;
-        int right = crop.right;
-        bool visible = false;
-        x = 0;
-        for (;;) {
-            if (at >= end) {
-                more = false;
-                break;
-            }
-            int nibbles = 0;
-            const int value = d._code(at, &nibbles);
-            if (value < 0) {  // the data ran past the unit
-                more = false;
-                break;
-            }
-            const Decoder::Pen& pen = pens[std::size_t(value & 3)];
-            // A run, or the code that fills the rest of the line; nothing passes the line's end.
-            const bool run = nibbles < 4 || value >= 0x100;
-            const int length = std::min(run ? value >> 2 : w - x, w - x);
-            Decoder::_drawPixelsTo(line + x, length, pen);
-            // The crop box grows with visible runs only (without branches: the colours of
-            // text and its outline alternate too often for them to be predicted).
-            const int shows = -int(pen.visible);  // all bits set for a visible colour
-            visible |= pen.visible;
-            left = std::min(left, (x & shows) | (left & ~shows));
-            right = std::max(right, ((x + length - 1) & shows) | (right & ~shows));
-            x += length;
-            if (x >= w) break;  // the line ends with this code's pixel value
-        }
-        if (visible) {
-            crop.left = left;
-            crop.right = right;
-            crop.top = std::min(crop.top, y);
-            crop.bottom = std::max(crop.bottom, y);
-        }
+        const Decoder::Line drawn =
+            d._drawLine(pixels + stride * y, w, position[std::size_t(plane)], ends[std::size_t(plane)]);
+        int at = drawn.at;
+        x = drawn.x;
+        more = drawn.more;
         if (!more) break;
         // The field's next line starts on a byte.
         at += at & 1;
@@ -371,14 +439,16 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
         plane = 1 - plane;
         x = 0;
     }
-    // What the data did not reach is transparent (and so is what short runs drew past it).
-    if (y < h) std::fill(pixels + std::ptrdiff_t(w) * y + x, pixels + area, 0u);
+    // What the data did not reach is transparent (and so is what runs drew past it).
+    if (y < h) std::fill(pixels + stride * y + x, pixels + size, kClear);
     _plane = std::uint16_t(plane);
     _aligned = (position[std::size_t(plane)] & 1) == 0;
     _offset = {std::uint16_t(position[0] >> 1), std::uint16_t(position[1] >> 1)};
-    _crop = crop;
 
-    // Crop to the visible pixels (kept whole when they lie on one row or column, or nowhere).
+    // The box of the visible pixels, then the crop to it (the picture is kept whole when they
+    // lie on one row or column, or nowhere).
+    const Box shown = shownBox(pixels, stride, w, h);
+    _crop = shown.top <= shown.bottom ? shown : Box{w, h, 0, 0};
     QImage picture;
     if (_crop.left < _crop.right && _crop.top < _crop.bottom) {
         _crop.right += 1;
@@ -388,15 +458,19 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
         _crop.right = std::min(_crop.right, w);
         _crop.bottom = std::min(_crop.bottom, h);
         if (!(_crop == Box{0, 0, w, h})) {
-            picture = pictureFrom(pixels + std::ptrdiff_t(w) * _crop.top + _crop.left, w, _crop.width(),
-                                  _crop.height());
+            picture = pictureFrom(pixels + stride * _crop.top + _crop.left, stride, _crop.width(),
+                                  _crop.height(), colours);
             if (!picture.isNull()) {
                 _rect = Box{_rect.left + _crop.left, _rect.top + _crop.top, _rect.left + _crop.right,
                             _rect.top + _crop.bottom};
+                return picture;
             }
         }
     }
-    if (picture.isNull()) picture = pictureFrom(pixels, w, w, h);
-    releaseLargeScratch();
+    // The whole bitmap is the picture.
+    picture = QImage(pixels, w, h, qsizetype(stride), QImage::Format_Indexed8, deleteBitmap, pixels);
+    if (picture.isNull()) return picture;
+    bitmap.release();  // the picture owns it now
+    picture.setColorTable(colours);
     return picture;
 }

@@ -3,7 +3,12 @@
 // gives, reassembled from the 2048-byte MPEG program-stream blocks it is spread over (blocks of
 // other languages in between are skipped), its display control sequences parsed (display time,
 // forced flag, display area, colours, contrast, field offsets), and its run-length pixel data
-// decoded into a premultiplied RGBA picture cropped to its visible part.
+// decoded into a picture cropped to its visible part: an 8-bit indexed picture, one byte per
+// pixel holding its pixel value 0..3 (or 4 where the data ends before the picture does), with
+// a colour table of the subpicture's four colours (CNVobSubInfo::paletteColor) and a fully
+// transparent fifth. Converted to Format_RGBA8888_Premultiplied (or any premultiplied format)
+// it gives each colour premultiplied by its alpha, trunc(c x a / 255), in a quarter of the
+// memory of such a picture.
 //
 // Every read stays inside the subpicture unit and the blocks actually read; a malformed or
 // truncated subpicture gives no packet (the log says why), never a crash.
@@ -41,9 +46,9 @@ class CNVobSubPacket {
     // be read or its control sequences are malformed.
     static std::unique_ptr<CNVobSubPacket> packetWithFile(QIODevice* file, const CNVobSubPos& pos, int idx);
 
-    // Decodes the pixels with the info's palette (or custom colours) and palette-row cache, and
-    // narrows rect() to the visible part. A null image when the display area is empty or the
-    // picture cannot be allocated. Call once per packet.
+    // Decodes the pixels with the info's palette (or custom colours) and palette cache into an
+    // indexed picture (see above), and narrows rect() to the visible part. A null image when
+    // the display area is empty or the picture cannot be allocated. Call once per packet.
     QImage decodeWithInfo(const CNVobSubInfo& info);
 
     // Size of the whole subpicture unit, and offset in it of the first control sequence.
@@ -59,6 +64,8 @@ class CNVobSubPacket {
     bool forced() const { return _forced; }
     // Per pixel value 0..3: palette index (low 4 bits) and contrast (high 4 bits).
     const std::array<std::uint8_t, 4>& pal() const { return _pal; }
+    // Offsets in the unit of the run-length data of the two fields; decoding advances them.
+    const std::array<std::uint16_t, 2>& offset() const { return _offset; }
     // The reassembled subpicture unit.
     const std::vector<std::uint8_t>& data() const { return _data; }
 

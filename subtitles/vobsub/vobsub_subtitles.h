@@ -4,17 +4,17 @@
 // language of the index; the streams of one index share its parsed info (CNVobSubInfo).
 //
 // A stream is threaded: preload starts a worker that opens the data file, reads the language's
-// subpictures in index order, decodes each into a premultiplied RGBA picture and appends it as
-// an entry, so entries become usable one by one while playback goes on. Each entry is placed in
-// the subtitle frame of the index (its size(); origin at the bottom left, y upward), scaled by
-// the index's scale factors and offset by its origin, or anchored at the origin when the index
-// aligns its pictures. Times are the index's milliseconds (the language's delays applied, the
-// "time offset" not) in the movie's time-scale units; a subpicture without a stop-display
-// command lasts until the next one starts.
+// subpictures in index order, decodes each into an indexed picture of its four colours
+// (vobsub_packet.h) and appends it as an entry, so entries become usable one by one while
+// playback goes on. Each entry is placed in the subtitle frame of the index (its size(); origin
+// at the bottom left, y upward), scaled by the index's scale factors and offset by its origin,
+// or anchored at the origin when the index aligns its pictures. Times are the index's
+// milliseconds (the language's delays applied, the "time offset" not) in the movie's time-scale
+// units; a subpicture without a stop-display command lasts until the next one starts.
 //
 // Threads: as for every threaded stream (subtitles.h). The open data file and the position in
-// the language's list belong to the loading thread; the info is only read (its palette-row
-// cache locks itself), so the streams of one index may load on their own threads at once.
+// the language's list belong to the loading thread; the info is only read (its palette cache
+// locks itself), so the streams of one index may load on their own threads at once.
 
 #include "subtitles/subtitles.h"
 #include "subtitles/vobsub/vobsub_info.h"

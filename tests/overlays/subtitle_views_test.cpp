@@ -317,4 +317,16 @@ TEST_F(SubtitleViewsTest, VobSubPicturesAreScaledToTheMovieAtTheFramesAspect) {
     view->setSubtitle(nullptr);
     view->setSubtitle(entry);
     EXPECT_NEAR(view->frame().y(), 112 + 16, 1e-3);
+
+    // A decoded picture (indexed, its colours the straight form of premultiplied ones) is drawn
+    // as premultiplied RGBA: translucent orange at alpha 136 gives the bytes 136, 68, 34, 136.
+    QImage indexed(2, 1, QImage::Format_Indexed8);
+    indexed.setColorTable({qUnpremultiply(qRgba(136, 68, 34, 136)), qRgba(0, 0, 0, 0)});
+    indexed.setPixel(0, 0, 0);
+    indexed.setPixel(1, 0, 1);
+    view->setSubtitle(CNSubtitle::subtitleWithImage(indexed, 0, 1000));
+    const QImage drawn = view->image();
+    ASSERT_EQ(drawn.format(), QImage::Format_RGBA8888_Premultiplied);
+    const uchar* bytes = drawn.constScanLine(0);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(bytes), 8), QByteArray("\x88\x44\x22\x88\0\0\0\0", 8));
 }

@@ -63,9 +63,10 @@ class VobSubPacket : public ::testing::Test {
     int _count = 0;
 };
 
-// Pixel bytes R, G, B, A of a decoded picture.
+// Pixel bytes R, G, B, A of a decoded picture, premultiplied.
 std::array<int, 4> pixel(const QImage& image, int x, int y) {
-    const uchar* p = image.constScanLine(y) + x * 4;
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    const uchar* p = rgba.constScanLine(y) + x * 4;
     return {p[0], p[1], p[2], p[3]};
 }
 
@@ -259,7 +260,7 @@ TEST_F(VobSubPacket, TransparentCustomColourDoesNotGrowTheCrop) {
     EXPECT_EQ(pixel(opaque, 0, 0), (std::array<int, 4>{0x33, 0x66, 0x99, 255}));
 }
 
-TEST_F(VobSubPacket, ColoursArePremultipliedAndTheirRowsShared) {
+TEST_F(VobSubPacket, ColoursArePremultipliedAndCachedOnce) {
     // Pixel value 1 is palette 4 (ff8040) at contrast 8: alpha 8 x 17 = 136.
     Field top, bottom;
     top.fillLine(1);
@@ -280,7 +281,11 @@ TEST_F(VobSubPacket, ColoursArePremultipliedAndTheirRowsShared) {
     packet = read(bytes);
     EXPECT_EQ(packet->decodeWithInfo(*shared), picture);
     EXPECT_EQ(shared->paletteCacheSize(), rows);
-    EXPECT_EQ(shared->paletteRow(CNVobSubColor{255, 128, 64, 136}, 1)->size(), 800u);
+    // The cached colour is the premultiplied one, in straight alpha.
+    QImage one(1, 1, QImage::Format_Indexed8);
+    one.setColorTable({shared->paletteColor(CNVobSubColor{255, 128, 64, 136})});
+    one.fill(0);
+    EXPECT_EQ(pixel(one, 0, 0), (std::array<int, 4>{136, 68, 34, 136}));
 }
 
 TEST_F(VobSubPacket, MalformedInputFailsCleanly) {

@@ -1,10 +1,12 @@
 // cinelle-subtool on VobSub pairs: a header per language stream, then its picture entries with
 // their place, forced flag, size and hash, and the pictures themselves as PNG files.
 
+#include "spu_writer.h"
 #include "support/test_support.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -124,6 +126,74 @@ TEST(VobSubSubtool, WritesEachPictureAsPng) {
         EXPECT_EQ(QString::fromLatin1(hash.result().toHex()), run.lines[line]["sha256"].toString());
     }
     EXPECT_EQ(QDir(pngDir).entryList(QDir::Files).size(), 5);
+}
+
+TEST(VobSubSubtool, HashesManyPicturesOfEverySize) {
+    // More pictures than are hashed side by side, of many sizes, one with rows longer than the
+    // pieces the hasher reads at a time (in an HD frame): every hash is that of the picture's
+    // RGBA bytes, as its PNG file holds them.
+    using namespace spu_writer;
+    QTemporaryDir dir;
+    QByteArray index =
+        "# VobSub index file, v7 (do not modify this line!)\n"
+        "size: 1920x1080\n"
+        "palette: 000000, ffffff, 808080, 1a2b3c, ff0000, 00ff00, 0000ff, ffff00, "
+        "ff00ff, 00ffff, 404040, c0c0c0, 800000, 008000, 000080, fedcba\n"
+        "\nid: en, index: 0\n";
+    QByteArray data;
+    constexpr int kPictures = 40;
+    for (int i = 0; i < kPictures; ++i) {
+        const int w = i == 7 ? 1500 : 1 + (i * 37) % 300;
+        const int h = 1 + (i * 13) % 40;
+        Field top, bottom;
+        for (int line = 0; line < h; ++line) {
+            Field& field = line % 2 ? bottom : top;
+            for (int x = 0, run = 0; x < w; ++run) {
+                const int length = std::min(1 + (run * 7 + line + i) % 20, w - x);
+                field.run(length, (run + line) % 4);
+                x += length;
+            }
+            field.align();
+        }
+        const QByteArray commands = startDisplay(false) + colours(4, 3, 2, 1) + contrast(15, 15, 8, 0) +
+                                    displayArea(10, 10 + w - 1, 20, 20 + h - 1);
+        index += QStringLiteral("timestamp: 00:00:%1:000, filepos: %2\n")
+                     .arg(i + 1, 2, 10, QLatin1Char('0'))
+                     .arg(data.size(), 9, 16, QLatin1Char('0'))
+                     .toLatin1();
+        for (const QByteArray& b : blocks(0, unit(top.bytes(), bottom.bytes(), {Sequence{0, commands}})))
+            data += b;
+    }
+    const QString idx = dir.filePath(QStringLiteral("many.idx"));
+    for (const auto& [path, bytes] : {std::pair{idx, index}, std::pair{dir.filePath("many.sub"), data}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    const QString pngDir = dir.filePath(QStringLiteral("pictures"));
+    const ToolRun run = subtool({"dump", idx, "--png-dir", pngDir});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    ASSERT_EQ(run.lines.size(), size_t(kPictures) + 1);
+    EXPECT_EQ(run.lines[8]["width"].toInt(), 1500);
+    for (int i = 0; i < kPictures; ++i) {
+        SCOPED_TRACE(i);
+        const QJsonObject entry = run.lines[size_t(i) + 1];
+        QImage png(QDir(pngDir).filePath(QStringLiteral("entry-0-%1.png").arg(i, 6, 10, QLatin1Char('0'))));
+        ASSERT_FALSE(png.isNull());
+        png = png.convertToFormat(QImage::Format_RGBA8888);
+        EXPECT_EQ(png.width(), entry["width"].toInt());
+        EXPECT_EQ(png.height(), entry["height"].toInt());
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        for (int y = 0; y < png.height(); ++y)
+            hash.addData(
+                QByteArrayView(reinterpret_cast<const char*>(png.constScanLine(y)), png.width() * 4));
+        EXPECT_EQ(QString::fromLatin1(hash.result().toHex()), entry["sha256"].toString());
+    }
+    // Without PNG files (on fewer threads) the same.
+    const ToolRun plain = subtool({"dump", idx});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+    EXPECT_EQ(plain.lines, run.lines);
 }
 
 }  // namespace
