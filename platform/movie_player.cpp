@@ -235,7 +235,8 @@ void MoviePlayer::movieDestroyed(MovieHandle* movie) {
 void MoviePlayer::seekTo(int32_t time, bool exact) {
     const QByteArray target = unitsToSecondsText(time);
     ++_seeksIssued;
-    command({"seek", target.constData(), exact ? "absolute+exact" : "absolute+keyframes"}, kSeekReply | _seeksIssued);
+    command({"seek", target.constData(), exact ? "absolute+exact" : "absolute+keyframes"},
+            kSeekReply | _seeksIssued);
 }
 
 void MoviePlayer::setMovieTime(MovieHandle* movie, int32_t time) {
@@ -401,7 +402,8 @@ double MoviePlayer::emulatedTime() const {
 
 void MoviePlayer::seekToEmulatedPosition() {
     const double end = _movie ? movieDuration(_movie) : 0;
-    _lastEmulationSeek = static_cast<int32_t>(std::lround(std::clamp(emulatedTime(), 0.0, std::max(end, 0.0))));
+    _lastEmulationSeek =
+        static_cast<int32_t>(std::lround(std::clamp(emulatedTime(), 0.0, std::max(end, 0.0))));
     _emulationSeekInFlight = true;
     seekTo(_lastEmulationSeek, false);
 }

@@ -25,7 +25,7 @@ const iconv_t kInvalid = reinterpret_cast<iconv_t>(-1);
 
 // The converters one thread has opened, by "to\nfrom"; closed when the thread ends.
 class ConverterCache {
-public:
+  public:
     ~ConverterCache() {
         for (auto& [key, cd] : _converters) {
             if (cd != kInvalid) iconv_close(cd);
@@ -41,7 +41,7 @@ public:
         return it->second;
     }
 
-private:
+  private:
     std::unordered_map<std::string, iconv_t> _converters;
 };
 

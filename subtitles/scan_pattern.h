@@ -50,7 +50,7 @@ constexpr bool CNIsScanSpace(char c) {
 
 // A pattern taken apart into its directives.
 class CNScanFormat {
-public:
+  public:
     static constexpr int kCapacity = 64;
 
     enum class Kind : uint8_t { Space, Literal, Percent, Decimal, Hex, Character, Word, Count, Invalid };
@@ -117,7 +117,7 @@ public:
     constexpr int size() const { return _count; }
     constexpr Op op(int i) const { return _ops[i]; }
 
-private:
+  private:
     Op _ops[kCapacity] = {};
     int _count = 0;
     bool _complete = false;

@@ -41,7 +41,7 @@ constexpr uint32_t kCNUTF32BigEndianStringEncoding = 0x98000100u;
 constexpr uint32_t kCNUTF32LittleEndianStringEncoding = 0x9C000100u;
 
 class KTStringEncodings {
-public:
+  public:
     // The process's table, made on first use. Main thread.
     static KTStringEncodings* sharedManager();
 
@@ -73,7 +73,7 @@ public:
     // the detector says, else Windows Latin 1.
     static uint32_t detectStringEncoding(const char* bytes, size_t length);
 
-private:
+  private:
     KTStringEncodings();
 
     QMap<QString, uint32_t> _encodings;

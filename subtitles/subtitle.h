@@ -18,7 +18,7 @@
 #include <memory>
 
 class CNSubtitle {
-public:
+  public:
     static std::shared_ptr<CNSubtitle> subtitleWithText(const QString& text, int32_t start, int32_t end);
     static std::shared_ptr<CNSubtitle> subtitleWithImage(const QImage& image, int32_t start, int32_t end);
 
@@ -55,7 +55,7 @@ public:
     bool forced() const { return _forced; }
     void setForced(bool forced) { _forced = forced; }
 
-private:
+  private:
     // What only picture entries have, kept apart so that text entries stay small.
     struct Picture {
         QImage image;

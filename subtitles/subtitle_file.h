@@ -24,7 +24,7 @@
 constexpr size_t kCNSubtitlePieceSize = 999;
 
 class CNSubtitleFile {
-public:
+  public:
     // Files above this size are not read (no subtitle file comes near it).
     static constexpr qint64 kMaximumFileSize = 256LL * 1024 * 1024;
     // What the content tests read of a file: more than 20 pieces, also after a conversion.
@@ -59,7 +59,7 @@ public:
     // character).
     bool pieceIsValidUTF8() const { return _validUTF8 && !_pieceCut; }
 
-private:
+  private:
     void prepare(const QByteArray& bytes, uint32_t encoding, bool convertOnlyWide);
     void prepareText(const QByteArray& bytes, uint32_t encoding, bool convertOnlyWide);
 

@@ -67,7 +67,7 @@ struct CNSubtitlesOwner {
 
 // A format class of the registry: its content test, its extensions and its stream factory.
 class CNSubtitlesClass {
-public:
+  public:
     virtual ~CNSubtitlesClass() = default;
     // The class name the log lines use ("CNSubRipSubtitles").
     virtual const char* className() const = 0;
@@ -86,7 +86,7 @@ public:
 };
 
 class CNSubtitles {
-public:
+  public:
     using SubtitleList = std::vector<std::shared_ptr<CNSubtitle>>;
 
     // Registry
@@ -180,7 +180,7 @@ public:
     virtual QString title() const;
     virtual const char* className() const { return "CNSubtitles"; }
 
-protected:
+  protected:
     CNSubtitles(const QString& path, const CNSubtitlesOwner& owner);
 
     // Reads the next entry from the open file; null when the file ends before another entry
@@ -218,7 +218,7 @@ protected:
     std::shared_ptr<CNSubtitle> _previous;
     bool _endTimeUndefined = false;
 
-private:
+  private:
     void _load(uint32_t encoding, int32_t fps);
     void _runLoad();
     void _workerThread();
@@ -247,7 +247,7 @@ private:
 // Binds a format class's static operations into the registry's class object.
 template <class T>
 class CNSubtitlesClassOf final : public CNSubtitlesClass {
-public:
+  public:
     const char* className() const override { return T::kClassName; }
     QStringList extensionsList() const override { return T::extensionsList(); }
     bool isFileFormatValid(const QString& path) const override { return T::isFileFormatValid(path); }

@@ -21,7 +21,7 @@ QString stringByTrimmingCharactersInSetEx(const QString& string,
                                           bool (*set)(QChar) = CNIsWhitespaceOrNewline);
 
 class CNTextBuffer {
-public:
+  public:
     explicit CNTextBuffer(uint32_t encoding);
 
     // Decodes and appends; nothing when the bytes are not valid. `knownValid`: the caller
@@ -41,7 +41,7 @@ public:
     // The text without leading and trailing white space and line ends; never null.
     QString trimmedString() const;
 
-private:
+  private:
     uint32_t _encoding;
     bool _utf8;
     std::string _bytes;    // UTF-8 text

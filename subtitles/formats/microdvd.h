@@ -12,7 +12,7 @@
 #include <string_view>
 
 class CNMicroDVDSubtitles : public CNSubtitles {
-public:
+  public:
     static constexpr const char* kClassName = "CNMicroDVDSubtitles";
     static const CNSubtitlesClass& formatClass();
     static QStringList extensionsList();
@@ -33,10 +33,10 @@ public:
     bool isFrameBased() const override { return true; }
     const char* className() const override { return kClassName; }
 
-protected:
+  protected:
     std::shared_ptr<CNSubtitle> readSubtitle(CNSubtitleFile& file) override;
 
-private:
+  private:
     CNTextBuffer _buffer{0};
 
     // A frame number in the movie's time-scale units, through whole milliseconds.

@@ -9,7 +9,7 @@
 #include <string_view>
 
 class CNSubRipSubtitles : public CNSubtitles {
-public:
+  public:
     static constexpr const char* kClassName = "CNSubRipSubtitles";
     static const CNSubtitlesClass& formatClass();
     static QStringList extensionsList();
@@ -26,9 +26,9 @@ public:
     bool isTextBased() const override { return true; }
     const char* className() const override { return kClassName; }
 
-protected:
+  protected:
     std::shared_ptr<CNSubtitle> readSubtitle(CNSubtitleFile& file) override;
 
-private:
+  private:
     CNTextBuffer _buffer{0};
 };

@@ -8,7 +8,7 @@
 #include "subtitles/text_buffer.h"
 
 class CNTMPlayerSubtitles : public CNSubtitles {
-public:
+  public:
     static constexpr const char* kClassName = "CNTMPlayerSubtitles";
     static const CNSubtitlesClass& formatClass();
     static QStringList extensionsList();
@@ -21,9 +21,9 @@ public:
     bool isTextBased() const override { return true; }
     const char* className() const override { return kClassName; }
 
-protected:
+  protected:
     std::shared_ptr<CNSubtitle> readSubtitle(CNSubtitleFile& file) override;
 
-private:
+  private:
     CNTextBuffer _buffer{0};
 };

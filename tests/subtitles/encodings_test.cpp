@@ -89,7 +89,7 @@ TEST(StringEncodings, DecodingIsAllOrNothing) {
 }
 
 class FileEncodings : public SubtitlesTest {
-protected:
+  protected:
     std::shared_ptr<CNSubtitles> loadWith(const char* name, uint32_t encoding) {
         defaults()->setInteger(encoding, CNSubtitlesDefaultEncoding);
         return load(name);
@@ -188,7 +188,7 @@ TEST_F(FileEncodings, NumberWithoutConverterFallsBackToDetection) {
 }
 
 class LanguageNames : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { QLocale::setDefault(QLocale::system()); }
 };
 

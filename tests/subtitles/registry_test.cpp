@@ -19,7 +19,7 @@ using subtitles_test::SubtitlesTest;
 namespace {
 
 class Registry : public SubtitlesTest {
-protected:
+  protected:
     int32_t typeOf(const QString& path) {
         const auto streams = CNSubtitles::subtitlesWithFilePath(path, CNSubtitlesOwner(1000, 25.0f));
         return streams.empty() ? -1 : streams.front()->type();

@@ -44,7 +44,7 @@ inline QString fixture(const char* name) {
 
 // Each test gets its own in-memory settings with the registered defaults.
 class SubtitlesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         _defaults = std::make_unique<platform::UserDefaults>(QString());
         CNUserDefaults::resetForTesting(_defaults.get());
@@ -64,7 +64,7 @@ protected:
         return streams.front();
     }
 
-private:
+  private:
     std::unique_ptr<platform::UserDefaults> _defaults;
 };
 

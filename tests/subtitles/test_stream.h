@@ -18,7 +18,7 @@ struct TestEntry {
 };
 
 class TestStream : public CNSubtitles {
-public:
+  public:
     TestStream(std::vector<TestEntry> entries, bool threaded, bool onlyForced = false,
                bool frameBased = false)
         : CNSubtitles(QStringLiteral("/nonexistent/test-stream"), CNSubtitlesOwner(1000, 25.0f)),
@@ -38,7 +38,7 @@ public:
     std::counting_semaphore<1024> gate{0};
     std::atomic<int> loads{0};
 
-protected:
+  protected:
     void _preload() override {
         ++loads;
         int index = 0;
@@ -55,7 +55,7 @@ protected:
         }
     }
 
-private:
+  private:
     std::vector<TestEntry> _entries;
     bool _threaded;
     bool _onlyForced;
