@@ -1,6 +1,8 @@
 #include "platform/movie_view_base.h"
 
+#include "platform/composed_render_surface.h"
 #include "platform/controller_bar.h"
+#include "platform/gl_compositor.h"
 #include "platform/log.h"
 #include "platform/movie_render_surface.h"
 
@@ -69,11 +71,17 @@ void MovieViewBase::createSurface(RenderMode mode) {
     // renderer for the same picture: automatic mode uses OpenGL only when the hardware draws it.
     if (mode == kRenderOpenGL || (mode == kRenderAutomatic && openGLAvailable() && openGLIsHardware()))
         kind = RenderSurface::kOpenGL;
-    _surface = createRenderSurface(kind, this, _player.get(), [this] {
+    auto failed = [this] {
         // The OpenGL surface could not draw: the picture goes on in software.
         createSurface(kRenderSoftware);
         layoutParts();
-    });
+    };
+    if (kind == RenderSurface::kOpenGL && GLCompositor::enabled()) {
+        // The window's compositor presents the picture with everything over it.
+        _surface = new ComposedRenderSurface(this, _player.get(), failed);
+    } else {
+        _surface = createRenderSurface(kind, this, _player.get(), failed);
+    }
     _surface->widget()->lower();
     layoutParts();
 }
