@@ -56,7 +56,7 @@ void main() {
 bool GLCompositor::enabled() {
     static const bool on = [] {
         const char* value = std::getenv("CINELLE_GL_COMPOSE");
-        return value && value[0] && value[0] != '0';
+        return !value || value[0] != '0';
     }();
     return on;
 }
@@ -298,9 +298,22 @@ void GLCompositor::paintGL() {
     glActiveTexture(GL_TEXTURE0);
 
     if (!moviePlace.isEmpty() && _fbo) {
-        glDisable(GL_BLEND);
-        glBindTexture(GL_TEXTURE_2D, _fbo->texture());
-        drawQuad(moviePlace, true, 1.0f, false);
+        if (context()->format().majorVersion() >= 3) {
+            // A 1:1 copy without sampling: the cheapest pass a software rasterizer has.
+            QOpenGLExtraFunctions* extra = context()->extraFunctions();
+            const QRect place = moviePlace.toRect();
+            const int bottom = viewport.height() - (place.y() + place.height());
+            extra->glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo->handle());
+            extra->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
+            extra->glBlitFramebuffer(0, 0, _fbo->width(), _fbo->height(), place.x(), bottom,
+                                     place.x() + place.width(), bottom + place.height(), GL_COLOR_BUFFER_BIT,
+                                     GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+        } else {
+            glDisable(GL_BLEND);
+            glBindTexture(GL_TEXTURE_2D, _fbo->texture());
+            drawQuad(moviePlace, true, 1.0f, false);
+        }
     }
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

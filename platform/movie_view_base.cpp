@@ -22,8 +22,17 @@ MoviePlayer::Options& defaultOptions() {
     return options;
 }
 
+// "CINELLE_RENDER" in the environment ("opengl" or "software") overrides the automatic choice,
+// for running the player and its tests with either renderer.
+MovieViewBase::RenderMode automaticRenderMode() {
+    const QByteArray value = qgetenv("CINELLE_RENDER").toLower();
+    if (value == "opengl") return MovieViewBase::kRenderOpenGL;
+    if (value == "software") return MovieViewBase::kRenderSoftware;
+    return MovieViewBase::kRenderAutomatic;
+}
+
 MovieViewBase::RenderMode& defaultRenderMode() {
-    static MovieViewBase::RenderMode mode = MovieViewBase::kRenderAutomatic;
+    static MovieViewBase::RenderMode mode = automaticRenderMode();
     return mode;
 }
 
@@ -42,7 +51,7 @@ void MovieViewBase::setDefaultPlayerOptions(const MoviePlayer::Options& options)
 }
 
 void MovieViewBase::setRenderMode(RenderMode mode) {
-    defaultRenderMode() = mode;
+    defaultRenderMode() = mode == kRenderAutomatic ? automaticRenderMode() : mode;
 }
 
 MovieViewBase::MovieViewBase(QWidget* parent)
