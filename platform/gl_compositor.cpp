@@ -253,7 +253,10 @@ void GLCompositor::dropSprites() {
 
 void GLCompositor::renderMovie(const QSize& pixels) {
     if (!_fbo || _fbo->size() != pixels) {
-        _fbo = std::make_unique<QOpenGLFramebufferObject>(pixels);
+        // Opaque: the picture has no alpha, and a format without it copies to the window's
+        // framebuffer without conversion on software rasterizers.
+        _fbo = std::make_unique<QOpenGLFramebufferObject>(pixels, QOpenGLFramebufferObject::NoAttachment,
+                                                          GL_TEXTURE_2D, GL_RGB8);
         _frameDue = true;
     }
     ComposedRenderSurface* movie = _movie.data();
@@ -290,8 +293,11 @@ void GLCompositor::paintGL() {
     glViewport(0, 0, viewport.width(), viewport.height());
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // Black where the picture does not reach (letterbox bars); nothing to clear where it covers all.
+    if (!moviePlace.toRect().contains(QRect(QPoint(0, 0), viewport))) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     if (!_program || !_program->isLinked()) return;
     _program->bind();
     _program->setUniformValue("picture", 0);
