@@ -38,7 +38,8 @@ ComposedRenderSurface::~ComposedRenderSurface() {
 void ComposedRenderSurface::attach() {
     // The compositor belongs to the top-level widget the view is in; a view in no window waits.
     QWidget* top = window();
-    GLCompositor* compositor = top && top != this ? GLCompositor::forTopLevel(top, true) : nullptr;
+    const bool inWindow = top && top != this && top != parentWidget();
+    GLCompositor* compositor = inWindow ? GLCompositor::forTopLevel(top, true) : nullptr;
     if (compositor == _compositor) return;
     if (_compositor) _compositor->movieSurfaceGone(this);
     _compositor = compositor;
@@ -48,11 +49,12 @@ void ComposedRenderSurface::attach() {
 bool ComposedRenderSurface::event(QEvent* event) {
     switch (event->type()) {
         case QEvent::ParentChange:
+        case QEvent::Show:
             attach();
+            if (_compositor) _compositor->scheduleCompose();
             break;
         case QEvent::Move:
         case QEvent::Resize:
-        case QEvent::Show:
         case QEvent::Hide:
             if (_compositor) _compositor->scheduleCompose();
             break;

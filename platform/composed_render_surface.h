@@ -37,6 +37,10 @@ class ComposedRenderSurface : public QWidget, public RenderSurface {
     // The movie view's other visible parts drawn over the picture (the controller bar), in
     // stacking order.
     QList<QWidget*> partsAbove() const;
+    // Joins the compositor of the top-level widget the movie view is now in (the view calls it
+    // when it moves to another parent; showing does it too). A view that is itself a top-level
+    // widget has no compositor: its picture waits until it is put in a window.
+    void attach();
 
   protected:
     bool event(QEvent* event) override;
@@ -49,7 +53,6 @@ class ComposedRenderSurface : public QWidget, public RenderSurface {
     void freeContext();
     void render(unsigned fbo, int width, int height);
     void compositorGone();
-    void attach();
 
     static void onUpdate(void* data);
     void processUpdate();

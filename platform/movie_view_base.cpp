@@ -184,6 +184,8 @@ bool MovieViewBase::event(QEvent* event) {
     if (event->type() == QEvent::ParentChange) {
         watchSuperview();
         applyFrame();
+        // A composed picture follows the view to its new window's compositor.
+        if (auto* composed = dynamic_cast<ComposedRenderSurface*>(_surface)) composed->attach();
     }
     return QWidget::event(event);
 }

@@ -116,6 +116,7 @@ class PictureTest : public ::testing::Test {
     void APausedPictureIsNotDrawnAgainForOverlayChanges();
     void QuittingFadesToBlackBeforeTheApplicationEnds();
     void ThePointerReachesTheWindowAndTheControllerBarThroughThePicture();
+    void AMovieViewPutInAWindowLaterShowsItsPicture();
     // The compositor presenting the window on the OpenGL path, none in software.
     platform::GLCompositor* compositor() const {
         return platform::GLCompositor::forTopLevel(window->widget(), false);
@@ -211,7 +212,8 @@ void PictureTest::APausedPictureIsNotDrawnAgainForOverlayChanges() {
         rendered = now;
     }
     platform::GLCompositor* composed = compositor();
-    EXPECT_EQ(composed != nullptr, mode() == platform::MovieViewBase::kRenderOpenGL);
+    EXPECT_EQ(composed != nullptr,
+              mode() == platform::MovieViewBase::kRenderOpenGL && platform::GLCompositor::enabled());
     const int presented = composed ? composed->composedFrames() : 0;
     const int images = composed ? composed->imageRenders() : 0;
     for (int i = 0; i < 5; ++i) {
@@ -304,8 +306,28 @@ void PictureTest::ThePointerReachesTheWindowAndTheControllerBarThroughThePicture
     view->stop();
 }
 
+void PictureTest::AMovieViewPutInAWindowLaterShowsItsPicture() {
+    // Made in no window, as a view built before its window: the picture waits for one.
+    platform::Window other(QRectF(0, 0, 320, 240));
+    auto late = std::make_unique<platform::MovieViewBase>();
+    late->setMovieHandle(movie->QTMovie());
+    late->setParent(other.contentView());
+    late->setFrame(QRectF(0, 0, 320, 240));
+    late->show();
+    other.orderFront();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(other.widget()->windowHandle()));
+    ASSERT_TRUE(
+        waitUntil([&] { return late->renderSurface() && late->renderSurface()->renderedFrames() > 0; }, 10));
+    testing_support::spinFor(0.3);
+    const QPoint centre = other.widget()->geometry().center();
+    const QImage shot = screenshot();
+    EXPECT_TRUE(near(shot.pixel(centre), 0x33, 0x66, 0xcc, 8)) << describe(shot.pixel(centre));
+    late->setMovieHandle(nullptr);
+}
+
 PICTURE_TEST(TheMovieFillsItsPlaceOnAScreenCoveringWindow)
 PICTURE_TEST(ATranslucentOverlayBlendsOverThePicture)
 PICTURE_TEST(APausedPictureIsNotDrawnAgainForOverlayChanges)
 PICTURE_TEST(QuittingFadesToBlackBeforeTheApplicationEnds)
 PICTURE_TEST(ThePointerReachesTheWindowAndTheControllerBarThroughThePicture)
+PICTURE_TEST(AMovieViewPutInAWindowLaterShowsItsPicture)
