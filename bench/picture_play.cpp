@@ -14,6 +14,8 @@
 #include "overlays/child_overlay.h"
 #include "overlays/overlay_style.h"
 #include "platform/application.h"
+#include "platform/gl_compositor.h"
+#include "platform/movie_render_surface.h"
 #include "platform/movie_view_base.h"
 #include "platform/notification_center.h"
 #include "playback/full_screen_window.h"
@@ -154,13 +156,19 @@ int main(int argc, char** argv) {
             overlay->show();
         }
     });
+    int rendered = 0, presented = 0;
     observers.add(CNMovieCompleteNotification, [&](const platform::Notification&) {
         dropped = view->player()->droppedFrameCount();
+        if (platform::RenderSurface* surface = view->renderSurface()) rendered = surface->renderedFrames();
+        if (auto* compositor = platform::GLCompositor::forTopLevel(controller.window()->widget(), false))
+            presented = compositor->composedFrames();
         platform::Application::shared()->terminate();
     });
     const int status =
         platform::Application::shared()->run({QFileInfo(QString::fromLocal8Bit(file)).absoluteFilePath()});
     std::printf("dropped frames: %lld\n", dropped);
+    // Movie frames rendered, and presentations of the composed window (OpenGL path).
+    std::printf("rendered frames: %d, presentations: %d\n", rendered, presented);
     overlay.reset();
     return status;
 }

@@ -1,5 +1,8 @@
 #pragma once
 // The surfaces the movie view draws the picture on, through libmpv's render API:
+// - OpenGL, composed: the window's GLCompositor presents the picture with everything over it
+//   (composed_render_surface.h, gl_compositor.h); the movie view picks it unless
+//   "CINELLE_GL_COMPOSE" is "0";
 // - OpenGL: a QOpenGLWidget whose paintGL renders into the widget's framebuffer object;
 // - software: a plain widget that renders into an image of its size and paints it, for sessions
 //   where no OpenGL context can be had.

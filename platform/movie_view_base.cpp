@@ -1,6 +1,8 @@
 #include "platform/movie_view_base.h"
 
+#include "platform/composed_render_surface.h"
 #include "platform/controller_bar.h"
+#include "platform/gl_compositor.h"
 #include "platform/log.h"
 #include "platform/movie_render_surface.h"
 
@@ -20,8 +22,17 @@ MoviePlayer::Options& defaultOptions() {
     return options;
 }
 
+// "CINELLE_RENDER" in the environment ("opengl" or "software") overrides the automatic choice,
+// for running the player and its tests with either renderer.
+MovieViewBase::RenderMode automaticRenderMode() {
+    const QByteArray value = qgetenv("CINELLE_RENDER").toLower();
+    if (value == "opengl") return MovieViewBase::kRenderOpenGL;
+    if (value == "software") return MovieViewBase::kRenderSoftware;
+    return MovieViewBase::kRenderAutomatic;
+}
+
 MovieViewBase::RenderMode& defaultRenderMode() {
-    static MovieViewBase::RenderMode mode = MovieViewBase::kRenderAutomatic;
+    static MovieViewBase::RenderMode mode = automaticRenderMode();
     return mode;
 }
 
@@ -40,7 +51,7 @@ void MovieViewBase::setDefaultPlayerOptions(const MoviePlayer::Options& options)
 }
 
 void MovieViewBase::setRenderMode(RenderMode mode) {
-    defaultRenderMode() = mode;
+    defaultRenderMode() = mode == kRenderAutomatic ? automaticRenderMode() : mode;
 }
 
 MovieViewBase::MovieViewBase(QWidget* parent)
@@ -69,11 +80,17 @@ void MovieViewBase::createSurface(RenderMode mode) {
     // renderer for the same picture: automatic mode uses OpenGL only when the hardware draws it.
     if (mode == kRenderOpenGL || (mode == kRenderAutomatic && openGLAvailable() && openGLIsHardware()))
         kind = RenderSurface::kOpenGL;
-    _surface = createRenderSurface(kind, this, _player.get(), [this] {
+    auto failed = [this] {
         // The OpenGL surface could not draw: the picture goes on in software.
         createSurface(kRenderSoftware);
         layoutParts();
-    });
+    };
+    if (kind == RenderSurface::kOpenGL && GLCompositor::enabled()) {
+        // The window's compositor presents the picture with everything over it.
+        _surface = new ComposedRenderSurface(this, _player.get(), failed);
+    } else {
+        _surface = createRenderSurface(kind, this, _player.get(), failed);
+    }
     _surface->widget()->lower();
     layoutParts();
 }
@@ -167,6 +184,8 @@ bool MovieViewBase::event(QEvent* event) {
     if (event->type() == QEvent::ParentChange) {
         watchSuperview();
         applyFrame();
+        // A composed picture follows the view to its new window's compositor.
+        if (auto* composed = dynamic_cast<ComposedRenderSurface*>(_surface)) composed->attach();
     }
     return QWidget::event(event);
 }

@@ -41,6 +41,7 @@ class MovieViewBase : public QWidget {
     static void setDefaultPlayerOptions(const MoviePlayer::Options& options);
     // How views created from now on draw the picture. Automatic: OpenGL when the graphics hardware
     // draws it, libmpv's software renderer when there is no OpenGL or only a software rasterizer.
+    // "CINELLE_RENDER" in the environment ("opengl", "software") stands in for automatic.
     static void setRenderMode(RenderMode mode);
 
     MoviePlayer* player() const { return _player.get(); }

@@ -1,5 +1,6 @@
 #include "platform/window_layer.h"
 
+#include "platform/gl_compositor.h"
 #include "platform/notification_center.h"
 
 #include <QCloseEvent>
@@ -407,6 +408,19 @@ void Window::setAlphaValue(float alpha) {
 }
 
 void Window::applyAlpha() {
+    if (GLCompositor* compositor = GLCompositor::forTopLevel(rootWindow()->_widget, false)) {
+        // The compositor applies every alpha itself, layers and the window's fade.
+        if (_opacity) _opacity->setEnabled(false);
+        if (_fadeLayer) _fadeLayer->hide();
+        if (isLayer()) {
+            updateLayerVisibility();
+        } else if (_alpha <= 0.0f) {
+            compositor->presentNow();
+            return;
+        }
+        compositor->scheduleCompose();
+        return;
+    }
     if (isLayer()) {
         if (_fadeLayer) _fadeLayer->hide();
         if (_alpha > 0.0f && _alpha < 1.0f) {
@@ -724,6 +738,21 @@ bool Window::performDragOperation(const DraggingInfo&) {
     return false;
 }
 void Window::concludeDragOperation(const DraggingInfo&) {}
+
+QList<Window::ComposedLayer> Window::composedLayers() const {
+    QList<ComposedLayer> layers;
+    for (QObject* o : _widget->children()) {
+        auto* ww = dynamic_cast<WindowWidget*>(o);
+        if (!ww || !ww->owner()->isLayer() || ww->isHidden()) continue;
+        layers.append(ComposedLayer{ww, ww->owner()->_alpha});
+    }
+    return layers;
+}
+
+void Window::compositionChanged() {
+    applyAlpha();
+    for (Window* child : _children) child->compositionChanged();
+}
 
 Window* Window::windowForWidget(const QWidget* widget) {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {

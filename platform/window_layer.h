@@ -230,6 +230,16 @@ class Window : public QObject {
     // The window that owns `widget` (its own widget or a widget inside it), or none.
     static Window* windowForWidget(const QWidget* widget);
 
+    // A top-level window presented by an OpenGL compositor (gl_compositor.h): its visible
+    // layers bottom to top, each with its alpha, which the compositor applies.
+    struct ComposedLayer {
+        QWidget* widget = nullptr;
+        float alpha = 1.0f;
+    };
+    QList<ComposedLayer> composedLayers() const;
+    // The compositor of this window came: alphas are applied by it from now on.
+    void compositionChanged();
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -7,6 +7,7 @@
 #include "app/user_defaults.h"
 #include "overlays/child_overlay.h"
 #include "platform/application.h"
+#include "platform/gl_compositor.h"
 #include "platform/movie_render_surface.h"
 #include "platform/movie_view_base.h"
 #include "playback/full_screen_window.h"
@@ -19,7 +20,9 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -112,6 +115,12 @@ class PictureTest : public ::testing::Test {
     void ATranslucentOverlayBlendsOverThePicture();
     void APausedPictureIsNotDrawnAgainForOverlayChanges();
     void QuittingFadesToBlackBeforeTheApplicationEnds();
+    void ThePointerReachesTheWindowAndTheControllerBarThroughThePicture();
+    void AMovieViewPutInAWindowLaterShowsItsPicture();
+    // The compositor presenting the window on the OpenGL path, none in software.
+    platform::GLCompositor* compositor() const {
+        return platform::GLCompositor::forTopLevel(window->widget(), false);
+    }
 
     platform::MovieViewBase::RenderMode _mode;
     platform::UserDefaults _store{QString()};
@@ -202,12 +211,30 @@ void PictureTest::APausedPictureIsNotDrawnAgainForOverlayChanges() {
         if (now == rendered) break;
         rendered = now;
     }
+    platform::GLCompositor* composed = compositor();
+    EXPECT_EQ(composed != nullptr,
+              mode() == platform::MovieViewBase::kRenderOpenGL && platform::GLCompositor::enabled());
+    const int presented = composed ? composed->composedFrames() : 0;
+    const int images = composed ? composed->imageRenders() : 0;
     for (int i = 0; i < 5; ++i) {
         box.setAlphaValue(i % 2 ? 1.0f : 0.5f);
         box.setPadding(static_cast<float>(i));
         testing_support::spinFor(0.1);
     }
     EXPECT_EQ(view->renderSurface()->renderedFrames(), rendered);
+    if (composed) {
+        // The changes were presented, over the kept picture; the overlay's image was rendered
+        // again at most once per change (when it repainted), not at every presentation.
+        EXPECT_GE(composed->composedFrames(), presented + 3);
+        EXPECT_LE(composed->imageRenders(), images + 5);
+        const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
+        box.setAlphaValue(1.0f);
+        testing_support::spinFor(0.2);
+        const QImage shot = screenshot();
+        EXPECT_TRUE(near(shot.pixel(centre), (255 + 0x33) / 2, (255 + 0x66) / 2, (255 + 0xcc) / 2, 10))
+            << describe(shot.pixel(centre));
+        EXPECT_EQ(view->renderSurface()->renderedFrames(), rendered);
+    }
     // Playing draws each new frame once: no more frames than the 25 fps movie moved on by, and
     // those not drawn are the ones mpv dropped (a loaded machine drawing in software drops some).
     platform::MoviePlayer* player = view->player();
@@ -242,7 +269,65 @@ void PictureTest::QuittingFadesToBlackBeforeTheApplicationEnds() {
     EXPECT_TRUE(near(shot.pixel(centre), 0, 0, 0, 2)) << describe(shot.pixel(centre));
 }
 
+void PictureTest::ThePointerReachesTheWindowAndTheControllerBarThroughThePicture() {
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty()) GTEST_SKIP() << "needs xdotool to move the X pointer";
+    platform::NotificationCenter::defaultCenter().postNotificationName(CNPlaylistMovieChangedNotification,
+                                                                       movie.get());
+    showPicture();
+    view->showController(true, false);
+    testing_support::spinFor(0.3);
+    auto pointer = [&](const QStringList& args) { return QProcess::execute(xdotool, args); };
+    // The left edge zone of the window sees the pointer come in.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_EQ(pointer({QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("360")}), 0);
+    testing_support::spinFor(0.2);
+    ASSERT_EQ(
+        pointer({QStringLiteral("mousemove"), QStringLiteral("10"), QString::number(screen.height() / 2)}),
+        0);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            for (const platform::TrackingRect& t : window->trackingRects()) {
+                if (t.inside && t.rect.contains(QPointF(10, screen.height() / 2.0))) return true;
+            }
+            return false;
+        },
+        3));
+    ASSERT_EQ(pointer({QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("360")}), 0);
+    // A click on the bar's play button starts the paused movie.
+    ASSERT_FALSE(view->isPlaying());
+    const QPoint button =
+        view->mapToGlobal(QPoint(platform::MovieViewBase::kControllerBarHeight / 2,
+                                 view->height() - platform::MovieViewBase::kControllerBarHeight / 2));
+    ASSERT_EQ(pointer({QStringLiteral("mousemove"), QString::number(button.x()), QString::number(button.y()),
+                       QStringLiteral("click"), QStringLiteral("1")}),
+              0);
+    EXPECT_TRUE(waitUntil([&] { return view->isPlaying(); }, 3));
+    view->stop();
+}
+
+void PictureTest::AMovieViewPutInAWindowLaterShowsItsPicture() {
+    // Made in no window, as a view built before its window: the picture waits for one.
+    platform::Window other(QRectF(0, 0, 320, 240));
+    auto late = std::make_unique<platform::MovieViewBase>();
+    late->setMovieHandle(movie->QTMovie());
+    late->setParent(other.contentView());
+    late->setFrame(QRectF(0, 0, 320, 240));
+    late->show();
+    other.orderFront();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(other.widget()->windowHandle()));
+    ASSERT_TRUE(
+        waitUntil([&] { return late->renderSurface() && late->renderSurface()->renderedFrames() > 0; }, 10));
+    testing_support::spinFor(0.3);
+    const QPoint centre = other.widget()->geometry().center();
+    const QImage shot = screenshot();
+    EXPECT_TRUE(near(shot.pixel(centre), 0x33, 0x66, 0xcc, 8)) << describe(shot.pixel(centre));
+    late->setMovieHandle(nullptr);
+}
+
 PICTURE_TEST(TheMovieFillsItsPlaceOnAScreenCoveringWindow)
 PICTURE_TEST(ATranslucentOverlayBlendsOverThePicture)
 PICTURE_TEST(APausedPictureIsNotDrawnAgainForOverlayChanges)
 PICTURE_TEST(QuittingFadesToBlackBeforeTheApplicationEnds)
+PICTURE_TEST(ThePointerReachesTheWindowAndTheControllerBarThroughThePicture)
+PICTURE_TEST(AMovieViewPutInAWindowLaterShowsItsPicture)

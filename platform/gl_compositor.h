@@ -1,0 +1,104 @@
+#pragma once
+// The OpenGL composition of a top-level window: one OpenGL window (a QOpenGLWindow inside a
+// window container) covering the whole top-level widget presents everything the user sees, so
+// that Qt's own widget composition (the raster layer blended over an OpenGL widget's texture,
+// two full-window passes per frame) stays out of every movie frame.
+//
+// Each presentation clears to black (letterbox bars), copies the movie picture from a kept
+// framebuffer object to the movie view's rectangle, draws the movie view's other parts (the
+// controller bar) and each visible layer of the window as a blended quad of its own rectangle
+// only (premultiplied alpha, at the layer's alpha), in stacking order, and then the window's
+// fade as a black quad at 1 - window alpha.
+//
+// mpv renders into the framebuffer object only when a new frame arrived (or its size changed):
+// composing again for an overlay never renders the movie again. The widgets under the OpenGL
+// window stay in the widget tree (they keep receiving the input: the OpenGL window is
+// transparent for input), but their paint events are taken: a composed widget is rendered into
+// a cached image only when it asked to repaint, and only a changed image is uploaded again.
+//
+// Main thread only. The compositor belongs to its top-level widget and goes with it.
+
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QOpenGLFunctions>
+#include <QOpenGLWindow>
+#include <QPointer>
+#include <QRect>
+
+#include <memory>
+
+class QOpenGLFramebufferObject;
+class QOpenGLShaderProgram;
+
+namespace platform {
+
+class ComposedRenderSurface;
+
+class GLCompositor : public QOpenGLWindow, protected QOpenGLFunctions {
+  public:
+    // Whether OpenGL pictures are composed this way: yes, unless "CINELLE_GL_COMPOSE" is "0" in
+    // the environment (Qt's own composition of an OpenGL widget, for comparing).
+    static bool enabled();
+    // The compositor of top-level widget `topLevel`, made on first request when `create`.
+    static GLCompositor* forTopLevel(QWidget* topLevel, bool create);
+
+    ~GLCompositor() override;
+
+    QWidget* topLevel() const { return _topLevel; }
+    QWidget* container() const { return _container; }
+
+    // The movie picture composed, or none. The compositor creates and frees the surface's render
+    // context with its own OpenGL context current.
+    void setMovieSurface(ComposedRenderSurface* surface);
+    void movieSurfaceGone(ComposedRenderSurface* surface);
+    // A new movie frame is due: rendered at the next presentation.
+    void movieFrameDue();
+    // Something composed changed: present again soon (coalesced).
+    void scheduleCompose();
+    // Presents now, when the window is exposed (the end of a fade-out must reach the screen
+    // before the application goes on to quit).
+    void presentNow();
+
+    // Presentations so far (tests).
+    int composedFrames() const { return _composedFrames; }
+    // Composed images rendered again because their widget repainted (tests).
+    int imageRenders() const { return _imageRenders; }
+
+  protected:
+    explicit GLCompositor(QWidget* topLevel);
+    void initializeGL() override;
+    void paintGL() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    struct Sprite {
+        QImage image;
+        unsigned texture = 0;
+        bool dirty = true;
+        bool uploaded = false;
+        bool seen = false;
+    };
+
+    void attachMovieContext();
+    void renderMovie(const QSize& pixels);
+    void drawSprite(QWidget* widget, float alpha);
+    void drawQuad(const QRectF& target, bool flipped, float alpha, bool solid);
+    QRectF pixelRect(QWidget* widget) const;
+    QWidget* spriteFor(QWidget* widget) const;
+    void dropSprites();
+
+    QWidget* _topLevel;
+    QWidget* _container = nullptr;
+    QPointer<ComposedRenderSurface> _movie;
+    std::unique_ptr<QOpenGLFramebufferObject> _fbo;
+    std::unique_ptr<QOpenGLShaderProgram> _program;
+    QHash<QWidget*, Sprite> _sprites;
+    bool _initialized = false;
+    bool _frameDue = false;
+    bool _renderingImage = false;
+    int _composedFrames = 0;
+    int _imageRenders = 0;
+};
+
+}  // namespace platform
