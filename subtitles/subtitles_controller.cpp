@@ -269,8 +269,6 @@ void CNSubtitlesController::preferencesChanged(const platform::Notification& n) 
     } else if (n.isObject(CNSubtitlesDefaultFPS)) {
         if (!_current || !_current->isFrameBased()) return;
         _current->setFrameRate(static_cast<int32_t>(defaults->integerForKey(CNSubtitlesDefaultFPS)));
-        // The lookup's cache still holds a time from before the rescaling: search afresh.
-        _current->reset();
         if (_subtitlesOn) _setSubtitle(_current->subtitleForTime(_movieTime()));
     }
 }
