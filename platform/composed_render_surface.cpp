@@ -3,6 +3,7 @@
 #include "platform/gl_compositor.h"
 #include "platform/log.h"
 #include "platform/movie_player.h"
+#include "platform/mpv_gl_render.h"
 
 #include <QEvent>
 #include <QMetaObject>
@@ -12,14 +13,6 @@
 #include <mpv/render_gl.h>
 
 namespace platform {
-namespace {
-
-void* getProcAddress(void*, const char* name) {
-    QOpenGLContext* context = QOpenGLContext::currentContext();
-    return context ? reinterpret_cast<void*>(context->getProcAddress(name)) : nullptr;
-}
-
-}  // namespace
 
 ComposedRenderSurface::ComposedRenderSurface(QWidget* parent, MoviePlayer* player,
                                              std::function<void()> failed)
@@ -82,17 +75,8 @@ QList<QWidget*> ComposedRenderSurface::partsAbove() const {
 
 void ComposedRenderSurface::createContext() {
     if (_ctx || !_player->mpvHandle()) return;
-    mpv_opengl_init_params glParams{getProcAddress, nullptr};
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
-        {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glParams},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    const int err = mpv_render_context_create(&_ctx, _player->mpvHandle(), params);
-    if (err < 0) {
-        _ctx = nullptr;
-        log(QStringLiteral("ERROR: MovieViewBase: no OpenGL picture (%1); drawing in software.")
-                .arg(QString::fromUtf8(mpv_error_string(err))));
+    _ctx = createOpenGLRenderContext(_player->mpvHandle());
+    if (!_ctx) {
         // The owner replaces this surface: not from inside the compositor's paint.
         if (_failed)
             QMetaObject::invokeMethod(parentWidget() ? static_cast<QObject*>(parentWidget()) : this, _failed,
@@ -117,15 +101,7 @@ void ComposedRenderSurface::compositorGone() {
 
 void ComposedRenderSurface::render(unsigned fbo, int width, int height) {
     if (!_ctx) return;
-    mpv_opengl_fbo target{static_cast<int>(fbo), width, height, 0};
-    // Upright in OpenGL's convention (origin bottom left), as the compositor samples it.
-    int flip = 1;
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_OPENGL_FBO, &target},
-        {MPV_RENDER_PARAM_FLIP_Y, &flip},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    mpv_render_context_render(_ctx, params);
+    renderOpenGLFrame(_ctx, static_cast<int>(fbo), width, height);
     ++_renderedFrames;
 }
 

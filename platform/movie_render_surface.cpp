@@ -2,6 +2,7 @@
 
 #include "platform/log.h"
 #include "platform/movie_player.h"
+#include "platform/mpv_gl_render.h"
 
 #include <QMetaObject>
 #include <QOffscreenSurface>
@@ -21,11 +22,6 @@
 
 namespace platform {
 namespace {
-
-void* getProcAddress(void*, const char* name) {
-    QOpenGLContext* context = QOpenGLContext::currentContext();
-    return context ? reinterpret_cast<void*>(context->getProcAddress(name)) : nullptr;
-}
 
 // Drawn on a QOpenGLWidget: mpv renders straight into the widget's framebuffer object, which
 // Qt then composes with the widgets above it. That composition draws two full-window passes per
@@ -64,17 +60,8 @@ class GLRenderSurface : public QOpenGLWidget, public RenderSurface {
             },
             Qt::DirectConnection);
         if (!_player->mpvHandle()) return;
-        mpv_opengl_init_params glParams{getProcAddress, nullptr};
-        mpv_render_param params[] = {
-            {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
-            {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glParams},
-            {MPV_RENDER_PARAM_INVALID, nullptr},
-        };
-        const int err = mpv_render_context_create(&_ctx, _player->mpvHandle(), params);
-        if (err < 0) {
-            _ctx = nullptr;
-            log(QStringLiteral("ERROR: MovieViewBase: no OpenGL picture (%1); drawing in software.")
-                    .arg(QString::fromUtf8(mpv_error_string(err))));
+        _ctx = createOpenGLRenderContext(_player->mpvHandle());
+        if (!_ctx) {
             // The owner replaces this surface: not from inside its own paint.
             if (_failed)
                 QMetaObject::invokeMethod(parentWidget() ? static_cast<QObject*>(parentWidget()) : this,
@@ -93,15 +80,8 @@ class GLRenderSurface : public QOpenGLWidget, public RenderSurface {
             return;
         }
         const qreal ratio = devicePixelRatioF();
-        mpv_opengl_fbo fbo{static_cast<int>(defaultFramebufferObject()), static_cast<int>(width() * ratio),
-                           static_cast<int>(height() * ratio), 0};
-        int flip = 1;
-        mpv_render_param params[] = {
-            {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
-            {MPV_RENDER_PARAM_FLIP_Y, &flip},
-            {MPV_RENDER_PARAM_INVALID, nullptr},
-        };
-        mpv_render_context_render(_ctx, params);
+        renderOpenGLFrame(_ctx, static_cast<int>(defaultFramebufferObject()),
+                          static_cast<int>(width() * ratio), static_cast<int>(height() * ratio));
         ++_renderedFrames;
     }
 

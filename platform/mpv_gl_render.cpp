@@ -1,0 +1,50 @@
+#include "platform/mpv_gl_render.h"
+
+#include "platform/log.h"
+
+#include <QOpenGLContext>
+#include <QString>
+
+#include <mpv/render.h>
+#include <mpv/render_gl.h>
+
+namespace platform {
+namespace {
+
+void* getProcAddress(void*, const char* name) {
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    return context ? reinterpret_cast<void*>(context->getProcAddress(name)) : nullptr;
+}
+
+}  // namespace
+
+mpv_render_context* createOpenGLRenderContext(mpv_handle* mpv) {
+    if (!mpv) return nullptr;
+    mpv_opengl_init_params glParams{getProcAddress, nullptr};
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
+        {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glParams},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    mpv_render_context* context = nullptr;
+    const int err = mpv_render_context_create(&context, mpv, params);
+    if (err < 0) {
+        log(QStringLiteral("ERROR: MovieViewBase: no OpenGL picture (%1); drawing in software.")
+                .arg(QString::fromUtf8(mpv_error_string(err))));
+        return nullptr;
+    }
+    return context;
+}
+
+void renderOpenGLFrame(mpv_render_context* context, int fbo, int width, int height) {
+    mpv_opengl_fbo target{fbo, width, height, 0};
+    int flip = 1;
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_OPENGL_FBO, &target},
+        {MPV_RENDER_PARAM_FLIP_Y, &flip},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    mpv_render_context_render(context, params);
+}
+
+}  // namespace platform
