@@ -15,11 +15,13 @@
 #include <functional>
 #include <memory>
 
+class CNFirstRun;
 class CNFullScreenWindow;
 class CNMovieView;
 class CNPlaylistController;
 class CNSubtitlesController;
 class CNMovieController;
+class CNVersionCheck;
 class QMenu;
 class QMimeData;
 class QScreen;
@@ -110,14 +112,24 @@ class CNAppController : public platform::ApplicationDelegate {
     void keyDown(int keyCode, const QString& characters);
     void preferencesChanged(const platform::Notification& notification);
 
-    // Saved state, first-run configuration, donation prompt and version check: their parts
-    // are not in this build; the hooks stay so that launch and quit call them in order.
+    // Saved state: its part is not in this build; the hooks stay so that launch and quit call
+    // them in order.
     void saveState();
     void restoreState();
+
+    // First-time configuration, donation prompt and version check (CNFirstRun and
+    // CNVersionCheck do the work). `sender` is the control that asked; none for the automatic
+    // calls at launch, and a check with a sender always ends with a dialog.
     void runFirstTimeConfig();
     void askDonation();
+    void donate(const void* sender = nullptr);
     bool shouldCheckLatestVersion();
-    void checkLatestVersion();
+    void checkLatestVersion(const void* sender = nullptr);
+    // Created with the program's own services on first use; tests may put others in place.
+    CNFirstRun* firstRun();
+    CNVersionCheck* versionCheck();
+    void setFirstRun(std::unique_ptr<CNFirstRun> firstRun);
+    void setVersionCheck(std::unique_ptr<CNVersionCheck> versionCheck);
 
     // State (tests and diagnostics).
     bool isLaunching() const { return _is_launching; }
@@ -153,6 +165,8 @@ class CNAppController : public platform::ApplicationDelegate {
     bool _ownsWindow = false;
     platform::Observers _observers;
     AddURLsHook _addURLsHook;
+    std::unique_ptr<CNFirstRun> _firstRun;
+    std::unique_ptr<CNVersionCheck> _versionCheck;
 };
 
 // The one application controller.

@@ -1,4 +1,5 @@
 #include "app/app_controller.h"
+#include "app/first_run.h"
 #include "app/keys.h"
 #include "app/user_defaults.h"
 #include "platform/input.h"
@@ -6,6 +7,7 @@
 #include "platform/run_loop.h"
 #include "platform/single_instance.h"
 
+#include "support/scripted_alerts.h"
 #include "support/test_support.h"
 
 #include <QFile>
@@ -46,6 +48,10 @@ struct ControllerFixture {
         gOpenPanelCalls = 0;
         platform::setPanelHooks({cancelledOpenPanel, nullptr});
         controller = std::make_unique<CNAppController>();
+        // The launch-time dialogs answer from a script (Cancel, Later) and the help stays shut.
+        CNFirstRun::Services quiet;
+        quiet.alerts = std::make_shared<testing_support::ScriptedAlerts>();
+        controller->setFirstRun(std::make_unique<CNFirstRun>(quiet));
         controller->setAddURLsHookForTesting([this](const QList<QUrl>& urls, bool replace, bool start) {
             batches.append({urls, replace, start});
         });
