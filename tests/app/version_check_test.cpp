@@ -516,3 +516,29 @@ TEST(VersionCheck, TheEventLoopTurnsWhileTheCheckWaits) {
     EXPECT_EQ(f.events, f.succeeded);
     EXPECT_TRUE(f.alerts->shown.isEmpty());  // the check asked for meanwhile did not run
 }
+
+TEST(VersionCheck, ThePublishedExampleReadsAsDocumented) {
+    QFile file(QStringLiteral(CINELLE_SOURCE_DIR "/docs/versiondata.example.plist"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray example = file.readAll();
+    struct Case {
+        bool beta;
+        QString status;
+        QString page;  // path on the test server, or an absolute address
+    } cases[] = {
+        {false, QStringLiteral("Newer Release version 0.2.0 available"),
+         QStringLiteral("https://cinelle.org/download/0.2.0/")},
+        {true, QStringLiteral("Newer Beta version 0.3.0 beta 1 available"), QStringLiteral("/m1/beta/0.3.0b1/")},
+    };
+    for (const Case& c : cases) {
+        CheckFixture f;
+        f.store.setBool(c.beta, CNNewVersionShouldCheckBeta);
+        f.setMirrors({f.mirror(QStringLiteral("m1"))});
+        f.serve(QStringLiteral("m1"), example);
+        f.alerts->answers = {CNAlertPresenter::kAlertDefaultReturn};
+        f.check->checkLatestVersion(false);
+        EXPECT_EQ(f.store.stringForKey(CNNewVersionStatus), c.status);
+        EXPECT_EQ(f.opened, QList<QUrl>{QUrl(c.page.startsWith(u'/') ? f.server.url(c.page) : c.page)});
+        EXPECT_EQ(f.store.stringForKey(CNDonationPageURL), QStringLiteral("https://cinelle.org/donate/"));
+    }
+}
