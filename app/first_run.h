@@ -5,6 +5,7 @@
 // most once a week whether to open the donation page; once the page was opened it is not asked
 // again. Main thread only; the dialogs are modal.
 
+#include "app/time_constants.h"
 #include "app/web_page_opener.h"
 
 #include <QDateTime>
@@ -16,7 +17,6 @@ class CNAlertPresenter;
 
 class CNFirstRun {
   public:
-    static constexpr double kCNSecondsInDay = 86400.0;
     static constexpr double kWeek = 7.0 * kCNSecondsInDay;
 
     struct Services {

@@ -5,6 +5,7 @@
 #include "app/message_box_alerts.h"
 #include "app/user_defaults.h"
 #include "app/version_data_loader.h"
+#include "platform/application.h"
 #include "platform/bundle.h"
 #include "platform/localization.h"
 #include "platform/log.h"
@@ -114,6 +115,8 @@ void CNVersionCheck::checkLatestVersion(bool userInitiated) {
         if (dataURL.isValid())
             CN_ERROR(QStringLiteral("Unable to download any data from %1.").arg(dataURL.toString()));
         redirectsInRow = 0;
+        // A quit ends the download under way; the other mirrors are not tried then.
+        if (platform::Application::shared()->isTerminating()) break;
         if (nextMirror < mirrors.size()) {
             CN_TRACE(QStringLiteral("Will retry with next mirror from the list."));
             root = mirrors.at(nextMirror++);

@@ -13,6 +13,7 @@
 // "CNNewVersionLastTimeChecked". Main thread only; the check is synchronous for its caller
 // while the event loop keeps turning without user input (see CNVersionDataLoader).
 
+#include "app/time_constants.h"
 #include "app/web_page_opener.h"
 
 #include <QDateTime>
@@ -30,7 +31,6 @@ class CNVersionCheck {
   public:
     // RedirectURL entries followed in a row before the check moves on to the next mirror.
     static constexpr int kMaxRedirects = 5;
-    static constexpr double kCNSecondsInDay = 86400.0;
 
     struct Services {
         std::shared_ptr<CNAlertPresenter> alerts;
