@@ -11,6 +11,7 @@
 #include "platform/panels.h"
 #include "platform/property_list.h"
 #include "platform/run_loop.h"
+#include "playback/full_screen_window.h"
 
 #include "support/http_test_server.h"
 #include "support/scripted_alerts.h"
@@ -202,4 +203,31 @@ TEST(MessageBoxAlerts, ShowTheButtonsAndTextsAsGivenAndAnswerTheChosenOne) {
     CNMessageBoxAlerts alerts;
     EXPECT_EQ(alerts.runAlert({QStringLiteral("Up to date"), QString(), QString(), QString(), QString()}),
               CNAlertPresenter::kAlertDefaultReturn);
+}
+
+TEST(LaunchChecks, TheMainWindowFadesInWhileTheCheckWaits) {
+    // The server holds the request until the main window has faded in completely: the check
+    // can succeed only if the fade went on while it waited.
+    LaunchFixture f;
+    RunLoop::setManualClock(false);
+    f.controller->loadMainInterface();
+    CNFullScreenWindow* window = f.controller->window();
+    ASSERT_TRUE(window);
+    const QString path = QStringLiteral("/m1/cinelle/versiondata.plist");
+    f.server.serve(path, HttpTestServer::Response{200, "", {}, true, true});
+    float alphaWhenAsked = -1;
+    auto watch = platform::Timer::scheduledTimer(0.02, true, [&](platform::Timer& timer) {
+        if (window->alphaValue() < 1.0f) return;
+        timer.invalidate();
+        f.server.serve(path, versionData(f.build, QStringLiteral("x")));
+        f.server.answerHeld();
+    });
+    window->show();
+    alphaWhenAsked = window->alphaValue();
+    f.controller->checkLatestVersion(&f);
+    watch->invalidate();
+    EXPECT_LT(alphaWhenAsked, 1.0f);
+    EXPECT_EQ(window->alphaValue(), 1.0f);
+    EXPECT_EQ(f.alerts->titles(), QStringList{QStringLiteral("YouHaveLatestVersionMessage")});
+    EXPECT_EQ(f.store.stringForKey(CNNewVersionStatus), QStringLiteral("Up to date"));
 }
