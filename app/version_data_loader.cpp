@@ -10,9 +10,9 @@
 
 namespace {
 
-bool isWebScheme(const QUrl& url) {
+bool isWebAddress(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
-    return scheme == u"http" || scheme == u"https";
+    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
 }
 
 }  // namespace
@@ -32,14 +32,46 @@ bool CNVersionDataLoader::download(const QUrl& url, QByteArray* body, QString* e
         if (error) *error = reason;
         return false;
     };
-    if (!url.isValid() || !isWebScheme(url) || url.host().isEmpty())
-        return fail(QStringLiteral("only http and https addresses are downloaded"));
+    if (!isWebAddress(url)) return fail(QStringLiteral("only http and https addresses are downloaded"));
+    // Redirects are followed here, not by the network layer, so that each one is checked and
+    // counted: they stay on https, or go from http to http or https, and at most
+    // `maxRedirects` in a row. The time-out covers them all.
+    const double deadline = platform::now() + _limits.timeout;
+    QUrl current = url;
+    for (int redirects = 0;; ++redirects) {
+        const Answer answer = fetch(current, deadline);
+        if (!answer.error.isEmpty()) return fail(answer.error);
+        if (answer.status >= 300 && answer.status <= 399 && answer.location.isValid()) {
+            if (redirects == _limits.maxRedirects)
+                return fail(QStringLiteral("more than %1 redirects in a row").arg(_limits.maxRedirects));
+            const QUrl target = current.resolved(answer.location);
+            const bool downgrade =
+                current.scheme().toLower() == u"https" && target.scheme().toLower() != u"https";
+            if (!isWebAddress(target) || downgrade)
+                return fail(QStringLiteral("refused a redirect to %1").arg(target.toString()));
+            current = target;
+            continue;
+        }
+        if (answer.status < 200 || answer.status > 299)
+            return fail(QStringLiteral("the server answered %1").arg(answer.status));
+        if (body) *body = answer.body;
+        return true;
+    }
+}
 
+CNVersionDataLoader::Answer CNVersionDataLoader::fetch(const QUrl& url, double deadline) {
+    Answer answer;
+    const double remaining = deadline - platform::now();
+    if (remaining <= 0) {
+        answer.error = QStringLiteral("no answer within %1 seconds").arg(_limits.timeout);
+        return answer;
+    }
     QNetworkRequest request(url);
-    // Redirects stay on https, or go from http to either; never to another scheme.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(_limits.maxRedirects);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // The file is small: it comes as it is, so the size limit counts what the server sends and
+    // no compressed answer can grow in memory.
+    request.setRawHeader("Accept-Encoding", "identity");
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Cinelle/%1 (build %2)")
                                                             .arg(QLatin1String(CINELLE_VERSION_STRING))
                                                             .arg(CINELLE_BUILD_NUMBER));
@@ -51,28 +83,24 @@ bool CNVersionDataLoader::download(const QUrl& url, QByteArray* body, QString* e
                                                                        r->abort();
                                                                        delete r;
                                                                    });
-    QByteArray data;
     QString reason;
     QEventLoop loop;
     const qint64 maxBytes = _limits.maxBytes;
+    const QString tooLarge = QStringLiteral("the answer is larger than %1 bytes").arg(maxBytes);
     auto stop = [&](const QString& why) {
         if (reason.isEmpty()) reason = why;
         reply->abort();
     };
-    QObject::connect(reply.get(), &QNetworkReply::redirected, &loop, [&](const QUrl& target) {
-        if (!isWebScheme(target)) stop(QStringLiteral("refused a redirect to %1").arg(target.toString()));
-    });
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > maxBytes)
-            stop(QStringLiteral("the answer is larger than %1 bytes").arg(maxBytes));
+        if (length.isValid() && length.toLongLong() > maxBytes) stop(tooLarge);
     });
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
-        data += reply->read(maxBytes + 1 - data.size());
-        if (data.size() > maxBytes) stop(QStringLiteral("the answer is larger than %1 bytes").arg(maxBytes));
+        answer.body += reply->read(maxBytes + 1 - answer.body.size());
+        if (answer.body.size() > maxBytes) stop(tooLarge);
     });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    auto timeout = platform::Timer::scheduledTimer(_limits.timeout, false, [&](platform::Timer&) {
+    auto timeout = platform::Timer::scheduledTimer(remaining, false, [&](platform::Timer&) {
         stop(QStringLiteral("no answer within %1 seconds").arg(_limits.timeout));
         loop.quit();
     });
@@ -80,16 +108,22 @@ bool CNVersionDataLoader::download(const QUrl& url, QByteArray* body, QString* e
     if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
     timeout->invalidate();
 
-    if (!reply->isFinished()) return fail(reason.isEmpty() ? QStringLiteral("interrupted") : reason);
-    if (!reason.isEmpty()) return fail(reason);
+    if (!reply->isFinished()) {
+        answer.error = reason.isEmpty() ? QStringLiteral("interrupted") : reason;
+        return answer;
+    }
+    if (!reason.isEmpty()) {
+        answer.error = reason;
+        return answer;
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299) &&
-        reply->error() != QNetworkReply::TooManyRedirectsError)
-        return fail(QStringLiteral("the server answered %1").arg(status.toInt()));
-    if (reply->error() != QNetworkReply::NoError) return fail(reply->errorString());
-    data += reply->read(maxBytes + 1 - data.size());
-    if (data.size() > maxBytes)
-        return fail(QStringLiteral("the answer is larger than %1 bytes").arg(maxBytes));
-    if (body) *body = std::move(data);
-    return true;
+    if (!status.isValid()) {
+        answer.error = reply->errorString();
+        return answer;
+    }
+    answer.status = status.toInt();
+    answer.location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    answer.body += reply->read(maxBytes + 1 - answer.body.size());
+    if (answer.body.size() > maxBytes) answer.error = tooLarge;
+    return answer;
 }

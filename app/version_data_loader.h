@@ -2,8 +2,9 @@
 // CNVersionDataLoader: downloads one version-data file over http or https. The download is
 // synchronous for its caller but keeps the event loop turning meanwhile (everything except
 // user input: the window goes on painting and fading), and it always ends: after the time-out,
-// once the answer passes the size limit, after too many HTTP redirects, when a redirect leaves
-// http/https or goes from https to http, or when the application quits. Main thread only.
+// once the answer passes the size limit, after too many HTTP redirects in a row, when a
+// redirect leaves http/https or goes from https to http, or when the application quits. Main
+// thread only.
 
 #include <QByteArray>
 #include <QString>
@@ -35,6 +36,15 @@ class CNVersionDataLoader {
     bool download(const QUrl& url, QByteArray* body, QString* error);
 
   private:
+    // One request, redirects not followed.
+    struct Answer {
+        int status = 0;
+        QUrl location;  // of a redirect
+        QByteArray body;
+        QString error;  // when there is no usable answer
+    };
+    Answer fetch(const QUrl& url, double deadline);
+
     std::unique_ptr<QNetworkAccessManager> _ownNetwork;
     QNetworkAccessManager* _network;
     Limits _limits;

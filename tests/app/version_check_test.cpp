@@ -343,6 +343,19 @@ TEST(VersionCheck, ARedirectTargetServesAndBecomesTheFirstMirror) {
     EXPECT_EQ(f.opened, QList<QUrl>{QUrl(f.server.url(QStringLiteral("/moved/get/")))});
 }
 
+TEST(VersionCheck, AnHTTPRedirectIsFollowedWithinTheSameMirror) {
+    CheckFixture f;
+    f.setMirrors({f.mirror(QStringLiteral("m1")), f.mirror(QStringLiteral("m2"))});
+    f.server.redirect(f.dataPath(QStringLiteral("m1")), QStringLiteral("/elsewhere/data.plist"));
+    f.server.serve(QStringLiteral("/elsewhere/data.plist"),
+                   versionData({QStringLiteral("1.0"), kOwnBuild, QStringLiteral("x.html")}));
+    f.check->checkLatestVersion(false);
+    EXPECT_EQ(f.events, f.succeeded);
+    EXPECT_EQ(f.server.requests(), (QStringList{f.dataPath(QStringLiteral("m1")), "/elsewhere/data.plist"}));
+    // The mirror that answered stays first: nothing to rewrite.
+    EXPECT_EQ(f.mirrors(), (QStringList{f.mirror(QStringLiteral("m1")), f.mirror(QStringLiteral("m2"))}));
+}
+
 TEST(VersionCheck, RedirectLoopsEndAndTheNextMirrorServes) {
     for (bool http : {false, true}) {
         CheckFixture f;
@@ -393,7 +406,7 @@ TEST(VersionCheck, BadAnswersFailTheMirrorAndKeepTheEarlierOutcome) {
         {"5 MiB unannounced", {200, fiveMiB, {}, false, false}, "larger than 1048576 bytes"},
         {"redirect to a file",
          {302, "", {{"Location", "file:///etc/passwd"}}, true, false},
-         "ERROR: CNVersionCheck"},
+         "refused a redirect to file:///etc/passwd"},
     };
     for (const Case& c : cases) {
         CheckFixture f;
@@ -528,7 +541,8 @@ TEST(VersionCheck, ThePublishedExampleReadsAsDocumented) {
     } cases[] = {
         {false, QStringLiteral("Newer Release version 0.2.0 available"),
          QStringLiteral("https://cinelle.org/download/0.2.0/")},
-        {true, QStringLiteral("Newer Beta version 0.3.0 beta 1 available"), QStringLiteral("/m1/beta/0.3.0b1/")},
+        {true, QStringLiteral("Newer Beta version 0.3.0 beta 1 available"),
+         QStringLiteral("/m1/beta/0.3.0b1/")},
     };
     for (const Case& c : cases) {
         CheckFixture f;

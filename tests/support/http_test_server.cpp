@@ -58,43 +58,51 @@ void HttpTestServer::accept() {
 }
 
 void HttpTestServer::read(QTcpSocket* socket) {
-    auto it = _pending.find(socket);
-    if (it == _pending.end()) return;
-    it.value() += socket->readAll();
-    const qsizetype end = it.value().indexOf("\r\n\r\n");
-    if (end < 0) return;
-    // "GET /path HTTP/1.1"
-    const QList<QByteArray> requestLine = it.value().left(it.value().indexOf("\r\n")).split(' ');
-    it.value().clear();
-    QObject::disconnect(socket, &QTcpSocket::readyRead, this, nullptr);  // one request per connection
-    const QString path =
-        requestLine.size() >= 2 ? QUrl(QString::fromUtf8(requestLine.at(1))).path() : QStringLiteral("/");
-    _requests.append(path);
-    if (onRequest) onRequest(path);
-    answer(socket, path);
+    if (!_pending.contains(socket)) return;
+    _pending[socket] += socket->readAll();
+    for (const auto& held : _held) {
+        if (held.first == socket) return;  // answers go out in order: wait for the held one
+    }
+    for (;;) {
+        QByteArray& buffer = _pending[socket];
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0) return;
+        // "GET /path HTTP/1.1"
+        const QList<QByteArray> requestLine = buffer.left(buffer.indexOf("\r\n")).split(' ');
+        buffer.remove(0, end + 4);
+        const QString path =
+            requestLine.size() >= 2 ? QUrl(QString::fromUtf8(requestLine.at(1))).path() : QStringLiteral("/");
+        _requests.append(path);
+        if (onRequest) onRequest(path);
+        if (!_pending.contains(socket) || !answer(socket, path)) return;
+    }
 }
 
 void HttpTestServer::answerHeld() {
     const auto held = std::exchange(_held, {});
     for (const auto& [socket, path] : held) {
-        if (_pending.contains(socket)) answer(socket, path);
+        if (_pending.contains(socket) && answer(socket, path)) read(socket);
     }
 }
 
-void HttpTestServer::answer(QTcpSocket* socket, const QString& path) {
+bool HttpTestServer::answer(QTcpSocket* socket, const QString& path) {
     const Response response = _responses.value(path, Response{404, "not found", {}, true, false});
     if (response.silent) {
         _held.append({socket, path});
-        return;
+        return false;
     }
+    // With a length the connection stays open for the client's next request.
+    const bool keepAlive = response.sendLength;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Test\r\n";
-    head += "Content-Type: application/xml\r\nConnection: close\r\n";
+    head += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
+    head += "Content-Type: application/xml\r\n";
     if (response.sendLength) head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     for (const auto& header : response.headers) head += header.first + ": " + header.second + "\r\n";
     head += "\r\n";
     socket->write(head);
     socket->write(response.body);
-    socket->disconnectFromHost();
+    if (!keepAlive) socket->disconnectFromHost();
+    return keepAlive;
 }
 
 }  // namespace testing_support

@@ -1,6 +1,7 @@
 #pragma once
 // A small HTTP server on 127.0.0.1 for tests, answering GET requests from a table of paths on
-// the test's own event loop. Every connection gets one answer and is then closed.
+// the test's own event loop. Connections stay open for further requests (HTTP/1.1 keep-alive)
+// except after an answer without a length, whose end is the connection's end.
 
 #include <QByteArray>
 #include <QHash>
@@ -60,7 +61,8 @@ class HttpTestServer : public QObject {
   private:
     void accept();
     void read(QTcpSocket* socket);
-    void answer(QTcpSocket* socket, const QString& path);
+    // Answers one request; true when the connection stays open for the next.
+    bool answer(QTcpSocket* socket, const QString& path);
 
     QTcpServer _server;
     QHash<QString, Response> _responses;
