@@ -1,6 +1,6 @@
 #include "app/version_data_loader.h"
 
-#include "build_info.h"
+#include "platform/bundle.h"
 #include "platform/run_loop.h"
 
 #include <QEventLoop>
@@ -13,6 +13,13 @@ namespace {
 bool isWebAddress(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+}
+
+QString userAgent() {
+    using platform::Bundle;
+    return QStringLiteral("Cinelle/%1 (build %2)")
+        .arg(Bundle::objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString")).toString(),
+             Bundle::objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toString());
 }
 
 }  // namespace
@@ -72,9 +79,7 @@ CNVersionDataLoader::Answer CNVersionDataLoader::fetch(const QUrl& url, double d
     // The file is small: it comes as it is, so the size limit counts what the server sends and
     // no compressed answer can grow in memory.
     request.setRawHeader("Accept-Encoding", "identity");
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Cinelle/%1 (build %2)")
-                                                            .arg(QLatin1String(CINELLE_VERSION_STRING))
-                                                            .arg(CINELLE_BUILD_NUMBER));
+    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
 
     // The reply goes when this function returns, whatever state it is in.
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(_network->get(request),

@@ -3,7 +3,7 @@
 // each dialog answered with keys through the X server, and what the player stores.
 
 #include "app/keys.h"
-#include "build_info.h"
+#include "platform/bundle.h"
 #include "platform/property_list.h"
 
 #include "support/http_test_server.h"
@@ -105,7 +105,8 @@ TEST(FirstStartOnX, AsksHelpsAsksForADonationAndChecksThenPlays) {
     EXPECT_EQ(server.requests(), QStringList{QStringLiteral("/cinelle/versiondata.plist")});
 
     const QVariantMap stored = platform::readPropertyListFile(settings).toMap();
-    EXPECT_EQ(stored.value(CNLastVersionSeen).toInt(), CINELLE_BUILD_NUMBER);
+    EXPECT_EQ(stored.value(CNLastVersionSeen).toInt(),
+              platform::Bundle::objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toInt());
     EXPECT_TRUE(stored.value(CNNewVersionShouldCheck).toBool());
     EXPECT_EQ(stored.value(CNNewVersionStatus).toString(),
               QStringLiteral("Newer Release version 9.9 available"));

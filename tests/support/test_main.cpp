@@ -2,7 +2,7 @@
 // that has run before) and runtime folder per process, one QApplication (offscreen unless the
 // test run chose a platform), the C numeric locale libmpv needs, and no system-log lines.
 
-#include "build_info.h"
+#include "platform/bundle.h"
 #include "platform/log.h"
 #include "platform/property_list.h"
 
@@ -22,15 +22,6 @@ int main(int argc, char** argv) {
     QDir().mkpath(QString::fromUtf8(runtime));
     QFile::setPermissions(QString::fromUtf8(runtime),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    // The players the tests start find the settings of a player that has run before: no
-    // first-start questions, no donation prompt and no version check at launch. Tests of those
-    // use stores of their own.
-    QDir().mkpath(QString::fromUtf8(config) + QStringLiteral("/cinelle"));
-    platform::writePropertyListFile(
-        QString::fromUtf8(config) + QStringLiteral("/cinelle/org.cinelle.player.plist"),
-        QVariantMap{{QStringLiteral("CNLastVersionSeen"), CINELLE_BUILD_NUMBER},
-                    {QStringLiteral("CNAskDonation"), false},
-                    {QStringLiteral("CNNewVersionShouldCheck"), false}});
     setenv("XDG_CONFIG_HOME", config.constData(), 1);
     setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -39,5 +30,15 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+    // The players the tests start find the settings of a player that has run before: no
+    // first-start questions, no donation prompt and no version check at launch. Tests of those
+    // use stores of their own.
+    QDir().mkpath(QString::fromUtf8(config) + QStringLiteral("/cinelle"));
+    platform::writePropertyListFile(
+        QString::fromUtf8(config) + QStringLiteral("/cinelle/org.cinelle.player.plist"),
+        QVariantMap{{QStringLiteral("CNLastVersionSeen"),
+                     platform::Bundle::objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toInt()},
+                    {QStringLiteral("CNAskDonation"), false},
+                    {QStringLiteral("CNNewVersionShouldCheck"), false}});
     return RUN_ALL_TESTS();
 }
