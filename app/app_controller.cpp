@@ -4,6 +4,7 @@
 #include "app/user_defaults.h"
 #include "control/movie_controller.h"
 #include "overlays/osd_overlay.h"
+#include "overlays/text_overlay.h"
 #include "platform/bundle.h"
 #include "platform/input.h"
 #include "platform/localization.h"
@@ -13,6 +14,7 @@
 #include "platform/run_loop.h"
 #include "platform/system_services.h"
 #include "playback/full_screen_window.h"
+#include "playback/movie.h"
 #include "playback/movie_view.h"
 #include "playlist/playlist_controller.h"
 #include "playlist/url_lists.h"
@@ -34,9 +36,7 @@
 CNAppController* gAppController = nullptr;
 
 int CNSystemVersion() {
-    static int version = 0;
-    if (version == 0) version = platform::systemVersion();
-    return version;
+    return 0x1049;
 }
 
 namespace {
@@ -78,7 +78,7 @@ bool isURLString(const QString& s) {
 
 // Initialisation
 
-CNAppController::CNAppController() {
+CNAppController::CNAppController(PlaylistMaker makePlaylist) : _makePlaylist(std::move(makePlaylist)) {
     platform::Application::shared()->setDelegate(this);
     auto* defaults = CNUserDefaults::standardUserDefaults();
     gTracingEnabled = defaults->boolForKey(CNEnableTrace);
@@ -87,7 +87,7 @@ CNAppController::CNAppController() {
             QStringLiteral("Cinelle %1(v%2)")
                 .arg(objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString")).toString(),
                      objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toString()));
-        platform::logAlways(QStringLiteral("System Version: %1").arg(CNSystemVersion(), 0, 16).toUpper());
+        platform::logAlways(QStringLiteral("System Version: 0x%1").arg(CNSystemVersion(), 0, 16));
         const QVariantMap domain = defaults->persistentDomainForName(platform::Bundle::bundleIdentifier());
         QStringList lines;
         for (auto it = domain.constBegin(); it != domain.constEnd(); ++it)
@@ -98,6 +98,8 @@ CNAppController::CNAppController() {
     _observers.add(CNPreferencesChangedNotification,
                    [this](const platform::Notification& n) { preferencesChanged(n); });
     gAppController = this;
+    CNTextOverlay::setMainWindowSource([this]() -> platform::Window* { return _window; });
+    CNOSDOverlay::setInformationSource(this);
 }
 
 CNAppController::~CNAppController() {
@@ -113,7 +115,12 @@ CNAppController::~CNAppController() {
     if (_ownsWindow) delete _window;
     if (platform::Application::shared()->delegate() == this)
         platform::Application::shared()->setDelegate(nullptr);
-    if (gAppController == this) gAppController = nullptr;
+    releaseWindowDelegate();
+    if (gAppController == this) {
+        gAppController = nullptr;
+        CNTextOverlay::setMainWindowSource({});
+        CNOSDOverlay::setInformationSource(nullptr);
+    }
 }
 
 void CNAppController::loadMainInterface() {
@@ -147,9 +154,18 @@ void CNAppController::loadMainInterface() {
     });
 }
 
+void CNAppController::releaseWindowDelegate() {
+    CNFullScreenWindow* window = _delegatingWindow.data();
+    if (window && window->delegate() == static_cast<CNPlaybackDelegate*>(this)) window->setDelegate(nullptr);
+    _delegatingWindow.clear();
+}
+
 void CNAppController::setWindow(CNFullScreenWindow* window) {
+    releaseWindowDelegate();
     _window = window;
     _view = window ? window->movieView() : nullptr;
+    _delegatingWindow = window;
+    if (window) window->setDelegate(this);
 }
 
 // Class operations
@@ -180,18 +196,65 @@ const QStringList& CNAppController::supportedFileTypes() {
 // Lazy creation
 
 CNPlaylistController* CNAppController::playlist() {
-    if (!_playlist) _playlist = std::make_unique<CNPlaylistController>();
+    if (!_playlist)
+        _playlist = _makePlaylist ? _makePlaylist(this) : std::make_unique<CNPlaylistController>(this);
     return _playlist.get();
 }
 
 CNSubtitlesController* CNAppController::subtitles() {
-    if (!_subtitles) _subtitles = std::make_unique<CNSubtitlesController>();
+    if (!_subtitles) _subtitles = std::make_unique<CNSubtitlesController>(this);
     return _subtitles.get();
 }
 
 CNMovieController* CNAppController::controller() {
-    if (!_controller) _controller = std::make_unique<CNMovieController>();
+    if (!_controller) _controller = std::make_unique<CNMovieController>(this);
     return _controller.get();
+}
+
+// The movie view's and the main window's delegate
+
+bool CNAppController::playbackKeyEvent(QKeyEvent* event) {
+    CNMovieController* movieController = controller();
+    return movieController && movieController->processKeyboardEvent(event);
+}
+
+void CNAppController::movieViewWillChangeMovie() {
+    CNMovieController* movieController = controller();
+    if (movieController && movieController->forceMuted()) movieController->setForceMuted(false);
+}
+
+void CNAppController::quitWithFeedback() {
+    // Quitting may release the caller (the playlist at its end): nothing is touched afterwards.
+    if (CNMovieController* movieController = controller())
+        movieController->performAction(CNMovieController::kCNActionQuit, true);
+}
+
+// What the on-screen display shows
+
+int32_t CNAppController::movieTimeInSeconds() {
+    CNMovie* movie = _view ? _view->movie() : nullptr;
+    return movie ? movie->timeInSeconds() : 0;
+}
+
+int32_t CNAppController::movieDurationInSeconds() {
+    CNMovie* movie = _view ? _view->movie() : nullptr;
+    return movie ? movie->durationInSeconds() : 0;
+}
+
+QString CNAppController::movieInfo() {
+    return playlist()->currentInfoAsString();
+}
+
+QString CNAppController::subtitlesInfo() {
+    return subtitles()->currentInfoAsString();
+}
+
+QString CNAppController::loopingInfo() {
+    return playlist()->loopingInfoAsString();
+}
+
+QString CNAppController::volumeInfo() {
+    return _view ? _view->volumeInfoAsString() : QString();
 }
 
 // Launch
@@ -307,10 +370,6 @@ void CNAppController::finishAddingFiles() {
 }
 
 void CNAppController::addURLs(const QList<QUrl>& urls, bool replace, bool start) {
-    if (_addURLsHook) {
-        _addURLsHook(urls, replace, start);
-        return;
-    }
     if (auto* list = playlist()) list->addURLs(urls, replace, start);
 }
 
@@ -475,12 +534,8 @@ void CNAppController::scheduleCursorHide() {
     const int delay = CNUserDefaults::standardUserDefaults()->integerForKey(CNCursorAutohideDelay);
     if (delay > 10) return;
     if (_autohide_cursor_timer && _autohide_cursor_timer->isValid()) {
-        if (CNSystemVersion() >= 0x1020) {
-            _autohide_cursor_timer->setFireDate(platform::now() + delay);
-            return;
-        }
-        _autohide_cursor_timer->invalidate();
-        _autohide_cursor_timer.reset();
+        _autohide_cursor_timer->setFireDate(platform::now() + delay);
+        return;
     }
     _autohide_cursor_timer = platform::Timer::scheduledTimer(std::max(0, delay), false,
                                                              [this](platform::Timer&) { autohideCursor(); });

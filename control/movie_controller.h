@@ -5,9 +5,9 @@
 // short text in the shared feedback overlay. It repeats an action on a timer while a key is
 // held, and mutes the sound while the movie plays fast (forced mute).
 //
-// The application controller creates the one instance lazily. The controller works on the
-// application controller's movie view (not owned). Main thread only: key events, the repeat
-// timer and the delayed performs of screen switching, sleep and quit all run there.
+// The application controller creates the one instance lazily and is its host: the controller
+// works on the host's movie view (not owned), playlist and subtitles controller. Main thread only: key
+// events, the repeat timer and the delayed performs of screen switching, sleep and quit all run there.
 //
 // The key map (processKeyboardEvent) lives in movie_controller_keys.cpp.
 
@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+class CNMovieControllerHost;
 class CNMovieView;
 class QKeyEvent;
 
@@ -63,7 +64,8 @@ class CNMovieController {
     // A held plain arrow doubles the fast-play rate at most this often.
     static constexpr double kArrowRepeatThrottle = 0.8;
 
-    CNMovieController();
+    // `host` (not owned; null: no movie view, playlist or subtitles) outlives the controller.
+    explicit CNMovieController(CNMovieControllerHost* host);
     ~CNMovieController();
     CNMovieController(const CNMovieController&) = delete;
     CNMovieController& operator=(const CNMovieController&) = delete;
@@ -115,6 +117,7 @@ class CNMovieController {
     // The plain arrows' fast play, throttled while the key is held.
     bool fastPlayArrow(bool forward, bool isRepeat);
 
+    CNMovieControllerHost* _host = nullptr;
     QPointer<CNMovieView> _movieView;
     bool _forceMuted = false;
     std::shared_ptr<platform::Timer> _repeatingActionTimer;

@@ -24,7 +24,7 @@
 
 #include "control/movie_controller.h"
 
-#include "app/app_controller.h"
+#include "control/movie_controller_host.h"
 #include "overlays/feedback_overlay.h"
 #include "overlays/osd_overlay.h"
 #include "platform/input.h"
@@ -119,8 +119,8 @@ bool CNMovieController::processKeyboardEvent(QKeyEvent* event) {
             return size(CNMovieView::kSizeSmaller, "Size: Smaller", true);
 
         case u's':
-            if (gAppController) {
-                CNSubtitlesController* subtitles = gAppController->subtitles();
+            if (_host) {
+                CNSubtitlesController* subtitles = _host->subtitles();
                 subtitles->cycleSubtitles(direction);
                 postFeedback(subtitles->currentInfoAsString());
             }
@@ -138,8 +138,8 @@ bool CNMovieController::processKeyboardEvent(QKeyEvent* event) {
             return true;
         case u'l':
             if (repeat) return true;
-            if (gAppController) {
-                CNPlaylistController* playlist = gAppController->playlist();
+            if (_host) {
+                CNPlaylistController* playlist = _host->playlist();
                 playlist->toggleLooping(direction);
                 postFeedback(playlist->loopingInfoAsString());
             }
@@ -217,8 +217,8 @@ bool CNMovieController::processKeyboardEvent(QKeyEvent* event) {
         case u'?':
             // After the key's handling: the panel runs its own modal loop.
             if (!repeat) {
-                platform::RunLoop::performAfterDelay(this, 0, [] {
-                    if (gAppController) gAppController->showHelp();
+                platform::RunLoop::performAfterDelay(this, 0, [this] {
+                    if (_host) _host->showHelp();
                 });
             }
             return true;

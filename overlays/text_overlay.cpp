@@ -1,11 +1,9 @@
 #include "overlays/text_overlay.h"
 
-#include "app/app_controller.h"
 #include "app/keys.h"
 #include "app/user_defaults.h"
 #include "overlays/overlay_style.h"
 #include "platform/log.h"
-#include "playback/full_screen_window.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -566,8 +564,21 @@ bool CNTextOverlay::preferencesChanged(const platform::Notification& notificatio
 
 // Shared instances
 
+namespace {
+
+CNTextOverlay::MainWindowSource& mainWindowSource() {
+    static CNTextOverlay::MainWindowSource source;
+    return source;
+}
+
+}  // namespace
+
+void CNTextOverlay::setMainWindowSource(MainWindowSource source) {
+    mainWindowSource() = std::move(source);
+}
+
 CNTextOverlay* CNTextOverlay::sharedOverlay(std::unique_ptr<CNTextOverlay>& slot, const Maker& make) {
-    platform::Window* main = gAppController ? gAppController->window() : nullptr;
+    platform::Window* main = mainWindowSource() ? mainWindowSource()() : nullptr;
     auto attachTo = [&slot](platform::Window* window) {
         // The overlay goes with its window.
         QObject::connect(window, &QObject::destroyed, [overlay = slot.get(), &slot] {

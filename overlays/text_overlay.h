@@ -199,6 +199,11 @@ class CNTextOverlay : public CNChildOverlay {
     void adoptNewOverlayFrame(const QRectF& frame) override;
     bool preferencesChanged(const platform::Notification& notification) override;
 
+    // Where the shared overlays find the main window they are children of: set once by the
+    // application controller (an empty function, or none set: no main window).
+    using MainWindowSource = std::function<platform::Window*()>;
+    static void setMainWindowSource(MainWindowSource source);
+
   protected:
     // The shared overlays (feedback, on-screen display) keep their one instance in `slot`: made
     // by `make` on first use as a child of the main window and brought to the front, it lives as

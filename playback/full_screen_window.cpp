@@ -1,12 +1,11 @@
 #include "playback/full_screen_window.h"
 
-#include "app/app_controller.h"
 #include "app/keys.h"
 #include "app/user_defaults.h"
-#include "control/movie_controller.h"
 #include "platform/application.h"
 #include "platform/log.h"
 #include "playback/movie_view.h"
+#include "playback/playback_delegate.h"
 
 #include <QKeyEvent>
 #include <QScreen>
@@ -43,6 +42,11 @@ CNFullScreenWindow::CNFullScreenWindow() : CNParentOverlay(chosenScreenFrame(), 
     addTrackingRects();
 }
 
+void CNFullScreenWindow::setDelegate(CNPlaybackDelegate* delegate) {
+    _delegate = delegate;
+    if (_movieView) _movieView->setDelegate(delegate);
+}
+
 CNFullScreenWindow::~CNFullScreenWindow() {
     removeTrackingRects();
     // The movie view lets go of its movie (and its render context) while the window exists.
@@ -69,10 +73,7 @@ void CNFullScreenWindow::keyDown(QKeyEvent* event) {
     event->accept();  // no key goes further than the main window
     if (platform::charactersIgnoringModifiers(event) == QString(QChar(0x1B))) {
         CN_TRACE(QStringLiteral("%1: ESC pressed. Terminating app.").arg(className()));
-        if (gAppController) {
-            if (CNMovieController* controller = gAppController->controller())
-                controller->performAction(CNMovieController::kCNActionQuit, true);
-        }
+        if (_delegate) _delegate->quitWithFeedback();
         return;
     }
     CN_TRACE(QStringLiteral("%1: NOT HANDLED! Next Responder: 0x%2")
@@ -83,22 +84,22 @@ void CNFullScreenWindow::keyDown(QKeyEvent* event) {
 
 void CNFullScreenWindow::mouseMoved(QMouseEvent* event) {
     CNParentOverlay::mouseMoved(event);
-    if (gAppController) gAppController->scheduleCursorHide();
+    if (_delegate) _delegate->scheduleCursorHide();
 }
 
 void CNFullScreenWindow::mouseUp(QMouseEvent* event) {
     CNParentOverlay::mouseUp(event);
-    if (gAppController) gAppController->scheduleCursorHide();
+    if (_delegate) _delegate->scheduleCursorHide();
 }
 
 void CNFullScreenWindow::rightMouseUp(QMouseEvent* event) {
     CNParentOverlay::rightMouseUp(event);
-    if (gAppController) gAppController->scheduleCursorHide();
+    if (_delegate) _delegate->scheduleCursorHide();
 }
 
 void CNFullScreenWindow::otherMouseUp(QMouseEvent* event) {
     CNParentOverlay::otherMouseUp(event);
-    if (gAppController) gAppController->scheduleCursorHide();
+    if (_delegate) _delegate->scheduleCursorHide();
 }
 
 // Edge zones
@@ -173,12 +174,12 @@ bool CNFullScreenWindow::preferencesChanged(const platform::Notification& notifi
 }
 
 int CNFullScreenWindow::draggingEntered(const platform::DraggingInfo& info) {
-    return gAppController ? gAppController->draggingEntered(info.data, info.sourceOperationMask)
-                          : platform::kDragOperationNone;
+    return _delegate ? _delegate->draggingEntered(info.data, info.sourceOperationMask)
+                     : platform::kDragOperationNone;
 }
 
 bool CNFullScreenWindow::performDragOperation(const platform::DraggingInfo& info) {
-    return gAppController && gAppController->performDragOperation(info.data, info.sourceOperationMask);
+    return _delegate && _delegate->performDragOperation(info.data, info.sourceOperationMask);
 }
 
 bool CNFullScreenWindow::windowShouldClose() {

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class CNMovieView;
+class CNPlaybackDelegate;
 class QScreen;
 
 class CNFullScreenWindow : public CNParentOverlay {
@@ -24,6 +25,10 @@ class CNFullScreenWindow : public CNParentOverlay {
     ~CNFullScreenWindow() override;
 
     CNMovieView* movieView() const { return _movieView; }
+    // Where Escape, pointer activity and drops are handed on, for the window and its movie view
+    // (not owned; null: none).
+    CNPlaybackDelegate* delegate() const { return _delegate; }
+    void setDelegate(CNPlaybackDelegate* delegate);
 
     // The scroll direction of the zone with `tag`, 0 when no zone has it.
     int32_t _directionWithTag(int32_t tag) const;
@@ -70,4 +75,5 @@ class CNFullScreenWindow : public CNParentOverlay {
     int32_t _trBottom = 0;
     bool _terminating = false;
     CNMovieView* _movieView = nullptr;
+    CNPlaybackDelegate* _delegate = nullptr;
 };

@@ -25,6 +25,7 @@
 #include <memory>
 
 class CNMovie;
+class CNPlaybackDelegate;
 
 namespace platform {
 class Timer;
@@ -55,6 +56,10 @@ class CNMovieView : public platform::MovieViewBase {
     explicit CNMovieView(const QRectF& frame = QRectF(), QWidget* parent = nullptr);
     ~CNMovieView() override;
     void awakeFromNib();
+
+    // Where keys, drops and movie changes are handed on (not owned; null: none).
+    CNPlaybackDelegate* delegate() const { return _delegate; }
+    void setDelegate(CNPlaybackDelegate* delegate) { _delegate = delegate; }
 
     CNMovie* movie() const { return _movie; }
     void setMovie(CNMovie* movie);
@@ -120,5 +125,6 @@ class CNMovieView : public platform::MovieViewBase {
     std::shared_ptr<platform::Timer> _scrollTimer;
     int32_t _direction = 0;
     CNMovie* _movie = nullptr;
+    CNPlaybackDelegate* _delegate = nullptr;
     platform::Observers _observers;
 };

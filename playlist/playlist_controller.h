@@ -27,6 +27,8 @@
 #include <vector>
 
 class CNMovie;
+class CNMovieView;
+class CNPlaylistHost;
 
 class CNPlaylistController {
   public:
@@ -41,8 +43,13 @@ class CNPlaylistController {
     // The sticky error of a movie that opens but holds media that cannot be played.
     static constexpr int kInvalidMediaError = -2008;
 
-    CNPlaylistController();
-    ~CNPlaylistController();
+    // Opens one movie and reads the sticky error after it (a test gives its own).
+    using MovieOpener = std::function<std::unique_ptr<CNMovie>(const QUrl& url, int* stickyError)>;
+
+    // `host` (not owned; null: no movie view, no Open panel, no quit) is the application above
+    // the playlist; an empty `opener` opens movies with CNMovie::movieWithURL.
+    explicit CNPlaylistController(CNPlaylistHost* host, MovieOpener opener = {});
+    virtual ~CNPlaylistController();
     CNPlaylistController(const CNPlaylistController&) = delete;
     CNPlaylistController& operator=(const CNPlaylistController&) = delete;
 
@@ -50,7 +57,7 @@ class CNPlaylistController {
     // movie current and, with `start` and auto play, plays it; an appending batch keeps the
     // current movie. Files that fail are logged and, while errors are reported, shown in an
     // alert; the batch goes on. True when at least one movie was added.
-    bool addURLs(const QList<QUrl>& urls, bool replace, bool start);
+    virtual bool addURLs(const QList<QUrl>& urls, bool replace, bool start);
 
     uint32_t count() const;
     uint32_t index() const { return _index; }
@@ -100,15 +107,13 @@ class CNPlaylistController {
     // The list (null until the first batch that yielded a movie).
     const MovieList* movies() const { return _playlist.get(); }
 
-    // Test seam: opens one movie in place of CNMovie::movieWithURL and the sticky error read
-    // after it; an empty function restores the real opening.
-    using MovieOpener = std::function<std::unique_ptr<CNMovie>(const QUrl& url, int* stickyError)>;
-    static void setMovieOpenerForTesting(MovieOpener opener);
-
   private:
+    CNMovieView* movieView() const;
     void startNewList(bool start);
     QString listDescription() const;
 
+    CNPlaylistHost* _host = nullptr;
+    MovieOpener _openMovie;
     std::unique_ptr<MovieList> _playlist;
     uint32_t _index = kNoIndex;
     bool _finished = false;

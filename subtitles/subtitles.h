@@ -38,7 +38,6 @@
 #include <utility>
 #include <vector>
 
-class CNMovie;
 class CNSubtitles;
 class CNSubtitleFile;
 
@@ -57,8 +56,6 @@ constexpr float kCNFallbackFrameRate = 23.976f;
 // after its movie has closed never reads the movie.
 struct CNSubtitlesOwner {
     // The movie's time scale and frame rate.
-    CNSubtitlesOwner(CNMovie* movie);  // NOLINT(google-explicit-constructor): movies pass themselves
-    // Explicit values (tools, tests).
     CNSubtitlesOwner(int32_t timeScale, float frameRate) : timeScale(timeScale), frameRate(frameRate) {}
 
     int32_t timeScale = 1000;

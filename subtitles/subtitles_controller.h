@@ -14,8 +14,10 @@
 // It owns the two subtitle views, children of the main window, each made the first time a
 // stream of its kind is selected: the text view for text streams, the picture view for VobSub.
 // It shares the streams with their movie and keeps at most one picture stream loaded: selecting
-// another one unloads the previous. Main thread only.
+// another one unloads the previous. It is the views' context: they read the movie view and the
+// current stream from it. Main thread only.
 
+#include "overlays/subtitle_view_context.h"
 #include "platform/notification_center.h"
 
 #include <QString>
@@ -26,23 +28,31 @@
 
 class CNChildOverlay;
 class CNImageSubView;
+class CNMainInterface;
 class CNSubtitle;
 class CNSubtitles;
 class CNTextSubView;
 
-class CNSubtitlesController {
+namespace platform {
+class Window;
+}
+
+class CNSubtitlesController : public CNSubtitleViewContext {
   public:
     using SubtitlesList = std::vector<std::shared_ptr<CNSubtitles>>;
     // _index when no stream is selected, and for a stream that is not in the list.
     static constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
     static constexpr uint32_t kNotFound = 2147483647u;
 
-    CNSubtitlesController();
-    ~CNSubtitlesController();
+    // `main` (not owned; null: no main window) gives the window the views are children of and
+    // the movie view whose time they follow.
+    explicit CNSubtitlesController(const CNMainInterface* main);
+    ~CNSubtitlesController() override;
     CNSubtitlesController(const CNSubtitlesController&) = delete;
     CNSubtitlesController& operator=(const CNSubtitlesController&) = delete;
 
-    std::shared_ptr<CNSubtitles> current() const { return _current; }
+    std::shared_ptr<CNSubtitles> current() const override { return _current; }
+    CNMovieView* movieView() const override;
     uint32_t index() const { return _index; }
     // The number of streams of the current movie.
     uint32_t count() const;
@@ -87,7 +97,9 @@ class CNSubtitlesController {
     bool _isInList(const std::shared_ptr<CNSubtitles>& subtitles) const;
     // The time of the movie in the main movie view (0 without one).
     int32_t _movieTime() const;
+    platform::Window* _mainWindow() const;
 
+    const CNMainInterface* _main = nullptr;
     SubtitlesList _subtitles;
     std::shared_ptr<CNSubtitles> _current;
     std::unique_ptr<CNTextSubView> _textView;

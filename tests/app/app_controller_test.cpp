@@ -6,6 +6,7 @@
 #include "platform/run_loop.h"
 #include "platform/single_instance.h"
 
+#include "support/recording_playlist.h"
 #include "support/test_support.h"
 
 #include <QFile>
@@ -45,10 +46,10 @@ struct ControllerFixture {
         RunLoop::setManualClock(true);
         gOpenPanelCalls = 0;
         platform::setPanelHooks({cancelledOpenPanel, nullptr});
-        controller = std::make_unique<CNAppController>();
-        controller->setAddURLsHookForTesting([this](const QList<QUrl>& urls, bool replace, bool start) {
-            batches.append({urls, replace, start});
-        });
+        controller = std::make_unique<CNAppController>(
+            testing_support::recordingPlaylist([this](const QList<QUrl>& urls, bool replace, bool start) {
+                batches.append({urls, replace, start});
+            }));
         for (const char* name : {"b.mp4", "a.mkv", "c.avi", "notes.txt"}) {
             const QString path = dir.filePath(QLatin1String(name));
             QFile f(path);
