@@ -13,6 +13,7 @@
 #include "platform/panels.h"
 #include "platform/run_loop.h"
 #include "platform/system_services.h"
+#include "platform/window_layer.h"
 #include "playback/full_screen_window.h"
 #include "playback/movie.h"
 #include "playback/movie_view.h"
@@ -40,9 +41,6 @@ int CNSystemVersion() {
 }
 
 namespace {
-
-// The window level below which the main window counts as a normal window.
-constexpr int kNormalWindowLevel = 0;
 
 // The help panel: the key list, run application-modally by showHelp.
 class HelpPanel : public QDialog {
@@ -416,7 +414,7 @@ void CNAppController::applicationDidBecomeActive() {
 void CNAppController::applicationWillResignActive() {
     CN_TRACE_SCOPE("-[CNAppController applicationWillResignActive:]");
     if (!_window) return;
-    if (_window->level() > kNormalWindowLevel) _window->setLevel(kNormalWindowLevel);
+    if (_window->level() > platform::kNormalWindowLevel) _window->setLevel(platform::kNormalWindowLevel);
     _window->orderChildrens();
     if (CNUserDefaults::standardUserDefaults()->boolForKey(CNHideOnDeactivate)) {
         _window->hide();
@@ -453,7 +451,7 @@ void CNAppController::windowDidResignKey(QWidget* window) {
             _view->stop();
             _pause_forced = true;
         }
-        if (_window->level() > kNormalWindowLevel) _window->setLevel(kNormalWindowLevel);
+        if (_window->level() > platform::kNormalWindowLevel) _window->setLevel(platform::kNormalWindowLevel);
     }
     if (_window) _window->orderChildrens();
 }
@@ -549,15 +547,16 @@ void CNAppController::autohideCursor() {
 // Drag and drop
 
 int CNAppController::draggingEntered(const QMimeData* data, int allowed) {
-    if (!data || !data->hasUrls()) return kDragOperationNone;
-    if (allowed & kDragOperationGeneric) return kDragOperationGeneric;
-    if (allowed & kDragOperationCopy) return kDragOperationCopy;
-    return kDragOperationNone;
+    if (!data || !data->hasUrls()) return platform::kDragOperationNone;
+    if (allowed & platform::kDragOperationGeneric) return platform::kDragOperationGeneric;
+    if (allowed & platform::kDragOperationCopy) return platform::kDragOperationCopy;
+    return platform::kDragOperationNone;
 }
 
 bool CNAppController::performDragOperation(const QMimeData* data, int allowed) {
     bool replace = true;
-    if (!(allowed & kDragOperationGeneric) && (allowed & kDragOperationCopy)) replace = false;
+    if (!(allowed & platform::kDragOperationGeneric) && (allowed & platform::kDragOperationCopy))
+        replace = false;
     if (!data || !data->hasUrls()) return true;
     QStringList paths, urlStrings;
     for (const QUrl& url : data->urls()) {

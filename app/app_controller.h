@@ -44,9 +44,6 @@ class CNAppController : public platform::ApplicationDelegate,
                         public CNMovieControllerHost,
                         public CNOSDInformationSource {
   public:
-    // Drag operations, in the values the window system uses.
-    enum DragOperation { kDragOperationNone = 0, kDragOperationCopy = 1, kDragOperationGeneric = 4 };
-
     // Makes the playlist controller when it is first needed (tests give a fake); empty: the
     // real one.
     using PlaylistMaker = std::function<std::unique_ptr<CNPlaylistController>(CNPlaylistHost* host)>;
@@ -114,7 +111,7 @@ class CNAppController : public platform::ApplicationDelegate,
     void autohideCursor();
 
     // Drag and drop (the movie view forwards its drags here). `allowed` is a mask of the
-    // DragOperation values the source allows.
+    // platform::DragOperation values the source allows.
     int draggingEntered(const QMimeData* data, int allowed) override;
     int draggingUpdated(const QMimeData* data, int allowed) override {
         return draggingEntered(data, allowed);

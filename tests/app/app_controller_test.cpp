@@ -5,6 +5,7 @@
 #include "platform/panels.h"
 #include "platform/run_loop.h"
 #include "platform/single_instance.h"
+#include "platform/window_layer.h"
 
 #include "support/recording_playlist.h"
 #include "support/test_support.h"
@@ -186,7 +187,7 @@ TEST(AppController, DragsAnswerAndDropLikeTheirSource) {
     url.setUrls({QUrl(QStringLiteral("http://example.org/x.mp4"))});
     QMimeData text;
     text.setText(QStringLiteral("not a file"));
-    using C = CNAppController;
+    namespace C = platform;
     EXPECT_EQ(f.controller->draggingEntered(&text, C::kDragOperationGeneric), C::kDragOperationNone);
     EXPECT_EQ(f.controller->draggingEntered(&files, C::kDragOperationGeneric | C::kDragOperationCopy),
               C::kDragOperationGeneric);
