@@ -595,9 +595,22 @@ void CNAppController::keyDown(int keyCode, const QString& characters) {
                  .arg(QString::number(keyCode & 0xFFFF, 16).toUpper().rightJustified(4, u'0'), characters));
 }
 
+std::span<const CNLiveSetting<CNAppController>> CNAppController::liveSettingTable() {
+    static const CNLiveSetting<CNAppController> table[] = {
+        {&CNEnableTrace,
+         [](CNAppController&) {
+             gTracingEnabled = CNUserDefaults::standardUserDefaults()->boolForKey(CNEnableTrace);
+         }},
+    };
+    return table;
+}
+
+QStringList CNAppController::liveSettings() {
+    return CNLiveSettingKeys(liveSettingTable());
+}
+
 void CNAppController::preferencesChanged(const platform::Notification& notification) {
-    if (notification.isObject(CNEnableTrace))
-        gTracingEnabled = CNUserDefaults::standardUserDefaults()->boolForKey(CNEnableTrace);
+    CNApplyLiveSetting(liveSettingTable(), *this, notification);
 }
 
 // Saved state, first-run configuration, donation and version check are not in this build.

@@ -6,6 +6,7 @@
 // main window's fade-out. It creates the playlist, subtitles and movie controllers lazily,
 // once each, and owns them. Main thread only.
 
+#include "app/live_settings.h"
 #include "control/movie_controller_host.h"
 #include "overlays/osd_information_source.h"
 #include "platform/application.h"
@@ -20,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 
 class CNFullScreenWindow;
 class CNMovieView;
@@ -124,7 +126,9 @@ class CNAppController : public platform::ApplicationDelegate,
 
     // Other.
     void keyDown(int keyCode, const QString& characters);
+    // Follows the settings of liveSettings() as they change.
     void preferencesChanged(const platform::Notification& notification);
+    static QStringList liveSettings();
 
     // Saved state, first-run configuration, donation prompt and version check: their parts
     // are not in this build; the hooks stay so that launch and quit call them in order.
@@ -156,6 +160,7 @@ class CNAppController : public platform::ApplicationDelegate,
     QString volumeInfo() override;
 
   private:
+    static std::span<const CNLiveSetting<CNAppController>> liveSettingTable();
     void addURLs(const QList<QUrl>& urls, bool replace, bool start);
     QScreen* windowScreen() const;
     // Stops being the delegate of the window given last.

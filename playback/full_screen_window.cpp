@@ -165,11 +165,23 @@ void CNFullScreenWindow::adoptScreen(QScreen* screen) {
     adoptScreen(&s);
 }
 
+std::span<const CNLiveSetting<CNFullScreenWindow>> CNFullScreenWindow::liveSettingTable() {
+    static const CNLiveSetting<CNFullScreenWindow> table[] = {
+        {&CNMainWindowLayer,
+         [](CNFullScreenWindow& w) {
+             w.setLevel(
+                 static_cast<int>(CNUserDefaults::standardUserDefaults()->integerForKey(CNMainWindowLayer)));
+         }},
+    };
+    return table;
+}
+
+QStringList CNFullScreenWindow::liveSettings() {
+    return CNLiveSettingKeys(liveSettingTable());
+}
+
 bool CNFullScreenWindow::preferencesChanged(const platform::Notification& notification) {
-    if (notification.isObject(CNMainWindowLayer)) {
-        setLevel(static_cast<int>(CNUserDefaults::standardUserDefaults()->integerForKey(CNMainWindowLayer)));
-        return true;
-    }
+    if (CNApplyLiveSetting(liveSettingTable(), *this, notification)) return true;
     return CNParentOverlay::preferencesChanged(notification);
 }
 

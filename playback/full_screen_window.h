@@ -6,9 +6,11 @@
 // edges, quits the player on Escape, restarts the cursor-hiding delay on every mouse move, and
 // lets the application terminate once its closing fade-out has ended. Main thread only.
 
+#include "app/live_settings.h"
 #include "overlays/parent_overlay.h"
 
 #include <cstdint>
+#include <span>
 
 class CNMovieView;
 class CNPlaybackDelegate;
@@ -53,7 +55,9 @@ class CNFullScreenWindow : public CNParentOverlay {
     void adoptScreen(const platform::Screen* screen);
     void adoptScreen(QScreen* screen);
 
+    // Follows the settings of liveSettings() as they change, then those of the overlay.
     bool preferencesChanged(const platform::Notification& notification) override;
+    static QStringList liveSettings();
 
     // Drops on the window around the movie (letterbox bars) are handled like drops on it.
     int draggingEntered(const platform::DraggingInfo& info) override;
@@ -65,6 +69,7 @@ class CNFullScreenWindow : public CNParentOverlay {
     static QRectF chosenScreenFrame();
 
   private:
+    static std::span<const CNLiveSetting<CNFullScreenWindow>> liveSettingTable();
     int32_t _trLeftBottom = 0;
     int32_t _trLeft = 0;
     int32_t _trLeftTop = 0;

@@ -221,15 +221,30 @@ void CNMovieView::toggleController() {
     CNUserDefaults::standardUserDefaults()->setBool(!visible, CNControllerVisible);
 }
 
+std::span<const CNLiveSetting<CNMovieView>> CNMovieView::liveSettingTable() {
+    static const CNLiveSetting<CNMovieView> table[] = {
+        {&CNControllerVisible,
+         [](CNMovieView& v) {
+             v.traceController(v.isControllerVisible());
+             v.showController(CNUserDefaults::standardUserDefaults()->boolForKey(CNControllerVisible), true);
+             v.setMovieSize(v._size, true);
+         }},
+        {&CNDefaultMovieSize,
+         [](CNMovieView& v) {
+             v.setMovieSize(static_cast<int32_t>(
+                                CNUserDefaults::standardUserDefaults()->integerForKey(CNDefaultMovieSize)),
+                            false);
+         }},
+    };
+    return table;
+}
+
+QStringList CNMovieView::liveSettings() {
+    return CNLiveSettingKeys(liveSettingTable());
+}
+
 void CNMovieView::preferencesChanged(const platform::Notification& notification) {
-    auto* defaults = CNUserDefaults::standardUserDefaults();
-    if (notification.isObject(CNControllerVisible)) {
-        traceController(isControllerVisible());
-        showController(defaults->boolForKey(CNControllerVisible), true);
-        setMovieSize(_size, true);
-    } else if (notification.isObject(CNDefaultMovieSize)) {
-        setMovieSize(static_cast<int32_t>(defaults->integerForKey(CNDefaultMovieSize)), false);
-    }
+    CNApplyLiveSetting(liveSettingTable(), *this, notification);
 }
 
 // Volume and time

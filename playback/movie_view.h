@@ -14,6 +14,7 @@
 //
 // The movie is not owned (the playlist owns it). Main thread only.
 
+#include "app/live_settings.h"
 #include "platform/movie_view_base.h"
 #include "platform/notification_center.h"
 
@@ -23,6 +24,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 class CNMovie;
 class CNPlaybackDelegate;
@@ -90,7 +92,9 @@ class CNMovieView : public platform::MovieViewBase {
     void jump(int32_t direction, double seconds);
 
     void currentMovieChanged(const platform::Notification& notification);
+    // Follows the settings of liveSettings() as they change.
     void preferencesChanged(const platform::Notification& notification);
+    static QStringList liveSettings();
 
     void keyDown(QKeyEvent* event) override;
     void keyUp(QKeyEvent* event) override;
@@ -112,6 +116,7 @@ class CNMovieView : public platform::MovieViewBase {
     bool isAutoscrolling() const;
 
   private:
+    static std::span<const CNLiveSetting<CNMovieView>> liveSettingTable();
     struct State {
         bool isPlaying = false;
         float rate = 1.0f;

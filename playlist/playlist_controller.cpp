@@ -364,20 +364,33 @@ void CNPlaylistController::onPlaylistEnd() {
 
 // Settings
 
+std::span<const CNLiveSetting<CNPlaylistController>> CNPlaylistController::liveSettingTable() {
+    using P = CNPlaylistController;
+    static const CNLiveSetting<P> table[] = {
+        {&CNPlaylistDefaultArrangement, [](P& p) { p.rearrange(); }},
+        {&CNSortNumerically, [](P& p) { p.rearrange(); }},
+        {&CNSortOnlyFilenames, [](P& p) { p.rearrange(); }},
+        {&CNPlaylistDefaultLooping,
+         [](P& p) {
+             p.setLooping(static_cast<int32_t>(
+                 CNUserDefaults::standardUserDefaults()->integerForKey(CNPlaylistDefaultLooping)));
+         }},
+        {&CNPlaylistAutoPlay,
+         [](P& p) { p._auto_play = CNUserDefaults::standardUserDefaults()->boolForKey(CNPlaylistAutoPlay); }},
+        {&CNPlaylistAutoNext,
+         [](P& p) { p._auto_next = CNUserDefaults::standardUserDefaults()->boolForKey(CNPlaylistAutoNext); }},
+        {&CNPlaylistAutoQuit,
+         [](P& p) { p._auto_quit = CNUserDefaults::standardUserDefaults()->boolForKey(CNPlaylistAutoQuit); }},
+    };
+    return table;
+}
+
+QStringList CNPlaylistController::liveSettings() {
+    return CNLiveSettingKeys(liveSettingTable());
+}
+
 void CNPlaylistController::preferencesChanged(const platform::Notification& n) {
-    auto* defaults = CNUserDefaults::standardUserDefaults();
-    if (n.isObject(CNPlaylistDefaultArrangement) || n.isObject(CNSortNumerically) ||
-        n.isObject(CNSortOnlyFilenames)) {
-        rearrange();
-    } else if (n.isObject(CNPlaylistDefaultLooping)) {
-        setLooping(static_cast<int32_t>(defaults->integerForKey(CNPlaylistDefaultLooping)));
-    } else if (n.isObject(CNPlaylistAutoPlay)) {
-        _auto_play = defaults->boolForKey(CNPlaylistAutoPlay);
-    } else if (n.isObject(CNPlaylistAutoNext)) {
-        _auto_next = defaults->boolForKey(CNPlaylistAutoNext);
-    } else if (n.isObject(CNPlaylistAutoQuit)) {
-        _auto_quit = defaults->boolForKey(CNPlaylistAutoQuit);
-    }
+    CNApplyLiveSetting(liveSettingTable(), *this, n);
 }
 
 // Information texts

@@ -14,6 +14,7 @@
 //
 // The playlist owns its movies. Main thread only.
 
+#include "app/live_settings.h"
 #include "platform/notification_center.h"
 
 #include <QList>
@@ -24,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 class CNMovie;
@@ -97,7 +99,12 @@ class CNPlaylistController {
     void onPlaylistEnd();
 
     void movieDidComplete(const platform::Notification& notification);
+    // Follows the settings of liveSettings() as they change.
     void preferencesChanged(const platform::Notification& notification);
+    static QStringList liveSettings();
+    bool autoPlay() const { return _auto_play; }
+    bool autoNext() const { return _auto_next; }
+    bool autoQuit() const { return _auto_quit; }
 
     // "Name.ext (3/7)" for the on-screen display, "None" with an empty list.
     QString currentInfoAsString() const;
@@ -108,6 +115,7 @@ class CNPlaylistController {
     const MovieList* movies() const { return _playlist.get(); }
 
   private:
+    static std::span<const CNLiveSetting<CNPlaylistController>> liveSettingTable();
     CNMovieView* movieView() const;
     void startNewList(bool start);
     QString listDescription() const;

@@ -260,23 +260,41 @@ void CNSubtitlesController::movieInterestingTime(const platform::Notification& n
     _setSubtitle(_current->subtitleForTime(movie ? movie->time() : _movieTime()));
 }
 
+std::span<const CNLiveSetting<CNSubtitlesController>> CNSubtitlesController::liveSettingTable() {
+    using C = CNSubtitlesController;
+    static const CNLiveSetting<C> table[] = {
+        {&CNDisplaySubtitles,
+         [](C& c) {
+             c.setDisplaySubtitles(CNUserDefaults::standardUserDefaults()->boolForKey(CNDisplaySubtitles));
+         }},
+        {&CNSubtitlesDefaultEncoding,
+         [](C& c) {
+             // A picture stream has no text to decode again (and would make the main thread wait
+             // for its load).
+             if (!c._current || !c._current->isTextBased()) return;
+             c._current->setEncoding(static_cast<uint32_t>(
+                 CNUserDefaults::standardUserDefaults()->integerForKey(CNSubtitlesDefaultEncoding)));
+             if (c._subtitlesOn) {
+                 // The null first makes the view draw the new text of the same entry.
+                 c._setSubtitle(nullptr);
+                 c._setSubtitle(c._current->current());
+             }
+         }},
+        {&CNSubtitlesDefaultFPS,
+         [](C& c) {
+             if (!c._current || !c._current->isFrameBased()) return;
+             c._current->setFrameRate(static_cast<int32_t>(
+                 CNUserDefaults::standardUserDefaults()->integerForKey(CNSubtitlesDefaultFPS)));
+             if (c._subtitlesOn) c._setSubtitle(c._current->subtitleForTime(c._movieTime()));
+         }},
+    };
+    return table;
+}
+
+QStringList CNSubtitlesController::liveSettings() {
+    return CNLiveSettingKeys(liveSettingTable());
+}
+
 void CNSubtitlesController::preferencesChanged(const platform::Notification& n) {
-    auto* defaults = CNUserDefaults::standardUserDefaults();
-    if (n.isObject(CNDisplaySubtitles)) {
-        setDisplaySubtitles(defaults->boolForKey(CNDisplaySubtitles));
-    } else if (n.isObject(CNSubtitlesDefaultEncoding)) {
-        // A picture stream has no text to decode again (and would make the main thread wait
-        // for its load).
-        if (!_current || !_current->isTextBased()) return;
-        _current->setEncoding(static_cast<uint32_t>(defaults->integerForKey(CNSubtitlesDefaultEncoding)));
-        if (_subtitlesOn) {
-            // The null first makes the view draw the new text of the same entry.
-            _setSubtitle(nullptr);
-            _setSubtitle(_current->current());
-        }
-    } else if (n.isObject(CNSubtitlesDefaultFPS)) {
-        if (!_current || !_current->isFrameBased()) return;
-        _current->setFrameRate(static_cast<int32_t>(defaults->integerForKey(CNSubtitlesDefaultFPS)));
-        if (_subtitlesOn) _setSubtitle(_current->subtitleForTime(_movieTime()));
-    }
+    CNApplyLiveSetting(liveSettingTable(), *this, n);
 }

@@ -17,6 +17,7 @@
 // another one unloads the previous. It is the views' context: they read the movie view and the
 // current stream from it. Main thread only.
 
+#include "app/live_settings.h"
 #include "overlays/subtitle_view_context.h"
 #include "platform/notification_center.h"
 
@@ -24,6 +25,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 class CNChildOverlay;
@@ -78,7 +80,9 @@ class CNSubtitlesController : public CNSubtitleViewContext {
     // Observers.
     void currentMovieChanged(const platform::Notification& notification);
     void movieInterestingTime(const platform::Notification& notification);
+    // Follows the settings of liveSettings() as they change.
     void preferencesChanged(const platform::Notification& notification);
+    static QStringList liveSettings();
 
     // The views (none until a stream of their kind was first selected) and the active one.
     CNTextSubView* textView() const { return _textView.get(); }
@@ -86,6 +90,7 @@ class CNSubtitlesController : public CNSubtitleViewContext {
     CNChildOverlay* activeView() const { return _view; }
 
   private:
+    static std::span<const CNLiveSetting<CNSubtitlesController>> liveSettingTable();
     void _setView(CNChildOverlay* view);
     // Gives the active view an entry (none included).
     void _setSubtitle(const std::shared_ptr<CNSubtitle>& subtitle);
