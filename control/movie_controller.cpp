@@ -79,58 +79,43 @@ void CNMovieController::postFeedback(const QString& text) const {
 
 // Dispatch
 
+std::span<const CNMovieController::ActionRow> CNMovieController::actionTable() {
+    using C = CNMovieController;
+    static const ActionRow table[] = {
+        {kCNActionStartStop, [](C& c, bool feedback) { c._startStop(feedback); }},
+        {kCNActionFastRewind, [](C& c, bool feedback) { c._fastRewind(feedback); }},
+        {kCNActionFastForward, [](C& c, bool feedback) { c._fastForward(feedback); }},
+        {kCNActionStepBackward, [](C& c, bool feedback) { c._step(-1, feedback); }},
+        {kCNActionStepForward, [](C& c, bool feedback) { c._step(1, feedback); }},
+        {kCNActionJumpBackward, [](C& c, bool feedback) { c._jump(-1, feedback); }},
+        {kCNActionJumpForward, [](C& c, bool feedback) { c._jump(1, feedback); }},
+        {kCNActionVolumeUp, [](C& c, bool feedback) { c._setVolumeCtrl(kCNVolumeUp, feedback); }},
+        {kCNActionVolumeDown, [](C& c, bool feedback) { c._setVolumeCtrl(kCNVolumeDown, feedback); }},
+        {kCNActionNextSubtitles, [](C& c, bool feedback) { c._cycleSubtitles(1, feedback); }},
+        {kCNActionPreviousSubtitles, [](C& c, bool feedback) { c._cycleSubtitles(-1, feedback); }},
+        {kCNActionNextScreen, [](C& c, bool feedback) { c._switchScreen(1, feedback); }},
+        {kCNActionPreviousScreen, [](C& c, bool feedback) { c._switchScreen(-1, feedback); }},
+        {kCNActionSleep, [](C& c, bool feedback) { c._sleep(feedback); }},
+        {kCNActionQuit, [](C& c, bool feedback) { c._quit(feedback); }},
+    };
+    return table;
+}
+
 void CNMovieController::performAction(int32_t action, bool feedback) {
-    switch (action) {
-        case kCNActionStartStop:
-            _startStop(feedback);
-            break;
-        case kCNActionFastRewind:
-            _fastRewind(feedback);
-            break;
-        case kCNActionFastForward:
-            _fastForward(feedback);
-            break;
-        case kCNActionStepBackward:
-            _step(-1, feedback);
-            break;
-        case kCNActionStepForward:
-            _step(1, feedback);
-            break;
-        case kCNActionJumpBackward:
-            _jump(-1, feedback);
-            break;
-        case kCNActionJumpForward:
-            _jump(1, feedback);
-            break;
-        case kCNActionVolumeUp:
-            _setVolumeCtrl(kCNVolumeUp, feedback);
-            break;
-        case kCNActionVolumeDown:
-            _setVolumeCtrl(kCNVolumeDown, feedback);
-            break;
-        case kCNActionNextSubtitles:
-        case kCNActionPreviousSubtitles:
-            if (_host) {
-                CNSubtitlesController* subtitles = _host->subtitles();
-                subtitles->cycleSubtitles(action == kCNActionNextSubtitles ? 1 : -1);
-                if (feedback) postFeedback(subtitles->currentInfoAsString());
-            }
-            break;
-        case kCNActionNextScreen:
-            _switchScreen(1, feedback);
-            break;
-        case kCNActionPreviousScreen:
-            _switchScreen(-1, feedback);
-            break;
-        case kCNActionSleep:
-            _sleep(feedback);
-            break;
-        case kCNActionQuit:
-            _quit(feedback);
-            break;
-        default:
-            break;  // no effect
+    for (const ActionRow& row : actionTable()) {
+        if (row.action == action) {
+            row.run(*this, feedback);
+            return;
+        }
     }
+    // Any other code has no effect.
+}
+
+void CNMovieController::_cycleSubtitles(int32_t direction, bool feedback) {
+    if (!_host) return;
+    CNSubtitlesController* subtitles = _host->subtitles();
+    subtitles->cycleSubtitles(direction);
+    if (feedback) postFeedback(subtitles->currentInfoAsString());
 }
 
 // Repeating actions

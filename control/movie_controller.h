@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 
 class CNMovieControllerHost;
 class CNMovieView;
@@ -99,6 +100,7 @@ class CNMovieController {
     void _jump(int32_t direction, bool feedback);
     void _beginEnd(int32_t direction, bool feedback);
     void _prevNext(int32_t direction, bool feedback);
+    void _cycleSubtitles(int32_t direction, bool feedback);
     void _switchScreen(int32_t direction, bool feedback);
     void _sleep(bool feedback);
     void _quit(bool feedback);
@@ -111,6 +113,32 @@ class CNMovieController {
     void movieViewSizeChanged(const platform::Notification& notification);
 
   private:
+    // An action code and what it does.
+    struct ActionRow {
+        int32_t action;
+        void (*run)(CNMovieController& controller, bool feedback);
+    };
+    static std::span<const ActionRow> actionTable();
+    // A key press as the key map reads it.
+    struct KeyPress {
+        bool shift = false;
+        bool command = false;
+        bool option = false;
+        bool control = false;
+        bool repeat = false;
+        int32_t direction = 1;  // -1 with Shift
+        CNMovieView* view = nullptr;
+    };
+    // A character of the key map and its handler; true when the key was handled.
+    struct KeyRow {
+        char16_t key;
+        bool (*handle)(CNMovieController& controller, const KeyPress& key);
+    };
+    static std::span<const KeyRow> keyTable();
+    bool _keySize(const KeyPress& key, int32_t mode, const char* text, bool repeats);
+    bool _keyArrow(const KeyPress& key, int32_t direction);
+    bool _keyVolume(const KeyPress& key, int32_t optionAction, int32_t volumeAction);
+    bool _keyHelp(const KeyPress& key);
     CNMovieView* movieView();
     void postFeedback(const QString& text) const;
     void restoreNormalPlayback();
