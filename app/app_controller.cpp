@@ -613,7 +613,7 @@ void CNAppController::preferencesChanged(const platform::Notification& notificat
     CNApplyLiveSetting(liveSettingTable(), *this, notification);
 }
 
-// Saved state, first-run configuration, donation and version check are not in this build.
+// Saved state, first-run configuration, donation and version check: empty for now.
 
 void CNAppController::saveState() {}
 void CNAppController::restoreState() {}

@@ -130,8 +130,9 @@ class CNAppController : public platform::ApplicationDelegate,
     void preferencesChanged(const platform::Notification& notification);
     static QStringList liveSettings();
 
-    // Saved state, first-run configuration, donation prompt and version check: their parts
-    // are not in this build; the hooks stay so that launch and quit call them in order.
+    // Saved state, first-run configuration, donation prompt and version check: empty for now
+    // (no state is saved, no prompt shown, no version checked); launch and quit already call
+    // them at their places.
     void saveState();
     void restoreState();
     void runFirstTimeConfig();

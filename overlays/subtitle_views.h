@@ -43,9 +43,9 @@ class CNTextSubView : public CNTextOverlay {
                                                                 const QString& style,
                                                                 const CNSubtitleViewContext* context);
 
-    // initWithParent:style: — attached to `parent` (none: unattached) and laid out.
+    // Attached to `parent` (none: unattached) and laid out.
     CNTextSubView(platform::Window* parent, const QString& style, const CNSubtitleViewContext* context);
-    // initWithContentRect:style: — a text overlay with this class's size rule applied.
+    // Unattached over `contentRect`: a text overlay with this class's size rule applied.
     CNTextSubView(const QRectF& contentRect, const QString& style, const CNSubtitleViewContext* context);
     ~CNTextSubView() override;
 
@@ -83,9 +83,9 @@ class CNImageSubView : public CNImageOverlay {
                                                                   const QString& style,
                                                                   const CNSubtitleViewContext* context);
 
-    // initWithParent:style: — attached to `parent` (none: unattached) and laid out.
+    // Attached to `parent` (none: unattached) and laid out.
     CNImageSubView(platform::Window* parent, const QString& style, const CNSubtitleViewContext* context);
-    // initWithContentRect:style: — no entry, aspect and scale from the movie view and the
+    // Unattached over `contentRect`: no entry, aspect and scale from the movie view and the
     // current stream.
     CNImageSubView(const QRectF& contentRect, const QString& style, const CNSubtitleViewContext* context);
     ~CNImageSubView() override;

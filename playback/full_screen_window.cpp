@@ -116,14 +116,14 @@ void CNFullScreenWindow::addTrackingRects() {
     const double W = frame().width();
     const double H = frame().height();
     const double z = kZoneSize;
-    _trLeftBottom = addTrackingRect(QRectF(0, 0, z, z), nullptr, false);
-    _trLeft = addTrackingRect(QRectF(0, z, z, H - 2 * z), nullptr, false);
-    _trLeftTop = addTrackingRect(QRectF(0, H - z, z, z), nullptr, false);
-    _trTop = addTrackingRect(QRectF(z, H - z, W - 2 * z, z), nullptr, false);
-    _trRightTop = addTrackingRect(QRectF(W - z, H - z, z, z), nullptr, false);
-    _trRight = addTrackingRect(QRectF(W - z, z, z, H - 2 * z), nullptr, false);
-    _trRightBottom = addTrackingRect(QRectF(W - z, 0, z, z), nullptr, false);
-    _trBottom = addTrackingRect(QRectF(z, 0, W - 2 * z, z), nullptr, false);
+    _trLeftBottom = addTrackingRect(QRectF(0, 0, z, z), false);
+    _trLeft = addTrackingRect(QRectF(0, z, z, H - 2 * z), false);
+    _trLeftTop = addTrackingRect(QRectF(0, H - z, z, z), false);
+    _trTop = addTrackingRect(QRectF(z, H - z, W - 2 * z, z), false);
+    _trRightTop = addTrackingRect(QRectF(W - z, H - z, z, z), false);
+    _trRight = addTrackingRect(QRectF(W - z, z, z, H - 2 * z), false);
+    _trRightBottom = addTrackingRect(QRectF(W - z, 0, z, z), false);
+    _trBottom = addTrackingRect(QRectF(z, 0, W - 2 * z, z), false);
 }
 
 void CNFullScreenWindow::mouseEntered(const platform::TrackingEvent& event) {

@@ -102,7 +102,7 @@ class CNSubtitles {
     static const std::vector<const CNSubtitlesClass*>& _clusterList();
     static const QHash<QString, int32_t>& _extensionsMap();
 
-    // initWithFilePath:owner: of a format class T: a new stream of T, or nullptr when T's
+    // A new stream of the format class T for the file at `path`, or nullptr when T's
     // content test rejects the file. Further arguments go to T's constructor.
     template <class T, class... Arguments>
     static std::shared_ptr<T> initWithFilePath(const QString& path, const CNSubtitlesOwner& owner,
