@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 
 class QPainter;
 
@@ -150,6 +151,9 @@ class CNTextView : public QWidget {
     bool _cacheValid = false;
 };
 
+template <typename Owner>
+struct CNStyleAttribute;
+
 class CNTextOverlay : public CNChildOverlay {
     Q_OBJECT
   public:
@@ -197,6 +201,8 @@ class CNTextOverlay : public CNChildOverlay {
     QSizeF contentSize() override;
     void adoptNewOverlayFrame(const QRectF& frame) override;
     bool preferencesChanged(const platform::Notification& notification) override;
+    // The style attributes this class follows and what a change of each does.
+    static std::span<const CNStyleAttribute<CNTextOverlay>> styleAttributeTable();
 
     // Where the shared overlays find the main window they are children of: set once by the
     // application controller (an empty function, or none set: no main window).
