@@ -2,9 +2,9 @@
 // that has run before) and runtime folder per process, one QApplication (offscreen unless the
 // test run chose a platform), the C numeric locale libmpv needs, and no system-log lines.
 
-#include "platform/bundle.h"
 #include "platform/log.h"
-#include "platform/property_list.h"
+
+#include "support/test_support.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -30,15 +30,8 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    // The players the tests start find the settings of a player that has run before: no
-    // first-start questions, no donation prompt and no version check at launch. Tests of those
-    // use stores of their own.
-    QDir().mkpath(QString::fromUtf8(config) + QStringLiteral("/cinelle"));
-    platform::writePropertyListFile(
-        QString::fromUtf8(config) + QStringLiteral("/cinelle/org.cinelle.player.plist"),
-        QVariantMap{{QStringLiteral("CNLastVersionSeen"),
-                     platform::Bundle::objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toInt()},
-                    {QStringLiteral("CNAskDonation"), false},
-                    {QStringLiteral("CNNewVersionShouldCheck"), false}});
+    // The players the tests start have run before; tests of the first start use settings of
+    // their own.
+    testing_support::writeSettingsOfAPlayerThatHasRun(QString::fromUtf8(config));
     return RUN_ALL_TESTS();
 }

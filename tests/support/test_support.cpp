@@ -1,5 +1,8 @@
 #include "support/test_support.h"
 
+#include "platform/bundle.h"
+#include "platform/property_list.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,6 +16,15 @@ QString dataPath(const QString& relative) {
 
 QString mediaPath(const QString& name) {
     return dataPath(QStringLiteral("media/") + name);
+}
+
+void writeSettingsOfAPlayerThatHasRun(const QString& configHome) {
+    QDir().mkpath(configHome + QStringLiteral("/cinelle"));
+    const int build = platform::Bundle::objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toInt();
+    platform::writePropertyListFile(configHome + QStringLiteral("/cinelle/org.cinelle.player.plist"),
+                                    QVariantMap{{QStringLiteral("CNLastVersionSeen"), build},
+                                                {QStringLiteral("CNAskDonation"), false},
+                                                {QStringLiteral("CNNewVersionShouldCheck"), false}});
 }
 
 LogCapture::LogCapture() {

@@ -17,6 +17,11 @@ QString dataPath(const QString& relative);
 // Path of a generated test clip (tests/data/media), made by tools/make-test-media.sh.
 QString mediaPath(const QString& name);
 
+// Writes, under the settings folder `configHome` (what XDG_CONFIG_HOME names), the settings of
+// a player that has run before: a player started on them asks no first-start questions, shows
+// no donation prompt and checks for no new version at launch.
+void writeSettingsOfAPlayerThatHasRun(const QString& configHome);
+
 // Collects the log lines written while it exists (tracing lines too, while tracing is on).
 class LogCapture {
   public:
