@@ -11,9 +11,9 @@
 #include "platform/movie_engine.h"
 #include "platform/panels.h"
 #include "platform/run_loop.h"
-#include "platform/system_services.h"
 #include "playback/full_screen_window.h"
 #include "playback/movie_view.h"
+#include "playback/screen_services.h"
 #include "playlist/playlist_controller.h"
 #include "playlist/url_lists.h"
 #include "subtitles/subtitles_controller.h"
@@ -214,10 +214,12 @@ void CNAppController::applicationWillFinishLaunching() {
     }
     if (_view && defaults->boolForKey(CNVolumeSave))
         _view->setVolume(defaults->floatForKey(CNVolumeSavedLevel));
-    const int screenIndex = static_cast<int>(QGuiApplication::screens().indexOf(windowScreen()));
-    _savedBrightness = platform::screenBrightness(screenIndex);
+    // The screen whose brightness is kept is the one given it back at quit, wherever the
+    // window has gone meanwhile.
+    _brightnessScreen = windowScreen();
+    _savedBrightness = CNScreen::brightness(_brightnessScreen);
     if (defaults->boolForKey(CNForceScreenBrightness))
-        platform::setScreenBrightness(screenIndex, defaults->floatForKey(CNScreenBrightness));
+        CNScreen::setBrightness(_brightnessScreen, defaults->floatForKey(CNScreenBrightness));
     if (_window) _window->show();
 }
 
@@ -417,9 +419,8 @@ platform::ApplicationDelegate::TerminateReply CNAppController::applicationShould
     if (defaults->boolForKey(CNOSDStateSave))
         defaults->setInteger(CNOSDOverlay::sharedOSDOverlay()->displayType(), CNOSDStateSavedType);
     if (_view && _view->isPlaying()) _view->stop();
-    const int screenIndex = static_cast<int>(QGuiApplication::screens().indexOf(windowScreen()));
-    if (_savedBrightness != platform::screenBrightness(screenIndex))
-        platform::setScreenBrightness(screenIndex, _savedBrightness);
+    if (QScreen* screen = _brightnessScreen.data(); screen && _savedBrightness != CNScreen::brightness(screen))
+        CNScreen::setBrightness(screen, _savedBrightness);
     if (!_window || !_window->isVisible()) return TerminateNow;
     _window->setTerminating(true);
     _window->hide();

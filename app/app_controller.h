@@ -9,6 +9,8 @@
 #include "platform/application.h"
 #include "platform/notification_center.h"
 
+#include <QPointer>
+#include <QScreen>
 #include <QStringList>
 #include <QUrl>
 
@@ -150,6 +152,7 @@ class CNAppController : public platform::ApplicationDelegate {
     bool _is_launching = true;
     std::shared_ptr<platform::Timer> _autohide_cursor_timer;
     float _savedBrightness = 1.0f;
+    QPointer<QScreen> _brightnessScreen;  // the screen _savedBrightness was read from
     bool _ownsWindow = false;
     platform::Observers _observers;
     AddURLsHook _addURLsHook;

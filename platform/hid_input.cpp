@@ -1,6 +1,7 @@
 #include "platform/hid_input.h"
 
 #include "platform/log.h"
+#include "platform/system_services.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,15 +21,6 @@
 
 namespace platform {
 namespace {
-
-QString& inputRoot() {
-    static QString root;
-    return root;
-}
-
-QString rootPath(const QString& absolute) {
-    return inputRoot().isEmpty() ? absolute : inputRoot() + absolute;
-}
 
 // The buttons of the remote, each with the elements that change together when it is pressed.
 enum class Button {
@@ -124,12 +116,8 @@ bool looksLikeAppleReceiver(const QString& name, const QString& driver) {
 
 }  // namespace
 
-void setInputRootForTesting(const QString& root) {
-    inputRoot() = root;
-}
-
 std::optional<HidService> findRemoteReceiver(const QStringList& extraNames) {
-    const QDir classDir(rootPath(QStringLiteral("/sys/class/input")));
+    const QDir classDir(systemPath(QStringLiteral("/sys/class/input")));
     QStringList events = classDir.entryList({QStringLiteral("event*")}, QDir::Dirs | QDir::NoDotAndDotDot);
     // event2 before event10
     std::sort(events.begin(), events.end(),
@@ -140,7 +128,7 @@ std::optional<HidService> findRemoteReceiver(const QStringList& extraNames) {
         const QString name = readLine(device + QStringLiteral("/name"));
         const QString driver =
             QFileInfo(QFileInfo(device + QStringLiteral("/device/driver")).symLinkTarget()).fileName();
-        const HidService service{rootPath(QStringLiteral("/dev/input/")) + event, name};
+        const HidService service{systemPath(QStringLiteral("/dev/input/")) + event, name};
         if (looksLikeAppleReceiver(name, driver)) return service;
         if (!named) {
             for (const QString& extra : extraNames) {

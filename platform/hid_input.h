@@ -59,12 +59,9 @@ struct HidService {
 // Looks for the remote's receiver: an input device bound to the kernel's Apple infrared
 // receiver driver ("appleir") or named like it, or else one whose name contains one of
 // `extraNames` (an infrared receiver of the kernel's remote-control core that the user named).
-// Reads the device list from sysfs, so no device needs to be opened for it.
+// Reads the device list from sysfs, so no device needs to be opened for it (the system root of
+// setSystemRootForTesting applies).
 std::optional<HidService> findRemoteReceiver(const QStringList& extraNames = {});
-
-// Test hook: a folder standing for the file system root when looking for receivers
-// ("<root>/sys/class/input", "<root>/dev/input"); empty restores "/".
-void setInputRootForTesting(const QString& root);
 
 class HidQueue;
 

@@ -2,6 +2,7 @@
 // where the receiver's device node would be, found through a made-up sysfs tree.
 
 #include "control/apple_remote.h"
+#include "platform/system_services.h"
 
 #include "support/test_support.h"
 
@@ -77,11 +78,11 @@ class Receiver {
         }
         node = root.path() + QStringLiteral("/dev/input/") + event;
         ::mkfifo(QFile::encodeName(node).constData(), 0600);
-        platform::setInputRootForTesting(root.path());
+        platform::setSystemRootForTesting(root.path());
     }
     ~Receiver() {
         if (writer >= 0) ::close(writer);
-        platform::setInputRootForTesting({});
+        platform::setSystemRootForTesting({});
     }
 
     // Writes events after the driver opened the pipe; each group ends with a report marker.
@@ -256,7 +257,7 @@ TEST_F(AppleRemoteTest, FindingTheReceiver) {
 
 TEST_F(AppleRemoteTest, WithoutAReceiverNothingHappens) {
     QTemporaryDir empty;
-    platform::setInputRootForTesting(empty.path());
+    platform::setSystemRootForTesting(empty.path());
     AppleRemote remote;
     remote.setDelegate(&recorder);
     EXPECT_FALSE(remote.isRemoteAvailable());
@@ -264,7 +265,7 @@ TEST_F(AppleRemoteTest, WithoutAReceiverNothingHappens) {
     EXPECT_FALSE(remote.isListeningToRemote());
     EXPECT_EQ(remote.device(), nullptr);
     remote.stopListening(nullptr);
-    platform::setInputRootForTesting({});
+    platform::setSystemRootForTesting({});
 
     // A receiver listed whose device node is missing leaves the driver closed too.
     Receiver receiver(QStringLiteral("Apple Computer, Inc. IR Receiver"));
