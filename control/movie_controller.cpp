@@ -63,6 +63,7 @@ CNMovieController::CNMovieController() {
 
 CNMovieController::~CNMovieController() {
     stopRepeatingAction();
+    disconnectAppleRemote();
     platform::RunLoop::cancelPreviousPerformRequests(this);
     _observers.removeAll();
 }
