@@ -2,6 +2,8 @@
 
 #include "app/keys.h"
 #include "app/user_defaults.h"
+#include "control/apple_remote.h"
+#include "control/media_control.h"
 #include "control/movie_controller.h"
 #include "overlays/osd_overlay.h"
 #include "platform/bundle.h"
@@ -194,6 +196,23 @@ CNMovieController* CNAppController::controller() {
     return _controller.get();
 }
 
+// The remote control and the desktop's media control, both driving the movie controller.
+void CNAppController::connectRemoteControls() {
+    CNMovieController* movieController = controller();
+    if (!movieController) return;
+    AppleRemote* remote = AppleRemote::sharedRemote();
+    remote->setReceiverNames(CNUserDefaults::standardUserDefaults()
+                                 ->stringForKey(CNRemoteReceiverName)
+                                 .split(QLatin1Char(','), Qt::SkipEmptyParts));
+    movieController->setAppleRemote(remote);
+    if (!_mediaControl) {
+        _mediaControl = std::make_unique<CNMediaControl>(
+            movieController, _view, playlist(),
+            [](const QString& url) { platform::Application::shared()->openFiles({}, {url}); });
+        _mediaControl->start();
+    }
+}
+
 // Launch
 
 void CNAppController::applicationWillFinishLaunching() {
@@ -208,6 +227,7 @@ void CNAppController::applicationWillFinishLaunching() {
     subtitles();
     controller();
     auto* defaults = CNUserDefaults::standardUserDefaults();
+    connectRemoteControls();
     if (_movieMenu) {
         const int size = defaults->integerForKey(CNDefaultMovieSize);
         for (QAction* action : _movieMenu->actions()) action->setChecked(action->data().toInt() == size);
@@ -419,7 +439,8 @@ platform::ApplicationDelegate::TerminateReply CNAppController::applicationShould
     if (defaults->boolForKey(CNOSDStateSave))
         defaults->setInteger(CNOSDOverlay::sharedOSDOverlay()->displayType(), CNOSDStateSavedType);
     if (_view && _view->isPlaying()) _view->stop();
-    if (QScreen* screen = _brightnessScreen.data(); screen && _savedBrightness != CNScreen::brightness(screen))
+    if (QScreen* screen = _brightnessScreen.data();
+        screen && _savedBrightness != CNScreen::brightness(screen))
         CNScreen::setBrightness(screen, _savedBrightness);
     if (!_window || !_window->isVisible()) return TerminateNow;
     _window->setTerminating(true);
@@ -440,6 +461,8 @@ void CNAppController::applicationWillTerminate() {
 
 void CNAppController::cleanup() {
     _autohide_cursor_timer.reset();
+    // The media control works on the controllers below; it goes first.
+    _mediaControl.reset();
     // The movie view lets go of its movie before the playlist that owns the movies goes.
     if (_view) _view->setMovie(nullptr);
     _subtitles.reset();

@@ -21,6 +21,7 @@ class CNFullScreenWindow;
 class CNMovieView;
 class CNPlaylistController;
 class CNSubtitlesController;
+class CNMediaControl;
 class CNMovieController;
 class QMenu;
 class QMimeData;
@@ -59,6 +60,7 @@ class CNAppController : public platform::ApplicationDelegate {
     CNPlaylistController* playlist();
     CNSubtitlesController* subtitles();
     CNMovieController* controller();
+    CNMediaControl* mediaControl() const { return _mediaControl.get(); }
 
     // Launch.
     void applicationWillFinishLaunching() override;
@@ -133,6 +135,7 @@ class CNAppController : public platform::ApplicationDelegate {
 
   private:
     void addURLs(const QList<QUrl>& urls, bool replace, bool start);
+    void connectRemoteControls();
     QScreen* windowScreen() const;
 
     CNFullScreenWindow* _window = nullptr;
@@ -144,6 +147,7 @@ class CNAppController : public platform::ApplicationDelegate {
     std::unique_ptr<CNPlaylistController> _playlist;
     std::unique_ptr<CNSubtitlesController> _subtitles;
     std::unique_ptr<CNMovieController> _controller;
+    std::unique_ptr<CNMediaControl> _mediaControl;  // the desktop's media control, from launch
     bool _is_adding_files = false;
     bool _is_should_replace = true;
     std::unique_ptr<QStringList> _added_files;

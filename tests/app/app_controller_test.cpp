@@ -236,6 +236,7 @@ TEST(AppController, BrightnessIsForcedAtLaunchAndGivenBackAtQuit) {
     };
     write("max_brightness", "1000\n");
     write("brightness", "800\n");
+    const QString previousRoot = platform::systemPath(QString());
     platform::setSystemRootForTesting(root.path());
     {
         ControllerFixture f;
@@ -258,10 +259,11 @@ TEST(AppController, BrightnessIsForcedAtLaunchAndGivenBackAtQuit) {
         testing_support::LogCapture log;
         f.controller->applicationShouldTerminate();
         gTracingEnabled = false;
-        EXPECT_FALSE(log.contains(QStringLiteral("Setting brightness"))) << log.lines().join('\n').toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("Setting brightness")))
+            << log.lines().join('\n').toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("Retrieving brightness"))) << "the quit looked at the screen";
     }
-    platform::setSystemRootForTesting({});
+    platform::setSystemRootForTesting(previousRoot);
 }
 
 TEST(AppController, TracingFollowsItsSetting) {

@@ -198,6 +198,7 @@ TEST_F(AppleRemoteTest, FindingTheReceiver) {
 
 TEST_F(AppleRemoteTest, WithoutAReceiverNothingHappens) {
     QTemporaryDir empty;
+    const QString previousRoot = platform::systemPath(QString());
     platform::setSystemRootForTesting(empty.path());
     AppleRemote remote;
     remote.setDelegate(&recorder);
@@ -206,7 +207,7 @@ TEST_F(AppleRemoteTest, WithoutAReceiverNothingHappens) {
     EXPECT_FALSE(remote.isListeningToRemote());
     EXPECT_EQ(remote.device(), nullptr);
     remote.stopListening(nullptr);
-    platform::setSystemRootForTesting({});
+    platform::setSystemRootForTesting(previousRoot);
 
     // A receiver listed whose device node is missing leaves the driver closed too.
     Receiver receiver(QStringLiteral("Apple Computer, Inc. IR Receiver"));

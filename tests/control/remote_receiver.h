@@ -51,7 +51,7 @@ class Receiver {
     }
     ~Receiver() {
         if (writer >= 0) ::close(writer);
-        platform::setSystemRootForTesting({});
+        platform::setSystemRootForTesting(previousRoot);
     }
 
     // Writes events after the driver opened the pipe; each group ends with a report marker.
@@ -74,6 +74,7 @@ class Receiver {
         writer = -1;
     }
 
+    const QString previousRoot = platform::systemPath(QString());
     QTemporaryDir root;
     QString node;
     int writer = -1;

@@ -27,7 +27,7 @@ namespace {
 class Backlights {
   public:
     Backlights() { platform::setSystemRootForTesting(root.path()); }
-    ~Backlights() { platform::setSystemRootForTesting({}); }
+    ~Backlights() { platform::setSystemRootForTesting(previousRoot); }
     void add(const QString& name, const QString& type, int brightness, int max) {
         const QString dir = folder(name);
         QDir().mkpath(dir);
@@ -39,6 +39,7 @@ class Backlights {
         QFile f(folder(name) + QStringLiteral("/brightness"));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
     }
+    const QString previousRoot = platform::systemPath(QString());
     QTemporaryDir root;
 
   private:

@@ -3,6 +3,7 @@
 // libmpv needs, and no system-log lines.
 
 #include "platform/log.h"
+#include "platform/system_services.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -29,6 +30,10 @@ int main(int argc, char** argv) {
     setenv("DBUS_SYSTEM_BUS_ADDRESS", noBus.constData(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     platform::setSystemLogEnabled(false);
+    // Nor its input devices and backlight: tests that need some make them up.
+    const QString system = home.path() + QStringLiteral("/system");
+    QDir().mkpath(system);
+    platform::setSystemRootForTesting(system);
 
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
