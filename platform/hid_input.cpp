@@ -238,12 +238,12 @@ void HidDevice::readAvailable() {
                     _dropping = false;
                     _frameBursts.clear();
                     _frameRemoteId.reset();
-                } else {
-                    _pending.remove(0, used);
-                    used = 0;
-                    flushFrame();
-                    if (!*alive) return;
+                    releaseKeysNoLongerDown();
                 }
+                _pending.remove(0, used);
+                used = 0;
+                flushFrame();
+                if (!*alive) return;
             } else if (_dropping) {
                 continue;
             } else if (ev.type == EV_KEY) {
@@ -291,6 +291,19 @@ void HidDevice::handleKey(int code, int value) {
     }
 }
 
+void HidDevice::releaseKeysNoLongerDown() {
+    // A release lost with the dropped events would leave a held button held for good: the
+    // device's key state says which keys are still down (a pipe has none).
+    unsigned char keys[KEY_MAX / 8 + 1] = {};
+    const bool known = ::ioctl(_fd, EVIOCGKEY(sizeof keys), keys) >= 0;
+    QList<int> released;
+    for (const KeyDown& k : _keysDown) {
+        const bool down = known && k.code <= KEY_MAX && (keys[k.code / 8] & (1u << (k.code % 8)));
+        if (!down) released.append(k.code);
+    }
+    for (int code : released) handleKey(code, 0);
+}
+
 void HidDevice::flushFrame() {
     QList<QList<HidQueueEvent>> bursts;
     bursts.swap(_frameBursts);
@@ -312,9 +325,20 @@ void HidDevice::flushFrame() {
 
 void HidDevice::failed() {
     // The device went away (or the pipe standing in for it closed): stop reading it.
+    // Buttons held at that moment are released, so that nothing they started goes on.
     _notifier->setEnabled(false);
     CN_TRACE(QStringLiteral("HidInput: the receiver stopped answering."));
-    if (_queue) _queue->reportError();
+    const std::shared_ptr<bool> alive = _alive;
+    _frameBursts.clear();
+    _frameRemoteId.reset();
+    const QList<KeyDown> down = _keysDown;
+    for (const KeyDown& k : down) {
+        const KeyButton* key = keyButton(k.code);
+        if (key && (k.held || !key->held)) handleKey(k.code, 0);
+    }
+    _keysDown.clear();
+    flushFrame();
+    if (*alive && _queue) _queue->reportError();
 }
 
 // HidQueue

@@ -96,6 +96,7 @@ class HidDevice {
     void readAvailable();
     void handleKey(int code, int value);
     void flushFrame();
+    void releaseKeysNoLongerDown();
     void failed();
 
     HidService _service;

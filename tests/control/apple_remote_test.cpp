@@ -114,6 +114,22 @@ TEST_F(AppleRemoteTest, KeysBecomeTheButtonsPressesAndReleases) {
     remote.stopListening(nullptr);
 }
 
+TEST_F(AppleRemoteTest, AReleaseLostWithDroppedEventsStillEndsAHeldButton) {
+    Receiver receiver(QStringLiteral("Apple Computer, Inc. IR Receiver"));
+    AppleRemote remote;
+    remote.setDelegate(&recorder);
+    remote.startListening(nullptr);
+    sendAndWait(receiver, {key(KEY_FORWARD, 1), kReport, key(KEY_FORWARD, 2), kReport}, 1);
+    ASSERT_EQ(recorder.presses, (std::vector<Press>{{6, true}}));
+    // The kernel's buffer overflowed: the release is lost, and the key is no longer down.
+    sendAndWait(receiver, {{EV_SYN, SYN_DROPPED, 0}, key(KEY_FORWARD, 0), kReport}, 2);
+    EXPECT_EQ(recorder.presses, (std::vector<Press>{{6, true}, {6, false}}));
+    // The next press starts afresh.
+    sendAndWait(receiver, {key(KEY_FORWARD, 1), key(KEY_FORWARD, 0), kReport}, 4);
+    EXPECT_EQ(recorder.presses, (std::vector<Press>{{6, true}, {6, false}, {4, true}, {4, false}}));
+    remote.stopListening(nullptr);
+}
+
 TEST_F(AppleRemoteTest, TheRemoteIdentifierEventSetsTheIdAndAnEmptyBurstFollows) {
     Receiver receiver(QStringLiteral("Apple Computer, Inc. IR Receiver"));
     AppleRemote remote;
@@ -251,19 +267,23 @@ TEST_F(AppleRemoteTest, ADelegateThatStopsListeningEndsTheReading) {
     EXPECT_FALSE(remote.isListeningToRemote());
 }
 
-TEST_F(AppleRemoteTest, AReceiverThatGoesAwayDeliversAnEmptyBurst) {
+TEST_F(AppleRemoteTest, AReceiverThatGoesAwayReleasesItsHeldButtonAndDeliversAnEmptyBurst) {
     Receiver receiver(QStringLiteral("Apple Computer, Inc. IR Receiver"));
     AppleRemote remote;
     remote.setDelegate(&recorder);
     remote.startListening(nullptr);
-    sendAndWait(receiver, {key(KEY_PLAYPAUSE, 1), kReport}, 0);
+    // Play/Pause down but not yet a press; Right held.
+    sendAndWait(receiver, {key(KEY_PLAYPAUSE, 1), key(KEY_FORWARD, 1), kReport, key(KEY_FORWARD, 2), kReport},
+                1);
+    ASSERT_EQ(recorder.presses, (std::vector<Press>{{6, true}}));
     LogCapture log;
     receiver.closeWriter();  // the end of the pipe, as an unplugged receiver ends its node
     EXPECT_TRUE(
         waitUntil([&] { return log.contains(QStringLiteral("Unknown button for cookiestring")); }, 5));
     testing_support::spinFor(0.1);
     EXPECT_EQ(log.count(QStringLiteral("Unknown button for cookiestring")), 1);
-    EXPECT_TRUE(recorder.presses.empty());
+    // The held button is released, so nothing it started goes on; the unfinished press is none.
+    EXPECT_EQ(recorder.presses, (std::vector<Press>{{6, true}, {6, false}}));
     remote.stopListening(nullptr);
 }
 
