@@ -4,6 +4,7 @@
 #include "platform/system_services.h"
 
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScreen>
 
 #include <cmath>
@@ -31,11 +32,16 @@ uint32_t CNScreen::displayID(const QScreen* screen) {
 }
 
 bool CNScreen::isBuiltInPanel(const QScreen* screen) {
-    if (!isScreen(screen)) return false;
-    const QString name = screen->name();
+    return isScreen(screen) && isBuiltInPanelName(screen->name(), QGuiApplication::screens().size());
+}
+
+bool CNScreen::isBuiltInPanelName(const QString& name, qsizetype screenCount) {
     if (nameStartsWithAny(name, {"eDP", "LVDS", "DSI"})) return true;
-    return QGuiApplication::screens().size() == 1 &&
-           !nameStartsWithAny(name, {"HDMI", "DP", "DVI", "VGA", "DisplayPort", "USB", "Virtual"});
+    // Connectors of external displays (DisplayPort as "DP-1" or "DisplayPort-0").
+    static const QRegularExpression external(
+        QStringLiteral("^(HDMI|DP|DisplayPort|DVI|VGA|USB|Virtual|TV|S-video|Composite)(?![a-z])"),
+        QRegularExpression::CaseInsensitiveOption);
+    return screenCount == 1 && !external.match(name).hasMatch();
 }
 
 float CNScreen::brightness(const QScreen* screen) {

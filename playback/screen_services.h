@@ -5,6 +5,8 @@
 // new values. The application forces the brightness at launch and gives the screen its
 // former brightness back at quit. Main thread only.
 
+#include <QString>
+
 #include <cstdint>
 
 class QScreen;
@@ -19,6 +21,8 @@ class CNScreen {
     // (eDP, LVDS, DSI), or it is the only screen and its connector is none of an external
     // display's.
     static bool isBuiltInPanel(const QScreen* screen);
+    // The same from the screen's name (its connector) and the number of screens.
+    static bool isBuiltInPanelName(const QString& name, qsizetype screenCount);
 
     // 0.0 to 1.0, or positive infinity when it cannot be read.
     static float brightness(const QScreen* screen);

@@ -76,6 +76,22 @@ TEST_F(ScreenServices, ScreensAndTheirIdentifiers) {
     EXPECT_TRUE(std::isinf(CNScreen::brightness(nullptr)));
 }
 
+TEST_F(ScreenServices, OnlyTheBuiltInPanelHasABacklight) {
+    struct Case {
+        const char* name;
+        qsizetype screens;
+        bool panel;
+    };
+    const Case cases[] = {
+        {"eDP-1", 2, true},      {"LVDS1", 1, true},          {"DSI-1", 3, true},    {"HDMI-A-1", 1, false},
+        {"DP-2", 1, false},      {"DisplayPort-0", 1, false}, {"DVI-D-1", 1, false}, {"VGA-1", 1, false},
+        {"Virtual-1", 1, false}, {"screen", 1, true},         {"screen", 2, false},  {"DPI-1", 1, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CNScreen::isBuiltInPanelName(QString::fromLatin1(c.name), c.screens), c.panel)
+            << c.name << " of " << c.screens;
+}
+
 TEST_F(ScreenServices, BrightnessIsReadFromTheBacklight) {
     Backlights sys;
     // The firmware's device is taken before the platform's and a raw one, whatever their names.
