@@ -18,13 +18,15 @@ QString mediaPath(const QString& name) {
     return dataPath(QStringLiteral("media/") + name);
 }
 
-void writeSettingsOfAPlayerThatHasRun(const QString& configHome) {
+void writeSettingsOfAPlayerThatHasRun(const QString& configHome, const QVariantMap& more) {
     QDir().mkpath(configHome + QStringLiteral("/cinelle"));
     const int build = platform::Bundle::objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toInt();
+    QVariantMap settings{{QStringLiteral("CNLastVersionSeen"), build},
+                         {QStringLiteral("CNAskDonation"), false},
+                         {QStringLiteral("CNNewVersionShouldCheck"), false}};
+    settings.insert(more);
     platform::writePropertyListFile(configHome + QStringLiteral("/cinelle/org.cinelle.player.plist"),
-                                    QVariantMap{{QStringLiteral("CNLastVersionSeen"), build},
-                                                {QStringLiteral("CNAskDonation"), false},
-                                                {QStringLiteral("CNNewVersionShouldCheck"), false}});
+                                    settings);
 }
 
 LogCapture::LogCapture() {

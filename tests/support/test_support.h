@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 #include <mutex>
@@ -19,8 +20,8 @@ QString mediaPath(const QString& name);
 
 // Writes, under the settings folder `configHome` (what XDG_CONFIG_HOME names), the settings of
 // a player that has run before: a player started on them asks no first-start questions, shows
-// no donation prompt and checks for no new version at launch.
-void writeSettingsOfAPlayerThatHasRun(const QString& configHome);
+// no donation prompt and checks for no new version at launch. `more` adds settings of its own.
+void writeSettingsOfAPlayerThatHasRun(const QString& configHome, const QVariantMap& more = {});
 
 // Collects the log lines written while it exists (tracing lines too, while tracing is on).
 class LogCapture {
