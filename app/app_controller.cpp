@@ -1,6 +1,7 @@
 #include "app/app_controller.h"
 
 #include "app/keys.h"
+#include "app/state_autosave.h"
 #include "app/user_defaults.h"
 #include "control/movie_controller.h"
 #include "overlays/osd_overlay.h"
@@ -268,6 +269,13 @@ void CNAppController::applicationWillFinishLaunching() {
     }
     subtitles();
     controller();
+    _stateAutosave = std::make_unique<CNStateAutosave>(
+        [this] {
+            saveState();
+            // On disk at once: this copy is the one a crash leaves.
+            CNUserDefaults::standardUserDefaults()->synchronize();
+        },
+        [this] { return _view && _view->isPlaying(); });
     auto* defaults = CNUserDefaults::standardUserDefaults();
     if (_movieMenu) {
         const int size = defaults->integerForKey(CNDefaultMovieSize);
@@ -470,6 +478,8 @@ platform::ApplicationDelegate::TerminateReply CNAppController::applicationShould
         if (_controller && _controller->forceMuted()) _controller->setForceMuted(false);
         defaults->setFloat(_view->volume(), CNVolumeSavedLevel);
     }
+    // The state saved here is the last one: nothing saves over it during the fade-out.
+    _stateAutosave.reset();
     if (defaults->integerForKey(CNOnLaunchDefaultAction) == 1) saveState();
     if (defaults->boolForKey(CNOSDStateSave))
         defaults->setInteger(CNOSDOverlay::sharedOSDOverlay()->displayType(), CNOSDStateSavedType);
@@ -496,6 +506,7 @@ void CNAppController::applicationWillTerminate() {
 
 void CNAppController::cleanup() {
     _autohide_cursor_timer.reset();
+    _stateAutosave.reset();
     // The movie view lets go of its movie before the playlist that owns the movies goes.
     if (_view) _view->setMovie(nullptr);
     _subtitles.reset();
@@ -613,10 +624,28 @@ void CNAppController::preferencesChanged(const platform::Notification& notificat
     CNApplyLiveSetting(liveSettingTable(), *this, notification);
 }
 
-// Saved state, first-run configuration, donation and version check: empty for now.
+// Saved state
 
-void CNAppController::saveState() {}
-void CNAppController::restoreState() {}
+CNSavedPlaybackState::Parts CNAppController::stateParts() {
+    return {playlist(), _view, subtitles()};
+}
+
+void CNAppController::saveState() {
+    CN_TRACE(QStringLiteral("CNAppController: Saving current playlist ..."));
+    CNSavedPlaybackState::save(stateParts(), CNUserDefaults::standardUserDefaults());
+}
+
+bool CNAppController::restoreState() {
+    CN_TRACE(QStringLiteral("CNAppController: ... trying to load saved playlist ..."));
+    // Its steps announce movies before the saved time is set: none of them is saved.
+    if (_stateAutosave) _stateAutosave->setSuspended(true);
+    const bool restored = CNSavedPlaybackState::restore(stateParts(), CNUserDefaults::standardUserDefaults());
+    if (_stateAutosave) _stateAutosave->setSuspended(false);
+    return restored;
+}
+
+// First-run configuration, donation and version check: empty for now.
+
 void CNAppController::runFirstTimeConfig() {}
 void CNAppController::askDonation() {}
 bool CNAppController::shouldCheckLatestVersion() {
