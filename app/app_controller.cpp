@@ -18,6 +18,7 @@
 #include "playback/full_screen_window.h"
 #include "playback/movie.h"
 #include "playback/movie_view.h"
+#include "playlist/open_url_panel.h"
 #include "playlist/playlist_controller.h"
 #include "playlist/url_lists.h"
 #include "subtitles/subtitles_controller.h"
@@ -393,7 +394,11 @@ void CNAppController::doOpen() {
 
 void CNAppController::doOpenURL(int type) {
     CN_TRACE(QStringLiteral("CNAppController: Launching Open URL panel ..."));
-    (void)type;  // the Open URL panel is not in this build
+    CNOpenURLPanel* panel = CNOpenURLPanel::openURLPanel();
+    panel->setMainInterface(this);
+    if (panel->runModalWithType(type) != CNOpenURLPanel::kOkTag) return;
+    const bool option = (CNGetModifierFlags() & platform::kAlternateKeyMask) != 0;
+    addURLs(panel->urls(), !option, true);
 }
 
 // Activation and window
