@@ -66,16 +66,26 @@ QPushButton* addButtons(CNOpenURLPanel* owner, QDialog* form, QVBoxLayout* layou
 
 }  // namespace
 
-CNOpenURLPanel* CNOpenURLPanel::openURLPanel() {
-    static QPointer<CNOpenURLPanel> shared;
-    if (!shared) shared = new CNOpenURLPanel;
-    return shared;
+namespace {
+
+QPointer<CNOpenURLPanel> gSharedPanel;
+
+// The shared panel and its forms go while the application can still take widgets down.
+void releaseSharedPanel() {
+    delete gSharedPanel.data();
 }
 
-CNOpenURLPanel::CNOpenURLPanel() {
-    // Gone with the application, and its forms before the application's widgets go.
-    setParent(QCoreApplication::instance());
+}  // namespace
+
+CNOpenURLPanel* CNOpenURLPanel::openURLPanel() {
+    if (!gSharedPanel) {
+        gSharedPanel = new CNOpenURLPanel;
+        qAddPostRoutine(releaseSharedPanel);
+    }
+    return gSharedPanel;
 }
+
+CNOpenURLPanel::CNOpenURLPanel() = default;
 
 CNOpenURLPanel::~CNOpenURLPanel() {
     delete _panelS.data();
