@@ -46,10 +46,12 @@ QImage screenshot() {
 
 }  // namespace
 
-TEST(OpenURLOnX, ThePanelTakesTheKeysAboveThePlayingMovieAndGivesThemBack) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
+namespace {
+
+// With the picture drawn by `mode`.
+void panelOverThePlayingMovie(platform::MovieViewBase::RenderMode mode) {
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    platform::MovieViewBase::setRenderMode(mode);
     platform::UserDefaults store{QString()};
     CNUserDefaults::resetForTesting(&store);
     auto* defaults = CNUserDefaults::standardUserDefaults();
@@ -79,6 +81,9 @@ TEST(OpenURLOnX, ThePanelTakesTheKeysAboveThePlayingMovieAndGivesThemBack) {
         view->start();
         ASSERT_TRUE(waitUntil(
             [&] { return view->renderSurface() && view->renderSurface()->renderedFrames() > 5; }, 10));
+        ASSERT_EQ(view->renderSurface()->kind(), mode == platform::MovieViewBase::kRenderOpenGL
+                                                     ? platform::RenderSurface::kOpenGL
+                                                     : platform::RenderSurface::kSoftware);
         ASSERT_TRUE(grey(screenshot().pixel(QGuiApplication::primaryScreen()->geometry().center())));
 
         CNOpenURLPanel* panel = CNOpenURLPanel::openURLPanel();
@@ -125,4 +130,22 @@ TEST(OpenURLOnX, ThePanelTakesTheKeysAboveThePlayingMovieAndGivesThemBack) {
         view->setMovie(nullptr);
     }
     CNUserDefaults::resetForTesting(nullptr);
+    platform::MovieViewBase::setRenderMode(platform::MovieViewBase::kRenderAutomatic);
+}
+
+bool canRun() {
+    return QGuiApplication::platformName() == QLatin1String("xcb") &&
+           !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
+}
+
+}  // namespace
+
+TEST(OpenURLOnX, ThePanelTakesTheKeysAboveTheMovieDrawnWithOpenGL) {
+    if (!canRun()) GTEST_SKIP() << "needs an X server and xdotool";
+    panelOverThePlayingMovie(platform::MovieViewBase::kRenderOpenGL);
+}
+
+TEST(OpenURLOnX, ThePanelTakesTheKeysAboveTheMovieDrawnInSoftware) {
+    if (!canRun()) GTEST_SKIP() << "needs an X server and xdotool";
+    panelOverThePlayingMovie(platform::MovieViewBase::kRenderSoftware);
 }
