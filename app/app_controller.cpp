@@ -425,7 +425,9 @@ void CNAppController::doOpenURL(int type) {
     CN_TRACE(QStringLiteral("CNAppController: Launching Open URL panel ..."));
     CNOpenURLPanel* panel = CNOpenURLPanel::openURLPanel();
     panel->setMainInterface(this);
-    if (panel->runModalWithType(type) != CNOpenURLPanel::kOkTag) return;
+    const int result = panel->runModalWithType(type);
+    panel->setMainInterface(nullptr);  // the panel outlives this controller
+    if (result != CNOpenURLPanel::kOkTag) return;
     const bool option = (CNGetModifierFlags() & platform::kAlternateKeyMask) != 0;
     addURLs(panel->urls(), !option, true);
 }
