@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 
 #include "platform/bundle.h"
+#include "platform/defaults_store.h"
 #include "platform/property_list.h"
 
 #include <QCoreApplication>
@@ -18,15 +19,29 @@ QString mediaPath(const QString& name) {
     return dataPath(QStringLiteral("media/") + name);
 }
 
+namespace {
+
+QVariantMap settingsOfAPlayerThatHasRun() {
+    const int build = platform::Bundle::objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toInt();
+    return {{QStringLiteral("CNLastVersionSeen"), build},
+            {QStringLiteral("CNAskDonation"), false},
+            {QStringLiteral("CNNewVersionShouldCheck"), false}};
+}
+
+}  // namespace
+
 void writeSettingsOfAPlayerThatHasRun(const QString& configHome, const QVariantMap& more) {
     QDir().mkpath(configHome + QStringLiteral("/cinelle"));
-    const int build = platform::Bundle::objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toInt();
-    QVariantMap settings{{QStringLiteral("CNLastVersionSeen"), build},
-                         {QStringLiteral("CNAskDonation"), false},
-                         {QStringLiteral("CNNewVersionShouldCheck"), false}};
+    QVariantMap settings = settingsOfAPlayerThatHasRun();
     settings.insert(more);
     platform::writePropertyListFile(configHome + QStringLiteral("/cinelle/org.cinelle.player.plist"),
                                     settings);
+}
+
+void settleAsAPlayerThatHasRun(platform::UserDefaults* store) {
+    const QVariantMap settings = settingsOfAPlayerThatHasRun();
+    for (auto it = settings.constBegin(); it != settings.constEnd(); ++it)
+        store->setObject(it.value(), it.key());
 }
 
 LogCapture::LogCapture() {

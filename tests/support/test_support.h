@@ -11,6 +11,10 @@
 #include <functional>
 #include <mutex>
 
+namespace platform {
+class UserDefaults;
+}
+
 namespace testing_support {
 
 // Path of a fixture under tests/data.
@@ -22,6 +26,8 @@ QString mediaPath(const QString& name);
 // a player that has run before: a player started on them asks no first-start questions, shows
 // no donation prompt and checks for no new version at launch. `more` adds settings of its own.
 void writeSettingsOfAPlayerThatHasRun(const QString& configHome, const QVariantMap& more = {});
+// The same settings, stored in `store`.
+void settleAsAPlayerThatHasRun(platform::UserDefaults* store);
 
 // Collects the log lines written while it exists (tracing lines too, while tracing is on).
 class LogCapture {
