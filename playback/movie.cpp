@@ -5,6 +5,7 @@
 #include "platform/log.h"
 #include "platform/notification_center.h"
 #include "platform/system_services.h"
+#include "subtitles/drawn/embedded_subtitles.h"
 #include "subtitles/subtitles.h"
 
 #include <QDateTime>
@@ -78,6 +79,7 @@ std::unique_ptr<CNMovie> CNMovie::initWithURL(const QUrl& url, bool byReference)
     if (!handle) return nullptr;
     std::unique_ptr<CNMovie> movie(new CNMovie(std::move(handle)));
     if (CNUserDefaults::standardUserDefaults()->boolForKey(CNAutoloadSubtitles)) movie->fetchSubtitleFiles();
+    movie->addEmbeddedSubtitles();
     return movie;
 }
 
@@ -251,6 +253,17 @@ void CNMovie::addSubtitleFile(const QString& path) {
                  .arg(streams.size())
                  .arg(QFileInfo(path).fileName()));
     for (auto& stream : streams) _subtitles->push_back(std::move(stream));
+}
+
+void CNMovie::addEmbeddedSubtitles() {
+    const platform::MovieTrackList tracks =
+        platform::movieTracksOfType(_handle->tracks(), platform::MovieTrackType::Subtitle);
+    if (tracks.empty()) return;
+    if (!_subtitles) _subtitles = std::make_unique<SubtitleList>();
+    const QString path = URL().isLocalFile() ? URL().toLocalFile() : URL().toString();
+    for (const platform::MovieTrack& track : tracks)
+        _subtitles->push_back(std::make_shared<CNEmbeddedSubtitles>(path, this, track));
+    CN_TRACE(QStringLiteral("CNMovie: Added %1 embedded subtitles stream(s).").arg(tracks.size()));
 }
 
 // Callbacks

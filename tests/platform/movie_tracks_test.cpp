@@ -41,14 +41,22 @@ QString property(MoviePlayer& player, const char* name) {
     return text;
 }
 
-// The subtitle text the player shows at `time` (ms), the movie paused there.
-QString subtitleTextAt(MoviePlayer& player, MovieHandle& movie, int32_t time) {
+// The subtitle text the player shows at `time` (ms), the movie paused there. The text follows
+// the frame at the new time (a track just chosen takes the player a moment longer): it is read
+// once it is `expected`, or when that does not come (none expected: after a moment).
+QString subtitleTextAt(MoviePlayer& player, MovieHandle& movie, int32_t time, const QString& expected) {
     movie.setTime(time);
-    // The text follows the seek once the frame at the new time is shown.
     waitUntil([&] { return std::abs(player.pictureTime() - time) <= 40; }, 5);
-    testing_support::spinFor(0.15);
+    if (expected.isEmpty()) {
+        testing_support::spinFor(0.3);
+    } else {
+        waitUntil([&] { return property(player, "sub-text") == expected; }, 3);
+    }
     return property(player, "sub-text");
 }
+
+#define EXPECT_TEXT_AT(player, movie, time, expected) \
+    EXPECT_EQ(subtitleTextAt(player, movie, time, expected), expected)
 
 const QString kTracksMovie = QStringLiteral("tracks.mkv");
 
@@ -166,13 +174,13 @@ TEST(MovieTracks, ATrackChosenBeforeLoadingIsDrawnAndTheNextMovieStartsWithout) 
     EXPECT_EQ(property(player, "current-tracks/sub/codec"), QStringLiteral("ass"));
     EXPECT_EQ(tracks.selectedAudioTrack(), 2);
     EXPECT_EQ(property(player, "current-tracks/audio/codec"), QStringLiteral("ac3"));
-    EXPECT_EQ(subtitleTextAt(player, *first, 4000), QStringLiteral("LIGNE EN HAUT"));
+    EXPECT_TEXT_AT(player, *first, 4000, QStringLiteral("LIGNE EN HAUT"));
 
     tracks.showSubtitleTrack(1);
-    EXPECT_EQ(subtitleTextAt(player, *first, 2000), QStringLiteral("EMBEDDED ENGLISH LINE"));
+    EXPECT_TEXT_AT(player, *first, 2000, QStringLiteral("EMBEDDED ENGLISH LINE"));
     tracks.hideSubtitles();
     EXPECT_EQ(tracks.shownSubtitleTrack(), 0);
-    EXPECT_EQ(subtitleTextAt(player, *first, 2100), QString());
+    EXPECT_TEXT_AT(player, *first, 2100, QString());
 
     // A movie nothing was chosen for: no player-drawn subtitles (although its first subtitle
     // track is flagged default) and the default audio track.
@@ -182,7 +190,7 @@ TEST(MovieTracks, ATrackChosenBeforeLoadingIsDrawnAndTheNextMovieStartsWithout) 
     ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
     EXPECT_EQ(tracks.shownSubtitleTrack(), 0);
     EXPECT_EQ(tracks.selectedAudioTrack(), 1);
-    EXPECT_EQ(subtitleTextAt(player, *second, 2000), QString());
+    EXPECT_TEXT_AT(player, *second, 2000, QString());
 }
 
 TEST(MovieTracks, SubtitleFilesAreAddedOnceAndReadInTheirCharacterSet) {
@@ -195,7 +203,7 @@ TEST(MovieTracks, SubtitleFilesAreAddedOnceAndReadInTheirCharacterSet) {
     ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
     // After the movie's own three subtitle tracks.
     EXPECT_EQ(tracks.shownSubtitleTrack(), 4);
-    EXPECT_EQ(subtitleTextAt(player, *movie, 1500), QStringLiteral("WEBVTT CUE LINE"));
+    EXPECT_TEXT_AT(player, *movie, 1500, QStringLiteral("WEBVTT CUE LINE"));
 
     tracks.showSubtitleTrack(1);
     tracks.showSubtitleFile(cues, QStringLiteral("auto"));
@@ -205,9 +213,9 @@ TEST(MovieTracks, SubtitleFilesAreAddedOnceAndReadInTheirCharacterSet) {
     // An ASS file in windows-1251 (1.0-3.0 s), read in the character set given, then in another.
     const QString cyrillic = dataPath(QStringLiteral("subtitles/tracks/cp1251.ass"));
     tracks.showSubtitleFile(cyrillic, QStringLiteral("windows-1251"));
-    EXPECT_EQ(subtitleTextAt(player, *movie, 2000), QStringLiteral("Привет, мир"));
+    EXPECT_TEXT_AT(player, *movie, 2000, QStringLiteral("Привет, мир"));
     tracks.showSubtitleFile(cyrillic, QStringLiteral("KOI8-R"));
-    EXPECT_EQ(subtitleTextAt(player, *movie, 2050), QStringLiteral("оПХБЕР, ЛХП"));
+    EXPECT_TEXT_AT(player, *movie, 2050, QStringLiteral("оПХБЕР, ЛХП"));
 
     testing_support::LogCapture log;
     tracks.showSubtitleFile(dataPath(QStringLiteral("subtitles/does_not_exist.vtt")), QStringLiteral("auto"));
@@ -226,13 +234,13 @@ TEST(MovieTracks, TheDelayMovesTheDrawnEntriesForThisMovieOnly) {
     EXPECT_DOUBLE_EQ(tracks.subtitleDelay(), 1.0);
     const QString line = QStringLiteral("EMBEDDED ENGLISH LINE");
     // Shown from 2.0 to 4.0 s.
-    EXPECT_EQ(subtitleTextAt(player, *movie, 1800), QString());
-    EXPECT_EQ(subtitleTextAt(player, *movie, 2200), line);
-    EXPECT_EQ(subtitleTextAt(player, *movie, 3800), line);
-    EXPECT_EQ(subtitleTextAt(player, *movie, 4200), QString());
+    EXPECT_TEXT_AT(player, *movie, 1800, QString());
+    EXPECT_TEXT_AT(player, *movie, 2200, line);
+    EXPECT_TEXT_AT(player, *movie, 3800, line);
+    EXPECT_TEXT_AT(player, *movie, 4200, QString());
     tracks.setSubtitleDelay(-0.5);  // 0.5-2.5 s
-    EXPECT_EQ(subtitleTextAt(player, *movie, 600), line);
-    EXPECT_EQ(subtitleTextAt(player, *movie, 2700), QString());
+    EXPECT_TEXT_AT(player, *movie, 600, line);
+    EXPECT_TEXT_AT(player, *movie, 2700, QString());
 
     auto next = openClip(kTracksMovie);
     player.setMovie(next.get());
@@ -240,7 +248,7 @@ TEST(MovieTracks, TheDelayMovesTheDrawnEntriesForThisMovieOnly) {
     tracks.showSubtitleTrack(1);
     ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
     EXPECT_EQ(property(player, "sub-delay").toDouble(), 0.0);
-    EXPECT_EQ(subtitleTextAt(player, *next, 1200), line);
+    EXPECT_TEXT_AT(player, *next, 1200, line);
 }
 
 TEST(MovieTracks, PreferredLanguagesPickTheAudioTrack) {
