@@ -319,3 +319,22 @@ TEST(MovieTracks, NoWindowSystemDisplayWithoutOne) {
     EXPECT_EQ(display.x11Display, nullptr);
     EXPECT_EQ(display.waylandDisplay, nullptr);
 }
+
+TEST(MovieTracks, ACutMoviePlaysToWhereItEndsWithItsTrackDrawn) {
+    testing_support::LogCapture log;
+    MoviePlayer player(headless());
+    MoviePlayerTracks tracks(&player);
+    auto movie = openClip(QStringLiteral("truncated_tracks.mkv"));
+    ASSERT_TRUE(movie);
+    int ends = 0;
+    movie->callMeWhenStopped([&] { ++ends; });
+    player.setMovie(movie.get());
+    tracks.showSubtitleTrack(1);
+    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+    EXPECT_EQ(tracks.shownSubtitleTrack(), 1);
+    player.start();
+    ASSERT_TRUE(waitUntil([&] { return ends > 0; }, 15));
+    EXPECT_GT(player.pictureTime(), 1000);
+    EXPECT_LT(player.pictureTime(), 8000);
+    EXPECT_EQ(log.count(QStringLiteral("ERROR: ")), 0) << log.lines().join(u'\n').toStdString();
+}
