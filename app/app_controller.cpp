@@ -4,6 +4,7 @@
 #include "app/user_defaults.h"
 #include "control/movie_controller.h"
 #include "overlays/osd_overlay.h"
+#include "overlays/overlay_style.h"
 #include "platform/bundle.h"
 #include "platform/input.h"
 #include "platform/localization.h"
@@ -14,6 +15,7 @@
 #include "platform/system_services.h"
 #include "playback/full_screen_window.h"
 #include "playback/movie_view.h"
+#include "playback/player_tracks.h"
 #include "playlist/playlist_controller.h"
 #include "playlist/url_lists.h"
 #include "subtitles/subtitles_controller.h"
@@ -185,8 +187,30 @@ CNPlaylistController* CNAppController::playlist() {
 }
 
 CNSubtitlesController* CNAppController::subtitles() {
-    if (!_subtitles) _subtitles = std::make_unique<CNSubtitlesController>();
+    if (!_subtitles) {
+        _subtitles = std::make_unique<CNSubtitlesController>();
+        if (_view) {
+            _subtitles->setSubtitleDrawing(_view->playerTracks());
+            _applyPlayerSubtitleStyle();
+        }
+    }
     return _subtitles.get();
+}
+
+void CNAppController::_applyPlayerSubtitleStyle() {
+    // The player draws text subtitles without styles of their own in the subtitle view's style;
+    // its sizes are pixels of a 720-pixel-high picture, the style's points are 4/3 pixels.
+    const auto style = CNOverlayStyleDefaults::overlayStyleDefaultsWithKey(CNSubtitlesOverlayStyle);
+    if (!style || !_view) return;
+    platform::PlayerSubtitleStyle drawn;
+    drawn.fontFamily = style->textFontName();
+    drawn.fontSize = style->textFontSize() * 4.0 / 3.0;
+    if (style->textColor().isValid()) drawn.color = style->textColor();
+    const QSizeF offset = style->shadowOffset();
+    drawn.shadowOffset =
+        style->shadowOn() ? std::max(std::abs(offset.width()), std::abs(offset.height())) : 0;
+    if (style->shadowColor().isValid()) drawn.shadowColor = style->shadowColor();
+    _view->playerTracks()->setSubtitleStyle(drawn);
 }
 
 CNMovieController* CNAppController::controller() {
@@ -544,6 +568,8 @@ void CNAppController::keyDown(int keyCode, const QString& characters) {
 void CNAppController::preferencesChanged(const platform::Notification& notification) {
     if (notification.isObject(CNEnableTrace))
         gTracingEnabled = CNUserDefaults::standardUserDefaults()->boolForKey(CNEnableTrace);
+    if (notification.isObject(CNOverlayStyles) || notification.isObject(CNSubtitlesOverlayStyle))
+        _applyPlayerSubtitleStyle();
 }
 
 // Saved state, first-run configuration, donation and version check are not in this build.

@@ -130,6 +130,8 @@ class CNAppController : public platform::ApplicationDelegate {
     void setAddURLsHookForTesting(AddURLsHook hook) { _addURLsHook = std::move(hook); }
 
   private:
+    // The subtitle view's style for the text subtitles the movie player draws.
+    void _applyPlayerSubtitleStyle();
     void addURLs(const QList<QUrl>& urls, bool replace, bool start);
     QScreen* windowScreen() const;
 

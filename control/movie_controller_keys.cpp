@@ -20,6 +20,8 @@
 //                           Meta+Left and Meta+Right for tiling windows, so the jumps need
 //                           keys that reach the player there.
 //   F1 or ?                 the help panel with this list.
+//   a, Shift+a              next, previous audio track of the movie.
+//   z, x                    the subtitles 0.1 s earlier, later (with Shift: 1 s), for the movie.
 // resources/help.html lists every key for the user.
 
 #include "control/movie_controller.h"
@@ -33,6 +35,7 @@
 #include "platform/run_loop.h"
 #include "platform/window_layer.h"
 #include "playback/movie_view.h"
+#include "playback/player_tracks.h"
 #include "playlist/playlist_controller.h"
 #include "subtitles/subtitles_controller.h"
 
@@ -45,6 +48,9 @@ constexpr char16_t kDownArrow = 0xF701;
 constexpr char16_t kLeftArrow = 0xF702;
 constexpr char16_t kRightArrow = 0xF703;
 constexpr char16_t kF1 = 0xF704;
+// Milliseconds the subtitle keys move the subtitles by, without and with Shift.
+constexpr int32_t kSubtitleDelayStep = 100;
+constexpr int32_t kSubtitleDelayLargeStep = 1000;
 
 }  // namespace
 
@@ -212,6 +218,22 @@ bool CNMovieController::processKeyboardEvent(QKeyEvent* event) {
         case u'.':
         case u'>':
             performAction(kCNActionJumpForward, true);
+            return true;
+        case u'a':
+            if (repeat) return true;
+            if (CNPlayerTracks* tracks = view ? view->playerTracks() : nullptr) {
+                tracks->cycleAudioTracks(direction);
+                postFeedback(tracks->audioInfoAsString());
+            }
+            return true;
+        case u'z':
+        case u'x':
+            if (gAppController) {
+                CNSubtitlesController* subtitles = gAppController->subtitles();
+                const int32_t step = shift ? kSubtitleDelayLargeStep : kSubtitleDelayStep;
+                subtitles->moveSubtitles(characters.at(0) == u'z' ? -step : step);
+                postFeedback(subtitles->delayInfoAsString());
+            }
             return true;
         case kF1:
         case u'?':

@@ -1,7 +1,9 @@
 #include "platform/movie_player_tracks.h"
 
 #include "platform/log.h"
+#include "platform/movie_engine.h"
 #include "platform/movie_player.h"
+#include "platform/run_loop.h"
 
 #include <QFile>
 
@@ -25,6 +27,11 @@ QByteArray numberText(double value) {
 }  // namespace
 
 MoviePlayerTracks::MoviePlayerTracks(MoviePlayer* player) : _player(player) {
+    // A seek into the middle of a subtitle of a Matroska file shows that subtitle: the player
+    // reads the packets of the seconds before the point it lands on (long enough for any
+    // subtitle line), index or not.
+    _setProperty("demuxer-mkv-subtitle-preroll", "yes");
+    _setProperty("demuxer-mkv-subtitle-preroll-secs", "10");
     connect(player, &MoviePlayer::fileLoaded, this, &MoviePlayerTracks::_fileLoaded);
     connect(player, &MoviePlayer::positionChanged, this, &MoviePlayerTracks::_firstFrame);
 }
@@ -69,6 +76,18 @@ void MoviePlayerTracks::showSubtitleTrack(int id) {
     choice.subtitles = SubtitleKind::Track;
     choice.track = id;
     _applySubtitles();
+    _refresh();
+}
+
+void MoviePlayerTracks::_refresh() {
+    // A track chosen while the movie plays or is paused has missed the entries read before
+    // the present time: the player goes to where it is, which reads them again. The player
+    // first starts reading the new track by itself; a seek given before that has happened
+    // lands on the next keyframe instead, so it waits a moment.
+    if (!_player->isLoaded()) return;
+    RunLoop::performAfterDelay(this, kRefreshDelay, [this, movie = _player->movie()] {
+        if (_player->isLoaded() && _player->movie() == movie && movie) movie->setTime(movie->time());
+    });
 }
 
 void MoviePlayerTracks::showSubtitleFile(const QString& path, const QString& codepage) {
@@ -77,6 +96,7 @@ void MoviePlayerTracks::showSubtitleFile(const QString& path, const QString& cod
     choice.path = path;
     choice.codepage = codepage.isEmpty() ? QStringLiteral("auto") : codepage;
     _applySubtitles();
+    _refresh();
 }
 
 void MoviePlayerTracks::hideSubtitles() {
@@ -104,6 +124,10 @@ void MoviePlayerTracks::_applySubtitles() {
     // Choices reach the player per file (its file-local options), so that the next movie starts
     // from the player's defaults; before the file has loaded they wait for it.
     if (!_player->isLoaded() || _wanted.movie != _player->movie()) return;
+    CN_TRACE(QStringLiteral("%1: subtitles drawn: %2")
+                 .arg(kClassName, _wanted.subtitles == SubtitleKind::None    ? QStringLiteral("none")
+                                  : _wanted.subtitles == SubtitleKind::Track ? QString::number(_wanted.track)
+                                                                             : _wanted.path));
     switch (_wanted.subtitles) {
         case SubtitleKind::None:
             _setProperty("file-local-options/sid", "no");
@@ -181,10 +205,16 @@ void MoviePlayerTracks::selectAudioTrack(int id) {
 void MoviePlayerTracks::_applyAudio() {
     if (!_player->isLoaded() || _wanted.movie != _player->movie()) return;
     _setProperty("file-local-options/aid", _wanted.audio > 0 ? QByteArray::number(_wanted.audio) : "auto");
+    CN_TRACE(QStringLiteral("%1: audio track: %2 (%3)")
+                 .arg(kClassName, QString::fromUtf8(_property("aid")),
+                      QString::fromUtf8(_property("current-tracks/audio/codec"))));
 }
 
 int MoviePlayerTracks::selectedAudioTrack() const {
-    if (!_player->isLoaded()) return _wanted.movie == _player->movie() ? _wanted.audio : 0;
+    // The track chosen for this movie; the player lets go of a track it cannot play (without a
+    // sound device), which must not lose the choice.
+    if (_wanted.movie == _player->movie() && _wanted.audio > 0) return _wanted.audio;
+    if (!_player->isLoaded()) return 0;
     return _property("aid").toInt();
 }
 

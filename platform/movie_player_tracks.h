@@ -39,6 +39,10 @@ struct PlayerSubtitleStyle {
 class MoviePlayerTracks : public QObject {
     Q_OBJECT
   public:
+    // Seconds between choosing a subtitle track while a file plays and reading the entries of the
+    // present time again.
+    static constexpr double kRefreshDelay = 0.1;
+
     explicit MoviePlayerTracks(MoviePlayer* player);
     ~MoviePlayerTracks() override;
     MoviePlayerTracks(const MoviePlayerTracks&) = delete;
@@ -61,8 +65,8 @@ class MoviePlayerTracks : public QObject {
     // Audio: track `id` of the movie, or 0 for the one the preferred languages pick (else the
     // file's default).
     void selectAudioTrack(int id);
-    // The audio track playing now (the chosen one before the file has loaded); 0 for none or
-    // not known yet.
+    // The audio track chosen for the movie, else the one the player picked; 0 for none or not
+    // known yet.
     int selectedAudioTrack() const;
     // Language codes in order of preference (any ISO 639 form); empty: the file's default.
     void setPreferredAudioLanguages(const QStringList& codes);
@@ -94,6 +98,8 @@ class MoviePlayerTracks : public QObject {
     // The choice for the player's present movie, started afresh when the movie changed.
     Choice& _choice();
     void _applySubtitles();
+    // Has the player read the subtitles of the present time again.
+    void _refresh();
     void _applyAudio();
     void _applyDelay();
     void _fileLoaded();

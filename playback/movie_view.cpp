@@ -9,6 +9,7 @@
 #include "platform/log.h"
 #include "platform/run_loop.h"
 #include "playback/movie.h"
+#include "playback/player_tracks.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@ CNMovieView::CNMovieView(const QRectF& frame, QWidget* parent) : platform::Movie
     setEditable(false);
     _state = State{};
     _size = static_cast<int32_t>(CNUserDefaults::standardUserDefaults()->integerForKey(CNDefaultMovieSize));
+    _playerTracks = std::make_unique<CNPlayerTracks>(player());
     _observers.add(CNPlaylistMovieChangedNotification,
                    [this](const platform::Notification& n) { currentMovieChanged(n); });
     _observers.add(CNPreferencesChangedNotification,
@@ -36,6 +38,7 @@ CNMovieView::~CNMovieView() {
     if (_scrollTimer) _scrollTimer->invalidate();
     if (_movie) _movie->cancelCallbacks();
     setMovieHandle(nullptr);
+    _playerTracks.reset();
 }
 
 void CNMovieView::awakeFromNib() {
@@ -226,6 +229,7 @@ void CNMovieView::toggleController() {
 }
 
 void CNMovieView::preferencesChanged(const platform::Notification& notification) {
+    _playerTracks->preferencesChanged(notification);
     auto* defaults = CNUserDefaults::standardUserDefaults();
     if (notification.isObject(CNControllerVisible)) {
         traceController(isControllerVisible());

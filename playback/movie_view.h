@@ -25,6 +25,7 @@
 #include <memory>
 
 class CNMovie;
+class CNPlayerTracks;
 
 namespace platform {
 class Timer;
@@ -58,6 +59,8 @@ class CNMovieView : public platform::MovieViewBase {
 
     CNMovie* movie() const { return _movie; }
     void setMovie(CNMovie* movie);
+    // The audio track, the subtitles the player draws itself and the decoding of the movie.
+    CNPlayerTracks* playerTracks() const { return _playerTracks.get(); }
 
     void start() override;
     void stop() override;
@@ -120,5 +123,6 @@ class CNMovieView : public platform::MovieViewBase {
     std::shared_ptr<platform::Timer> _scrollTimer;
     int32_t _direction = 0;
     CNMovie* _movie = nullptr;
+    std::unique_ptr<CNPlayerTracks> _playerTracks;
     platform::Observers _observers;
 };

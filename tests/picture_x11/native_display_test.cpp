@@ -53,7 +53,7 @@ TEST(NativeDisplay, HardwareDecodingWithoutADecoderPlaysInSoftwareWithoutAnError
     const bool tracing = gTracingEnabled;
     gTracingEnabled = true;
     testing_support::LogCapture log;
-    platform::MoviePlayer player;
+    platform::MoviePlayer player({QStringLiteral("libmpv"), QStringLiteral("null")});
     platform::MoviePlayerTracks tracks(&player);
     tracks.setHardwareDecoding(true);
     mpv_render_context* render = platform::createOpenGLRenderContext(player.mpvHandle());

@@ -177,6 +177,9 @@ TEST(MovieTracks, ATrackChosenBeforeLoadingIsDrawnAndTheNextMovieStartsWithout) 
     EXPECT_TEXT_AT(player, *first, 4000, QStringLiteral("LIGNE EN HAUT"));
 
     tracks.showSubtitleTrack(1);
+    // The player reads the present time again after the switch; a seek in between would be
+    // taken past the next keyframe by the player.
+    testing_support::spinFor(2 * MoviePlayerTracks::kRefreshDelay);
     EXPECT_TEXT_AT(player, *first, 2000, QStringLiteral("EMBEDDED ENGLISH LINE"));
     tracks.hideSubtitles();
     EXPECT_EQ(tracks.shownSubtitleTrack(), 0);
@@ -337,4 +340,21 @@ TEST(MovieTracks, ACutMoviePlaysToWhereItEndsWithItsTrackDrawn) {
     EXPECT_GT(player.pictureTime(), 1000);
     EXPECT_LT(player.pictureTime(), 8000);
     EXPECT_EQ(log.count(QStringLiteral("ERROR: ")), 0) << log.lines().join(u'\n').toStdString();
+}
+
+TEST(MovieTracks, ATrackChosenWhilePausedShowsTheEntryOfThePresentTime) {
+    MoviePlayer player(headless());
+    MoviePlayerTracks tracks(&player);
+    auto movie = openClip(kTracksMovie);
+    player.setMovie(movie.get());
+    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+    EXPECT_TEXT_AT(player, *movie, 2000, QString());
+    const QString lines[] = {QStringLiteral("EMBEDDED ENGLISH LINE"), QStringLiteral("PREMIERE LIGNE")};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        tracks.showSubtitleTrack(1 + i % 2);
+        EXPECT_TRUE(waitUntil([&] { return property(player, "sub-text") == lines[i % 2]; }, 3))
+            << property(player, "sub-text").toStdString();
+        EXPECT_EQ(movie->time(), 2000);
+    }
 }
