@@ -186,6 +186,7 @@ void MoviePlayerTracks::_applyDelay() {
 }
 
 void MoviePlayerTracks::setSubtitleStyle(const PlayerSubtitleStyle& style) {
+    _style = style;
     if (!style.fontFamily.isEmpty()) _setProperty("sub-font", style.fontFamily.toUtf8());
     _setProperty("sub-font-size", numberText(style.fontSize));
     _setProperty("sub-color", colorText(style.color));
@@ -220,6 +221,11 @@ int MoviePlayerTracks::selectedAudioTrack() const {
 
 void MoviePlayerTracks::setPreferredAudioLanguages(const QStringList& codes) {
     _setProperty("alang", codes.join(u',').toUtf8());
+}
+
+QStringList MoviePlayerTracks::preferredAudioLanguages() const {
+    const QString codes = QString::fromUtf8(_property("alang"));
+    return codes.isEmpty() ? QStringList() : codes.split(u',');
 }
 
 // Decoding

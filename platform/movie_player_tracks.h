@@ -61,6 +61,7 @@ class MoviePlayerTracks : public QObject {
     void setSubtitleDelay(double seconds);
     double subtitleDelay() const;
     void setSubtitleStyle(const PlayerSubtitleStyle& style);
+    const PlayerSubtitleStyle& subtitleStyle() const { return _style; }
 
     // Audio: track `id` of the movie, or 0 for the one the preferred languages pick (else the
     // file's default).
@@ -70,6 +71,8 @@ class MoviePlayerTracks : public QObject {
     int selectedAudioTrack() const;
     // Language codes in order of preference (any ISO 639 form); empty: the file's default.
     void setPreferredAudioLanguages(const QStringList& codes);
+    // The codes the player prefers, as it holds them.
+    QStringList preferredAudioLanguages() const;
 
     // Hardware decoding where a decoder is usable ("auto-safe"), else software decoding.
     void setHardwareDecoding(bool on);
@@ -114,6 +117,7 @@ class MoviePlayerTracks : public QObject {
     // Files added to the loaded file: path -> (track number, codepage read in).
     QHash<QString, std::pair<int, QString>> _addedFiles;
     bool _hardwareDecoding = false;
+    PlayerSubtitleStyle _style;
     bool _decoderReported = true;
 };
 

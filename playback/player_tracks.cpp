@@ -13,8 +13,8 @@
 
 CNPlayerTracks::CNPlayerTracks(platform::MoviePlayer* player)
     : _player(player), _tracks(std::make_unique<platform::MoviePlayerTracks>(player)) {
-    _applyPreferredAudioLanguages();
-    _applyHardwareDecoding();
+    applyPreferredAudioLanguages();
+    applyHardwareDecoding();
 }
 
 CNPlayerTracks::~CNPlayerTracks() = default;
@@ -87,7 +87,7 @@ void CNPlayerTracks::setSubtitleStyle(const platform::PlayerSubtitleStyle& style
     _tracks->setSubtitleStyle(style);
 }
 
-void CNPlayerTracks::_applyPreferredAudioLanguages() {
+void CNPlayerTracks::applyPreferredAudioLanguages() {
     // Files tag languages in any of their ISO 639 forms: the player is given all of them.
     QStringList forms;
     for (const QVariant& code :
@@ -99,14 +99,6 @@ void CNPlayerTracks::_applyPreferredAudioLanguages() {
     _tracks->setPreferredAudioLanguages(forms);
 }
 
-void CNPlayerTracks::_applyHardwareDecoding() {
+void CNPlayerTracks::applyHardwareDecoding() {
     _tracks->setHardwareDecoding(CNUserDefaults::standardUserDefaults()->boolForKey(CNHardwareDecoding));
-}
-
-void CNPlayerTracks::preferencesChanged(const platform::Notification& notification) {
-    if (notification.isObject(CNPreferredAudioLanguages)) {
-        _applyPreferredAudioLanguages();
-    } else if (notification.isObject(CNHardwareDecoding)) {
-        _applyHardwareDecoding();
-    }
 }

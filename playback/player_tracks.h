@@ -5,12 +5,11 @@
 // controller's CNSubtitleDrawing), hardware decoding ("CNHardwareDecoding") and the look of the
 // text subtitles the player draws.
 //
-// The movie view owns it with its player; the settings are read when it is made and when
-// preferencesChanged names them. Main thread only.
+// The movie view owns it with its player; the settings are read when it is made and again
+// when they change. Main thread only.
 
 #include "platform/movie_player_tracks.h"
 #include "platform/movie_tracks.h"
-#include "platform/notification_center.h"
 #include "subtitles/drawn/subtitle_drawing.h"
 
 #include <QString>
@@ -47,15 +46,14 @@ class CNPlayerTracks : public CNSubtitleDrawing {
     void setDrawnSubtitleDelay(double seconds) override;
     void setSubtitleStyle(const platform::PlayerSubtitleStyle& style);
 
-    // The settings this reads: "CNPreferredAudioLanguages", "CNHardwareDecoding".
-    void preferencesChanged(const platform::Notification& notification);
+    // The settings this follows (the movie view applies them when they change):
+    // "CNPreferredAudioLanguages" and "CNHardwareDecoding".
+    void applyPreferredAudioLanguages();
+    void applyHardwareDecoding();
 
     platform::MoviePlayerTracks* playerTracks() const { return _tracks.get(); }
 
   private:
-    void _applyPreferredAudioLanguages();
-    void _applyHardwareDecoding();
-
     platform::MoviePlayer* _player;
     std::unique_ptr<platform::MoviePlayerTracks> _tracks;
 };

@@ -20,37 +20,50 @@
 // The subtitle delay moves the current movie's subtitles in time, for that movie only: its own
 // streams are looked up at the movie's time less the delay (their entries are untouched), and
 // the player is told to draw its streams as much later.
+//
 // It shares the streams with their movie and keeps at most one picture stream loaded: selecting
-// another one unloads the previous. Main thread only.
+// another one unloads the previous. It is the views' context: they read the movie view and the
+// current stream from it. Main thread only.
 
+#include "app/live_settings.h"
+#include "overlays/subtitle_view_context.h"
 #include "platform/notification_center.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 class CNChildOverlay;
 class CNImageSubView;
+class CNMainInterface;
 class CNSubtitle;
 class CNSubtitleDrawing;
 class CNSubtitles;
 class CNTextSubView;
 
-class CNSubtitlesController {
+namespace platform {
+class Window;
+}
+
+class CNSubtitlesController : public CNSubtitleViewContext {
   public:
     using SubtitlesList = std::vector<std::shared_ptr<CNSubtitles>>;
     // _index when no stream is selected, and for a stream that is not in the list.
     static constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
     static constexpr uint32_t kNotFound = 2147483647u;
 
-    CNSubtitlesController();
-    ~CNSubtitlesController();
+    // `main` (not owned; null: no main window) gives the window the views are children of and
+    // the movie view whose time they follow.
+    explicit CNSubtitlesController(const CNMainInterface* main);
+    ~CNSubtitlesController() override;
     CNSubtitlesController(const CNSubtitlesController&) = delete;
     CNSubtitlesController& operator=(const CNSubtitlesController&) = delete;
 
-    std::shared_ptr<CNSubtitles> current() const { return _current; }
+    std::shared_ptr<CNSubtitles> current() const override { return _current; }
+    CNMovieView* movieView() const override;
     uint32_t index() const { return _index; }
     // The number of streams of the current movie.
     uint32_t count() const;
@@ -86,7 +99,9 @@ class CNSubtitlesController {
     // Observers.
     void currentMovieChanged(const platform::Notification& notification);
     void movieInterestingTime(const platform::Notification& notification);
+    // Follows the settings of liveSettings() as they change.
     void preferencesChanged(const platform::Notification& notification);
+    static QStringList liveSettings();
 
     // The views (none until a stream of their kind was first selected) and the active one.
     CNTextSubView* textView() const { return _textView.get(); }
@@ -94,6 +109,7 @@ class CNSubtitlesController {
     CNChildOverlay* activeView() const { return _view; }
 
   private:
+    static std::span<const CNLiveSetting<CNSubtitlesController>> liveSettingTable();
     void _setView(CNChildOverlay* view);
     // Gives the active view an entry (none included).
     void _setSubtitle(const std::shared_ptr<CNSubtitle>& subtitle);
@@ -109,7 +125,9 @@ class CNSubtitlesController {
     int32_t _lookupTime(int32_t time) const;
     // Has the drawing draw `stream` when the player draws it, else draw nothing.
     void _draw(const std::shared_ptr<CNSubtitles>& stream);
+    platform::Window* _mainWindow() const;
 
+    const CNMainInterface* _main = nullptr;
     SubtitlesList _subtitles;
     std::shared_ptr<CNSubtitles> _current;
     std::unique_ptr<CNTextSubView> _textView;
