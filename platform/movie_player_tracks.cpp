@@ -82,8 +82,8 @@ void MoviePlayerTracks::showSubtitleTrack(int id) {
 void MoviePlayerTracks::_refresh() {
     // A track chosen while the movie plays or is paused has missed the entries read before
     // the present time: the player goes to where it is, which reads them again. The player
-    // first starts reading the new track by itself; a seek given before that has happened
-    // lands on the next keyframe instead, so it waits a moment.
+    // first starts reading the new track by itself, and a seek that meets that lands on a later
+    // keyframe: the seek waits a moment.
     if (!_player->isLoaded()) return;
     RunLoop::performAfterDelay(this, kRefreshDelay, [this, movie = _player->movie()] {
         if (_player->isLoaded() && _player->movie() == movie && movie) movie->setTime(movie->time());

@@ -41,7 +41,7 @@ class MoviePlayerTracks : public QObject {
   public:
     // Seconds between choosing a subtitle track while a file plays and reading the entries of the
     // present time again.
-    static constexpr double kRefreshDelay = 0.1;
+    static constexpr double kRefreshDelay = 0.25;
 
     explicit MoviePlayerTracks(MoviePlayer* player);
     ~MoviePlayerTracks() override;

@@ -124,6 +124,9 @@ void PlayerProcess::key(const QString& keys) {
 }
 
 bool PlayerProcess::pauseAt(int seconds) {
+    // A seek in the moment after a subtitle track was chosen is taken past the next keyframe
+    // by the player (it is still starting to read the track): a user's keys come later.
+    testing_support::spinFor(0.5);
     if (logCount(QStringLiteral("Set Text: Movie: Pause")) == 0) {
         key(QStringLiteral("space"));
         if (!waitForLog(QStringLiteral("Set Text: Movie: Pause"), 5)) return false;

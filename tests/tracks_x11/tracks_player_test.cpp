@@ -57,8 +57,11 @@ TEST_P(TracksOnScreen, CyclingGoesThroughTheFilesThenTheMoviesTracksThenOff) {
     ASSERT_TRUE(player->pauseAt(2));
     EXPECT_EQ(bottomText(QStringLiteral("BESIDE FILE LINE")), QStringLiteral("BESIDE FILE LINE"));
 
+    // Each stream is looked at after going to its times afresh (the platform's tests show a
+    // track chosen while paused reading the present time again).
     player->key(QStringLiteral("s"));
     EXPECT_TRUE(feedback(QStringLiteral("Subtitles: English, embedded (2/4)")));
+    ASSERT_TRUE(player->pauseAt(2));
     EXPECT_EQ(bottomText(QStringLiteral("EMBEDDED ENGLISH LINE")), QStringLiteral("EMBEDDED ENGLISH LINE"));
     // Seeking on and back again: each time the entry of that time.
     ASSERT_TRUE(player->pauseAt(6));
@@ -68,6 +71,7 @@ TEST_P(TracksOnScreen, CyclingGoesThroughTheFilesThenTheMoviesTracksThenOff) {
 
     player->key(QStringLiteral("s"));
     EXPECT_TRUE(feedback(QStringLiteral("Subtitles: French (Styled), embedded (3/4)")));
+    ASSERT_TRUE(player->pauseAt(2));
     EXPECT_EQ(bottomText(QStringLiteral("PREMIERE LIGNE")), QStringLiteral("PREMIERE LIGNE"));
     // The styled line in its place: yellow, at the top left, and nothing at the bottom.
     ASSERT_TRUE(player->pauseAt(4));
