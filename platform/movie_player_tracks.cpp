@@ -73,6 +73,7 @@ MoviePlayerTracks::Choice& MoviePlayerTracks::_choice() {
 
 void MoviePlayerTracks::showSubtitleTrack(int id) {
     Choice& choice = _choice();
+    if (choice.subtitles == SubtitleKind::Track && choice.track == id) return;
     choice.subtitles = SubtitleKind::Track;
     choice.track = id;
     _applySubtitles();
@@ -92,9 +93,11 @@ void MoviePlayerTracks::_refresh() {
 
 void MoviePlayerTracks::showSubtitleFile(const QString& path, const QString& codepage) {
     Choice& choice = _choice();
+    const QString wanted = codepage.isEmpty() ? QStringLiteral("auto") : codepage;
+    if (choice.subtitles == SubtitleKind::File && choice.path == path && choice.codepage == wanted) return;
     choice.subtitles = SubtitleKind::File;
     choice.path = path;
-    choice.codepage = codepage.isEmpty() ? QStringLiteral("auto") : codepage;
+    choice.codepage = wanted;
     _applySubtitles();
     _refresh();
 }

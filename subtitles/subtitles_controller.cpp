@@ -206,7 +206,10 @@ void CNSubtitlesController::setCurrenWithIndex(int32_t i) {
         _setDisplaySubtitles(true, false);
         // The stream already shown: display on is all. (After a movie change with display off,
         // the same position of the new movie is another stream.)
-        if (static_cast<uint32_t>(i) == _index && _subtitles[static_cast<size_t>(i)] == _current) return;
+        if (static_cast<uint32_t>(i) == _index && _subtitles[static_cast<size_t>(i)] == _current) {
+            _draw(_current);
+            return;
+        }
         _index = static_cast<uint32_t>(i);
         setCurrent(_subtitles[static_cast<size_t>(i)]);
     } else {
@@ -228,9 +231,10 @@ void CNSubtitlesController::_setDisplaySubtitles(bool on, bool select) {
     const bool currentIsHere = _current && _isInList(_current);
     // The entry the view kept from when display went off may have ended meanwhile.
     if (on && currentIsHere) _setSubtitle(_current->subtitleForTime(_lookupTime(_movieTime())));
+    // The player draws the stream that stays current (a selection by position draws its own).
     if (!on) {
         _draw(nullptr);
-    } else if (currentIsHere) {
+    } else if (currentIsHere && select) {
         _draw(_current);
     }
     if (_view) {
