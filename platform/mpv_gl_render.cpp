@@ -37,6 +37,10 @@ mpv_render_context* createOpenGLRenderContext(mpv_handle* mpv) {
         params.push_back({MPV_RENDER_PARAM_WL_DISPLAY, display.waylandDisplay});
     }
     params.push_back({MPV_RENDER_PARAM_INVALID, nullptr});
+    CN_TRACE(QStringLiteral("MovieViewBase: OpenGL picture with %1")
+                 .arg(display.x11Display       ? QStringLiteral("the X11 display")
+                      : display.waylandDisplay ? QStringLiteral("the Wayland display")
+                                               : QStringLiteral("no window system display")));
     mpv_render_context* context = nullptr;
     const int err = mpv_render_context_create(&context, mpv, params.data());
     if (err < 0) {

@@ -44,13 +44,20 @@ PlayerProcess::PlayerProcess(const QString& renderer) : _renderer(renderer) {
 }
 
 PlayerProcess::~PlayerProcess() {
-    if (_process.state() != QProcess::NotRunning) {
-        _process.terminate();
-        if (!_process.waitForFinished(5000)) {
-            _process.kill();
-            _process.waitForFinished(2000);
+    for (QProcess* process : {&_process, &_compositor}) {
+        if (process->state() == QProcess::NotRunning) continue;
+        process->terminate();
+        if (!process->waitForFinished(5000)) {
+            process->kill();
+            process->waitForFinished(2000);
         }
     }
+}
+
+bool PlayerProcess::useWayland() {
+    if (QStandardPaths::findExecutable(QStringLiteral("weston")).isEmpty()) return false;
+    _wayland = true;
+    return true;
 }
 
 QString PlayerProcess::copy(const QString& fixture, const QString& name) const {
@@ -84,6 +91,19 @@ bool PlayerProcess::start(const QStringList& files) {
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), _dir.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    if (_wayland) {
+        // weston's socket lies in the runtime folder the player is given.
+        _compositor.setProcessEnvironment(environment);
+        _compositor.setProcessChannelMode(QProcess::MergedChannels);
+        _compositor.start(QStringLiteral("weston"),
+                          {QStringLiteral("--backend=x11-backend.so"), QStringLiteral("--width=1280"),
+                           QStringLiteral("--height=720"), QStringLiteral("--socket=wl-tracks")});
+        if (!testing_support::waitUntil([&] { return QFile::exists(runtime + QStringLiteral("/wl-tracks")); },
+                                        10))
+            return false;
+        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wl-tracks"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    }
     environment.insert(QStringLiteral("CINELLE_RENDER"), _renderer);
     // A sound device that plays to nowhere: the test machine has none, and the player lets go
     // of an audio track it cannot play.

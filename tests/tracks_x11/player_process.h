@@ -29,6 +29,10 @@ class PlayerProcess {
     // strings and lists of strings), over tracing on, a one-second jump and feedback on.
     void setSetting(const QString& key, const QVariant& value) { _settings.insert(key, value); }
 
+    // Runs the player as a Wayland client of a compositor of its own (weston, in a window on the
+    // test run's X server); keys do not reach it there. False when weston is not installed.
+    bool useWayland();
+
     // Starts the player with `files` and waits until the movie plays.
     bool start(const QStringList& files);
     // Waits for the player to end by itself; its exit code, or -1 when it does not end.
@@ -59,5 +63,7 @@ class PlayerProcess {
     QTemporaryDir _dir;
     QMap<QString, QVariant> _settings;
     QProcess _process;
+    QProcess _compositor;
+    bool _wayland = false;
     QString _log;
 };

@@ -120,6 +120,10 @@ TEST_P(TracksOnScreen, ASSAndWebVTTFilesBesideAMovieShow) {
 TEST_P(TracksOnScreen, TheAudioKeySwitchesTracksFromThePreferredOne) {
     player->setSetting(QStringLiteral("CNPreferredAudioLanguages"), QStringList{QStringLiteral("fr")});
     ASSERT_TRUE(player->start({testing_support::mediaPath(QStringLiteral("tracks.mkv"))}));
+    if (QLatin1String(GetParam()) == QLatin1String("opengl")) {
+        // Hardware decoders could hand their frames to the picture: it has the X11 display.
+        EXPECT_EQ(player->logCount(QStringLiteral("OpenGL picture with the X11 display")), 1);
+    }
     // French was picked: the next track is English, then round to French again.
     player->key(QStringLiteral("a"));
     EXPECT_TRUE(feedback(QStringLiteral("Audio: English, AAC stereo")));
@@ -172,6 +176,19 @@ TEST_P(TracksOnScreen, ACutMoviePlaysToItsEndWithItsTrackShown) {
     EXPECT_EQ(player->waitForExit(30), 0);
     // One line says the file is cut short; playing it is no error.
     EXPECT_EQ(player->logCount(QStringLiteral("incomplete file")), 1);
+    EXPECT_EQ(player->logCount(QStringLiteral("ERROR: MoviePlayer")), 0);
+}
+
+TEST_P(TracksOnScreen, OnWaylandTheTrackShowsOverThePictureOfEitherRenderer) {
+    if (!player->useWayland()) GTEST_SKIP() << "needs weston";
+    ASSERT_TRUE(player->start({testing_support::mediaPath(QStringLiteral("tracks.mkv"))}));
+    if (QLatin1String(GetParam()) == QLatin1String("opengl")) {
+        // The render context shares the compositor connection of the player's windows.
+        EXPECT_EQ(player->logCount(QStringLiteral("OpenGL picture with the Wayland display")), 1);
+    }
+    // Playing from the start (keys do not reach a client of the nested compositor): the line of
+    // 1 to 3 s.
+    EXPECT_EQ(bottomText(QStringLiteral("EMBEDDED ENGLISH LINE")), QStringLiteral("EMBEDDED ENGLISH LINE"));
     EXPECT_EQ(player->logCount(QStringLiteral("ERROR: MoviePlayer")), 0);
 }
 
