@@ -7,6 +7,7 @@
 #include "control/remote_receiver.h"
 #include "playlist_test_support.h"
 
+#include "app/state_autosave.h"
 #include "overlays/overlay_style.h"
 #include "platform/movie_player_tracks.h"
 #include "platform/window_layer.h"
@@ -33,6 +34,7 @@ class LiveSettingsTest : public PlaylistFixture {
 
     void TearDown() override {
         if (view()) view()->setMovie(nullptr);
+        _autosave.reset();
         _list.reset();
         _movie.reset();
         PlaylistFixture::TearDown();
@@ -61,6 +63,7 @@ class LiveSettingsTest : public PlaylistFixture {
 
     std::unique_ptr<CNPlaylistController> _list;
     std::unique_ptr<CNMovie> _movie;
+    std::unique_ptr<CNStateAutosave> _autosave;
 };
 
 void post(const QString& key) {
@@ -83,6 +86,13 @@ TEST_F(LiveSettingsTest, EverySettingFollowedLiveTakesEffectOnItsNotification) {
     const QStringList sorted{"a.mp4", "b.mp4"};
     std::optional<control_testing::Receiver> receiver;
     const LiveCase cases[] = {
+        {&CNOnLaunchDefaultAction,
+         [](T& t, D& d) {
+             d.setInteger(2, CNOnLaunchDefaultAction);
+             t._autosave = std::make_unique<CNStateAutosave>([] {}, [] { return true; });
+             d.setInteger(1, CNOnLaunchDefaultAction);
+         },
+         [](T& t) { return t._autosave->isTimerRunning(); }},
         {&CNPlaylistDefaultArrangement,
          [](T& t, D& d) {
              d.setInteger(0, CNPlaylistDefaultArrangement);
@@ -205,6 +215,7 @@ TEST_F(LiveSettingsTest, EverySettingFollowedLiveTakesEffectOnItsNotification) {
     }
 
     QStringList live = CNAppController::liveSettings();
+    live << CNStateAutosave::liveSettings();
     live << CNFullScreenWindow::liveSettings() << CNMovieView::liveSettings()
          << CNPlaylistController::liveSettings() << CNSubtitlesController::liveSettings();
     for (const QString& key : live)
