@@ -19,16 +19,12 @@ QString mediaPath(const QString& name) {
     return dataPath(QStringLiteral("media/") + name);
 }
 
-namespace {
-
 QVariantMap settingsOfAPlayerThatHasRun() {
     const int build = platform::Bundle::objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toInt();
     return {{QStringLiteral("CNLastVersionSeen"), build},
             {QStringLiteral("CNAskDonation"), false},
             {QStringLiteral("CNNewVersionShouldCheck"), false}};
 }
-
-}  // namespace
 
 void writeSettingsOfAPlayerThatHasRun(const QString& configHome, const QVariantMap& more) {
     QDir().mkpath(configHome + QStringLiteral("/cinelle"));

@@ -26,6 +26,8 @@ QString mediaPath(const QString& name);
 // a player that has run before: a player started on them asks no first-start questions, shows
 // no donation prompt and checks for no new version at launch. `more` adds settings of its own.
 void writeSettingsOfAPlayerThatHasRun(const QString& configHome, const QVariantMap& more = {});
+// Those settings themselves.
+QVariantMap settingsOfAPlayerThatHasRun();
 // The same settings, stored in `store`.
 void settleAsAPlayerThatHasRun(platform::UserDefaults* store);
 
