@@ -113,9 +113,9 @@ void CNSubtitles::_runLoad() {
     reset();
 }
 
-std::unique_ptr<CNSubtitleFile> CNSubtitles::_openText(uint32_t encoding) const {
+std::unique_ptr<CNSubtitleFile> CNSubtitles::_openText(uint32_t encoding, QString* error) const {
     if (_data) return std::make_unique<CNSubtitleFile>(*_data, encoding);
-    return CNSubtitleFile::open(_path, encoding);
+    return CNSubtitleFile::open(_path, encoding, -1, error);
 }
 
 void CNSubtitles::_preload() {
@@ -128,10 +128,13 @@ void CNSubtitles::_preload() {
                      .arg(fileName));
         wanted = kCNAutomaticStringEncoding;
     }
-    std::unique_ptr<CNSubtitleFile> file = _openText(wanted);
+    QString error;
+    std::unique_ptr<CNSubtitleFile> file = _openText(wanted, &error);
     if (!file) {
-        CN_ERROR(QStringLiteral("%1: Unable to open subtitles file \"%2\" for reading.")
-                     .arg(className(), fileName));
+        // A file refused for its size says so; other failures keep the plain line.
+        const bool tooLarge = QFileInfo(_path).size() > CNSubtitleFile::kMaximumFileSize;
+        CN_ERROR(QStringLiteral("%1: Unable to open subtitles file \"%2\" for reading%3.")
+                     .arg(className(), fileName, tooLarge ? QStringLiteral(": ") + error : QString()));
         return;
     }
     CN_TRACE(QStringLiteral("%1: Begin parsing subtitles file \"%2\"%3.")
@@ -143,6 +146,7 @@ void CNSubtitles::_preload() {
 void CNSubtitles::_readEntries(CNSubtitleFile& file) {
     _encoding = file.encoding();
     _readEncoding = file.readEncoding();
+    _readLenient = file.isLenientUTF8();
     _byteOrderMark = file.hasByteOrderMark();
     for (;;) {
         std::shared_ptr<CNSubtitle> subtitle = readSubtitle(file);

@@ -104,6 +104,10 @@ class CNSubtitles {
     // The format classes in format-number order (null where a format is not built in).
     static const std::vector<const CNSubtitlesClass*>& _clusterList();
     static const QHash<QString, int32_t>& _extensionsMap();
+    // The formats whose content tests a file with this extension (compared exactly) meets
+    // first, in order: the one the extension map gives, but SubRip, TMPlayer, MicroDVD for
+    // "txt". Empty for an extension no format declares.
+    static std::vector<int32_t> _probingOrderForExtension(const QString& extension);
 
     // initWithFilePath:owner: of a format class T: a new stream of T, or nullptr when T's
     // content test rejects the file. Further arguments go to T's constructor.
@@ -214,6 +218,9 @@ class CNSubtitles {
     uint32_t _encoding = 0xFFFFFFFFu;
     // The encoding the readers decode pieces with during a load (UTF-8 after a conversion).
     uint32_t _readEncoding = 0xFFFFFFFFu;
+    // Whether the readers read a stray byte of UTF-8 text in the fallback encoding
+    // (CNSubtitleFile::isLenientUTF8) rather than dropping its line.
+    bool _readLenient = false;
     // The entry returned last during the load under way, and whether its end is undefined.
     std::shared_ptr<CNSubtitle> _previous;
     bool _endTimeUndefined = false;
@@ -225,7 +232,7 @@ class CNSubtitles {
     void _waitForWorker();
     bool _reloadWithEncoding(uint32_t encoding);
     uint32_t _resolvedEncoding(uint32_t encoding) const;
-    std::unique_ptr<CNSubtitleFile> _openText(uint32_t encoding) const;
+    std::unique_ptr<CNSubtitleFile> _openText(uint32_t encoding, QString* error = nullptr) const;
     void _readEntries(CNSubtitleFile& file);
     void _resetCache();
 
