@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <chrono>
+#include <limits>
 #include <string_view>
 
 namespace {
@@ -142,9 +143,11 @@ QRectF CNVobSubSubtitles::placementRect(const CNVobSubPacket::Box& area) const {
 }
 
 std::pair<int32_t, int32_t> CNVobSubSubtitles::entryTimes(int64_t timestamp, int displayTime) const {
-    // The index's times are 32-bit millisecond values.
-    const auto start = int32_t(uint32_t(uint64_t(timestamp)));
-    return {ajustToMovieTimeScale(start), ajustToMovieTimeScale(int64_t(start) + displayTime)};
+    // In 64 bits, held in the 32-bit range of movie times as the text formats hold theirs.
+    int64_t end = 0;
+    if (__builtin_add_overflow(timestamp, int64_t(displayTime), &end))
+        end = std::numeric_limits<int64_t>::max();
+    return {ajustToMovieTimeScale(timestamp), ajustToMovieTimeScale(end)};
 }
 
 void CNVobSubSubtitles::_preload() {
@@ -194,9 +197,13 @@ std::shared_ptr<CNSubtitle> CNVobSubSubtitles::readSubtitle() {
         const CNVobSubPos& pos = positions[_iter++];
         // A damaged subpicture costs only itself: the ones after it are still read. (One that
         // lies past the end of the data file is not even looked for.)
+        // Its pieces lie before the language's next subpicture.
+        const std::uint64_t limit = _iter < positions.size() && positions[_iter]._pos > pos._pos
+                                        ? positions[_iter]._pos
+                                        : ~std::uint64_t(0);
         std::unique_ptr<CNVobSubPacket> packet;
         if (pos._pos < std::uint64_t(_subFileSize))
-            packet = CNVobSubPacket::packetWithFile(_subFile.get(), pos, language->index());
+            packet = CNVobSubPacket::packetWithFile(_subFile.get(), pos, language->index(), limit);
         if (!packet) {
             ++_skipped;
             if (_isAborted()) return nullptr;
