@@ -43,7 +43,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -349,16 +348,14 @@ class PictureFactsPool {
     ~PictureFactsPool() {
         if (_feeder.joinable()) finish({});
     }
+    // (The stream must be loading or loaded when the pool is made: the feeder ends with the
+    // load.)
     PictureFactsPool(const PictureFactsPool&) = delete;
     PictureFactsPool& operator=(const PictureFactsPool&) = delete;
 
     // Once the stream has loaded: the facts of every entry of `entries` (the whole list).
     const std::deque<PictureFacts>& finish(const CNSubtitles::SubtitleList& entries) {
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            _loaded = true;
-        }
-        _feeder.join();
+        _feeder.join();  // it ends with the load
         {
             std::lock_guard<std::mutex> lock(_mutex);
             add(entries, _entries.size());
@@ -378,26 +375,19 @@ class PictureFactsPool {
         }
     }
 
-    // Hands over the entries as the stream appends them, a few at a time: only the new ones
-    // are taken from the stream, whose lock the loading thread needs for each entry.
+    // Hands over the entries as the stream appends them: it sleeps until the stream has new
+    // ones, takes only those (the loading thread needs the stream's lock for each entry), and
+    // ends with the load.
     void feed() {
         size_t known = 0;
-        for (;;) {
+        while (_stream.waitForSubtitles(known)) {
+            const CNSubtitles::SubtitleList more = _stream.subtitles(known);
+            known += more.size();
             {
                 std::lock_guard<std::mutex> lock(_mutex);
-                if (_loaded) return;
+                add(more, 0);
             }
-            const CNSubtitles::SubtitleList more = _stream.subtitles(known);
-            if (!more.empty()) {
-                known += more.size();
-                {
-                    std::lock_guard<std::mutex> lock(_mutex);
-                    add(more, 0);
-                }
-                _wake.notify_all();
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
+            _wake.notify_all();
         }
     }
 
@@ -454,7 +444,6 @@ class PictureFactsPool {
     std::vector<std::shared_ptr<CNSubtitle>> _entries;
     std::deque<PictureFacts> _facts;
     size_t _next = 0;
-    bool _loaded = false;  // the stream's load has ended
     bool _closed = false;  // every entry has been handed over
     std::vector<std::thread> _threads;
     std::thread _feeder;
