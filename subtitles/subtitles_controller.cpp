@@ -98,6 +98,7 @@ void CNSubtitlesController::setCurrent(const std::shared_ptr<CNSubtitles>& s) {
         _preferredType = s->type();
         _preferredIndex = static_cast<uint32_t>(s->streamIndex());
         s->preload();
+        _applySettings(*s);
         platform::Window* parent = gAppController ? gAppController->window() : nullptr;
         if (s->isTextBased()) {
             if (!_textView) {
@@ -123,6 +124,17 @@ void CNSubtitlesController::setCurrent(const std::shared_ptr<CNSubtitles>& s) {
         _setSubtitle(nullptr);
     }
     postSubtitlesChanged(_current);
+}
+
+void CNSubtitlesController::_applySettings(CNSubtitles& s) const {
+    // Changes of the settings reach only the current stream; one made current again (text
+    // streams stay loaded) takes those made meanwhile. A picture stream has no text to decode
+    // again (and would make the main thread wait for its load).
+    auto* defaults = CNUserDefaults::standardUserDefaults();
+    const auto encoding = static_cast<uint32_t>(defaults->integerForKey(CNSubtitlesDefaultEncoding));
+    if (s.isTextBased() && s.isLoaded() && s.requestedEncoding() != encoding) s.setEncoding(encoding);
+    const auto fps = static_cast<int32_t>(defaults->integerForKey(CNSubtitlesDefaultFPS));
+    if (s.isFrameBased() && s.isLoaded() && s.fps() != fps) s.setFrameRate(fps);
 }
 
 void CNSubtitlesController::_attach(CNChildOverlay* view) const {
@@ -262,9 +274,10 @@ void CNSubtitlesController::preferencesChanged(const platform::Notification& n) 
         if (!_current || !_current->isTextBased()) return;
         _current->setEncoding(static_cast<uint32_t>(defaults->integerForKey(CNSubtitlesDefaultEncoding)));
         if (_subtitlesOn) {
-            // The null first makes the view draw the new text of the same entry.
+            // The null first makes the view draw the new text of the same entry; the entry is
+            // the one of the present time (the stream's cached one may have ended, or not begun).
             _setSubtitle(nullptr);
-            _setSubtitle(_current->current());
+            _setSubtitle(_current->subtitleForTime(_movieTime()));
         }
     } else if (n.isObject(CNSubtitlesDefaultFPS)) {
         if (!_current || !_current->isFrameBased()) return;
