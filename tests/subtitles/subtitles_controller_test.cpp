@@ -542,3 +542,30 @@ TEST_F(SubtitlesControllerTest, ASettingChangeBetweenEntriesShowsNothing) {
         EXPECT_EQ(shownText(), c.shown ? QString::fromUtf16(c.shown) : QString());
     }
 }
+
+// What the text view draws of entries a viewer meets: a wide encoding setting does not hide a
+// file that is not wide (the movie's stream list is made when it opens), and text in angle
+// brackets that is no known tag stays visible.
+TEST_F(SubtitlesControllerTest, TheViewShowsWhatTheFileSays) {
+    struct Case {
+        const char* file;
+        long long encoding;
+        int32_t time;
+        const char16_t* drawn;
+    } cases[] = {
+        {"srt_basic.srt", kCNUnicodeStringEncoding, 1500, u"Hello\nworld"},
+        {"srt_basic.srt", kCNUTF32StringEncoding, 1500, u"Hello\nworld"},
+        {"srt_basic.srt", kCNUTF16BigEndianStringEncoding, 1500, u"Hello\nworld"},
+        {"srt_brackets.srt", kCNAutomaticStringEncoding, 500, u"a<b and c>d"},
+        {"srt_brackets.srt", kCNAutomaticStringEncoding, 1500, u"<Music playing> la\nla"},
+    };
+    controller();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.time));
+        _store.setInteger(c.encoding, CNSubtitlesDefaultEncoding);
+        makeCurrent(movieWith({QString::fromLatin1(c.file)}));
+        ASSERT_EQ(controller()->count(), 1u);
+        movies.back()->setTime(c.time);
+        EXPECT_EQ(controller()->textView()->text(), QString::fromUtf16(c.drawn));
+    }
+}
