@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <new>
 
@@ -206,6 +207,7 @@ std::shared_ptr<CNSubtitle> CNSubtitles::readSubtitle(CNSubtitleFile&) {
 }
 
 void CNSubtitles::_appendSubtitle(std::shared_ptr<CNSubtitle> subtitle) {
+    bool wake = false;
     {
         OptionalLock lock(_subGuard, _locked);
         try {
@@ -214,8 +216,9 @@ void CNSubtitles::_appendSubtitle(std::shared_ptr<CNSubtitle> subtitle) {
             CN_ERROR(QStringLiteral("%1: Unable to store a subtitle. Memory full?").arg(_loadClassName));
             _abort = true;
         }
+        wake = _subtitles->size() >= _wakeAt;
     }
-    if (_locked) _appended.notify_all();
+    if (wake) _appended.notify_all();
 }
 
 void CNSubtitles::_linkToPrevious(const std::shared_ptr<CNSubtitle>& subtitle, bool endUndefined) {
@@ -229,9 +232,12 @@ void CNSubtitles::waitUntilLoaded() {
     _loader.wait();
 }
 
-bool CNSubtitles::waitForSubtitles(size_t known) const {
+bool CNSubtitles::waitForSubtitles(size_t known, size_t more) const {
     std::unique_lock<std::mutex> lock(_subGuard);
-    _appended.wait(lock, [&] { return !_loading || (_subtitles && _subtitles->size() > known); });
+    const size_t wanted = known + std::max<size_t>(more, 1);
+    _wakeAt = wanted;
+    _appended.wait(lock, [&] { return !_loading || (_subtitles && _subtitles->size() >= wanted); });
+    _wakeAt = SIZE_MAX;
     return _subtitles && _subtitles->size() > known;
 }
 

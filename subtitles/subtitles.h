@@ -162,10 +162,11 @@ class CNSubtitles {
     void unload();
     // Waits until a running load has ended.
     void waitUntilLoaded();
-    // Waits until more than `known` entries are loaded or the load has ended (at once for a
-    // stream that is not loading); whether more than `known` entries are there. Any thread:
-    // a reader that follows a load (cinelle-subtool) waits here for new entries.
-    bool waitForSubtitles(size_t known) const;
+    // Waits until at least `known` + `more` entries are loaded or the load has ended (at once
+    // for a stream that is not loading); whether more than `known` entries are there. Any
+    // thread: one reader that follows a load (cinelle-subtool) waits here for new entries, a
+    // batch at a time so that the loading thread wakes it seldom.
+    bool waitForSubtitles(size_t known, size_t more = 1) const;
     // Whether entries are loaded or loading.
     bool isLoaded() const { return _subtitles != nullptr; }
     // The number of entries loaded so far, and a copy of them (of those from position `from`
@@ -289,6 +290,8 @@ class CNSubtitles {
     // Signalled under _subGuard when an entry is appended and when a load ends.
     mutable std::condition_variable _appended;
     bool _loading = false;  // under _subGuard
+    // The number of entries at which the waiting reader wants to be woken (under _subGuard).
+    mutable size_t _wakeAt = SIZE_MAX;
     std::mutex _workerGuard;
     std::atomic<bool> _abort{false};
     // Last: destroyed first, so a running load stops while the rest of the base is whole.

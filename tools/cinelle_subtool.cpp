@@ -375,12 +375,14 @@ class PictureFactsPool {
         }
     }
 
-    // Hands over the entries as the stream appends them: it sleeps until the stream has new
-    // ones, takes only those (the loading thread needs the stream's lock for each entry), and
-    // ends with the load.
+    // Hands over the entries as the stream appends them: it sleeps until the stream has a
+    // batch of new ones, takes only those (the loading thread needs the stream's lock for each
+    // entry), and ends with the load.
     void feed() {
+        // About what the loading thread decodes while the hashers take a run of pictures.
+        constexpr size_t kBatch = 32;
         size_t known = 0;
-        while (_stream.waitForSubtitles(known)) {
+        while (_stream.waitForSubtitles(known, kBatch)) {
             const CNSubtitles::SubtitleList more = _stream.subtitles(known);
             known += more.size();
             {
