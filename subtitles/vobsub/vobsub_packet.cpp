@@ -33,8 +33,9 @@ QString describe(QIODevice* file) {
 // Offset of the PES packet length in a block, and of the first byte it counts.
 constexpr int kPacketLengthAt = 18;
 constexpr int kPacketStart = 20;
-// Blocks of other substreams skipped while looking for a subpicture's next piece: beyond this
-// many, the piece is taken as missing (the data file or the index is damaged).
+// Blocks of other substreams skipped while looking for a subpicture's next piece when the
+// language's next subpicture is not known: beyond this many, the piece is taken as missing (the
+// data file or the index is damaged).
 constexpr int kMaxSkippedBlocks = 64;
 
 // Reads up to one block; the number of bytes got (less at the end of the file), -1 on error.
@@ -124,11 +125,13 @@ bool CNVobSubPacket::_readPacketFromFile(QIODevice* file, const CNVobSubPos& pos
         _data.insert(_data.end(), block + 24 + h, block + 24 + h + n);
         if (remaining > n) {
             // The next block of this language; blocks of other substreams are skipped, but
-            // never up to the language's next subpicture, nor beyond a few dozen blocks, so
-            // that a damaged file costs time in proportion to its size.
+            // never up to the language's next subpicture (nor, when that is not known, beyond
+            // a few dozen blocks), so that a damaged file costs time in proportion to its size.
+            const bool bounded = limit != ~std::uint64_t(0);
             for (int skipped = 0;; ++skipped) {
                 blockAt += bounds.next;
-                if (std::uint64_t(blockAt) >= limit || skipped > kMaxSkippedBlocks) return false;
+                if (std::uint64_t(blockAt) >= limit || (!bounded && skipped > kMaxSkippedBlocks))
+                    return false;
                 if (file->pos() != blockAt && !file->seek(blockAt)) return false;
                 got = readBlock(file, block);
                 if (got <= kHeaderLengthAt) return false;

@@ -45,8 +45,8 @@ class CNVobSubPacket {
     // Reads the subpicture of language `idx` (the substream number 0..31 of the index, not the
     // language's position) starting at `pos` in the open data file `file`. Null when it cannot
     // be read or its control sequences are malformed. Its pieces are looked for only before
-    // the byte position `limit` (the language's next subpicture) and among at most a few dozen
-    // blocks of other substreams.
+    // the byte position `limit` (the language's next subpicture), or, without a limit, among at
+    // most a few dozen blocks of other substreams.
     static std::unique_ptr<CNVobSubPacket> packetWithFile(QIODevice* file, const CNVobSubPos& pos, int idx,
                                                           std::uint64_t limit = ~std::uint64_t(0));
 
