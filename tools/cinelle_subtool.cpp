@@ -38,7 +38,9 @@
 #include <QImage>
 #include <QThread>
 
+#if defined(__x86_64__)
 #include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -225,6 +227,7 @@ void expandIndexesOneByOne(const uchar* from, size_t count, const uint32_t* tabl
     }
 }
 
+#if defined(__x86_64__)
 // The same with the vector unit, for indexes below 16 (all a subtitle picture has): sixteen
 // pixels take one table permutation. Pieces with a larger index go one by one.
 __attribute__((target("avx512f"))) void expandIndexesBy16(const uchar* from, size_t count,
@@ -268,11 +271,17 @@ __attribute__((target("avx2"))) void expandIndexesBy8(const uchar* from, size_t 
     expandIndexesOneByOne(from + k, count - k, table, to + 4 * k);
 }
 
-// The widest of them the processor runs.
+#endif  // __x86_64__
+
+// The widest of them the processor runs (one by one on other processors).
 void expandIndexes(const uchar* from, size_t count, const uint32_t* table, uint8_t* to) {
+#if defined(__x86_64__)
     static const auto expand = __builtin_cpu_supports("avx512f") ? expandIndexesBy16
                                : __builtin_cpu_supports("avx2")  ? expandIndexesBy8
                                                                  : expandIndexesOneByOne;
+#else
+    static const auto expand = expandIndexesOneByOne;
+#endif
     expand(from, count, table, to);
 }
 
