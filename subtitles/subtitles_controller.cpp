@@ -179,6 +179,14 @@ void CNSubtitlesController::_applySettings(CNSubtitles& s) const {
     // again (and would make the main thread wait for its load).
     auto* defaults = CNUserDefaults::standardUserDefaults();
     const auto encoding = static_cast<uint32_t>(defaults->integerForKey(CNSubtitlesDefaultEncoding));
+    if (s.isDrawnByPlayer()) {
+        // The player reads the file again in the present character set.
+        if (s.isLoaded() && s.requestedEncoding() != encoding) {
+            s.unload();
+            s.preload();
+        }
+        return;
+    }
     if (s.isTextBased() && s.isLoaded() && s.requestedEncoding() != encoding) s.setEncoding(encoding);
     const auto fps = static_cast<int32_t>(defaults->integerForKey(CNSubtitlesDefaultFPS));
     if (s.isFrameBased() && s.isLoaded() && s.fps() != fps) s.setFrameRate(fps);

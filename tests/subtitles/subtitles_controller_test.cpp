@@ -666,3 +666,23 @@ TEST_F(SubtitlesControllerTest, TheDelayOffsetsTheLookupForThisMovieOnly) {
     EXPECT_EQ(drawing.take().first(), QStringLiteral("delay 0"));
     EXPECT_EQ(shownText(), QStringLiteral("b 1"));
 }
+
+// A file the player draws, made current again after the encoding changed meanwhile, is handed
+// to the player in the present character set.
+TEST_F(SubtitlesControllerTest, AFileThePlayerDrawsMadeCurrentAgainTakesThePresentEncoding) {
+    RecordingDrawing drawing;
+    _store.setInteger(kCNWindowsCP1252StringEncoding, CNSubtitlesDefaultEncoding);
+    controller()->setSubtitleDrawing(&drawing);
+    const QString ass = testing_support::dataPath(QStringLiteral("subtitles/tracks/cp1251.ass"));
+    makeCurrent(movieWith({QStringLiteral("tracks/cp1251.ass"), QStringLiteral("srt_basic.srt")}));
+    ASSERT_TRUE(controller()->current() && controller()->current()->isDrawnByPlayer());
+    const QStringList first = drawing.take();
+    EXPECT_TRUE(first.contains(QStringLiteral("file %1 CP1252").arg(ass))) << first.join(" / ").toStdString();
+    controller()->setCurrenWithIndex(1);
+    _store.setInteger(kCNWindowsCP1251StringEncoding, CNSubtitlesDefaultEncoding);
+    NotificationCenter::defaultCenter().postNotificationName(CNPreferencesChangedNotification,
+                                                             QString(CNSubtitlesDefaultEncoding));
+    drawing.take();
+    controller()->setCurrenWithIndex(0);
+    EXPECT_EQ(drawing.take(), QStringList{QStringLiteral("file %1 CP1251").arg(ass)});
+}
