@@ -3,7 +3,9 @@
 #include "platform/log.h"
 #include "platform/run_loop.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 
 #include <clocale>
@@ -29,7 +31,35 @@ QByteArray mpvLocation(const QUrl& url) {
     return url.isLocalFile() ? QFile::encodeName(url.toLocalFile()) : url.toEncoded();
 }
 
+// Whether the session has anywhere to play sound: a sound server (PulseAudio, PipeWire, JACK),
+// an ALSA playback device, or an ALSA configuration that may name one elsewhere. Without any,
+// each audio output mpv tries fails with a screenful of lines from mpv and the sound libraries.
+bool probeAudioDevice() {
+    for (const char* name : {"PULSE_SERVER", "JACK_DEFAULT_SERVER"}) {
+        if (!qEnvironmentVariableIsEmpty(name)) return true;
+    }
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty()) {
+        for (const char* socket : {"/pulse/native", "/pipewire-0"}) {
+            if (QFileInfo::exists(runtime + QLatin1String(socket))) return true;
+        }
+    }
+    if (!QDir(QStringLiteral("/dev/snd")).entryList({QStringLiteral("pcmC*D*p")}, QDir::System).isEmpty())
+        return true;
+    return QFileInfo::exists(QDir::homePath() + QStringLiteral("/.asoundrc")) ||
+           QFileInfo::exists(QStringLiteral("/etc/asound.conf"));
+}
+
 }  // namespace
+
+bool MoviePlayer::audioDeviceAvailable() {
+    static const bool available = [] {
+        const bool found = probeAudioDevice();
+        if (!found) log(QStringLiteral("ERROR: MoviePlayer: no audio device; movies play without sound."));
+        return found;
+    }();
+    return available;
+}
 
 MoviePlayer::MoviePlayer(const Options& options) {
     // libmpv refuses to start unless numbers are formatted in the C locale.
@@ -50,7 +80,11 @@ MoviePlayer::MoviePlayer(const Options& options) {
     opt("vo", options.videoOutput.toUtf8());
     _needsRenderContext = options.videoOutput == QLatin1String("libmpv");
     _renderReady = !_needsRenderContext;
-    if (!options.audioOutput.isEmpty()) opt("ao", options.audioOutput.toUtf8());
+    if (!options.audioOutput.isEmpty()) {
+        opt("ao", options.audioOutput.toUtf8());
+    } else if (!audioDeviceAvailable()) {
+        opt("ao", "null");
+    }
     opt("idle", "yes");
     opt("keep-open", "yes");
     opt("pause", "yes");
@@ -564,10 +598,11 @@ void MoviePlayer::handleEvent(mpv_event* event) {
             const QString text =
                 QStringLiteral("mpv[%1]: %2")
                     .arg(QString::fromUtf8(msg->prefix), QString::fromUtf8(msg->text).trimmed());
+            // mpv sends its warnings and worse (requested at creation). Warnings are trace lines.
             if (msg->log_level <= MPV_LOG_LEVEL_ERROR) {
                 log(QStringLiteral("ERROR: MoviePlayer: ") + text);
             } else {
-                CN_TRACE(QStringLiteral("MoviePlayer: ") + text);
+                CN_TRACE(QStringLiteral("WARNING: MoviePlayer: ") + text);
             }
             break;
         }

@@ -48,6 +48,10 @@ class MoviePlayer : public QObject {
     MoviePlayer() : MoviePlayer(Options()) {}
     ~MoviePlayer() override;
 
+    // Whether the session has anywhere to play sound (probed once). Without it players made with
+    // mpv's default audio output play without sound, and the first probe says so in one line.
+    static bool audioDeviceAvailable();
+
     // False when libmpv could not be started (logged); every call is then harmless.
     bool isValid() const { return _mpv != nullptr; }
     mpv_handle* mpvHandle() const { return _mpv; }

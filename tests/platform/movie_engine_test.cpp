@@ -151,3 +151,47 @@ TEST(MovieEngine, NegativeRateRewindsByEmulation) {
     EXPECT_TRUE(waitUntil([&] { return !player.isPlaying(); }, 3));
     EXPECT_EQ(movie->time(), 0);
 }
+
+TEST(MovieEngine, MpvWarningsAndErrorsKeepTheirLevel) {
+    // A Matroska file with a damaged middle: mpv warns that it drops the index (a trace line)
+    // and reports the damage it skips as errors (always written).
+    struct Case {
+        bool tracing;
+        int warnings;
+    } cases[] = {{true, 1}, {false, 0}};
+    for (const Case& c : cases) {
+        gTracingEnabled = c.tracing;
+        testing_support::LogCapture log;
+        {
+            MoviePlayer player(headless());
+            auto movie = openClip(QStringLiteral("damaged.mkv"));
+            ASSERT_TRUE(movie);
+            player.setMovie(movie.get());
+            ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+            player.start();
+            ASSERT_TRUE(waitUntil([&] { return !player.isPlaying(); }, 10));
+        }
+        gTracingEnabled = false;
+        EXPECT_EQ(log.count(QStringLiteral("WARNING: MoviePlayer: mpv[mkv]: Discarding potentially broken")),
+                  c.warnings)
+            << log.lines().join(u'\n').toStdString();
+        EXPECT_EQ(log.count(QStringLiteral("mpv[mkv]: Discarding")), c.warnings);
+        EXPECT_GE(log.count(QStringLiteral("ERROR: MoviePlayer: mpv[mkv]: Corrupt file detected")), 1);
+    }
+}
+
+TEST(MovieEngine, WithoutAnAudioDeviceTheLogSaysSoOnce) {
+    testing_support::LogCapture log;
+    if (MoviePlayer::audioDeviceAvailable()) GTEST_SKIP() << "this machine has somewhere to play sound";
+    // Two players with mpv's default audio output play a movie with sound.
+    for (int i = 0; i < 2; ++i) {
+        MoviePlayer player(MoviePlayer::Options{QStringLiteral("null"), QString()});
+        auto movie = openClip(QStringLiteral("clip25.mp4"));
+        player.setMovie(movie.get());
+        ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+        player.start();
+        ASSERT_TRUE(waitUntil([&] { return !player.isPlaying(); }, 10));
+    }
+    EXPECT_EQ(log.lines(),
+              QStringList{QStringLiteral("ERROR: MoviePlayer: no audio device; movies play without sound.")});
+}
