@@ -1,5 +1,6 @@
 #include "platform/movie_engine.h"
 #include "platform/movie_player.h"
+#include "platform/run_loop.h"
 
 #include "support/test_support.h"
 
@@ -107,6 +108,34 @@ TEST(MovieEngine, TimeSetBeforeLoadingIsReadBack) {
     EXPECT_NEAR(movie->time(), 800, 40);  // kept by the movie let go
 }
 
+TEST(MovieEngine, StepsBeforeLoadingMoveFromTheTimeSet) {
+    // 30 frames a second: frames at 967, 1000 and 1033 ms. A step asked for before mpv has
+    // loaded the file moves from the time set, one frame in its direction, and mpv shows that
+    // frame once it has loaded.
+    struct Case {
+        bool back;
+        int32_t expected;
+    } cases[] = {{true, 967}, {false, 1033}};
+    for (const Case& c : cases) {
+        MoviePlayer player(headless());
+        auto movie = openClip(QStringLiteral("clip30.mkv"));
+        player.setMovie(movie.get());
+        movie->setTime(1000);
+        ASSERT_FALSE(player.isLoaded());
+        if (c.back) {
+            player.stepBack();
+        } else {
+            player.stepForward();
+        }
+        EXPECT_EQ(movie->time(), c.expected) << (c.back ? "back" : "forward");
+        EXPECT_FALSE(player.isPlaying());
+        ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+        EXPECT_TRUE(waitUntil([&] { return std::abs(player.pictureTime() - c.expected) <= 1; }, 3))
+            << (c.back ? "back: " : "forward: ") << player.pictureTime();
+        EXPECT_NEAR(movie->time(), c.expected, 1);
+    }
+}
+
 TEST(MovieEngine, PlaysWithOneCallbackPerFrameAndOneEnd) {
     MoviePlayer player(headless());
     auto movie = openClip(QStringLiteral("clip25.mp4"));
@@ -142,14 +171,20 @@ TEST(MovieEngine, NegativeRateRewindsByEmulation) {
     player.setMovie(movie.get());
     movie->setTime(5000);
     ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+    // On the manual clock: the position moves back 8 s per second from 5 s, one tick at a time.
+    RunLoop::setManualClock(true);
     player.setRate(-8.0f);
     player.start();
     EXPECT_TRUE(player.isEmulatingRate());
-    testing_support::spinFor(0.4);
-    EXPECT_LT(movie->time(), 3400);
-    EXPECT_GT(movie->time(), 1000);
-    EXPECT_TRUE(waitUntil([&] { return !player.isPlaying(); }, 3));
+    RunLoop::advance(0.3);
+    EXPECT_NEAR(movie->time(), 5000 - 8 * 300, 1);
+    EXPECT_TRUE(player.isPlaying());
+    // The first tick past the beginning (at 0.75 s) stops the movie there.
+    RunLoop::advance(0.5);
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_FALSE(player.isEmulatingRate());
     EXPECT_EQ(movie->time(), 0);
+    RunLoop::setManualClock(false);
 }
 
 TEST(MovieEngine, MpvWarningsAndErrorsKeepTheirLevel) {

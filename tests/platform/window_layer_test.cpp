@@ -160,6 +160,29 @@ TEST(WindowLayer, TrackingRectanglesReportEntriesAndExits) {
               (QStringList{QStringLiteral("enter %1").arg(b), QStringLiteral("exit %1").arg(b)}));
 }
 
+TEST(WindowLayer, ATrackingRectangleHoldsItsLowerEdgesButNotItsUpperOnes) {
+    // The rectangle x 50..150, y 50..150: the left and bottom edges belong to it, the right and
+    // top edges to what lies beyond.
+    struct Case {
+        QPointF point;
+        bool inside;
+    } cases[] = {
+        {{50, 100}, true},   {{49.99, 100}, false},  // left edge
+        {{150, 100}, false}, {{149.99, 100}, true},  // right edge
+        {{100, 50}, true},   {{100, 49.99}, false},  // bottom edge
+        {{100, 150}, false}, {{100, 149.99}, true},  // top edge
+        {{150, 150}, false}, {{50, 50}, true},       // corners
+    };
+    for (const Case& c : cases) {
+        RecordingWindow window(QRectF(0, 0, 400, 300));
+        const int tag = window.addTrackingRect(QRectF(50, 50, 100, 100), nullptr, false);
+        window.trackMouseLocation(c.point);
+        EXPECT_EQ(window.trackingRects().first().inside, c.inside) << c.point.x() << ", " << c.point.y();
+        EXPECT_EQ(window.events, c.inside ? QStringList{QStringLiteral("enter %1").arg(tag)} : QStringList())
+            << c.point.x() << ", " << c.point.y();
+    }
+}
+
 TEST(WindowLayer, TheNativeWindowsMouseMovesReachTheWindow) {
     const QRect screen = mainScreenGeometry();
     RecordingWindow window(QRectF(0, 0, screen.width(), screen.height()));
