@@ -432,6 +432,7 @@ void Window::applyAlpha() {
             _opacity->setEnabled(true);
         } else if (_opacity) {
             _opacity->setEnabled(false);
+            _widget->update();
         }
         updateLayerVisibility();
         return;

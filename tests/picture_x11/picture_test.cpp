@@ -227,14 +227,17 @@ void PictureTest::APausedPictureIsNotDrawnAgainForOverlayChanges() {
         // again at most once per change (when it repainted), not at every presentation.
         EXPECT_GE(composed->composedFrames(), presented + 3);
         EXPECT_LE(composed->imageRenders(), images + 5);
-        const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
-        box.setAlphaValue(1.0f);
-        testing_support::spinFor(0.2);
-        const QImage shot = screenshot();
-        EXPECT_TRUE(near(shot.pixel(centre), (255 + 0x33) / 2, (255 + 0x66) / 2, (255 + 0xcc) / 2, 10))
-            << describe(shot.pixel(centre));
-        EXPECT_EQ(view->renderSurface()->renderedFrames(), rendered);
     }
+    // The last change reaches the screen too: from half opacity to full, as at the end of a fade.
+    const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
+    box.setAlphaValue(0.5f);
+    testing_support::spinFor(0.2);
+    box.setAlphaValue(1.0f);
+    testing_support::spinFor(0.2);
+    const QImage shot = screenshot();
+    EXPECT_TRUE(near(shot.pixel(centre), (255 + 0x33) / 2, (255 + 0x66) / 2, (255 + 0xcc) / 2, 10))
+        << describe(shot.pixel(centre));
+    EXPECT_EQ(view->renderSurface()->renderedFrames(), rendered);
     // Playing draws each new frame once: no more frames than the 25 fps movie moved on by, and
     // those not drawn are the ones mpv dropped (a loaded machine drawing in software drops some).
     platform::MoviePlayer* player = view->player();
