@@ -64,13 +64,13 @@ bool MoviePlayer::audioDeviceAvailable() {
 MoviePlayer::MoviePlayer(const Options& options) {
     // libmpv refuses to start unless numbers are formatted in the C locale.
     std::setlocale(LC_NUMERIC, "C");
-    _mpv = mpv_create();
+    _mpv = createMpvCore();
     if (!_mpv) {
         log(QStringLiteral("ERROR: MoviePlayer: mpv_create() failed; movies cannot be played."));
         return;
     }
     auto opt = [this](const char* name, const QByteArray& value) {
-        const int err = mpv_set_option_string(_mpv, name, value.constData());
+        const int err = mpv_set_option_string(_mpv.get(), name, value.constData());
         if (err < 0) {
             log(QStringLiteral("ERROR: MoviePlayer: option %1=%2 refused: %3")
                     .arg(QLatin1String(name), QString::fromUtf8(value),
@@ -101,18 +101,17 @@ MoviePlayer::MoviePlayer(const Options& options) {
     opt("volume-max", "1000");
     opt("network-timeout", "10");
     opt("hr-seek-framedrop", "yes");
-    if (mpv_initialize(_mpv) < 0) {
+    if (mpv_initialize(_mpv.get()) < 0) {
         log(QStringLiteral("ERROR: MoviePlayer: mpv_initialize() failed; movies cannot be played."));
-        mpv_terminate_destroy(_mpv);
-        _mpv = nullptr;
+        _mpv.reset();
         return;
     }
-    mpv_request_log_messages(_mpv, "warn");
-    mpv_observe_property(_mpv, 1, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(_mpv, 2, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(_mpv, 3, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_request_log_messages(_mpv.get(), "warn");
+    mpv_observe_property(_mpv.get(), 1, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(_mpv.get(), 2, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(_mpv.get(), 3, "eof-reached", MPV_FORMAT_FLAG);
     mpv_set_wakeup_callback(
-        _mpv,
+        _mpv.get(),
         [](void* ctx) {
             auto* self = static_cast<MoviePlayer*>(ctx);
             if (!self->_wakeupPending.exchange(true))
@@ -127,17 +126,16 @@ MoviePlayer::~MoviePlayer() {
         _movie->_storedTime = currentTime();
         _movie->_player = nullptr;
     }
-    if (_mpv) {
-        mpv_set_wakeup_callback(_mpv, nullptr, nullptr);
-        mpv_terminate_destroy(_mpv);
-    }
+    // The core is destroyed now, or with the last render context still drawing for it.
+    if (_mpv) mpv_set_wakeup_callback(_mpv.get(), nullptr, nullptr);
+    _mpv.reset();
 }
 
 void MoviePlayer::command(std::initializer_list<const char*> args, uint64_t replyId) {
     if (!_mpv) return;
     std::vector<const char*> argv(args);
     argv.push_back(nullptr);
-    const int err = mpv_command_async(_mpv, replyId, argv.data());
+    const int err = mpv_command_async(_mpv.get(), replyId, argv.data());
     if (err < 0) {
         log(QStringLiteral("ERROR: MoviePlayer: command %1 failed: %2")
                 .arg(QLatin1String(argv[0]), QString::fromUtf8(mpv_error_string(err))));
@@ -147,12 +145,12 @@ void MoviePlayer::command(std::initializer_list<const char*> args, uint64_t repl
 void MoviePlayer::setFlag(const char* name, bool value) {
     if (!_mpv) return;
     int flag = value ? 1 : 0;
-    mpv_set_property_async(_mpv, 0, name, MPV_FORMAT_FLAG, &flag);
+    mpv_set_property_async(_mpv.get(), 0, name, MPV_FORMAT_FLAG, &flag);
 }
 
 void MoviePlayer::setDouble(const char* name, double value) {
     if (!_mpv) return;
-    mpv_set_property_async(_mpv, 0, name, MPV_FORMAT_DOUBLE, &value);
+    mpv_set_property_async(_mpv.get(), 0, name, MPV_FORMAT_DOUBLE, &value);
 }
 
 void MoviePlayer::setMovie(MovieHandle* movie) {
@@ -257,7 +255,7 @@ long long MoviePlayer::droppedFrameCount() const {
     long long total = 0;
     for (const char* name : {"frame-drop-count", "decoder-frame-drop-count"}) {
         int64_t count = 0;
-        if (mpv_get_property(_mpv, name, MPV_FORMAT_INT64, &count) >= 0) total += count;
+        if (mpv_get_property(_mpv.get(), name, MPV_FORMAT_INT64, &count) >= 0) total += count;
     }
     return total;
 }
@@ -498,7 +496,7 @@ void MoviePlayer::drainEvents() {
     _wakeupPending = false;
     if (!_mpv) return;
     for (;;) {
-        mpv_event* event = mpv_wait_event(_mpv, 0);
+        mpv_event* event = mpv_wait_event(_mpv.get(), 0);
         if (!event || event->event_id == MPV_EVENT_NONE) break;
         handleEvent(event);
     }

@@ -2,7 +2,6 @@
 
 #include "platform/composed_render_surface.h"
 #include "platform/controller_bar.h"
-#include "platform/gl_compositor.h"
 #include "platform/log.h"
 #include "platform/movie_render_surface.h"
 
@@ -65,7 +64,7 @@ MovieViewBase::MovieViewBase(QWidget* parent)
 }
 
 MovieViewBase::~MovieViewBase() {
-    // The render context goes before the mpv handle it draws for.
+    // The surface tells the player when its render context goes: it goes while the player lives.
     delete _bar;
     _bar = nullptr;
     if (_surface) delete _surface->widget();
@@ -85,12 +84,7 @@ void MovieViewBase::createSurface(RenderMode mode) {
         createSurface(kRenderSoftware);
         layoutParts();
     };
-    if (kind == RenderSurface::kOpenGL && GLCompositor::enabled()) {
-        // The window's compositor presents the picture with everything over it.
-        _surface = new ComposedRenderSurface(this, _player.get(), failed);
-    } else {
-        _surface = createRenderSurface(kind, this, _player.get(), failed);
-    }
+    _surface = createRenderSurface(kind, this, _player.get(), failed);
     _surface->widget()->lower();
     layoutParts();
 }

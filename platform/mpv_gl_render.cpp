@@ -18,20 +18,19 @@ void* getProcAddress(void*, const char* name) {
 
 }  // namespace
 
-mpv_render_context* createOpenGLRenderContext(mpv_handle* mpv) {
-    if (!mpv) return nullptr;
+MpvRenderContext createOpenGLRenderContext(const MpvCore& core) {
+    if (!core) return nullptr;
     mpv_opengl_init_params glParams{getProcAddress, nullptr};
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
         {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glParams},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    mpv_render_context* context = nullptr;
-    const int err = mpv_render_context_create(&context, mpv, params);
-    if (err < 0) {
+    int err = 0;
+    MpvRenderContext context = createMpvRenderContext(core, params, &err);
+    if (!context) {
         log(QStringLiteral("ERROR: MovieViewBase: no OpenGL picture (%1); drawing in software.")
                 .arg(QString::fromUtf8(mpv_error_string(err))));
-        return nullptr;
     }
     return context;
 }

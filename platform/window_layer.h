@@ -12,9 +12,12 @@
 // y growing upwards, in points; rectangles inside a window's content view have their origin at
 // the content view's bottom left. Conversion to Qt's top-left coordinates happens only here.
 //
-// A top-level window's alpha fades the whole composed picture with an opaque black layer on top
-// of everything in it (the window systems give no reliable window opacity without a compositing
-// manager). A layer's alpha is applied when it is composited; a layer at alpha 0 is not drawn.
+// A top-level window's alpha fades the whole composed picture to black (the window systems give
+// no reliable window opacity without a compositing manager); a layer's alpha is applied when it
+// is composited, and a layer at alpha 0 is not drawn. Who applies them depends on the renderer
+// of the movie picture: the window's GLCompositor (gl_compositor.h) applies every alpha of an
+// OpenGL picture's window; otherwise Qt composes the widgets, each layer through an opacity
+// effect and the window under an opaque black fade layer on top of everything in it.
 //
 // Windows and their widgets live on the main thread.
 
@@ -251,6 +254,9 @@ class Window : public QObject {
     void detachLayer();
     void applyGeometry();
     void applyAlpha();
+    void applyLayerOpacity();
+    void applyFade();
+    void dropWidgetAlpha();
     void updateLayerVisibility();
     void restackChildren();
     void raiseTree();

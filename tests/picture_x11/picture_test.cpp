@@ -212,8 +212,8 @@ void PictureTest::APausedPictureIsNotDrawnAgainForOverlayChanges() {
         rendered = now;
     }
     platform::GLCompositor* composed = compositor();
-    EXPECT_EQ(composed != nullptr,
-              mode() == platform::MovieViewBase::kRenderOpenGL && platform::GLCompositor::enabled());
+    // The OpenGL picture is presented by the window's compositor; the software one by Qt's widgets.
+    EXPECT_EQ(composed != nullptr, mode() == platform::MovieViewBase::kRenderOpenGL);
     const int presented = composed ? composed->composedFrames() : 0;
     const int images = composed ? composed->imageRenders() : 0;
     for (int i = 0; i < 5; ++i) {
