@@ -116,8 +116,8 @@ CNAppController::~CNAppController() {
     if (gAppController == this) gAppController = nullptr;
 }
 
-void CNAppController::loadMainInterface() {
-    setWindow(new CNFullScreenWindow);
+void CNAppController::loadMainInterface(const platform::MovieViewBase::Presentation& presentation) {
+    setWindow(new CNFullScreenWindow(presentation));
     _ownsWindow = true;
     _movieMenu = new QMenu(CNLocalizedString("Movie"));
     struct SizeItem {

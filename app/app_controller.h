@@ -7,6 +7,7 @@
 // once each, and owns them. Main thread only.
 
 #include "platform/application.h"
+#include "platform/movie_view_base.h"
 #include "platform/notification_center.h"
 
 #include <QStringList>
@@ -40,8 +41,9 @@ class CNAppController : public platform::ApplicationDelegate {
     CNAppController& operator=(const CNAppController&) = delete;
 
     // The main interface: the full-screen window with the movie view inside, the help panel and
-    // the menus. Created by main() (tests may leave it out and give their own window).
-    void loadMainInterface();
+    // the menus. Created by main() (tests may leave it out and give their own window, or choose
+    // how the movie view shows its picture).
+    void loadMainInterface(const platform::MovieViewBase::Presentation& presentation = {});
     void setWindow(CNFullScreenWindow* window);
 
     // Class operations.

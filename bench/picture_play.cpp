@@ -132,11 +132,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setQuitOnLastWindowClosed(false);
-    if (software) platform::MovieViewBase::setRenderMode(platform::MovieViewBase::kRenderSoftware);
-    if (opengl) platform::MovieViewBase::setRenderMode(platform::MovieViewBase::kRenderOpenGL);
+    platform::MovieViewBase::Presentation presentation;
+    if (software) presentation.renderMode = platform::MovieViewBase::kRenderSoftware;
+    if (opengl) presentation.renderMode = platform::MovieViewBase::kRenderOpenGL;
 
     CNAppController controller;
-    controller.loadMainInterface();
+    controller.loadMainInterface(presentation);
     CNMovieView* view = controller.movieView();
     std::unique_ptr<CNMovie> movie;
     std::unique_ptr<TimeOverlay> overlay;

@@ -16,23 +16,14 @@
 namespace platform {
 namespace {
 
-MoviePlayer::Options& defaultOptions() {
-    static MoviePlayer::Options options;
-    return options;
-}
-
 // "CINELLE_RENDER" in the environment ("opengl" or "software") overrides the automatic choice,
 // for running the player and its tests with either renderer.
-MovieViewBase::RenderMode automaticRenderMode() {
+MovieViewBase::RenderMode chosenRenderMode(MovieViewBase::RenderMode mode) {
+    if (mode != MovieViewBase::kRenderAutomatic) return mode;
     const QByteArray value = qgetenv("CINELLE_RENDER").toLower();
     if (value == "opengl") return MovieViewBase::kRenderOpenGL;
     if (value == "software") return MovieViewBase::kRenderSoftware;
     return MovieViewBase::kRenderAutomatic;
-}
-
-MovieViewBase::RenderMode& defaultRenderMode() {
-    static MovieViewBase::RenderMode mode = automaticRenderMode();
-    return mode;
 }
 
 QRect toPixels(const QRectF& r) {
@@ -45,20 +36,14 @@ QRect toPixels(const QRectF& r) {
 
 }  // namespace
 
-void MovieViewBase::setDefaultPlayerOptions(const MoviePlayer::Options& options) {
-    defaultOptions() = options;
-}
+MovieViewBase::MovieViewBase(QWidget* parent) : MovieViewBase(parent, Presentation()) {}
 
-void MovieViewBase::setRenderMode(RenderMode mode) {
-    defaultRenderMode() = mode == kRenderAutomatic ? automaticRenderMode() : mode;
-}
-
-MovieViewBase::MovieViewBase(QWidget* parent)
-    : QWidget(parent), _player(std::make_unique<MoviePlayer>(defaultOptions())) {
+MovieViewBase::MovieViewBase(QWidget* parent, const Presentation& presentation)
+    : QWidget(parent), _player(std::make_unique<MoviePlayer>(presentation.player)) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     _bar = new ControllerBar(this, _player.get());
-    if (_player->needsRenderContext()) createSurface(defaultRenderMode());
+    if (_player->needsRenderContext()) createSurface(chosenRenderMode(presentation.renderMode));
     watchSuperview();
     layoutParts();
 }

@@ -31,9 +31,10 @@ QRectF CNFullScreenWindow::chosenScreenFrame() {
     return platform::Screen::mainScreen().frame;
 }
 
-CNFullScreenWindow::CNFullScreenWindow() : CNParentOverlay(chosenScreenFrame(), CNFullscreenOverlayStyle) {
+CNFullScreenWindow::CNFullScreenWindow(const platform::MovieViewBase::Presentation& presentation)
+    : CNParentOverlay(chosenScreenFrame(), CNFullscreenOverlayStyle) {
     widget()->setWindowTitle(QStringLiteral("Cinelle"));
-    _movieView = new CNMovieView(QRectF(), contentView());
+    _movieView = new CNMovieView(QRectF(), contentView(), presentation);
     _movieView->awakeFromNib();
     _movieView->setFocus();
     _terminating = false;

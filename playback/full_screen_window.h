@@ -7,6 +7,7 @@
 // lets the application terminate once its closing fade-out has ended. Main thread only.
 
 #include "overlays/parent_overlay.h"
+#include "platform/movie_view_base.h"
 
 #include <cstdint>
 
@@ -20,7 +21,8 @@ class CNFullScreenWindow : public CNParentOverlay {
     static constexpr double kZoneSize = 100.0;
 
     // initWithContentRect:style: — the screen comes from the settings, the style is fixed.
-    CNFullScreenWindow();
+    // `presentation`: how the movie view shows its picture.
+    explicit CNFullScreenWindow(const platform::MovieViewBase::Presentation& presentation = {});
     ~CNFullScreenWindow() override;
 
     CNMovieView* movieView() const { return _movieView; }

@@ -40,13 +40,12 @@ class ControllerTest : public ::testing::Test {
         defaults()->setBool(false, CNAutoloadSubtitles);
         defaults()->setBool(false, CNPlaylistAutoQuit);
         defaults()->setBool(false, CNPlaylistAutoPlay);
-        platform::MovieViewBase::setDefaultPlayerOptions({QStringLiteral("null"), QStringLiteral("null")});
         platform::Screen::setScreensForTesting({platform::Screen{nullptr, QRectF(0, 0, 1440, 900), true},
                                                 platform::Screen{nullptr, QRectF(1440, 0, 1280, 1024), true},
                                                 platform::Screen{nullptr, QRectF(2720, 0, 1024, 768), true}});
         platform::RunLoop::setManualClock(true);
         app = std::make_unique<CNAppController>();
-        app->loadMainInterface();
+        app->loadMainInterface(testing_support::headless());
         window = app->window();
         window->setFadingInInterval(0);
         window->show();

@@ -65,7 +65,6 @@ class SubtitleViewsTest : public ::testing::Test {
         _store.setBool(false, CNAutoloadSubtitles);
         _store.setBool(false, CNControllerVisible);
         _store.setInteger(CNMovieView::kSizeFull, CNDefaultMovieSize);
-        platform::MovieViewBase::setDefaultPlayerOptions({QStringLiteral("null"), QStringLiteral("null")});
         RunLoop::setManualClock(true);
     }
     void TearDown() override {
@@ -80,7 +79,7 @@ class SubtitleViewsTest : public ::testing::Test {
     void makeWindow(double width, double height) {
         Screen::setScreensForTesting({Screen{nullptr, QRectF(0, 0, width, height), true}});
         app = std::make_unique<CNAppController>();
-        window = std::make_unique<CNFullScreenWindow>();
+        window = std::make_unique<CNFullScreenWindow>(testing_support::headless());
         window->setFadingInInterval(0);
         app->setWindow(window.get());
         window->show();

@@ -78,10 +78,8 @@ class PictureTest : public ::testing::Test {
         defaults->setBool(false, CNAutoloadSubtitles);
         defaults->setInteger(CNMovieView::kSizeFull, CNDefaultMovieSize);
         defaults->setBool(false, CNControllerVisible);
-        platform::MovieViewBase::setDefaultPlayerOptions({QStringLiteral("libmpv"), QStringLiteral("null")});
-        platform::MovieViewBase::setRenderMode(mode());
         app = std::make_unique<CNAppController>();
-        app->loadMainInterface();
+        app->loadMainInterface(testing_support::onScreen(mode()));
         window = app->window();
         view = app->movieView();
         movie = CNMovie::movieWithFilePath(mediaPath(QStringLiteral("blue.mp4")), true);
@@ -91,7 +89,6 @@ class PictureTest : public ::testing::Test {
         if (view) view->setMovie(nullptr);
         app.reset();
         movie.reset();
-        platform::MovieViewBase::setRenderMode(platform::MovieViewBase::kRenderAutomatic);
         CNUserDefaults::resetForTesting(nullptr);
     }
     // Shows the window and waits until it has faded in.
@@ -312,7 +309,7 @@ void PictureTest::ThePointerReachesTheWindowAndTheControllerBarThroughThePicture
 void PictureTest::AMovieViewPutInAWindowLaterShowsItsPicture() {
     // Made in no window, as a view built before its window: the picture waits for one.
     platform::Window other(QRectF(0, 0, 320, 240));
-    auto late = std::make_unique<platform::MovieViewBase>();
+    auto late = std::make_unique<platform::MovieViewBase>(nullptr, testing_support::onScreen(mode()));
     late->setMovieHandle(movie->QTMovie());
     late->setParent(other.contentView());
     late->setFrame(QRectF(0, 0, 320, 240));

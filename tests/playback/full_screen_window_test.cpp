@@ -32,7 +32,6 @@ class FullScreenWindowTest : public ::testing::Test {
     void SetUp() override {
         CNUserDefaults::resetForTesting(&_store);
         defaults()->setBool(false, CNAutoloadSubtitles);
-        platform::MovieViewBase::setDefaultPlayerOptions({QStringLiteral("null"), QStringLiteral("null")});
         Screen::setScreensForTesting({Screen{nullptr, QRectF(0, 0, 1440, 900), true},
                                       Screen{nullptr, QRectF(1440, 0, 1280, 1024), true},
                                       Screen{nullptr, QRectF(-800, 0, 800, 600), false}});
@@ -49,7 +48,7 @@ class FullScreenWindowTest : public ::testing::Test {
     platform::UserDefaults* defaults() { return CNUserDefaults::standardUserDefaults(); }
     void make(long long screenIndex) {
         defaults()->setInteger(screenIndex, CNMainWindowScreen);
-        window = std::make_unique<CNFullScreenWindow>();
+        window = std::make_unique<CNFullScreenWindow>(testing_support::headless());
     }
 
     platform::UserDefaults _store{QString()};
@@ -101,7 +100,7 @@ TEST_F(FullScreenWindowTest, EightZonesAlongTheEdges) {
 
 TEST_F(FullScreenWindowTest, RestingInAZoneScrollsTheMovie) {
     Screen::setScreensForTesting({});
-    window = std::make_unique<CNFullScreenWindow>();
+    window = std::make_unique<CNFullScreenWindow>(testing_support::headless());
     auto movie = CNMovie::movieWithFilePath(testing_support::mediaPath(QStringLiteral("grey640.mp4")), true);
     defaults()->setInteger(CNMovieView::kSizeDouble, CNDefaultMovieSize);
     window->movieView()->awakeFromNib();

@@ -23,10 +23,9 @@ class MovieViewTest : public ::testing::Test {
     void SetUp() override {
         CNUserDefaults::resetForTesting(&_store);
         defaults()->setBool(false, CNAutoloadSubtitles);
-        platform::MovieViewBase::setDefaultPlayerOptions({QStringLiteral("null"), QStringLiteral("null")});
         app = std::make_unique<CNAppController>();
         window = std::make_unique<platform::Window>(QRectF(0, 0, 1440, 900));
-        view = new CNMovieView(QRectF(0, 0, 10, 10), window->contentView());
+        view = new CNMovieView(QRectF(0, 0, 10, 10), window->contentView(), testing_support::headless());
         _observers.add(CNMovieViewSizeChangedNotification, [this](const platform::Notification& n) {
             if (n.objectAs<CNMovieView>() == view) ++sizeChanges;
         });

@@ -85,7 +85,6 @@ class SubtitlesControllerTest : public ::testing::Test {
         CNUserDefaults::resetForTesting(&_store);
         _store.setBool(false, CNAutoloadSubtitles);
         _store.setBool(false, CNControllerVisible);
-        platform::MovieViewBase::setDefaultPlayerOptions({QStringLiteral("null"), QStringLiteral("null")});
         platform::Screen::setScreensForTesting({platform::Screen{nullptr, QRectF(0, 0, 1280, 800), true}});
         RunLoop::setManualClock(true);
         CNMovie::setSubtitleRegistryForTesting(
@@ -94,7 +93,7 @@ class SubtitlesControllerTest : public ::testing::Test {
                  return CNSubtitles::subtitlesWithFilePath(path, owner);
              }});
         app = std::make_unique<CNAppController>();
-        window = std::make_unique<CNFullScreenWindow>();
+        window = std::make_unique<CNFullScreenWindow>(testing_support::headless());
         window->setFadingInInterval(0);
         app->setWindow(window.get());
         window->show();

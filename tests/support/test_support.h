@@ -3,6 +3,7 @@
 
 #include "platform/application.h"
 #include "platform/log.h"
+#include "platform/movie_view_base.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,12 @@
 #include <mutex>
 
 namespace testing_support {
+
+// How the tests' movie views show a movie: without a picture or sound ("null" outputs), or
+// with a picture on the screen (libmpv's render API) drawn by `renderMode`, without sound.
+platform::MovieViewBase::Presentation headless();
+platform::MovieViewBase::Presentation onScreen(
+    platform::MovieViewBase::RenderMode renderMode = platform::MovieViewBase::kRenderAutomatic);
 
 // Path of a fixture under tests/data.
 QString dataPath(const QString& relative);
