@@ -116,8 +116,9 @@ CNAppController::~CNAppController() {
     if (gAppController == this) gAppController = nullptr;
 }
 
-void CNAppController::loadMainInterface(const platform::MovieViewBase::Presentation& presentation) {
-    setWindow(new CNFullScreenWindow(presentation));
+void CNAppController::loadMainInterface(const platform::MovieViewBase::Presentation& presentation,
+                                        const platform::ScreenList& screens) {
+    setWindow(new CNFullScreenWindow(presentation, screens));
     _ownsWindow = true;
     _movieMenu = new QMenu(CNLocalizedString("Movie"));
     struct SizeItem {

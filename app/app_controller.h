@@ -43,7 +43,9 @@ class CNAppController : public platform::ApplicationDelegate {
     // The main interface: the full-screen window with the movie view inside, the help panel and
     // the menus. Created by main() (tests may leave it out and give their own window, or choose
     // how the movie view shows its picture).
-    void loadMainInterface(const platform::MovieViewBase::Presentation& presentation = {});
+    // `screens` (the window system's by default) must outlive the window.
+    void loadMainInterface(const platform::MovieViewBase::Presentation& presentation = {},
+                           const platform::ScreenList& screens = platform::ScreenList::system());
     void setWindow(CNFullScreenWindow* window);
 
     // Class operations.

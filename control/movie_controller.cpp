@@ -329,10 +329,11 @@ void CNMovieController::_prevNext(int32_t direction, bool feedback) {
 
 void CNMovieController::_switchScreen(int32_t direction, bool feedback) {
     if (direction != 1 && direction != -1) return;
-    const QList<platform::Screen> screens = platform::Screen::screens();
+    CNFullScreenWindow* window = gAppController ? gAppController->window() : nullptr;
+    const QList<platform::Screen> screens =
+        (window ? window->screens() : platform::ScreenList::system()).screens();
     const qsizetype count = screens.size();
     if (count < 2 || !gAppController) return;
-    CNFullScreenWindow* window = gAppController->window();
     const qsizetype start = indexOfWindowScreen(screens, window);
     qsizetype i = start;
     for (;;) {

@@ -125,13 +125,7 @@ class WindowWidget : public QWidget {
 
 namespace {
 
-QList<Screen>& testScreens() {
-    static QList<Screen> screens;
-    return screens;
-}
-
 QRectF referenceQtRect() {
-    if (!testScreens().isEmpty()) return QRectF(QPointF(0, 0), testScreens().first().frame.size());
     QScreen* primary = QGuiApplication::primaryScreen();
     return primary ? QRectF(primary->geometry()) : QRectF();
 }
@@ -154,7 +148,6 @@ bool pointInRect(const QPointF& p, const QRectF& r) {
 // Screens
 
 QList<Screen> Screen::screens() {
-    if (!testScreens().isEmpty()) return testScreens();
     QList<Screen> list;
     for (QScreen* s : QGuiApplication::screens()) {
         Screen screen;
@@ -171,8 +164,14 @@ Screen Screen::mainScreen() {
     return list.isEmpty() ? Screen{} : list.first();
 }
 
-void Screen::setScreensForTesting(const QList<Screen>& screens) {
-    testScreens() = screens;
+Screen ScreenList::mainScreen() const {
+    const QList<Screen> list = screens();
+    return list.isEmpty() ? Screen{} : list.first();
+}
+
+const ScreenList& ScreenList::system() {
+    static const ScreenList windowSystem;
+    return windowSystem;
 }
 
 QRectF frameFromQtRect(const QRectF& q) {

@@ -70,17 +70,25 @@ inline const QString kURLListDragType = QStringLiteral("text/uri-list");
 
 // One screen: its frame in screen coordinates and whether it is a real display device.
 struct Screen {
-    QScreen* qtScreen = nullptr;  // none for screens given by setScreensForTesting
+    QScreen* qtScreen = nullptr;  // none for a screen the window system did not list (tests)
     QRectF frame;
     bool isDeviceScreen = true;
 
-    // The screens, the main (primary) screen first as the window system lists it.
+    // The window system's screens, the main (primary) screen first.
     static QList<Screen> screens();
-    // The main screen: the primary one.
+    // The window system's main screen: the primary one.
     static Screen mainScreen();
-    // Test hook: screens to answer instead of the real ones (an empty list restores them). The
-    // first one is the main screen and lies at Qt's origin.
-    static void setScreensForTesting(const QList<Screen>& screens);
+};
+
+// The screens a window may be shown on, given to what chooses among them: the window system's
+// (`system()`), or a list of the tests' own.
+class ScreenList {
+  public:
+    virtual ~ScreenList() = default;
+    // The main screen first.
+    virtual QList<Screen> screens() const { return Screen::screens(); }
+    Screen mainScreen() const;
+    static const ScreenList& system();
 };
 
 // Screen coordinates from Qt's global coordinates and back.

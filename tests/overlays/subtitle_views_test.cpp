@@ -73,13 +73,12 @@ class SubtitleViewsTest : public ::testing::Test {
         window.reset();
         movies.clear();
         RunLoop::setManualClock(false);
-        Screen::setScreensForTesting({});
         CNUserDefaults::resetForTesting(nullptr);
     }
     void makeWindow(double width, double height) {
-        Screen::setScreensForTesting({Screen{nullptr, QRectF(0, 0, width, height), true}});
+        screens.list = {Screen{nullptr, QRectF(0, 0, width, height), true}};
         app = std::make_unique<CNAppController>();
-        window = std::make_unique<CNFullScreenWindow>(testing_support::headless());
+        window = std::make_unique<CNFullScreenWindow>(testing_support::headless(), screens);
         window->setFadingInInterval(0);
         app->setWindow(window.get());
         window->show();
@@ -99,6 +98,8 @@ class SubtitleViewsTest : public ::testing::Test {
     }
 
     platform::UserDefaults _store{QString()};
+    // The one screen, of the size each case asks for.
+    testing_support::FakeScreens screens;
     std::unique_ptr<CNAppController> app;
     std::unique_ptr<CNFullScreenWindow> window;
     std::vector<std::unique_ptr<CNMovie>> movies;

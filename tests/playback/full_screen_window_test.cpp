@@ -32,26 +32,26 @@ class FullScreenWindowTest : public ::testing::Test {
     void SetUp() override {
         CNUserDefaults::resetForTesting(&_store);
         defaults()->setBool(false, CNAutoloadSubtitles);
-        Screen::setScreensForTesting({Screen{nullptr, QRectF(0, 0, 1440, 900), true},
-                                      Screen{nullptr, QRectF(1440, 0, 1280, 1024), true},
-                                      Screen{nullptr, QRectF(-800, 0, 800, 600), false}});
         app = std::make_unique<CNAppController>();
     }
     void TearDown() override {
         window.reset();
         app.reset();
         RunLoop::setManualClock(false);
-        Screen::setScreensForTesting({});
         platform::Application::shared()->setDelegate(nullptr);
         CNUserDefaults::resetForTesting(nullptr);
     }
     platform::UserDefaults* defaults() { return CNUserDefaults::standardUserDefaults(); }
     void make(long long screenIndex) {
         defaults()->setInteger(screenIndex, CNMainWindowScreen);
-        window = std::make_unique<CNFullScreenWindow>(testing_support::headless());
+        window = std::make_unique<CNFullScreenWindow>(testing_support::headless(), screens);
     }
 
     platform::UserDefaults _store{QString()};
+    // Two displays side by side, and a screen that is no display.
+    testing_support::FakeScreens screens{{Screen{nullptr, QRectF(0, 0, 1440, 900), true},
+                                          Screen{nullptr, QRectF(1440, 0, 1280, 1024), true},
+                                          Screen{nullptr, QRectF(-800, 0, 800, 600), false}}};
     std::unique_ptr<CNAppController> app;
     std::unique_ptr<CNFullScreenWindow> window;
 };
@@ -99,8 +99,8 @@ TEST_F(FullScreenWindowTest, EightZonesAlongTheEdges) {
 }
 
 TEST_F(FullScreenWindowTest, RestingInAZoneScrollsTheMovie) {
-    Screen::setScreensForTesting({});
-    window = std::make_unique<CNFullScreenWindow>(testing_support::headless());
+    window =
+        std::make_unique<CNFullScreenWindow>(testing_support::headless(), platform::ScreenList::system());
     auto movie = CNMovie::movieWithFilePath(testing_support::mediaPath(QStringLiteral("grey640.mp4")), true);
     defaults()->setInteger(CNMovieView::kSizeDouble, CNDefaultMovieSize);
     window->movieView()->awakeFromNib();
@@ -164,7 +164,7 @@ TEST_F(FullScreenWindowTest, AdoptingAScreenShowsTheWindowThere) {
     make(0);
     window->adoptScreen(static_cast<const Screen*>(nullptr));
     EXPECT_FALSE(window->isOnScreen());
-    const Screen second = Screen::screens().at(1);
+    const Screen second = screens.list.at(1);
     window->adoptScreen(&second);
     EXPECT_EQ(window->frame(), second.frame);
     EXPECT_TRUE(window->isOnScreen());

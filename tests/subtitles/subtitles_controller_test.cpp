@@ -85,7 +85,6 @@ class SubtitlesControllerTest : public ::testing::Test {
         CNUserDefaults::resetForTesting(&_store);
         _store.setBool(false, CNAutoloadSubtitles);
         _store.setBool(false, CNControllerVisible);
-        platform::Screen::setScreensForTesting({platform::Screen{nullptr, QRectF(0, 0, 1280, 800), true}});
         RunLoop::setManualClock(true);
         CNMovie::setSubtitleRegistryForTesting(
             {nullptr, [this](const QString& path, CNMovie* owner) -> CNMovie::SubtitleList {
@@ -93,7 +92,7 @@ class SubtitlesControllerTest : public ::testing::Test {
                  return CNSubtitles::subtitlesWithFilePath(path, owner);
              }});
         app = std::make_unique<CNAppController>();
-        window = std::make_unique<CNFullScreenWindow>(testing_support::headless());
+        window = std::make_unique<CNFullScreenWindow>(testing_support::headless(), screens);
         window->setFadingInInterval(0);
         app->setWindow(window.get());
         window->show();
@@ -110,7 +109,6 @@ class SubtitlesControllerTest : public ::testing::Test {
         movies.clear();
         CNMovie::setSubtitleRegistryForTesting({});
         RunLoop::setManualClock(false);
-        platform::Screen::setScreensForTesting({});
         CNUserDefaults::resetForTesting(nullptr);
     }
     CNSubtitlesController* controller() { return app->subtitles(); }
@@ -156,6 +154,7 @@ class SubtitlesControllerTest : public ::testing::Test {
     }
 
     platform::UserDefaults _store{QString()};
+    testing_support::FakeScreens screens{{platform::Screen{nullptr, QRectF(0, 0, 1280, 800), true}}};
     std::unique_ptr<CNAppController> app;
     std::unique_ptr<CNFullScreenWindow> window;
     std::vector<std::unique_ptr<CNMovie>> movies;

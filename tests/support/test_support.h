@@ -4,6 +4,7 @@
 #include "platform/application.h"
 #include "platform/log.h"
 #include "platform/movie_view_base.h"
+#include "platform/window_layer.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,15 @@ namespace testing_support {
 platform::MovieViewBase::Presentation headless();
 platform::MovieViewBase::Presentation onScreen(
     platform::MovieViewBase::RenderMode renderMode = platform::MovieViewBase::kRenderAutomatic);
+
+// Screens of a test's own, given to the full-screen window instead of the window system's.
+class FakeScreens : public platform::ScreenList {
+  public:
+    FakeScreens() = default;
+    explicit FakeScreens(const QList<platform::Screen>& screens) : list(screens) {}
+    QList<platform::Screen> screens() const override { return list; }
+    QList<platform::Screen> list;
+};
 
 // Path of a fixture under tests/data.
 QString dataPath(const QString& relative);
