@@ -241,7 +241,8 @@ void PictureTest::APausedPictureIsNotDrawnAgainForOverlayChanges() {
     const int32_t from = player->pictureTime();
     const long long droppedBefore = player->droppedFrameCount();
     view->start();
-    testing_support::spinFor(1.0);
+    // Half a second of the movie, however long the machine takes to play it.
+    EXPECT_TRUE(waitUntil([&] { return player->pictureTime() - from >= 500; }, 10));
     view->stop();
     testing_support::spinFor(0.2);
     const int played = view->renderSurface()->renderedFrames() - rendered;
