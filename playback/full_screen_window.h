@@ -6,12 +6,15 @@
 // edges, quits the player on Escape, restarts the cursor-hiding delay on every mouse move, and
 // lets the application terminate once its closing fade-out has ended. Main thread only.
 
+#include "app/live_settings.h"
 #include "overlays/parent_overlay.h"
 #include "platform/movie_view_base.h"
 
 #include <cstdint>
+#include <span>
 
 class CNMovieView;
+class CNPlaybackDelegate;
 class QScreen;
 
 class CNFullScreenWindow : public CNParentOverlay {
@@ -28,6 +31,10 @@ class CNFullScreenWindow : public CNParentOverlay {
     ~CNFullScreenWindow() override;
 
     CNMovieView* movieView() const { return _movieView; }
+    // Where Escape, pointer activity and drops are handed on, for the window and its movie view
+    // (not owned; null: none).
+    CNPlaybackDelegate* delegate() const { return _delegate; }
+    void setDelegate(CNPlaybackDelegate* delegate);
 
     // The scroll direction of the zone with `tag`, 0 when no zone has it.
     int32_t _directionWithTag(int32_t tag) const;
@@ -52,7 +59,9 @@ class CNFullScreenWindow : public CNParentOverlay {
     void adoptScreen(const platform::Screen* screen);
     void adoptScreen(QScreen* screen);
 
+    // Follows the settings of liveSettings() as they change, then those of the overlay.
     bool preferencesChanged(const platform::Notification& notification) override;
+    static QStringList liveSettings();
 
     // Drops on the window around the movie (letterbox bars) are handled like drops on it.
     int draggingEntered(const platform::DraggingInfo& info) override;
@@ -66,6 +75,7 @@ class CNFullScreenWindow : public CNParentOverlay {
     static QRectF chosenScreenFrame(const platform::ScreenList& screens);
 
   private:
+    static std::span<const CNLiveSetting<CNFullScreenWindow>> liveSettingTable();
     int32_t _trLeftBottom = 0;
     int32_t _trLeft = 0;
     int32_t _trLeftTop = 0;
@@ -77,4 +87,5 @@ class CNFullScreenWindow : public CNParentOverlay {
     bool _terminating = false;
     CNMovieView* _movieView = nullptr;
     const platform::ScreenList& _screens;
+    CNPlaybackDelegate* _delegate = nullptr;
 };

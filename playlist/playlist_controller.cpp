@@ -1,9 +1,7 @@
 #include "playlist/playlist_controller.h"
 
-#include "app/app_controller.h"
 #include "app/keys.h"
 #include "app/user_defaults.h"
-#include "control/movie_controller.h"
 #include "platform/localization.h"
 #include "platform/log.h"
 #include "platform/movie_engine.h"
@@ -11,6 +9,7 @@
 #include "platform/run_loop.h"
 #include "playback/movie.h"
 #include "playback/movie_view.h"
+#include "playlist/playlist_host.h"
 #include "playlist/shuffle.h"
 
 #include <QDir>
@@ -20,13 +19,7 @@
 
 namespace {
 
-CNPlaylistController::MovieOpener& movieOpener() {
-    static CNPlaylistController::MovieOpener opener;
-    return opener;
-}
-
 std::unique_ptr<CNMovie> openMovie(const QUrl& url, int* stickyError) {
-    if (movieOpener()) return movieOpener()(url, stickyError);
     // The movie clears the sticky error before it opens, so what is read now is its own.
     auto movie = CNMovie::movieWithURL(url, true);
     *stickyError = static_cast<int16_t>(platform::getMoviesStickyError());
@@ -47,19 +40,16 @@ QString abbreviatedFolder(const QUrl& url) {
     return folder;
 }
 
-CNMovieView* movieView() {
-    return gAppController ? gAppController->movieView() : nullptr;
-}
-
 }  // namespace
 
-void CNPlaylistController::setMovieOpenerForTesting(MovieOpener opener) {
-    movieOpener() = std::move(opener);
+CNMovieView* CNPlaylistController::movieView() const {
+    return _host ? _host->movieView() : nullptr;
 }
 
 // Lifecycle
 
-CNPlaylistController::CNPlaylistController() {
+CNPlaylistController::CNPlaylistController(CNPlaylistHost* host, MovieOpener opener)
+    : _host(host), _openMovie(opener ? std::move(opener) : MovieOpener(openMovie)) {
     auto* defaults = CNUserDefaults::standardUserDefaults();
     _looping = static_cast<int32_t>(defaults->integerForKey(CNPlaylistDefaultLooping));
     _auto_play = defaults->boolForKey(CNPlaylistAutoPlay);
@@ -98,7 +88,7 @@ bool CNPlaylistController::addURLs(const QList<QUrl>& urls, bool replace, bool s
         CN_TRACE(
             QStringLiteral("CNPlaylistController: Adding to playlist movie file: %1").arg(url.toString()));
         int sticky = 0;
-        std::unique_ptr<CNMovie> movie = openMovie(url, &sticky);
+        std::unique_ptr<CNMovie> movie = _openMovie(url, &sticky);
         if (!movie) {
             CN_ERROR(QStringLiteral("CNPlaylistController: QT failed to open movie."));
             if (_reports_error) {
@@ -129,9 +119,7 @@ bool CNPlaylistController::addURLs(const QList<QUrl>& urls, bool replace, bool s
         // URLs have one; a server's path is no folder of this machine.
         const QString folder = abbreviatedFolder(movie->URL());
         if (!folder.isEmpty()) {
-            defaults->setObject(folder, CNSystemVersion() > 0x102F
-                                            ? QStringLiteral("NSNavLastRootDirectory")
-                                            : QStringLiteral("NSDefaultOpenDirectory"));
+            defaults->setObject(folder, QStringLiteral("NSNavLastRootDirectory"));
         }
         added.push_back(std::move(movie));
     }
@@ -165,8 +153,8 @@ bool CNPlaylistController::addURLs(const QList<QUrl>& urls, bool replace, bool s
             if (answer != 1) return false;
         }
         // On a later pass of the loop: never inside the alert that preceded it.
-        platform::RunLoop::performAfterDelay(this, 0, [] {
-            if (gAppController) gAppController->doOpen();
+        platform::RunLoop::performAfterDelay(this, 0, [this] {
+            if (_host) _host->doOpen();
         });
         CN_TRACE(QStringLiteral("CNPlaylistController: Launching File Open panel.\n"));
     }
@@ -360,8 +348,7 @@ void CNPlaylistController::onPlaylistEnd() {
                                    "Terminating app."));
                 _finished = true;
                 // Quitting may release this controller: nothing of it is touched afterwards.
-                if (CNMovieController* controller = gAppController ? gAppController->controller() : nullptr)
-                    controller->performAction(CNMovieController::kCNActionQuit, true);
+                if (_host) _host->quitWithFeedback();
             }
             break;
         case kLoopingAll:
@@ -377,20 +364,33 @@ void CNPlaylistController::onPlaylistEnd() {
 
 // Settings
 
+std::span<const CNLiveSetting<CNPlaylistController>> CNPlaylistController::liveSettingTable() {
+    using P = CNPlaylistController;
+    static const CNLiveSetting<P> table[] = {
+        {&CNPlaylistDefaultArrangement, [](P& p) { p.rearrange(); }},
+        {&CNSortNumerically, [](P& p) { p.rearrange(); }},
+        {&CNSortOnlyFilenames, [](P& p) { p.rearrange(); }},
+        {&CNPlaylistDefaultLooping,
+         [](P& p) {
+             p.setLooping(static_cast<int32_t>(
+                 CNUserDefaults::standardUserDefaults()->integerForKey(CNPlaylistDefaultLooping)));
+         }},
+        {&CNPlaylistAutoPlay,
+         [](P& p) { p._auto_play = CNUserDefaults::standardUserDefaults()->boolForKey(CNPlaylistAutoPlay); }},
+        {&CNPlaylistAutoNext,
+         [](P& p) { p._auto_next = CNUserDefaults::standardUserDefaults()->boolForKey(CNPlaylistAutoNext); }},
+        {&CNPlaylistAutoQuit,
+         [](P& p) { p._auto_quit = CNUserDefaults::standardUserDefaults()->boolForKey(CNPlaylistAutoQuit); }},
+    };
+    return table;
+}
+
+QStringList CNPlaylistController::liveSettings() {
+    return CNLiveSettingKeys(liveSettingTable());
+}
+
 void CNPlaylistController::preferencesChanged(const platform::Notification& n) {
-    auto* defaults = CNUserDefaults::standardUserDefaults();
-    if (n.isObject(CNPlaylistDefaultArrangement) || n.isObject(CNSortNumerically) ||
-        n.isObject(CNSortOnlyFilenames)) {
-        rearrange();
-    } else if (n.isObject(CNPlaylistDefaultLooping)) {
-        setLooping(static_cast<int32_t>(defaults->integerForKey(CNPlaylistDefaultLooping)));
-    } else if (n.isObject(CNPlaylistAutoPlay)) {
-        _auto_play = defaults->boolForKey(CNPlaylistAutoPlay);
-    } else if (n.isObject(CNPlaylistAutoNext)) {
-        _auto_next = defaults->boolForKey(CNPlaylistAutoNext);
-    } else if (n.isObject(CNPlaylistAutoQuit)) {
-        _auto_quit = defaults->boolForKey(CNPlaylistAutoQuit);
-    }
+    CNApplyLiveSetting(liveSettingTable(), *this, n);
 }
 
 // Information texts

@@ -14,6 +14,7 @@
 //
 // The playlist owns its movies. Main thread only.
 
+#include "app/live_settings.h"
 #include "platform/notification_center.h"
 
 #include <QList>
@@ -24,9 +25,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 class CNMovie;
+class CNMovieView;
+class CNPlaylistHost;
 
 class CNPlaylistController {
   public:
@@ -41,8 +45,13 @@ class CNPlaylistController {
     // The sticky error of a movie that opens but holds media that cannot be played.
     static constexpr int kInvalidMediaError = -2008;
 
-    CNPlaylistController();
-    ~CNPlaylistController();
+    // Opens one movie and reads the sticky error after it (a test gives its own).
+    using MovieOpener = std::function<std::unique_ptr<CNMovie>(const QUrl& url, int* stickyError)>;
+
+    // `host` (not owned; null: no movie view, no Open panel, no quit) is the application above
+    // the playlist; an empty `opener` opens movies with CNMovie::movieWithURL.
+    explicit CNPlaylistController(CNPlaylistHost* host, MovieOpener opener = {});
+    virtual ~CNPlaylistController();
     CNPlaylistController(const CNPlaylistController&) = delete;
     CNPlaylistController& operator=(const CNPlaylistController&) = delete;
 
@@ -50,7 +59,7 @@ class CNPlaylistController {
     // movie current and, with `start` and auto play, plays it; an appending batch keeps the
     // current movie. Files that fail are logged and, while errors are reported, shown in an
     // alert; the batch goes on. True when at least one movie was added.
-    bool addURLs(const QList<QUrl>& urls, bool replace, bool start);
+    virtual bool addURLs(const QList<QUrl>& urls, bool replace, bool start);
 
     uint32_t count() const;
     uint32_t index() const { return _index; }
@@ -90,7 +99,12 @@ class CNPlaylistController {
     void onPlaylistEnd();
 
     void movieDidComplete(const platform::Notification& notification);
+    // Follows the settings of liveSettings() as they change.
     void preferencesChanged(const platform::Notification& notification);
+    static QStringList liveSettings();
+    bool autoPlay() const { return _auto_play; }
+    bool autoNext() const { return _auto_next; }
+    bool autoQuit() const { return _auto_quit; }
 
     // "Name.ext (3/7)" for the on-screen display, "None" with an empty list.
     QString currentInfoAsString() const;
@@ -100,15 +114,14 @@ class CNPlaylistController {
     // The list (null until the first batch that yielded a movie).
     const MovieList* movies() const { return _playlist.get(); }
 
-    // Test seam: opens one movie in place of CNMovie::movieWithURL and the sticky error read
-    // after it; an empty function restores the real opening.
-    using MovieOpener = std::function<std::unique_ptr<CNMovie>(const QUrl& url, int* stickyError)>;
-    static void setMovieOpenerForTesting(MovieOpener opener);
-
   private:
+    static std::span<const CNLiveSetting<CNPlaylistController>> liveSettingTable();
+    CNMovieView* movieView() const;
     void startNewList(bool start);
     QString listDescription() const;
 
+    CNPlaylistHost* _host = nullptr;
+    MovieOpener _openMovie;
     std::unique_ptr<MovieList> _playlist;
     uint32_t _index = kNoIndex;
     bool _finished = false;

@@ -5,7 +5,9 @@
 #include "platform/panels.h"
 #include "platform/run_loop.h"
 #include "platform/single_instance.h"
+#include "platform/window_layer.h"
 
+#include "support/recording_playlist.h"
 #include "support/test_support.h"
 
 #include <QFile>
@@ -45,10 +47,10 @@ struct ControllerFixture {
         RunLoop::setManualClock(true);
         gOpenPanelCalls = 0;
         platform::setPanelHooks({cancelledOpenPanel, nullptr});
-        controller = std::make_unique<CNAppController>();
-        controller->setAddURLsHookForTesting([this](const QList<QUrl>& urls, bool replace, bool start) {
-            batches.append({urls, replace, start});
-        });
+        controller = std::make_unique<CNAppController>(
+            testing_support::recordingPlaylist([this](const QList<QUrl>& urls, bool replace, bool start) {
+                batches.append({urls, replace, start});
+            }));
         for (const char* name : {"b.mp4", "a.mkv", "c.avi", "notes.txt"}) {
             const QString path = dir.filePath(QLatin1String(name));
             QFile f(path);
@@ -185,7 +187,7 @@ TEST(AppController, DragsAnswerAndDropLikeTheirSource) {
     url.setUrls({QUrl(QStringLiteral("http://example.org/x.mp4"))});
     QMimeData text;
     text.setText(QStringLiteral("not a file"));
-    using C = CNAppController;
+    namespace C = platform;
     EXPECT_EQ(f.controller->draggingEntered(&text, C::kDragOperationGeneric), C::kDragOperationNone);
     EXPECT_EQ(f.controller->draggingEntered(&files, C::kDragOperationGeneric | C::kDragOperationCopy),
               C::kDragOperationGeneric);

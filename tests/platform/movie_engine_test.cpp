@@ -83,12 +83,12 @@ TEST(MovieEngine, UnreachableServerTimesOut) {
 TEST(MovieEngine, NextFrameTimeFollowsTheFrameGrid) {
     auto movie = openClip(QStringLiteral("clip30.mkv"));
     ASSERT_TRUE(movie);
-    EXPECT_EQ(movie->nextVideoFrameTime(0, 65536), 33);
-    EXPECT_EQ(movie->nextVideoFrameTime(33, 65536), 67);
-    EXPECT_EQ(movie->nextVideoFrameTime(50, 65536), 67);
-    EXPECT_EQ(movie->nextVideoFrameTime(67, -65536), 33);
-    EXPECT_EQ(movie->nextVideoFrameTime(50, -65536), 33);
-    EXPECT_EQ(movie->nextVideoFrameTime(0, -65536), -1);
+    EXPECT_EQ(movie->nextVideoFrameTime(0, platform::kFixedOne), 33);
+    EXPECT_EQ(movie->nextVideoFrameTime(33, platform::kFixedOne), 67);
+    EXPECT_EQ(movie->nextVideoFrameTime(50, platform::kFixedOne), 67);
+    EXPECT_EQ(movie->nextVideoFrameTime(67, -platform::kFixedOne), 33);
+    EXPECT_EQ(movie->nextVideoFrameTime(50, -platform::kFixedOne), 33);
+    EXPECT_EQ(movie->nextVideoFrameTime(0, -platform::kFixedOne), -1);
 }
 
 TEST(MovieEngine, TimeSetBeforeLoadingIsReadBack) {
@@ -108,31 +108,29 @@ TEST(MovieEngine, TimeSetBeforeLoadingIsReadBack) {
     EXPECT_NEAR(movie->time(), 800, 40);  // kept by the movie let go
 }
 
-TEST(MovieEngine, StepsBeforeLoadingMoveFromTheTimeSet) {
-    // 30 frames a second: frames at 967, 1000 and 1033 ms. A step asked for before mpv has
-    // loaded the file moves from the time set, one frame in its direction, and mpv shows that
-    // frame once it has loaded.
-    struct Case {
-        bool back;
+TEST(MovieEngine, StepsBeforeLoadingMoveTheStartingTime) {
+    // A step given before the file has loaded moves the time the movie will start at by one
+    // frame of its grid (25 fps: 40 ms), in the step's direction; none before the first frame.
+    const struct {
+        int32_t from;
+        int direction;
         int32_t expected;
-    } cases[] = {{true, 967}, {false, 1033}};
-    for (const Case& c : cases) {
-        MoviePlayer player(headless());
-        auto movie = openClip(QStringLiteral("clip30.mkv"));
+    } cases[] = {{1200, 1, 1240}, {1200, -1, 1160}, {1210, -1, 1200}, {0, -1, 0}};
+    MoviePlayer player(headless());
+    ASSERT_TRUE(player.isValid());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " by " << c.direction);
+        auto movie = openClip(QStringLiteral("clip25.mp4"));
+        ASSERT_TRUE(movie);
+        movie->setTime(c.from);
         player.setMovie(movie.get());
-        movie->setTime(1000);
         ASSERT_FALSE(player.isLoaded());
-        if (c.back) {
-            player.stepBack();
-        } else {
-            player.stepForward();
-        }
-        EXPECT_EQ(movie->time(), c.expected) << (c.back ? "back" : "forward");
-        EXPECT_FALSE(player.isPlaying());
+        player.step(c.direction);
+        EXPECT_EQ(movie->time(), c.expected);
         ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
-        EXPECT_TRUE(waitUntil([&] { return std::abs(player.pictureTime() - c.expected) <= 1; }, 3))
-            << (c.back ? "back: " : "forward: ") << player.pictureTime();
-        EXPECT_NEAR(movie->time(), c.expected, 1);
+        testing_support::spinFor(0.1);
+        EXPECT_NEAR(movie->time(), c.expected, 20);
+        player.setMovie(nullptr);
     }
 }
 

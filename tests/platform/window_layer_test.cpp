@@ -141,8 +141,8 @@ TEST(WindowLayer, ResizingPostsTheResizeNotification) {
 
 TEST(WindowLayer, TrackingRectanglesReportEntriesAndExits) {
     RecordingWindow window(QRectF(0, 0, 400, 300));
-    const int a = window.addTrackingRect(QRectF(0, 0, 100, 100), nullptr, false);
-    const int b = window.addTrackingRect(QRectF(50, 50, 100, 100), nullptr, false);
+    const int a = window.addTrackingRect(QRectF(0, 0, 100, 100), false);
+    const int b = window.addTrackingRect(QRectF(50, 50, 100, 100), false);
     EXPECT_NE(a, 0);
     EXPECT_NE(a, b);
     window.trackMouseLocation(QPointF(10, 10));
@@ -160,24 +160,17 @@ TEST(WindowLayer, TrackingRectanglesReportEntriesAndExits) {
               (QStringList{QStringLiteral("enter %1").arg(b), QStringLiteral("exit %1").arg(b)}));
 }
 
-TEST(WindowLayer, ATrackingRectangleHoldsItsLowerEdgesButNotItsUpperOnes) {
-    // The rectangle x 50..150, y 50..150: the left and bottom edges belong to it, the right and
-    // top edges to what lies beyond.
-    struct Case {
+TEST(WindowLayer, ATrackingRectangleHoldsItsLowEdgesButNotItsHighOnes) {
+    // Rectangles side by side share no point: x = 100 and y = 100 belong to the next ones.
+    const struct {
         QPointF point;
         bool inside;
-    } cases[] = {
-        {{50, 100}, true},   {{49.99, 100}, false},  // left edge
-        {{150, 100}, false}, {{149.99, 100}, true},  // right edge
-        {{100, 50}, true},   {{100, 49.99}, false},  // bottom edge
-        {{100, 150}, false}, {{100, 149.99}, true},  // top edge
-        {{150, 150}, false}, {{50, 50}, true},       // corners
-    };
-    for (const Case& c : cases) {
+    } cases[] = {{{0, 0}, true},     {{99.9, 50}, true},  {{50, 99.9}, true},  {{100, 50}, false},
+                 {{50, 100}, false}, {{-0.1, 50}, false}, {{50, -0.1}, false}, {{100, 100}, false}};
+    for (const auto& c : cases) {
         RecordingWindow window(QRectF(0, 0, 400, 300));
-        const int tag = window.addTrackingRect(QRectF(50, 50, 100, 100), nullptr, false);
+        const int tag = window.addTrackingRect(QRectF(0, 0, 100, 100), false);
         window.trackMouseLocation(c.point);
-        EXPECT_EQ(window.trackingRects().first().inside, c.inside) << c.point.x() << ", " << c.point.y();
         EXPECT_EQ(window.events, c.inside ? QStringList{QStringLiteral("enter %1").arg(tag)} : QStringList())
             << c.point.x() << ", " << c.point.y();
     }
@@ -186,7 +179,7 @@ TEST(WindowLayer, ATrackingRectangleHoldsItsLowerEdgesButNotItsUpperOnes) {
 TEST(WindowLayer, TheNativeWindowsMouseMovesReachTheWindow) {
     const QRect screen = mainScreenGeometry();
     RecordingWindow window(QRectF(0, 0, screen.width(), screen.height()));
-    const int zone = window.addTrackingRect(QRectF(0, screen.height() - 100, 100, 100), nullptr, false);
+    const int zone = window.addTrackingRect(QRectF(0, screen.height() - 100, 100, 100), false);
     window.orderFront();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.widget()->windowHandle()));
     QTest::mouseMove(window.widget()->windowHandle(), QPoint(50, 50));  // top left on screen

@@ -66,7 +66,6 @@ void PlaylistFixture::TearDown() {
     _observers.removeAll();
     platform::Application::shared()->setDelegate(_app.get());
     _app.reset();
-    CNPlaylistController::setMovieOpenerForTesting({});
     platform::setPanelHooks({});
     platform::RunLoop::setManualClock(false);
     CNUserDefaults::resetForTesting(nullptr);
