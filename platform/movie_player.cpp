@@ -1,6 +1,7 @@
 #include "platform/movie_player.h"
 
 #include "platform/log.h"
+#include "platform/movie_player_tracks.h"
 #include "platform/run_loop.h"
 
 #include <QDir>
@@ -55,7 +56,8 @@ bool probeAudioDevice() {
 bool MoviePlayer::audioDeviceAvailable() {
     static const bool available = [] {
         const bool found = probeAudioDevice();
-        if (!found) log(QStringLiteral("ERROR: MoviePlayer: no audio device; movies play without sound."));
+        // Said once, tracing or not; playing without sound is no error of the movie.
+        if (!found) logAlways(QStringLiteral("MoviePlayer: no audio device; movies play without sound."));
         return found;
     }();
     return available;
@@ -574,11 +576,15 @@ void MoviePlayer::handleEvent(mpv_event* event) {
         }
         case MPV_EVENT_LOG_MESSAGE: {
             auto* msg = static_cast<mpv_event_log_message*>(event->data);
-            const QString text =
-                QStringLiteral("mpv[%1]: %2")
-                    .arg(QString::fromUtf8(msg->prefix), QString::fromUtf8(msg->text).trimmed());
-            // mpv sends its warnings and worse (requested at creation). Warnings are trace lines.
-            if (msg->log_level <= MPV_LOG_LEVEL_ERROR) {
+            const QString prefix = QString::fromUtf8(msg->prefix);
+            const QString message = QString::fromUtf8(msg->text).trimmed();
+            const QString text = QStringLiteral("mpv[%1]: %2").arg(prefix, message);
+            // mpv sends its warnings and worse (requested at creation). Warnings are trace lines,
+            // and so are the failures expected while mpv tries the hardware decoders and the
+            // complaints of the null audio output that stands in for a missing audio device.
+            if (MoviePlayerTracks::isHardwareDecoderProbeMessage(prefix, message) || prefix == u"ao/null") {
+                CN_TRACE(QStringLiteral("MoviePlayer: ") + text);
+            } else if (msg->log_level <= MPV_LOG_LEVEL_ERROR) {
                 log(QStringLiteral("ERROR: MoviePlayer: ") + text);
             } else {
                 CN_TRACE(QStringLiteral("WARNING: MoviePlayer: ") + text);

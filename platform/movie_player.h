@@ -49,13 +49,16 @@ class MoviePlayer : public QObject {
     ~MoviePlayer() override;
 
     // Whether the session has anywhere to play sound (probed once). Without it players made with
-    // mpv's default audio output play without sound, and the first probe says so in one line.
+    // mpv's default audio output play without sound (mpv's null output), and the first probe
+    // says so in one line, written whether tracing or not.
     static bool audioDeviceAvailable();
 
     // False when libmpv could not be started (logged); every call is then harmless.
     bool isValid() const { return _mpv != nullptr; }
-    // The mpv core, shared with the render contexts made for it (mpv_handles.h).
+    // The mpv core, shared with the render contexts made for it (mpv_handles.h), and the same
+    // core unowned, for calls on it.
     const MpvCore& mpvCore() const { return _mpv; }
+    mpv_handle* mpvHandle() const { return _mpv.get(); }
 
     // Shows `movie` (or nothing). The movie let go keeps its time.
     void setMovie(MovieHandle* movie);

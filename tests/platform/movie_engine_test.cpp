@@ -226,5 +226,5 @@ TEST(MovieEngine, WithoutAnAudioDeviceTheLogSaysSoOnce) {
         ASSERT_TRUE(waitUntil([&] { return !player.isPlaying(); }, 10));
     }
     EXPECT_EQ(log.lines(),
-              QStringList{QStringLiteral("ERROR: MoviePlayer: no audio device; movies play without sound.")});
+              QStringList{QStringLiteral("MoviePlayer: no audio device; movies play without sound.")});
 }
