@@ -129,8 +129,9 @@ CNAppController::~CNAppController() {
     }
 }
 
-void CNAppController::loadMainInterface() {
-    setWindow(new CNFullScreenWindow);
+void CNAppController::loadMainInterface(const platform::MovieViewBase::Presentation& presentation,
+                                        const platform::ScreenList& screens) {
+    setWindow(new CNFullScreenWindow(presentation, screens));
     _ownsWindow = true;
     _movieMenu = new QMenu(CNLocalizedString("Movie"));
     struct SizeItem {

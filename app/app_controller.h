@@ -11,6 +11,7 @@
 #include "control/movie_controller_host.h"
 #include "overlays/osd_information_source.h"
 #include "platform/application.h"
+#include "platform/movie_view_base.h"
 #include "platform/notification_center.h"
 #include "playback/playback_delegate.h"
 #include "playlist/playlist_host.h"
@@ -63,8 +64,11 @@ class CNAppController : public platform::ApplicationDelegate,
     CNAppController& operator=(const CNAppController&) = delete;
 
     // The main interface: the full-screen window with the movie view inside, the help panel and
-    // the menus. Created by main() (tests may leave it out and give their own window).
-    void loadMainInterface();
+    // the menus. Created by main() (tests may leave it out and give their own window, or choose
+    // how the movie view shows its picture).
+    // `screens` (the window system's by default) must outlive the window.
+    void loadMainInterface(const platform::MovieViewBase::Presentation& presentation = {},
+                           const platform::ScreenList& screens = platform::ScreenList::system());
     void setWindow(CNFullScreenWindow* window);
 
     // Class operations.

@@ -149,8 +149,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setQuitOnLastWindowClosed(false);
-    if (software) platform::MovieViewBase::setRenderMode(platform::MovieViewBase::kRenderSoftware);
-    if (opengl) platform::MovieViewBase::setRenderMode(platform::MovieViewBase::kRenderOpenGL);
+    platform::MovieViewBase::Presentation presentation;
+    if (software) presentation.renderMode = platform::MovieViewBase::kRenderSoftware;
+    if (opengl) presentation.renderMode = platform::MovieViewBase::kRenderOpenGL;
 
     // A player that has run before: no first-start questions, no donation prompt, no version
     // check at launch (the settings live in the benchmark's scratch folder).
@@ -167,7 +168,7 @@ int main(int argc, char** argv) {
         return std::make_unique<BatchPlaylist>(host,
                                                [&openBatch](const QList<QUrl>& urls) { openBatch(urls); });
     });
-    controller.loadMainInterface();
+    controller.loadMainInterface(presentation);
     CNMovieView* view = controller.movieView();
     std::unique_ptr<CNMovie> movie;
     std::unique_ptr<TimeOverlay> overlay;

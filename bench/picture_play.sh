@@ -3,8 +3,7 @@
 # screen by the player (bench_picture_play: the full-screen window with its fades, the movie view
 # and a styled text overlay standing in for the on-screen display) and by mpv, in one run:
 # - the player drawing with OpenGL (Mesa's llvmpipe under Xvfb) through libmpv's render API,
-#   its window presented by its own compositor (CINELLE_GL_COMPOSE=0 in the environment measures
-#   Qt's widget composition instead), against mpv with the same class of renderer (--vo=gpu
+#   its window presented by its own compositor, against mpv with the same class of renderer (--vo=gpu
 #   --gpu-sw=yes): CPU times (user + system), their ratio (target: at most 1.2) and the frames
 #   each dropped;
 # - the player as it chooses by itself (libmpv's software renderer where OpenGL is drawn in

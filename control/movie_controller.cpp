@@ -315,10 +315,11 @@ void CNMovieController::_prevNext(int32_t direction, bool feedback) {
 
 void CNMovieController::_switchScreen(int32_t direction, bool feedback) {
     if (direction != 1 && direction != -1) return;
-    const QList<platform::Screen> screens = platform::Screen::screens();
+    CNFullScreenWindow* window = _host ? _host->window() : nullptr;
+    const QList<platform::Screen> screens =
+        (window ? window->screens() : platform::ScreenList::system()).screens();
     const qsizetype count = screens.size();
     if (count < 2 || !_host) return;
-    CNFullScreenWindow* window = _host->window();
     const qsizetype start = indexOfWindowScreen(screens, window);
     qsizetype i = start;
     for (;;) {

@@ -9,14 +9,11 @@
 #include <QMetaObject>
 #include <QOpenGLContext>
 
-#include <mpv/render.h>
-#include <mpv/render_gl.h>
-
 namespace platform {
 
 ComposedRenderSurface::ComposedRenderSurface(QWidget* parent, MoviePlayer* player,
                                              std::function<void()> failed)
-    : QWidget(parent), _player(player), _failed(std::move(failed)) {
+    : QWidget(parent), RenderSurface(player), _failed(std::move(failed)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
@@ -74,25 +71,16 @@ QList<QWidget*> ComposedRenderSurface::partsAbove() const {
 }
 
 void ComposedRenderSurface::createContext() {
-    if (_ctx || !_player->mpvHandle()) return;
-    _ctx = createOpenGLRenderContext(_player->mpvHandle());
-    if (!_ctx) {
+    if (hasRenderContext() || !_player->mpvCore()) return;
+    MpvRenderContext context = createOpenGLRenderContext(_player->mpvCore());
+    if (!context) {
         // The owner replaces this surface: not from inside the compositor's paint.
         if (_failed)
             QMetaObject::invokeMethod(parentWidget() ? static_cast<QObject*>(parentWidget()) : this, _failed,
                                       Qt::QueuedConnection);
         return;
     }
-    mpv_render_context_set_update_callback(_ctx, &ComposedRenderSurface::onUpdate, this);
-    _player->setRenderContextReady(true);
-}
-
-void ComposedRenderSurface::freeContext() {
-    if (!_ctx) return;
-    mpv_render_context_set_update_callback(_ctx, nullptr, nullptr);
-    mpv_render_context_free(_ctx);
-    _ctx = nullptr;
-    _player->setRenderContextReady(false);
+    adoptContext(std::move(context), this);
 }
 
 void ComposedRenderSurface::compositorGone() {
@@ -100,27 +88,13 @@ void ComposedRenderSurface::compositorGone() {
 }
 
 void ComposedRenderSurface::render(unsigned fbo, int width, int height) {
-    if (!_ctx) return;
-    renderOpenGLFrame(_ctx, static_cast<int>(fbo), width, height);
+    if (!hasRenderContext()) return;
+    renderOpenGLFrame(context(), static_cast<int>(fbo), width, height);
     ++_renderedFrames;
 }
 
-void ComposedRenderSurface::onUpdate(void* data) {
-    // Any thread: one queued call at a time.
-    auto* self = static_cast<ComposedRenderSurface*>(data);
-    if (!self->_updatePending.exchange(true))
-        QMetaObject::invokeMethod(
-            self, [self] { self->processUpdate(); }, Qt::QueuedConnection);
-}
-
-void ComposedRenderSurface::processUpdate() {
-    _updatePending = false;
-    if (!_ctx) return;
-    if (mpv_render_context_update(_ctx) & MPV_RENDER_UPDATE_FRAME) {
-        if (_compositor) _compositor->movieFrameDue();
-    } else {
-        ++_idleUpdates;
-    }
+void ComposedRenderSurface::frameDue() {
+    if (_compositor) _compositor->movieFrameDue();
 }
 
 }  // namespace platform

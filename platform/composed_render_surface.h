@@ -1,11 +1,10 @@
 #pragma once
-// The OpenGL surface of a movie view whose window is presented by its GLCompositor: a plain,
+// The OpenGL surface of a movie view, whose window is presented by its GLCompositor: a plain,
 // unpainted widget that holds the picture's place (its geometry is where the compositor copies
 // the picture) and the render context mpv draws with, in the compositor's OpenGL context. The
-// compositor creates and frees the render context with that context current; mpv's update
-// callback marks a new frame due there, so that it is rendered once, into the compositor's kept
-// framebuffer object, whatever else is composed over it. Main thread only (mpv's callback
-// excepted, which only posts a queued call).
+// compositor creates and frees the render context with that context current; a new frame from
+// mpv is marked due there, so that it is rendered once, into the compositor's kept framebuffer
+// object, whatever else is composed over it. Main thread only.
 
 #include "platform/gl_compositor.h"
 #include "platform/movie_render_surface.h"
@@ -13,10 +12,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <atomic>
 #include <functional>
-
-struct mpv_render_context;
 
 namespace platform {
 
@@ -30,7 +26,6 @@ class ComposedRenderSurface : public QWidget, public RenderSurface {
 
     QWidget* widget() override { return this; }
     Kind kind() const override { return kOpenGL; }
-    bool hasRenderContext() const override { return _ctx != nullptr; }
 
     // The compositor presenting the picture, or none while the view is in no window.
     GLCompositor* compositor() const { return _compositor; }
@@ -50,18 +45,12 @@ class ComposedRenderSurface : public QWidget, public RenderSurface {
     friend class GLCompositor;
     // With the compositor's OpenGL context current.
     void createContext();
-    void freeContext();
     void render(unsigned fbo, int width, int height);
     void compositorGone();
+    void frameDue() override;
 
-    static void onUpdate(void* data);
-    void processUpdate();
-
-    MoviePlayer* _player;
     std::function<void()> _failed;
     QPointer<GLCompositor> _compositor;
-    mpv_render_context* _ctx = nullptr;
-    std::atomic<bool> _updatePending{false};
 };
 
 }  // namespace platform

@@ -181,7 +181,8 @@ void UserDefaults::setInteger(long long value, const QString& key) {
     setObject(QVariant::fromValue<qint64>(value), key);
 }
 void UserDefaults::setFloat(float value, const QString& key) {
-    setObject(static_cast<double>(value), key);
+    // Kept as the shortest decimal of the float: 0.9f is stored and written as 0.9.
+    setObject(QVariant(value), key);
 }
 void UserDefaults::setDouble(double value, const QString& key) {
     setObject(value, key);

@@ -12,8 +12,6 @@
 #include <QOpenGLShaderProgram>
 #include <QWidget>
 
-#include <cstdlib>
-
 #ifndef GL_BGRA
 #define GL_BGRA 0x80E1
 #endif
@@ -52,14 +50,6 @@ void main() {
 )";
 
 }  // namespace
-
-bool GLCompositor::enabled() {
-    static const bool on = [] {
-        const char* value = std::getenv("CINELLE_GL_COMPOSE");
-        return !value || value[0] != '0';
-    }();
-    return on;
-}
 
 GLCompositor* GLCompositor::forTopLevel(QWidget* topLevel, bool create) {
     if (!topLevel) return nullptr;

@@ -37,9 +37,6 @@ class ComposedRenderSurface;
 
 class GLCompositor : public QOpenGLWindow, protected QOpenGLFunctions {
   public:
-    // Whether OpenGL pictures are composed this way: yes, unless "CINELLE_GL_COMPOSE" is "0" in
-    // the environment (Qt's own composition of an OpenGL widget, for comparing).
-    static bool enabled();
     // The compositor of top-level widget `topLevel`, made on first request when `create`.
     static GLCompositor* forTopLevel(QWidget* topLevel, bool create);
 

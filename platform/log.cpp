@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <mutex>
 
-bool gTracingEnabled = false;
+std::atomic<bool> gTracingEnabled{false};
 
 namespace platform {
 namespace {
@@ -34,7 +34,9 @@ void writeLine(const QString& line) {
             openlog("cinelle", LOG_PID, LOG_USER);
             gSyslogOpened = true;
         }
-        const int priority = bytes.startsWith("ERROR: ") ? LOG_ERR : LOG_DEBUG;
+        const int priority = bytes.startsWith("ERROR: ")     ? LOG_ERR
+                             : bytes.startsWith("WARNING: ") ? LOG_WARNING
+                                                             : LOG_DEBUG;
         syslog(priority, "%s", bytes.constData());
     }
     if (sink()) sink()(line);

@@ -6,10 +6,12 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
-// Process-wide copy of the "CNEnableTrace" setting.
-extern bool gTracingEnabled;
+// Process-wide copy of the "CNEnableTrace" setting: written on the main thread, read by every
+// thread that logs (the subtitle loader, libav's and mpv's callbacks).
+extern std::atomic<bool> gTracingEnabled;
 
 namespace platform {
 

@@ -4,7 +4,9 @@
 #include "platform/movie_player_tracks.h"
 #include "platform/run_loop.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 
 #include <clocale>
@@ -30,18 +32,47 @@ QByteArray mpvLocation(const QUrl& url) {
     return url.isLocalFile() ? QFile::encodeName(url.toLocalFile()) : url.toEncoded();
 }
 
+// Whether the session has anywhere to play sound: a sound server (PulseAudio, PipeWire, JACK),
+// an ALSA playback device, or an ALSA configuration that may name one elsewhere. Without any,
+// each audio output mpv tries fails with a screenful of lines from mpv and the sound libraries.
+bool probeAudioDevice() {
+    for (const char* name : {"PULSE_SERVER", "JACK_DEFAULT_SERVER"}) {
+        if (!qEnvironmentVariableIsEmpty(name)) return true;
+    }
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty()) {
+        for (const char* socket : {"/pulse/native", "/pipewire-0"}) {
+            if (QFileInfo::exists(runtime + QLatin1String(socket))) return true;
+        }
+    }
+    if (!QDir(QStringLiteral("/dev/snd")).entryList({QStringLiteral("pcmC*D*p")}, QDir::System).isEmpty())
+        return true;
+    return QFileInfo::exists(QDir::homePath() + QStringLiteral("/.asoundrc")) ||
+           QFileInfo::exists(QStringLiteral("/etc/asound.conf"));
+}
+
 }  // namespace
+
+bool MoviePlayer::audioDeviceAvailable() {
+    static const bool available = [] {
+        const bool found = probeAudioDevice();
+        // Said once, tracing or not; playing without sound is no error of the movie.
+        if (!found) logAlways(QStringLiteral("MoviePlayer: no audio device; movies play without sound."));
+        return found;
+    }();
+    return available;
+}
 
 MoviePlayer::MoviePlayer(const Options& options) {
     // libmpv refuses to start unless numbers are formatted in the C locale.
     std::setlocale(LC_NUMERIC, "C");
-    _mpv = mpv_create();
+    _mpv = createMpvCore();
     if (!_mpv) {
         log(QStringLiteral("ERROR: MoviePlayer: mpv_create() failed; movies cannot be played."));
         return;
     }
     auto opt = [this](const char* name, const QByteArray& value) {
-        const int err = mpv_set_option_string(_mpv, name, value.constData());
+        const int err = mpv_set_option_string(_mpv.get(), name, value.constData());
         if (err < 0) {
             log(QStringLiteral("ERROR: MoviePlayer: option %1=%2 refused: %3")
                     .arg(QLatin1String(name), QString::fromUtf8(value),
@@ -51,7 +82,11 @@ MoviePlayer::MoviePlayer(const Options& options) {
     opt("vo", options.videoOutput.toUtf8());
     _needsRenderContext = options.videoOutput == QLatin1String("libmpv");
     _renderReady = !_needsRenderContext;
-    if (!options.audioOutput.isEmpty()) opt("ao", options.audioOutput.toUtf8());
+    if (!options.audioOutput.isEmpty()) {
+        opt("ao", options.audioOutput.toUtf8());
+    } else if (!audioDeviceAvailable()) {
+        opt("ao", "null");
+    }
     opt("idle", "yes");
     opt("keep-open", "yes");
     opt("pause", "yes");
@@ -68,18 +103,17 @@ MoviePlayer::MoviePlayer(const Options& options) {
     opt("volume-max", "1000");
     opt("network-timeout", "10");
     opt("hr-seek-framedrop", "yes");
-    if (mpv_initialize(_mpv) < 0) {
+    if (mpv_initialize(_mpv.get()) < 0) {
         log(QStringLiteral("ERROR: MoviePlayer: mpv_initialize() failed; movies cannot be played."));
-        mpv_terminate_destroy(_mpv);
-        _mpv = nullptr;
+        _mpv.reset();
         return;
     }
-    mpv_request_log_messages(_mpv, "warn");
-    mpv_observe_property(_mpv, 1, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(_mpv, 2, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(_mpv, 3, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_request_log_messages(_mpv.get(), "warn");
+    mpv_observe_property(_mpv.get(), 1, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(_mpv.get(), 2, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(_mpv.get(), 3, "eof-reached", MPV_FORMAT_FLAG);
     mpv_set_wakeup_callback(
-        _mpv,
+        _mpv.get(),
         [](void* ctx) {
             auto* self = static_cast<MoviePlayer*>(ctx);
             if (!self->_wakeupPending.exchange(true))
@@ -94,17 +128,16 @@ MoviePlayer::~MoviePlayer() {
         _movie->_storedTime = currentTime();
         _movie->_player = nullptr;
     }
-    if (_mpv) {
-        mpv_set_wakeup_callback(_mpv, nullptr, nullptr);
-        mpv_terminate_destroy(_mpv);
-    }
+    // The core is destroyed now, or with the last render context still drawing for it.
+    if (_mpv) mpv_set_wakeup_callback(_mpv.get(), nullptr, nullptr);
+    _mpv.reset();
 }
 
 void MoviePlayer::command(std::initializer_list<const char*> args, uint64_t replyId) {
     if (!_mpv) return;
     std::vector<const char*> argv(args);
     argv.push_back(nullptr);
-    const int err = mpv_command_async(_mpv, replyId, argv.data());
+    const int err = mpv_command_async(_mpv.get(), replyId, argv.data());
     if (err < 0) {
         log(QStringLiteral("ERROR: MoviePlayer: command %1 failed: %2")
                 .arg(QLatin1String(argv[0]), QString::fromUtf8(mpv_error_string(err))));
@@ -114,12 +147,12 @@ void MoviePlayer::command(std::initializer_list<const char*> args, uint64_t repl
 void MoviePlayer::setFlag(const char* name, bool value) {
     if (!_mpv) return;
     int flag = value ? 1 : 0;
-    mpv_set_property_async(_mpv, 0, name, MPV_FORMAT_FLAG, &flag);
+    mpv_set_property_async(_mpv.get(), 0, name, MPV_FORMAT_FLAG, &flag);
 }
 
 void MoviePlayer::setDouble(const char* name, double value) {
     if (!_mpv) return;
-    mpv_set_property_async(_mpv, 0, name, MPV_FORMAT_DOUBLE, &value);
+    mpv_set_property_async(_mpv.get(), 0, name, MPV_FORMAT_DOUBLE, &value);
 }
 
 void MoviePlayer::setMovie(MovieHandle* movie) {
@@ -224,7 +257,7 @@ long long MoviePlayer::droppedFrameCount() const {
     long long total = 0;
     for (const char* name : {"frame-drop-count", "decoder-frame-drop-count"}) {
         int64_t count = 0;
-        if (mpv_get_property(_mpv, name, MPV_FORMAT_INT64, &count) >= 0) total += count;
+        if (mpv_get_property(_mpv.get(), name, MPV_FORMAT_INT64, &count) >= 0) total += count;
     }
     return total;
 }
@@ -446,7 +479,7 @@ void MoviePlayer::drainEvents() {
     _wakeupPending = false;
     if (!_mpv) return;
     for (;;) {
-        mpv_event* event = mpv_wait_event(_mpv, 0);
+        mpv_event* event = mpv_wait_event(_mpv.get(), 0);
         if (!event || event->event_id == MPV_EVENT_NONE) break;
         handleEvent(event);
     }
@@ -546,11 +579,15 @@ void MoviePlayer::handleEvent(mpv_event* event) {
             const QString prefix = QString::fromUtf8(msg->prefix);
             const QString message = QString::fromUtf8(msg->text).trimmed();
             const QString text = QStringLiteral("mpv[%1]: %2").arg(prefix, message);
-            if (msg->log_level <= MPV_LOG_LEVEL_ERROR &&
-                !MoviePlayerTracks::isHardwareDecoderProbeMessage(prefix, message)) {
+            // mpv sends its warnings and worse (requested at creation). Warnings are trace lines,
+            // and so are the failures expected while mpv tries the hardware decoders and the
+            // complaints of the null audio output that stands in for a missing audio device.
+            if (MoviePlayerTracks::isHardwareDecoderProbeMessage(prefix, message) || prefix == u"ao/null") {
+                CN_TRACE(QStringLiteral("MoviePlayer: ") + text);
+            } else if (msg->log_level <= MPV_LOG_LEVEL_ERROR) {
                 log(QStringLiteral("ERROR: MoviePlayer: ") + text);
             } else {
-                CN_TRACE(QStringLiteral("MoviePlayer: ") + text);
+                CN_TRACE(QStringLiteral("WARNING: MoviePlayer: ") + text);
             }
             break;
         }

@@ -16,6 +16,7 @@
 // exists; the movie view says when one does (setRenderContextReady), and files wait for it.
 
 #include "platform/movie_engine.h"
+#include "platform/mpv_handles.h"
 
 #include <QObject>
 #include <QString>
@@ -24,7 +25,6 @@
 #include <memory>
 #include <optional>
 
-struct mpv_handle;
 struct mpv_event;
 
 namespace platform {
@@ -48,9 +48,17 @@ class MoviePlayer : public QObject {
     MoviePlayer() : MoviePlayer(Options()) {}
     ~MoviePlayer() override;
 
+    // Whether the session has anywhere to play sound (probed once). Without it players made with
+    // mpv's default audio output play without sound (mpv's null output), and the first probe
+    // says so in one line, written whether tracing or not.
+    static bool audioDeviceAvailable();
+
     // False when libmpv could not be started (logged); every call is then harmless.
     bool isValid() const { return _mpv != nullptr; }
-    mpv_handle* mpvHandle() const { return _mpv; }
+    // The mpv core, shared with the render contexts made for it (mpv_handles.h), and the same
+    // core unowned, for calls on it.
+    const MpvCore& mpvCore() const { return _mpv; }
+    mpv_handle* mpvHandle() const { return _mpv.get(); }
 
     // Shows `movie` (or nothing). The movie let go keeps its time.
     void setMovie(MovieHandle* movie);
@@ -124,7 +132,7 @@ class MoviePlayer : public QObject {
     void loadCurrentMovie();
     int32_t currentTime() const;
 
-    mpv_handle* _mpv = nullptr;
+    MpvCore _mpv;
     MovieHandle* _movie = nullptr;
     bool _needsRenderContext = false;
     bool _renderReady = true;

@@ -1,14 +1,13 @@
 #include "platform/movie_render_surface.h"
 
+#include "platform/composed_render_surface.h"
 #include "platform/log.h"
 #include "platform/movie_player.h"
-#include "platform/mpv_gl_render.h"
 
 #include <QMetaObject>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-#include <QOpenGLWidget>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QWidget>
@@ -21,134 +20,70 @@
 #include <mpv/render_gl.h>
 
 namespace platform {
+
+RenderSurface::~RenderSurface() {
+    freeContext();
+}
+
+void RenderSurface::adoptContext(MpvRenderContext context, QObject* receiver) {
+    freeContext();
+    if (!context) return;
+    _context = std::move(context);
+    _receiver = receiver;
+    mpv_render_context_set_update_callback(_context.get(), &RenderSurface::onUpdate, this);
+    _player->setRenderContextReady(true);
+}
+
+void RenderSurface::freeContext() {
+    if (!_context) return;
+    _context.reset();
+    _player->setRenderContextReady(false);
+}
+
+void RenderSurface::onUpdate(void* data) {
+    // Any thread: one queued call at a time.
+    auto* self = static_cast<RenderSurface*>(data);
+    if (!self->_updatePending.exchange(true))
+        QMetaObject::invokeMethod(
+            self->_receiver, [self] { self->processUpdate(); }, Qt::QueuedConnection);
+}
+
+void RenderSurface::processUpdate() {
+    _updatePending = false;
+    if (!_context) return;
+    if (mpv_render_context_update(_context.get()) & MPV_RENDER_UPDATE_FRAME) {
+        frameDue();
+    } else {
+        ++_idleUpdates;
+    }
+}
+
 namespace {
-
-// Drawn on a QOpenGLWidget: mpv renders straight into the widget's framebuffer object, which
-// Qt then composes with the widgets above it. That composition draws two full-window passes per
-// frame (the widget's texture, then the window's raster layer blended over it). On a graphics
-// processor they are cheap; drawn by a software rasterizer they cost about three quarters of what
-// mpv's own frame costs, which is why the automatic mode does not pick this surface there.
-class GLRenderSurface : public QOpenGLWidget, public RenderSurface {
-  public:
-    GLRenderSurface(QWidget* parent, MoviePlayer* player, std::function<void()> failed)
-        : QOpenGLWidget(parent), _player(player), _failed(std::move(failed)) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFocusPolicy(Qt::NoFocus);
-        setUpdateBehavior(QOpenGLWidget::NoPartialUpdate);
-    }
-    ~GLRenderSurface() override {
-        if (_ctx) {
-            makeCurrent();
-            freeContext();
-            doneCurrent();
-        }
-    }
-
-    QWidget* widget() override { return this; }
-    Kind kind() const override { return kOpenGL; }
-    bool hasRenderContext() const override { return _ctx != nullptr; }
-
-  protected:
-    void initializeGL() override {
-        // The context goes when the widget moves to another window; mpv's goes first.
-        connect(
-            context(), &QOpenGLContext::aboutToBeDestroyed, this,
-            [this] {
-                makeCurrent();
-                freeContext();
-                doneCurrent();
-            },
-            Qt::DirectConnection);
-        if (!_player->mpvHandle()) return;
-        _ctx = createOpenGLRenderContext(_player->mpvHandle());
-        if (!_ctx) {
-            // The owner replaces this surface: not from inside its own paint.
-            if (_failed)
-                QMetaObject::invokeMethod(parentWidget() ? static_cast<QObject*>(parentWidget()) : this,
-                                          _failed, Qt::QueuedConnection);
-            return;
-        }
-        mpv_render_context_set_update_callback(_ctx, &GLRenderSurface::onUpdate, this);
-        _player->setRenderContextReady(true);
-    }
-
-    void paintGL() override {
-        if (!_ctx) {
-            QOpenGLFunctions* f = context()->functions();
-            f->glClearColor(0, 0, 0, 1);
-            f->glClear(GL_COLOR_BUFFER_BIT);
-            return;
-        }
-        const qreal ratio = devicePixelRatioF();
-        renderOpenGLFrame(_ctx, static_cast<int>(defaultFramebufferObject()),
-                          static_cast<int>(width() * ratio), static_cast<int>(height() * ratio));
-        ++_renderedFrames;
-    }
-
-  private:
-    static void onUpdate(void* data) {
-        // Any thread: one queued call at a time.
-        auto* self = static_cast<GLRenderSurface*>(data);
-        if (!self->_updatePending.exchange(true))
-            QMetaObject::invokeMethod(
-                self, [self] { self->processUpdate(); }, Qt::QueuedConnection);
-    }
-    void processUpdate() {
-        _updatePending = false;
-        if (!_ctx) return;
-        if (mpv_render_context_update(_ctx) & MPV_RENDER_UPDATE_FRAME) {
-            update();
-        } else {
-            ++_idleUpdates;
-        }
-    }
-    void freeContext() {
-        if (!_ctx) return;
-        mpv_render_context_set_update_callback(_ctx, nullptr, nullptr);
-        mpv_render_context_free(_ctx);
-        _ctx = nullptr;
-        _player->setRenderContextReady(false);
-    }
-
-    MoviePlayer* _player;
-    std::function<void()> _failed;
-    mpv_render_context* _ctx = nullptr;
-    std::atomic<bool> _updatePending{false};
-};
 
 // Drawn in software: mpv renders into an image of the widget's size, which is painted.
 class SoftwareRenderSurface : public QWidget, public RenderSurface {
   public:
-    SoftwareRenderSurface(QWidget* parent, MoviePlayer* player) : QWidget(parent), _player(player) {
+    SoftwareRenderSurface(QWidget* parent, MoviePlayer* player) : QWidget(parent), RenderSurface(player) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::NoFocus);
-        if (!_player->mpvHandle()) return;
+        if (!_player->mpvCore()) return;
         mpv_render_param params[] = {
             {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
-        const int err = mpv_render_context_create(&_ctx, _player->mpvHandle(), params);
-        if (err < 0) {
-            _ctx = nullptr;
+        int err = 0;
+        MpvRenderContext context = createMpvRenderContext(_player->mpvCore(), params, &err);
+        if (!context) {
             log(QStringLiteral("ERROR: MovieViewBase: no picture: %1")
                     .arg(QString::fromUtf8(mpv_error_string(err))));
             return;
         }
-        mpv_render_context_set_update_callback(_ctx, &SoftwareRenderSurface::onUpdate, this);
-        _player->setRenderContextReady(true);
-    }
-    ~SoftwareRenderSurface() override {
-        if (!_ctx) return;
-        mpv_render_context_set_update_callback(_ctx, nullptr, nullptr);
-        mpv_render_context_free(_ctx);
-        _ctx = nullptr;
-        _player->setRenderContextReady(false);
+        adoptContext(std::move(context), this);
     }
 
     QWidget* widget() override { return this; }
     Kind kind() const override { return kSoftware; }
-    bool hasRenderContext() const override { return _ctx != nullptr; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override {
@@ -157,7 +92,7 @@ class SoftwareRenderSurface : public QWidget, public RenderSurface {
     }
     void paintEvent(QPaintEvent*) override {
         const QSize pixels = size() * devicePixelRatioF();
-        if (_ctx && (_dirty || _image.size() != pixels)) render(pixels);
+        if (hasRenderContext() && (_dirty || _image.size() != pixels)) render(pixels);
         QPainter painter(this);
         if (_image.isNull()) {
             painter.fillRect(rect(), Qt::black);
@@ -171,21 +106,9 @@ class SoftwareRenderSurface : public QWidget, public RenderSurface {
         void operator()(uchar* p) const { std::free(p); }
     };
 
-    static void onUpdate(void* data) {
-        auto* self = static_cast<SoftwareRenderSurface*>(data);
-        if (!self->_updatePending.exchange(true))
-            QMetaObject::invokeMethod(
-                self, [self] { self->processUpdate(); }, Qt::QueuedConnection);
-    }
-    void processUpdate() {
-        _updatePending = false;
-        if (!_ctx) return;
-        if (mpv_render_context_update(_ctx) & MPV_RENDER_UPDATE_FRAME) {
-            _dirty = true;
-            update();
-        } else {
-            ++_idleUpdates;
-        }
+    void frameDue() override {
+        _dirty = true;
+        update();
     }
     void render(const QSize& pixels) {
         _dirty = false;
@@ -220,13 +143,10 @@ class SoftwareRenderSurface : public QWidget, public RenderSurface {
             {MPV_RENDER_PARAM_SW_STRIDE, &_stride}, {MPV_RENDER_PARAM_SW_POINTER, _buffer.get()},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
-        mpv_render_context_render(_ctx, params);
+        mpv_render_context_render(context(), params);
         ++_renderedFrames;
     }
 
-    MoviePlayer* _player;
-    mpv_render_context* _ctx = nullptr;
-    std::atomic<bool> _updatePending{false};
     bool _dirty = true;
     std::unique_ptr<uchar, FreeDeleter> _buffer;
     size_t _stride = 0;
@@ -275,7 +195,7 @@ bool openGLIsHardware() {
 
 RenderSurface* createRenderSurface(RenderSurface::Kind kind, QWidget* parent, MoviePlayer* player,
                                    std::function<void()> failed) {
-    if (kind == RenderSurface::kOpenGL) return new GLRenderSurface(parent, player, std::move(failed));
+    if (kind == RenderSurface::kOpenGL) return new ComposedRenderSurface(parent, player, std::move(failed));
     return new SoftwareRenderSurface(parent, player);
 }
 

@@ -1,18 +1,21 @@
 #pragma once
-// The surfaces the movie view draws the picture on, through libmpv's render API:
-// - OpenGL, composed: the window's GLCompositor presents the picture with everything over it
-//   (composed_render_surface.h, gl_compositor.h); the movie view picks it unless
-//   "CINELLE_GL_COMPOSE" is "0";
-// - OpenGL: a QOpenGLWidget whose paintGL renders into the widget's framebuffer object;
+// The surfaces the movie view draws the picture on, through libmpv's render API, one per
+// renderer:
+// - OpenGL: the window's GLCompositor presents the picture with everything over it
+//   (composed_render_surface.h, gl_compositor.h);
 // - software: a plain widget that renders into an image of its size and paints it, for sessions
-//   where no OpenGL context can be had.
-// mpv's update callback (any thread) posts a queued call; on the main thread the surface asks
-// mpv whether a new frame is due and only then repaints, so a frame is rendered once. Repaints
-// for other reasons (an overlay above changed) reuse what was rendered. The render context is
-// freed before the player's mpv handle is destroyed: the view deletes its surface first.
+//   where no OpenGL context can be had, or where only a software rasterizer draws OpenGL.
+// Both share the handling of mpv's update callback here: it is called on any thread and posts
+// one queued call at a time; on the main thread the surface asks mpv whether a new frame is due
+// and only then has it drawn (frameDue), so that a frame is rendered once. Presenting again for
+// other reasons (an overlay above changed) reuses what was rendered.
 
+#include "platform/mpv_handles.h"
+
+#include <atomic>
 #include <functional>
 
+class QObject;
 class QWidget;
 
 namespace platform {
@@ -22,19 +25,41 @@ class MoviePlayer;
 class RenderSurface {
   public:
     enum Kind { kOpenGL, kSoftware };
-    virtual ~RenderSurface() = default;
+    virtual ~RenderSurface();
+    RenderSurface(const RenderSurface&) = delete;
+    RenderSurface& operator=(const RenderSurface&) = delete;
 
     virtual QWidget* widget() = 0;
     virtual Kind kind() const = 0;
     // Whether the render context exists (mpv can show a picture).
-    virtual bool hasRenderContext() const = 0;
+    bool hasRenderContext() const { return _context != nullptr; }
     // Frames rendered so far, and mpv update callbacks that brought no new frame.
     int renderedFrames() const { return _renderedFrames; }
     int idleUpdates() const { return _idleUpdates; }
 
   protected:
+    explicit RenderSurface(MoviePlayer* player) : _player(player) {}
+    // Makes `context` the surface's render context: mpv's updates reach frameDue, and the player
+    // may load files now. `receiver` (the surface's widget) carries the queued calls.
+    void adoptContext(MpvRenderContext context, QObject* receiver);
+    // Frees the render context (an OpenGL one with its OpenGL context current); the player
+    // learns that its picture is gone.
+    void freeContext();
+    mpv_render_context* context() const { return _context.get(); }
+    // On the main thread: mpv has a new frame to draw.
+    virtual void frameDue() = 0;
+
+    MoviePlayer* _player;
     int _renderedFrames = 0;
     int _idleUpdates = 0;
+
+  private:
+    static void onUpdate(void* data);
+    void processUpdate();
+
+    MpvRenderContext _context;
+    QObject* _receiver = nullptr;
+    std::atomic<bool> _updatePending{false};
 };
 
 // Whether an OpenGL context can be created on this session, and whether it is drawn by the
@@ -42,8 +67,8 @@ class RenderSurface {
 bool openGLAvailable();
 bool openGLIsHardware();
 
-// A new surface of `kind` inside `parent` for `player`'s picture. `failed` runs (queued, on the
-// main thread) when an OpenGL surface cannot create its render context.
+// A new surface of `kind` inside `parent` (the movie view) for `player`'s picture. `failed` runs
+// (queued, on the main thread) when an OpenGL surface cannot create its render context.
 RenderSurface* createRenderSurface(RenderSurface::Kind kind, QWidget* parent, MoviePlayer* player,
                                    std::function<void()> failed);
 

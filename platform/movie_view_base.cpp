@@ -2,7 +2,6 @@
 
 #include "platform/composed_render_surface.h"
 #include "platform/controller_bar.h"
-#include "platform/gl_compositor.h"
 #include "platform/log.h"
 #include "platform/movie_render_surface.h"
 
@@ -17,23 +16,14 @@
 namespace platform {
 namespace {
 
-MoviePlayer::Options& defaultOptions() {
-    static MoviePlayer::Options options;
-    return options;
-}
-
 // "CINELLE_RENDER" in the environment ("opengl" or "software") overrides the automatic choice,
 // for running the player and its tests with either renderer.
-MovieViewBase::RenderMode automaticRenderMode() {
+MovieViewBase::RenderMode chosenRenderMode(MovieViewBase::RenderMode mode) {
+    if (mode != MovieViewBase::kRenderAutomatic) return mode;
     const QByteArray value = qgetenv("CINELLE_RENDER").toLower();
     if (value == "opengl") return MovieViewBase::kRenderOpenGL;
     if (value == "software") return MovieViewBase::kRenderSoftware;
     return MovieViewBase::kRenderAutomatic;
-}
-
-MovieViewBase::RenderMode& defaultRenderMode() {
-    static MovieViewBase::RenderMode mode = automaticRenderMode();
-    return mode;
 }
 
 QRect toPixels(const QRectF& r) {
@@ -46,26 +36,20 @@ QRect toPixels(const QRectF& r) {
 
 }  // namespace
 
-void MovieViewBase::setDefaultPlayerOptions(const MoviePlayer::Options& options) {
-    defaultOptions() = options;
-}
+MovieViewBase::MovieViewBase(QWidget* parent) : MovieViewBase(parent, Presentation()) {}
 
-void MovieViewBase::setRenderMode(RenderMode mode) {
-    defaultRenderMode() = mode == kRenderAutomatic ? automaticRenderMode() : mode;
-}
-
-MovieViewBase::MovieViewBase(QWidget* parent)
-    : QWidget(parent), _player(std::make_unique<MoviePlayer>(defaultOptions())) {
+MovieViewBase::MovieViewBase(QWidget* parent, const Presentation& presentation)
+    : QWidget(parent), _player(std::make_unique<MoviePlayer>(presentation.player)) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     _bar = new ControllerBar(this, _player.get());
-    if (_player->needsRenderContext()) createSurface(defaultRenderMode());
+    if (_player->needsRenderContext()) createSurface(chosenRenderMode(presentation.renderMode));
     watchSuperview();
     layoutParts();
 }
 
 MovieViewBase::~MovieViewBase() {
-    // The render context goes before the mpv handle it draws for.
+    // The surface tells the player when its render context goes: it goes while the player lives.
     delete _bar;
     _bar = nullptr;
     if (_surface) delete _surface->widget();
@@ -85,12 +69,7 @@ void MovieViewBase::createSurface(RenderMode mode) {
         createSurface(kRenderSoftware);
         layoutParts();
     };
-    if (kind == RenderSurface::kOpenGL && GLCompositor::enabled()) {
-        // The window's compositor presents the picture with everything over it.
-        _surface = new ComposedRenderSurface(this, _player.get(), failed);
-    } else {
-        _surface = createRenderSurface(kind, this, _player.get(), failed);
-    }
+    _surface = createRenderSurface(kind, this, _player.get(), failed);
     _surface->widget()->lower();
     layoutParts();
 }

@@ -34,15 +34,18 @@ class MovieViewBase : public QWidget {
     enum RenderMode { kRenderAutomatic, kRenderOpenGL, kRenderSoftware };
     static constexpr int kControllerBarHeight = 16;
 
-    explicit MovieViewBase(QWidget* parent = nullptr);
-    ~MovieViewBase() override;
-
-    // mpv's outputs for views created from now on ("libmpv" normally; tests use "null").
-    static void setDefaultPlayerOptions(const MoviePlayer::Options& options);
-    // How views created from now on draw the picture. Automatic: OpenGL when the graphics hardware
-    // draws it, libmpv's software renderer when there is no OpenGL or only a software rasterizer.
+    // How a view shows its movie: mpv's outputs ("libmpv" video normally; tests use "null") and
+    // the renderer of the picture. Automatic: OpenGL when the graphics hardware draws it,
+    // libmpv's software renderer when there is no OpenGL or only a software rasterizer;
     // "CINELLE_RENDER" in the environment ("opengl", "software") stands in for automatic.
-    static void setRenderMode(RenderMode mode);
+    struct Presentation {
+        MoviePlayer::Options player;
+        RenderMode renderMode = kRenderAutomatic;
+    };
+
+    explicit MovieViewBase(QWidget* parent = nullptr);
+    MovieViewBase(QWidget* parent, const Presentation& presentation);
+    ~MovieViewBase() override;
 
     MoviePlayer* player() const { return _player.get(); }
     RenderSurface* renderSurface() const { return _surface; }

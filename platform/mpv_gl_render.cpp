@@ -21,8 +21,8 @@ void* getProcAddress(void*, const char* name) {
 
 }  // namespace
 
-mpv_render_context* createOpenGLRenderContext(mpv_handle* mpv) {
-    if (!mpv) return nullptr;
+MpvRenderContext createOpenGLRenderContext(const MpvCore& core) {
+    if (!core) return nullptr;
     mpv_opengl_init_params glParams{getProcAddress, nullptr};
     // With the window system's display, hardware decoders hand their frames to OpenGL directly
     // instead of copying them back to memory.
@@ -41,12 +41,11 @@ mpv_render_context* createOpenGLRenderContext(mpv_handle* mpv) {
                  .arg(display.x11Display       ? QStringLiteral("the X11 display")
                       : display.waylandDisplay ? QStringLiteral("the Wayland display")
                                                : QStringLiteral("no window system display")));
-    mpv_render_context* context = nullptr;
-    const int err = mpv_render_context_create(&context, mpv, params.data());
-    if (err < 0) {
+    int err = 0;
+    MpvRenderContext context = createMpvRenderContext(core, params.data(), &err);
+    if (!context) {
         log(QStringLiteral("ERROR: MovieViewBase: no OpenGL picture (%1); drawing in software.")
                 .arg(QString::fromUtf8(mpv_error_string(err))));
-        return nullptr;
     }
     return context;
 }

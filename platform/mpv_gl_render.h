@@ -2,14 +2,13 @@
 // mpv's OpenGL rendering, shared by the surfaces that draw the picture with OpenGL. Main thread,
 // with the OpenGL context the render context belongs to current.
 
-struct mpv_handle;
-struct mpv_render_context;
+#include "platform/mpv_handles.h"
 
 namespace platform {
 
-// A render context of `mpv` drawing through the current OpenGL context, or null (the failure
+// A render context of `core` drawing through the current OpenGL context, or none (the failure
 // logged: the caller falls back to drawing in software).
-mpv_render_context* createOpenGLRenderContext(mpv_handle* mpv);
+MpvRenderContext createOpenGLRenderContext(const MpvCore& core);
 
 // Renders the current frame into framebuffer `fbo` of `width` x `height` pixels, upright in
 // OpenGL's convention (origin bottom left).

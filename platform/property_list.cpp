@@ -4,14 +4,28 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 #include <QStringList>
 #include <QTimeZone>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <charconv>
+#include <cstdlib>
+
 namespace platform {
 namespace {
+
+// The double a single-precision value stands for: the shortest decimal that reads back as the
+// same float (0.9f is 0.9, not 0.89999997615814209), so that its text form stays short.
+double doubleFromFloat(float value) {
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text - 1, value);
+    if (result.ec != std::errc()) return static_cast<double>(value);
+    *result.ptr = '\0';
+    return std::strtod(text, nullptr);
+}
 
 QVariant parseValue(QXmlStreamReader& xml, int depth);
 
@@ -166,8 +180,11 @@ void writeValue(QXmlStreamWriter& xml, const QVariant& value) {
             return;
         case QMetaType::Double:
         case QMetaType::Float: {
-            // Shortest text that reads back as the same double; QString::number is locale-free.
-            xml.writeTextElement(QStringLiteral("real"), QString::number(value.toDouble(), 'g', 17));
+            // Shortest text that reads back as the same value; QString::number is locale-free.
+            const double real =
+                value.typeId() == QMetaType::Float ? doubleFromFloat(value.toFloat()) : value.toDouble();
+            xml.writeTextElement(QStringLiteral("real"),
+                                 QString::number(real, 'g', QLocale::FloatingPointShortest));
             return;
         }
         case QMetaType::QDateTime:
@@ -299,7 +316,7 @@ QVariant normalizedPropertyListValue(const QVariant& value) {
         case QMetaType::Double:
             return value;
         case QMetaType::Float:
-            return static_cast<double>(value.toFloat());
+            return doubleFromFloat(value.toFloat());
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::Long:

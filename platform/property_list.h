@@ -25,8 +25,9 @@ QVariant readPropertyListFile(const QString& path, QString* error = nullptr, boo
 // the target, so a reader (or a crash at any moment) sees the old file or the new one, whole.
 bool writePropertyListFile(const QString& path, const QVariant& value, QString* error = nullptr);
 
-// Normalises a value into the model above (ints of any width become qint64, QStringList
-// becomes a list of strings, nested containers recursively). Returns an invalid QVariant for
+// Normalises a value into the model above (ints of any width become qint64, a float becomes the
+// double of its shortest decimal, QStringList becomes a list of strings, nested containers
+// recursively). Returns an invalid QVariant for
 // values the model cannot hold.
 QVariant normalizedPropertyListValue(const QVariant& value);
 

@@ -8,7 +8,11 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -24,19 +28,48 @@ QString runtimeFolder() {
     return dir;
 }
 
-bool peerIsSameUser(QLocalSocket* socket) {
+// The user id of the process at the other end of `socket`, or -1 when it cannot be had.
+long long peerUser(QLocalSocket* socket) {
     struct ucred cred = {};
     socklen_t len = sizeof cred;
     if (::getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
-        return false;
-    return cred.uid == ::getuid();
+        return -1;
+    return cred.uid;
+}
+
+bool peerIsSameUser(QLocalSocket* socket) {
+    return peerUser(socket) == static_cast<long long>(::geteuid());
 }
 
 }  // namespace
 
 SingleInstance::SingleInstance(const QString& name) {
-    _socketPath = runtimeFolder() + QStringLiteral("/") + name + QStringLiteral("-") +
-                  QString::number(::getuid()) + QStringLiteral(".socket");
+    _folderPath = runtimeFolder() + QStringLiteral("/cinelle-") + QString::number(::geteuid());
+    _socketPath = _folderPath + QStringLiteral("/") + name + QStringLiteral(".socket");
+}
+
+bool SingleInstance::folderIsPrivate(bool create) const {
+    const QByteArray path = QFile::encodeName(_folderPath);
+    struct stat st = {};
+    if (::lstat(path.constData(), &st) != 0) {
+        if (errno != ENOENT || !create) return false;
+        if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+            log(QStringLiteral("ERROR: SingleInstance: cannot make the folder \"%1\": %2")
+                    .arg(_folderPath, QString::fromLocal8Bit(std::strerror(errno))));
+            return false;
+        }
+        if (::lstat(path.constData(), &st) != 0) return false;
+    }
+    // Whoever could write here could stand in for the player: the folder must be the user's alone.
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+        log(QStringLiteral("ERROR: SingleInstance: \"%1\" is not a folder private to this user (owner %2, "
+                           "mode %3); it is not used.")
+                .arg(_folderPath)
+                .arg(st.st_uid)
+                .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0')));
+        return false;
+    }
+    return true;
 }
 
 SingleInstance::~SingleInstance() {
@@ -44,9 +77,19 @@ SingleInstance::~SingleInstance() {
 }
 
 bool SingleInstance::sendToRunningInstance(const QStringList& paths, const QStringList& urls, int timeoutMs) {
+    if (!folderIsPrivate(false)) return false;
     QLocalSocket socket;
     socket.connectToServer(_socketPath);
     if (!socket.waitForConnected(timeoutMs)) return false;
+    const long long owner = peerUser(&socket);
+    if (owner != static_cast<long long>(::geteuid())) {
+        log(QStringLiteral("ERROR: SingleInstance: the socket \"%1\" is held by another user (uid %2); "
+                           "the files are played here.")
+                .arg(_socketPath)
+                .arg(owner));
+        socket.abort();
+        return false;
+    }
     QByteArray request = QByteArray(kHeader) + '\n';
     for (const QString& p : paths) request += "F " + p.toUtf8() + '\n';
     for (const QString& u : urls) request += "U " + u.toUtf8() + '\n';
@@ -59,6 +102,7 @@ bool SingleInstance::sendToRunningInstance(const QStringList& paths, const QStri
 }
 
 bool SingleInstance::listen() {
+    if (!folderIsPrivate(true)) return false;
     _server = new QLocalServer(this);
     _server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!_server->listen(_socketPath)) {

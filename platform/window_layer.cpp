@@ -125,13 +125,7 @@ class WindowWidget : public QWidget {
 
 namespace {
 
-QList<Screen>& testScreens() {
-    static QList<Screen> screens;
-    return screens;
-}
-
 QRectF referenceQtRect() {
-    if (!testScreens().isEmpty()) return QRectF(QPointF(0, 0), testScreens().first().frame.size());
     QScreen* primary = QGuiApplication::primaryScreen();
     return primary ? QRectF(primary->geometry()) : QRectF();
 }
@@ -155,7 +149,6 @@ bool pointInRect(const QPointF& p, const QRectF& r) {
 // Screens
 
 QList<Screen> Screen::screens() {
-    if (!testScreens().isEmpty()) return testScreens();
     QList<Screen> list;
     for (QScreen* s : QGuiApplication::screens()) {
         Screen screen;
@@ -172,8 +165,14 @@ Screen Screen::mainScreen() {
     return list.isEmpty() ? Screen{} : list.first();
 }
 
-void Screen::setScreensForTesting(const QList<Screen>& screens) {
-    testScreens() = screens;
+Screen ScreenList::mainScreen() const {
+    const QList<Screen> list = screens();
+    return list.isEmpty() ? Screen{} : list.first();
+}
+
+const ScreenList& ScreenList::system() {
+    static const ScreenList windowSystem;
+    return windowSystem;
 }
 
 QRectF frameFromQtRect(const QRectF& q) {
@@ -410,34 +409,43 @@ void Window::setAlphaValue(float alpha) {
 
 void Window::applyAlpha() {
     if (GLCompositor* compositor = GLCompositor::forTopLevel(rootWindow()->_widget, false)) {
-        // The compositor applies every alpha itself, layers and the window's fade.
-        if (_opacity) _opacity->setEnabled(false);
-        if (_fadeLayer) _fadeLayer->hide();
-        if (isLayer()) {
-            updateLayerVisibility();
-        } else if (_alpha <= 0.0f) {
+        // The OpenGL picture: the compositor applies every alpha, the layers' and the window's
+        // fade. The end of a fade-out reaches the screen at once (quitting may follow).
+        if (isLayer()) updateLayerVisibility();
+        if (!isLayer() && _alpha <= 0.0f) {
             compositor->presentNow();
-            return;
+        } else {
+            compositor->scheduleCompose();
         }
-        compositor->scheduleCompose();
         return;
     }
+    // The software picture, composed by Qt: a layer is drawn through an opacity effect, a
+    // top-level window under its fade layer.
     if (isLayer()) {
-        if (_fadeLayer) _fadeLayer->hide();
-        if (_alpha > 0.0f && _alpha < 1.0f) {
-            if (!_opacity) {
-                _opacity = new QGraphicsOpacityEffect(_widget);
-                _widget->setGraphicsEffect(_opacity);
-            }
-            _opacity->setOpacity(_alpha);
-            _opacity->setEnabled(true);
-        } else if (_opacity) {
-            _opacity->setEnabled(false);
-        }
-        updateLayerVisibility();
-        return;
+        applyLayerOpacity();
+    } else {
+        applyFade();
     }
-    if (_opacity) _opacity->setEnabled(false);
+}
+
+void Window::applyLayerOpacity() {
+    if (_alpha > 0.0f && _alpha < 1.0f) {
+        if (!_opacity) {
+            _opacity = new QGraphicsOpacityEffect(_widget);
+            _widget->setGraphicsEffect(_opacity);
+        }
+        _opacity->setOpacity(_alpha);
+        _opacity->setEnabled(true);
+    } else if (_opacity && _opacity->isEnabled()) {
+        // Turning the effect off does not repaint the layer: it would stay as last drawn through
+        // the effect (over a paused picture nothing else repaints it).
+        _opacity->setEnabled(false);
+        _widget->update();
+    }
+    updateLayerVisibility();
+}
+
+void Window::applyFade() {
     if (_alpha >= 1.0f) {
         if (_fadeLayer) _fadeLayer->hide();
         return;
@@ -451,6 +459,17 @@ void Window::applyAlpha() {
         _fadeLayer->show();
         _fadeLayer->raise();
     }
+}
+
+void Window::dropWidgetAlpha() {
+    // What Qt's composition needed; a window presented by the compositor, or a window that
+    // changed its role (a layer taken out of its parent, a window made a layer), starts over.
+    if (_opacity) {
+        _widget->setGraphicsEffect(nullptr);  // deletes it
+        _opacity = nullptr;
+    }
+    delete _fadeLayer;
+    _fadeLayer = nullptr;
 }
 
 void Window::setBackgroundColor(const QColor& color) {
@@ -556,6 +575,7 @@ bool Window::isKeyWindow() const {
 
 void Window::attachLayer() {
     Window* root = rootWindow();
+    dropWidgetAlpha();
     _widget->setParent(root->_widget, Qt::Widget);
     setIgnoresMouseEvents(true);
     applyGeometry();
@@ -565,8 +585,10 @@ void Window::attachLayer() {
 
 void Window::detachLayer() {
     _ordered = false;
+    dropWidgetAlpha();
     _widget->hide();
     _widget->setParent(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    applyAlpha();
     for (Window* child : _children) child->attachLayer();
 }
 
@@ -749,6 +771,7 @@ QList<Window::ComposedLayer> Window::composedLayers() const {
 }
 
 void Window::compositionChanged() {
+    dropWidgetAlpha();
     applyAlpha();
     for (Window* child : _children) child->compositionChanged();
 }

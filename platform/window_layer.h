@@ -12,9 +12,12 @@
 // y growing upwards, in points; rectangles inside a window's content view have their origin at
 // the content view's bottom left. Conversion to Qt's top-left coordinates happens only here.
 //
-// A top-level window's alpha fades the whole composed picture with an opaque black layer on top
-// of everything in it (the window systems give no reliable window opacity without a compositing
-// manager). A layer's alpha is applied when it is composited; a layer at alpha 0 is not drawn.
+// A top-level window's alpha fades the whole composed picture to black (the window systems give
+// no reliable window opacity without a compositing manager); a layer's alpha is applied when it
+// is composited, and a layer at alpha 0 is not drawn. Who applies them depends on the renderer
+// of the movie picture: the window's GLCompositor (gl_compositor.h) applies every alpha of an
+// OpenGL picture's window; otherwise Qt composes the widgets, each layer through an opacity
+// effect and the window under an opaque black fade layer on top of everything in it.
 //
 // Windows and their widgets live on the main thread.
 
@@ -67,17 +70,25 @@ inline const QString kURLListDragType = QStringLiteral("text/uri-list");
 
 // One screen: its frame in screen coordinates and whether it is a real display device.
 struct Screen {
-    QScreen* qtScreen = nullptr;  // none for screens given by setScreensForTesting
+    QScreen* qtScreen = nullptr;  // none for a screen the window system did not list (tests)
     QRectF frame;
     bool isDeviceScreen = true;
 
-    // The screens, the main (primary) screen first as the window system lists it.
+    // The window system's screens, the main (primary) screen first.
     static QList<Screen> screens();
-    // The main screen: the primary one.
+    // The window system's main screen: the primary one.
     static Screen mainScreen();
-    // Test hook: screens to answer instead of the real ones (an empty list restores them). The
-    // first one is the main screen and lies at Qt's origin.
-    static void setScreensForTesting(const QList<Screen>& screens);
+};
+
+// The screens a window may be shown on, given to what chooses among them: the window system's
+// (`system()`), or a list of the tests' own.
+class ScreenList {
+  public:
+    virtual ~ScreenList() = default;
+    // The main screen first.
+    virtual QList<Screen> screens() const { return Screen::screens(); }
+    Screen mainScreen() const;
+    static const ScreenList& system();
 };
 
 // Screen coordinates from Qt's global coordinates and back.
@@ -249,6 +260,9 @@ class Window : public QObject {
     void detachLayer();
     void applyGeometry();
     void applyAlpha();
+    void applyLayerOpacity();
+    void applyFade();
+    void dropWidgetAlpha();
     void updateLayerVisibility();
     void restackChildren();
     void raiseTree();

@@ -20,19 +20,21 @@ constexpr int32_t kRightBottom = CNMovieView::kScrollRight | CNMovieView::kScrol
 
 }  // namespace
 
-QRectF CNFullScreenWindow::chosenScreenFrame() {
-    const QList<platform::Screen> screens = platform::Screen::screens();
+QRectF CNFullScreenWindow::chosenScreenFrame(const platform::ScreenList& screenList) {
+    const QList<platform::Screen> screens = screenList.screens();
     const long long index = CNUserDefaults::standardUserDefaults()->integerForKey(CNMainWindowScreen);
     if (static_cast<unsigned long long>(index) < static_cast<unsigned long long>(screens.size()) &&
         screens[static_cast<qsizetype>(index)].isDeviceScreen) {
         return screens[static_cast<qsizetype>(index)].frame;
     }
-    return platform::Screen::mainScreen().frame;
+    return screenList.mainScreen().frame;
 }
 
-CNFullScreenWindow::CNFullScreenWindow() : CNParentOverlay(chosenScreenFrame(), CNFullscreenOverlayStyle) {
+CNFullScreenWindow::CNFullScreenWindow(const platform::MovieViewBase::Presentation& presentation,
+                                       const platform::ScreenList& screens)
+    : CNParentOverlay(chosenScreenFrame(screens), CNFullscreenOverlayStyle), _screens(screens) {
     widget()->setWindowTitle(QStringLiteral("Cinelle"));
-    _movieView = new CNMovieView(QRectF(), contentView());
+    _movieView = new CNMovieView(QRectF(), contentView(), presentation);
     _movieView->awakeFromNib();
     _movieView->setFocus();
     _terminating = false;

@@ -8,6 +8,7 @@
 
 #include "app/live_settings.h"
 #include "overlays/parent_overlay.h"
+#include "platform/movie_view_base.h"
 
 #include <cstdint>
 #include <span>
@@ -22,8 +23,11 @@ class CNFullScreenWindow : public CNParentOverlay {
     // Edge zones are this deep; the corner zones are square.
     static constexpr double kZoneSize = 100.0;
 
-    // initWithContentRect:style: — the screen comes from the settings, the style is fixed.
-    CNFullScreenWindow();
+    // initWithContentRect:style: — the screen comes from the settings, among `screens` (kept:
+    // they must outlive the window), the style is fixed. `presentation`: how the movie view
+    // shows its picture.
+    explicit CNFullScreenWindow(const platform::MovieViewBase::Presentation& presentation = {},
+                                const platform::ScreenList& screens = platform::ScreenList::system());
     ~CNFullScreenWindow() override;
 
     CNMovieView* movieView() const { return _movieView; }
@@ -65,8 +69,10 @@ class CNFullScreenWindow : public CNParentOverlay {
     // The window manager's close button quits the player in order.
     bool windowShouldClose() override;
 
-    // The frame of the screen "CNMainWindowScreen" names, or of the main screen.
-    static QRectF chosenScreenFrame();
+    // The screens the window may be shown on.
+    const platform::ScreenList& screens() const { return _screens; }
+    // The frame of the screen of `screens` that "CNMainWindowScreen" names, or of the main one.
+    static QRectF chosenScreenFrame(const platform::ScreenList& screens);
 
   private:
     static std::span<const CNLiveSetting<CNFullScreenWindow>> liveSettingTable();
@@ -80,5 +86,6 @@ class CNFullScreenWindow : public CNParentOverlay {
     int32_t _trBottom = 0;
     bool _terminating = false;
     CNMovieView* _movieView = nullptr;
+    const platform::ScreenList& _screens;
     CNPlaybackDelegate* _delegate = nullptr;
 };

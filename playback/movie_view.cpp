@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <cmath>
 
-CNMovieView::CNMovieView(const QRectF& frame, QWidget* parent) : platform::MovieViewBase(parent) {
+CNMovieView::CNMovieView(const QRectF& frame, QWidget* parent,
+                         const platform::MovieViewBase::Presentation& presentation)
+    : platform::MovieViewBase(parent, presentation) {
     (void)frame;  // sized later, for its movie
     setFrame(QRectF());
     setEditable(false);

@@ -56,7 +56,9 @@ class CNMovieView : public platform::MovieViewBase {
     static constexpr double kAutoscrollInterval = 0.05;
 
     // initWithFrame: — the frame is not used: the view starts empty and is sized for its movie.
-    explicit CNMovieView(const QRectF& frame = QRectF(), QWidget* parent = nullptr);
+    // `presentation`: how the picture is shown (tests choose mpv's outputs and the renderer).
+    explicit CNMovieView(const QRectF& frame = QRectF(), QWidget* parent = nullptr,
+                         const platform::MovieViewBase::Presentation& presentation = {});
     ~CNMovieView() override;
     void awakeFromNib();
 

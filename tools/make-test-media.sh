@@ -40,6 +40,12 @@ make short.mp4 -f lavfi -i testsrc2=size=64x48:rate=25:duration=0.5 -c:v libx264
 # Not a movie, and a movie cut short.
 [ -s "$dir/not_a_movie.mp4" ] || head -c 4096 /dev/urandom > "$dir/not_a_movie.mp4"
 [ -s "$dir/truncated.mp4" ] || head -c 3000 "$dir/clip25.mp4" > "$dir/truncated.mp4"
+# The Matroska clip with 2000 bytes in its middle overwritten: mpv warns and reports errors.
+if [ ! -s "$dir/damaged.mkv" ]; then
+    cp "$dir/clip30.mkv" "$dir/damaged.mkv"
+    size=$(stat -c %s "$dir/damaged.mkv")
+    dd if=/dev/zero of="$dir/damaged.mkv" bs=1 seek=$((size / 2)) count=2000 conv=notrunc status=none
+fi
 
 # Movies that carry their own tracks (needs mkvtoolnix), from the texts in tests/data/subtitles/tracks
 # and the VobSub pair one.idx/.sub:

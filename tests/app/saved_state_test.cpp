@@ -64,7 +64,6 @@ class SavedStateTest : public ::testing::Test {
         };
         platform::setPanelHooks(hooks);
         RunLoop::setManualClock(true);
-        platform::MovieViewBase::setDefaultPlayerOptions({QStringLiteral("null"), QStringLiteral("null")});
         _quitWatcher.onQuit = [this] {
             if (_app) _app->applicationShouldTerminate();
         };
@@ -89,7 +88,7 @@ class SavedStateTest : public ::testing::Test {
     void launch(const QStringList& files = {}) {
         _launchedAt = platform::now();
         _app = std::make_unique<CNAppController>();
-        _app->loadMainInterface();
+        _app->loadMainInterface(testing_support::headless());
         // Quit requests reach the controller's quit hook, but the test process goes on.
         platform::Application::shared()->setDelegate(&_quitWatcher);
         _app->applicationWillFinishLaunching();

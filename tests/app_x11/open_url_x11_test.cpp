@@ -51,7 +51,6 @@ namespace {
 // With the picture drawn by `mode`.
 void panelOverThePlayingMovie(platform::MovieViewBase::RenderMode mode) {
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    platform::MovieViewBase::setRenderMode(mode);
     platform::UserDefaults store{QString()};
     CNUserDefaults::resetForTesting(&store);
     auto* defaults = CNUserDefaults::standardUserDefaults();
@@ -59,12 +58,11 @@ void panelOverThePlayingMovie(platform::MovieViewBase::RenderMode mode) {
     defaults->setInteger(CNMovieView::kSizeFull, CNDefaultMovieSize);
     defaults->setBool(false, CNControllerVisible);
     defaults->setBool(false, CNDisplayFeedback);
-    platform::MovieViewBase::setDefaultPlayerOptions({QStringLiteral("libmpv"), QStringLiteral("null")});
     QList<QList<QUrl>> batches;
     {
         CNAppController app(testing_support::recordingPlaylist(
             [&](const QList<QUrl>& urls, bool, bool) { batches.append(urls); }));
-        app.loadMainInterface();
+        app.loadMainInterface(testing_support::onScreen(mode));
         CNFullScreenWindow* window = app.window();
         CNMovieView* view = app.movieView();
         std::unique_ptr<CNMovie> movie =
@@ -130,7 +128,6 @@ void panelOverThePlayingMovie(platform::MovieViewBase::RenderMode mode) {
         view->setMovie(nullptr);
     }
     CNUserDefaults::resetForTesting(nullptr);
-    platform::MovieViewBase::setRenderMode(platform::MovieViewBase::kRenderAutomatic);
 }
 
 bool canRun() {

@@ -225,7 +225,7 @@ TEST_F(ControllerTest, ARepeatingActionRunsAtOnceThenPerIntervalAndAnotherReplac
 }
 
 TEST_F(ControllerTest, ScreenSwitchingWrapsAroundInBothDirections) {
-    const QList<platform::Screen> screens = platform::Screen::screens();
+    const QList<platform::Screen> displays = screens.list;
     struct Case {
         long long from;
         int32_t direction;
@@ -236,9 +236,9 @@ TEST_F(ControllerTest, ScreenSwitchingWrapsAroundInBothDirections) {
                  {0, 1, 1, "Screen: Next"},
                  {1, -1, 0, "Screen: Previous"}};
     for (const Case& c : cases) {
-        window->adoptScreen(&screens[static_cast<qsizetype>(c.from)]);
+        window->adoptScreen(&displays[static_cast<qsizetype>(c.from)]);
         RunLoop::advance(5);
-        ASSERT_EQ(window->frame(), screens[static_cast<qsizetype>(c.from)].frame);
+        ASSERT_EQ(window->frame(), displays[static_cast<qsizetype>(c.from)].frame);
         controller->performAction(c.direction == 1 ? C::kCNActionNextScreen : C::kCNActionPreviousScreen,
                                   true);
         EXPECT_EQ(defaults()->integerForKey(CNMainWindowScreen), c.to) << c.from;
@@ -249,29 +249,29 @@ TEST_F(ControllerTest, ScreenSwitchingWrapsAroundInBothDirections) {
         EXPECT_NE(window->fadingState(), CNStyledOverlay::kFadingOut) << c.from;
         RunLoop::advance(0.02);
         EXPECT_EQ(window->fadingState(), CNStyledOverlay::kFadingOut) << c.from;
-        EXPECT_EQ(window->frame(), screens[static_cast<qsizetype>(c.from)].frame);
+        EXPECT_EQ(window->frame(), displays[static_cast<qsizetype>(c.from)].frame);
         RunLoop::advance(window->fadingOutInterval());
-        EXPECT_EQ(window->frame(), screens[static_cast<qsizetype>(c.to)].frame) << c.from;
+        EXPECT_EQ(window->frame(), displays[static_cast<qsizetype>(c.to)].frame) << c.from;
     }
     // Without feedback the window goes at once.
     controller->_switchScreen(1, false);
     RunLoop::runPending();
     EXPECT_EQ(window->fadingState(), CNStyledOverlay::kFadingOut);
     RunLoop::advance(window->fadingOutInterval());
-    EXPECT_EQ(window->frame(), screens[1].frame);
+    EXPECT_EQ(window->frame(), displays[1].frame);
 }
 
 TEST_F(ControllerTest, ScreensThatAreNoDisplaysAreSkipped) {
-    const QList<platform::Screen> real = platform::Screen::screens();
+    const QList<platform::Screen> real = screens.list;
     platform::Screen phantom = real[1];
     phantom.isDeviceScreen = false;
-    platform::Screen::setScreensForTesting({real[0], phantom, real[2]});
+    screens.list = {real[0], phantom, real[2]};
     controller->_switchScreen(1, false);
     EXPECT_EQ(defaults()->integerForKey(CNMainWindowScreen), 2);
     RunLoop::advance(5);
     EXPECT_EQ(window->frame(), real[2].frame);
     // One screen: nothing at all.
-    platform::Screen::setScreensForTesting({real[2]});
+    screens.list = {real[2]};
     defaults()->setInteger(7, CNMainWindowScreen);
     controller->_switchScreen(-1, true);
     EXPECT_EQ(defaults()->integerForKey(CNMainWindowScreen), 7);

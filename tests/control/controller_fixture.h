@@ -40,13 +40,9 @@ class ControllerTest : public ::testing::Test {
         defaults()->setBool(false, CNAutoloadSubtitles);
         defaults()->setBool(false, CNPlaylistAutoQuit);
         defaults()->setBool(false, CNPlaylistAutoPlay);
-        platform::MovieViewBase::setDefaultPlayerOptions({QStringLiteral("null"), QStringLiteral("null")});
-        platform::Screen::setScreensForTesting({platform::Screen{nullptr, QRectF(0, 0, 1440, 900), true},
-                                                platform::Screen{nullptr, QRectF(1440, 0, 1280, 1024), true},
-                                                platform::Screen{nullptr, QRectF(2720, 0, 1024, 768), true}});
         platform::RunLoop::setManualClock(true);
         app = std::make_unique<CNAppController>();
-        app->loadMainInterface();
+        app->loadMainInterface(testing_support::headless(), screens);
         window = app->window();
         window->setFadingInInterval(0);
         window->show();
@@ -58,7 +54,6 @@ class ControllerTest : public ::testing::Test {
         platform::Application::shared()->setDelegate(nullptr);
         app.reset();
         movies.clear();
-        platform::Screen::setScreensForTesting({});
         platform::RunLoop::setManualClock(false);
         gTracingEnabled = false;
         CNUserDefaults::resetForTesting(nullptr);
@@ -80,6 +75,10 @@ class ControllerTest : public ::testing::Test {
     }
 
     platform::UserDefaults _store{QString()};
+    // Three displays side by side.
+    testing_support::FakeScreens screens{{platform::Screen{nullptr, QRectF(0, 0, 1440, 900), true},
+                                          platform::Screen{nullptr, QRectF(1440, 0, 1280, 1024), true},
+                                          platform::Screen{nullptr, QRectF(2720, 0, 1024, 768), true}}};
     std::unique_ptr<CNAppController> app;
     CNFullScreenWindow* window = nullptr;
     CNMovieView* view = nullptr;

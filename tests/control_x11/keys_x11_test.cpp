@@ -45,9 +45,8 @@ class KeysOnXTest : public ::testing::Test {
         defaults->setInteger(CNMovieView::kSizeFull, CNDefaultMovieSize);
         defaults->setBool(false, CNControllerVisible);
         defaults->setInteger(10, CNJumpInterval);
-        platform::MovieViewBase::setDefaultPlayerOptions({QStringLiteral("libmpv"), QStringLiteral("null")});
         app = std::make_unique<CNAppController>();
-        app->loadMainInterface();
+        app->loadMainInterface(testing_support::onScreen());
         window = app->window();
         view = app->movieView();
         movie = CNMovie::movieWithFilePath(testing_support::mediaPath(QStringLiteral("gop1s.mp4")), true);

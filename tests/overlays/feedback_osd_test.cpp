@@ -35,10 +35,9 @@ class SharedOverlayTest : public ::testing::Test {
     void SetUp() override {
         CNUserDefaults::resetForTesting(&_store);
         _store.setBool(false, CNAutoloadSubtitles);
-        platform::MovieViewBase::setDefaultPlayerOptions({QStringLiteral("null"), QStringLiteral("null")});
         RunLoop::setManualClock(true);
         app = std::make_unique<CNAppController>();
-        window = std::make_unique<CNFullScreenWindow>();
+        window = std::make_unique<CNFullScreenWindow>(testing_support::headless());
         window->setFadingInInterval(0);
         app->setWindow(window.get());
         window->show();
@@ -91,7 +90,7 @@ TEST_F(SharedOverlayTest, TheSharedOverlaysAreChildrenOfTheMainWindowAndGoWithIt
     // A new main window gets new overlays.
     app->setWindow(nullptr);
     window.reset();
-    window = std::make_unique<CNFullScreenWindow>();
+    window = std::make_unique<CNFullScreenWindow>(testing_support::headless());
     app->setWindow(window.get());
     EXPECT_EQ(CNOSDOverlay::sharedOSDOverlay()->parentWindow(), window.get());
     EXPECT_EQ(CNOSDOverlay::sharedOSDOverlay()->displayType(), 0);

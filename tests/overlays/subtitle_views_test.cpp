@@ -75,7 +75,6 @@ class SubtitleViewsTest : public ::testing::Test {
         _store.setBool(false, CNAutoloadSubtitles);
         _store.setBool(false, CNControllerVisible);
         _store.setInteger(CNMovieView::kSizeFull, CNDefaultMovieSize);
-        platform::MovieViewBase::setDefaultPlayerOptions({QStringLiteral("null"), QStringLiteral("null")});
         RunLoop::setManualClock(true);
     }
     void TearDown() override {
@@ -84,13 +83,12 @@ class SubtitleViewsTest : public ::testing::Test {
         window.reset();
         movies.clear();
         RunLoop::setManualClock(false);
-        Screen::setScreensForTesting({});
         CNUserDefaults::resetForTesting(nullptr);
     }
     void makeWindow(double width, double height) {
-        Screen::setScreensForTesting({Screen{nullptr, QRectF(0, 0, width, height), true}});
+        screens.list = {Screen{nullptr, QRectF(0, 0, width, height), true}};
         app = std::make_unique<CNAppController>();
-        window = std::make_unique<CNFullScreenWindow>();
+        window = std::make_unique<CNFullScreenWindow>(testing_support::headless(), screens);
         window->setFadingInInterval(0);
         app->setWindow(window.get());
         window->show();
@@ -110,6 +108,8 @@ class SubtitleViewsTest : public ::testing::Test {
     }
 
     platform::UserDefaults _store{QString()};
+    // The one screen, of the size each case asks for.
+    testing_support::FakeScreens screens;
     std::unique_ptr<CNAppController> app;
     MovieViewContext context{app};
     std::unique_ptr<CNFullScreenWindow> window;

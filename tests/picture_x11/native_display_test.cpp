@@ -35,9 +35,9 @@ TEST(NativeDisplay, TheX11DisplayGoesWithTheOpenGLRenderContext) {
     ASSERT_TRUE(context.makeCurrent(&surface));
     platform::MoviePlayer player;  // the render-context video output
     ASSERT_TRUE(player.isValid());
-    mpv_render_context* render = platform::createOpenGLRenderContext(player.mpvHandle());
+    platform::MpvRenderContext render = platform::createOpenGLRenderContext(player.mpvCore());
     EXPECT_TRUE(render);
-    if (render) mpv_render_context_free(render);
+    render.reset();  // with its OpenGL context current
     context.doneCurrent();
 }
 
@@ -56,7 +56,7 @@ TEST(NativeDisplay, HardwareDecodingWithoutADecoderPlaysInSoftwareWithoutAnError
     platform::MoviePlayer player({QStringLiteral("libmpv"), QStringLiteral("null")});
     platform::MoviePlayerTracks tracks(&player);
     tracks.setHardwareDecoding(true);
-    mpv_render_context* render = platform::createOpenGLRenderContext(player.mpvHandle());
+    platform::MpvRenderContext render = platform::createOpenGLRenderContext(player.mpvCore());
     ASSERT_TRUE(render);
     player.setRenderContextReady(true);
     auto movie = platform::MovieHandle::open(
@@ -66,14 +66,14 @@ TEST(NativeDisplay, HardwareDecodingWithoutADecoderPlaysInSoftwareWithoutAnError
     player.start();
     const bool reported = testing_support::waitUntil(
         [&] {
-            if (mpv_render_context_update(render) & MPV_RENDER_UPDATE_FRAME)
-                platform::renderOpenGLFrame(render, static_cast<int>(target.handle()), 320, 240);
+            if (mpv_render_context_update(render.get()) & MPV_RENDER_UPDATE_FRAME)
+                platform::renderOpenGLFrame(render.get(), static_cast<int>(target.handle()), 320, 240);
             return log.contains(QStringLiteral("MoviePlayerTracks: video decoder:"));
         },
         10);
     gTracingEnabled = tracing;
     player.setMovie(nullptr);
-    mpv_render_context_free(render);
+    render.reset();
     context.doneCurrent();
     ASSERT_TRUE(reported);
     EXPECT_EQ(log.count(QStringLiteral("MoviePlayerTracks: video decoder: h264, software")), 1);

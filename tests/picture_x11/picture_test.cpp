@@ -78,10 +78,8 @@ class PictureTest : public ::testing::Test {
         defaults->setBool(false, CNAutoloadSubtitles);
         defaults->setInteger(CNMovieView::kSizeFull, CNDefaultMovieSize);
         defaults->setBool(false, CNControllerVisible);
-        platform::MovieViewBase::setDefaultPlayerOptions({QStringLiteral("libmpv"), QStringLiteral("null")});
-        platform::MovieViewBase::setRenderMode(mode());
         app = std::make_unique<CNAppController>();
-        app->loadMainInterface();
+        app->loadMainInterface(testing_support::onScreen(mode()));
         window = app->window();
         view = app->movieView();
         movie = CNMovie::movieWithFilePath(mediaPath(QStringLiteral("blue.mp4")), true);
@@ -91,7 +89,6 @@ class PictureTest : public ::testing::Test {
         if (view) view->setMovie(nullptr);
         app.reset();
         movie.reset();
-        platform::MovieViewBase::setRenderMode(platform::MovieViewBase::kRenderAutomatic);
         CNUserDefaults::resetForTesting(nullptr);
     }
     // Shows the window and waits until it has faded in.
@@ -212,8 +209,8 @@ void PictureTest::APausedPictureIsNotDrawnAgainForOverlayChanges() {
         rendered = now;
     }
     platform::GLCompositor* composed = compositor();
-    EXPECT_EQ(composed != nullptr,
-              mode() == platform::MovieViewBase::kRenderOpenGL && platform::GLCompositor::enabled());
+    // The OpenGL picture is presented by the window's compositor; the software one by Qt's widgets.
+    EXPECT_EQ(composed != nullptr, mode() == platform::MovieViewBase::kRenderOpenGL);
     const int presented = composed ? composed->composedFrames() : 0;
     const int images = composed ? composed->imageRenders() : 0;
     for (int i = 0; i < 5; ++i) {
@@ -227,21 +224,25 @@ void PictureTest::APausedPictureIsNotDrawnAgainForOverlayChanges() {
         // again at most once per change (when it repainted), not at every presentation.
         EXPECT_GE(composed->composedFrames(), presented + 3);
         EXPECT_LE(composed->imageRenders(), images + 5);
-        const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
-        box.setAlphaValue(1.0f);
-        testing_support::spinFor(0.2);
-        const QImage shot = screenshot();
-        EXPECT_TRUE(near(shot.pixel(centre), (255 + 0x33) / 2, (255 + 0x66) / 2, (255 + 0xcc) / 2, 10))
-            << describe(shot.pixel(centre));
-        EXPECT_EQ(view->renderSurface()->renderedFrames(), rendered);
     }
+    // The last change reaches the screen too: from half opacity to full, as at the end of a fade.
+    const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
+    box.setAlphaValue(0.5f);
+    testing_support::spinFor(0.2);
+    box.setAlphaValue(1.0f);
+    testing_support::spinFor(0.2);
+    const QImage shot = screenshot();
+    EXPECT_TRUE(near(shot.pixel(centre), (255 + 0x33) / 2, (255 + 0x66) / 2, (255 + 0xcc) / 2, 10))
+        << describe(shot.pixel(centre));
+    EXPECT_EQ(view->renderSurface()->renderedFrames(), rendered);
     // Playing draws each new frame once: no more frames than the 25 fps movie moved on by, and
     // those not drawn are the ones mpv dropped (a loaded machine drawing in software drops some).
     platform::MoviePlayer* player = view->player();
     const int32_t from = player->pictureTime();
     const long long droppedBefore = player->droppedFrameCount();
     view->start();
-    testing_support::spinFor(1.0);
+    // Half a second of the movie, however long the machine takes to play it.
+    EXPECT_TRUE(waitUntil([&] { return player->pictureTime() - from >= 500; }, 10));
     view->stop();
     testing_support::spinFor(0.2);
     const int played = view->renderSurface()->renderedFrames() - rendered;
@@ -309,7 +310,7 @@ void PictureTest::ThePointerReachesTheWindowAndTheControllerBarThroughThePicture
 void PictureTest::AMovieViewPutInAWindowLaterShowsItsPicture() {
     // Made in no window, as a view built before its window: the picture waits for one.
     platform::Window other(QRectF(0, 0, 320, 240));
-    auto late = std::make_unique<platform::MovieViewBase>();
+    auto late = std::make_unique<platform::MovieViewBase>(nullptr, testing_support::onScreen(mode()));
     late->setMovieHandle(movie->QTMovie());
     late->setParent(other.contentView());
     late->setFrame(QRectF(0, 0, 320, 240));

@@ -1,5 +1,6 @@
 #include "platform/movie_engine.h"
 #include "platform/movie_player.h"
+#include "platform/run_loop.h"
 
 #include "support/test_support.h"
 
@@ -168,12 +169,62 @@ TEST(MovieEngine, NegativeRateRewindsByEmulation) {
     player.setMovie(movie.get());
     movie->setTime(5000);
     ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+    // On the manual clock: the position moves back 8 s per second from 5 s, one tick at a time.
+    RunLoop::setManualClock(true);
     player.setRate(-8.0f);
     player.start();
     EXPECT_TRUE(player.isEmulatingRate());
-    testing_support::spinFor(0.4);
-    EXPECT_LT(movie->time(), 3400);
-    EXPECT_GT(movie->time(), 1000);
-    EXPECT_TRUE(waitUntil([&] { return !player.isPlaying(); }, 3));
+    RunLoop::advance(0.3);
+    EXPECT_NEAR(movie->time(), 5000 - 8 * 300, 1);
+    EXPECT_TRUE(player.isPlaying());
+    // The first tick past the beginning (at 0.75 s) stops the movie there.
+    RunLoop::advance(0.5);
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_FALSE(player.isEmulatingRate());
     EXPECT_EQ(movie->time(), 0);
+    RunLoop::setManualClock(false);
+}
+
+TEST(MovieEngine, MpvWarningsAndErrorsKeepTheirLevel) {
+    // A Matroska file with a damaged middle: mpv warns that it drops the index (a trace line)
+    // and reports the damage it skips as errors (always written).
+    struct Case {
+        bool tracing;
+        int warnings;
+    } cases[] = {{true, 1}, {false, 0}};
+    for (const Case& c : cases) {
+        gTracingEnabled = c.tracing;
+        testing_support::LogCapture log;
+        {
+            MoviePlayer player(headless());
+            auto movie = openClip(QStringLiteral("damaged.mkv"));
+            ASSERT_TRUE(movie);
+            player.setMovie(movie.get());
+            ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+            player.start();
+            ASSERT_TRUE(waitUntil([&] { return !player.isPlaying(); }, 10));
+        }
+        gTracingEnabled = false;
+        EXPECT_EQ(log.count(QStringLiteral("WARNING: MoviePlayer: mpv[mkv]: Discarding potentially broken")),
+                  c.warnings)
+            << log.lines().join(u'\n').toStdString();
+        EXPECT_EQ(log.count(QStringLiteral("mpv[mkv]: Discarding")), c.warnings);
+        EXPECT_GE(log.count(QStringLiteral("ERROR: MoviePlayer: mpv[mkv]: Corrupt file detected")), 1);
+    }
+}
+
+TEST(MovieEngine, WithoutAnAudioDeviceTheLogSaysSoOnce) {
+    testing_support::LogCapture log;
+    if (MoviePlayer::audioDeviceAvailable()) GTEST_SKIP() << "this machine has somewhere to play sound";
+    // Two players with mpv's default audio output play a movie with sound.
+    for (int i = 0; i < 2; ++i) {
+        MoviePlayer player(MoviePlayer::Options{QStringLiteral("null"), QString()});
+        auto movie = openClip(QStringLiteral("clip25.mp4"));
+        player.setMovie(movie.get());
+        ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+        player.start();
+        ASSERT_TRUE(waitUntil([&] { return !player.isPlaying(); }, 10));
+    }
+    EXPECT_EQ(log.lines(),
+              QStringList{QStringLiteral("MoviePlayer: no audio device; movies play without sound.")});
 }

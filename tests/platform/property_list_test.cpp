@@ -1,6 +1,9 @@
 #include "platform/property_list.h"
+#include "platform/defaults_store.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -63,4 +66,52 @@ TEST(PropertyList, ReadsDocumentsWithoutWrapperAndWithDoctype) {
         "<?xml version=\"1.0\"?>\n<!DOCTYPE plist PUBLIC \"-//X//DTD PLIST 1.0//EN\" \"x.dtd\">\n"
         "<plist version=\"1.0\"><dict><key>k</key><real>2.5</real></dict></plist>";
     EXPECT_EQ(parsePropertyList(withDoctype).toMap().value(QStringLiteral("k")).toDouble(), 2.5);
+}
+
+TEST(PropertyList, SettingsFileKeepsNumbersInTheirShortestDecimals) {
+    // What the player stores: volumes and scale factors as floats, other values as doubles.
+    struct Case {
+        const char* key;
+        QVariant value;
+        const char* written;
+    } cases[] = {
+        {"volume", QVariant(0.9f), "<real>0.9</real>"},
+        {"volume up", QVariant(1.1f), "<real>1.1</real>"},
+        {"scale", QVariant(1.25f), "<real>1.25</real>"},
+        {"tiny", QVariant(1e-7f), "<real>1e-07</real>"},
+        {"double", QVariant(0.1 + 0.2), "<real>0.30000000000000004</real>"},
+        {"third", QVariant(1.0 / 3.0), "<real>0.3333333333333333</real>"},
+        {"whole", QVariant(2.0f), "<real>2</real>"},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("org.cinelle.player.plist"));
+    {
+        platform::UserDefaults store(path);
+        for (const Case& c : cases) {
+            const QString key = QString::fromLatin1(c.key);
+            if (c.value.typeId() == QMetaType::Float) {
+                store.setFloat(c.value.toFloat(), key);
+            } else {
+                store.setDouble(c.value.toDouble(), key);
+            }
+        }
+        ASSERT_TRUE(store.synchronize());
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    platform::UserDefaults reread(path);
+    for (const Case& c : cases) {
+        const QString key = QString::fromLatin1(c.key);
+        const QString entry = QStringLiteral("<key>%1</key>\\s*%2").arg(key, QString::fromLatin1(c.written));
+        EXPECT_TRUE(QRegularExpression(entry).match(QString::fromUtf8(text)).hasMatch())
+            << c.key << "\n"
+            << text.toStdString();
+        // Read back as the same number.
+        if (c.value.typeId() == QMetaType::Float) {
+            EXPECT_EQ(reread.floatForKey(key), c.value.toFloat()) << c.key;
+        } else {
+            EXPECT_EQ(reread.doubleForKey(key), c.value.toDouble()) << c.key;
+        }
+    }
 }

@@ -238,13 +238,14 @@ TEST(WindowLayer, DragOperationMasks) {
     EXPECT_EQ(qtDropActionForOperation(kDragOperationNone, Qt::CopyAction, Qt::CopyAction), Qt::IgnoreAction);
 }
 
-TEST(WindowLayer, ScreensForTestsReplaceTheRealOnes) {
-    Screen main{nullptr, QRectF(0, 0, 1440, 900), true};
-    Screen second{nullptr, QRectF(1440, 0, 1280, 1024), true};
-    Screen::setScreensForTesting({main, second});
-    EXPECT_EQ(Screen::screens().size(), 2);
-    EXPECT_EQ(Screen::mainScreen().frame, main.frame);
-    EXPECT_EQ(qtRectFromFrame(QRectF(1440, 0, 1280, 1024)), QRectF(1440, -124, 1280, 1024));
-    Screen::setScreensForTesting({});
-    EXPECT_EQ(Screen::screens().size(), QGuiApplication::screens().size());
+TEST(WindowLayer, TheWindowSystemsScreensComeMainFirst) {
+    const QList<Screen> screens = ScreenList::system().screens();
+    ASSERT_EQ(screens.size(), QGuiApplication::screens().size());
+    ASSERT_FALSE(screens.isEmpty());
+    EXPECT_EQ(screens.first().qtScreen, QGuiApplication::primaryScreen());
+    EXPECT_EQ(ScreenList::system().mainScreen().frame,
+              QRectF(QPointF(0, 0), QSizeF(mainScreenGeometry().size())));
+    // A screen beside the main one, its top 124 points above the main screen's.
+    const double height = mainScreenGeometry().height();
+    EXPECT_EQ(qtRectFromFrame(QRectF(1440, 0, 1280, height + 124)), QRectF(1440, -124, 1280, height + 124));
 }

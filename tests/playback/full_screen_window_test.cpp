@@ -33,10 +33,6 @@ class FullScreenWindowTest : public ::testing::Test {
     void SetUp() override {
         CNUserDefaults::resetForTesting(&_store);
         defaults()->setBool(false, CNAutoloadSubtitles);
-        platform::MovieViewBase::setDefaultPlayerOptions({QStringLiteral("null"), QStringLiteral("null")});
-        Screen::setScreensForTesting({Screen{nullptr, QRectF(0, 0, 1440, 900), true},
-                                      Screen{nullptr, QRectF(1440, 0, 1280, 1024), true},
-                                      Screen{nullptr, QRectF(-800, 0, 800, 600), false}});
         app = std::make_unique<CNAppController>(
             testing_support::recordingPlaylist([this](const QList<QUrl>& urls, bool replace, bool start) {
                 if (batchReceiver) batchReceiver(urls, replace, start);
@@ -46,18 +42,21 @@ class FullScreenWindowTest : public ::testing::Test {
         window.reset();
         app.reset();
         RunLoop::setManualClock(false);
-        Screen::setScreensForTesting({});
         platform::Application::shared()->setDelegate(nullptr);
         CNUserDefaults::resetForTesting(nullptr);
     }
     platform::UserDefaults* defaults() { return CNUserDefaults::standardUserDefaults(); }
     void make(long long screenIndex) {
         defaults()->setInteger(screenIndex, CNMainWindowScreen);
-        window = std::make_unique<CNFullScreenWindow>();
+        window = std::make_unique<CNFullScreenWindow>(testing_support::headless(), screens);
         window->setDelegate(app.get());  // Escape, the pointer and drops go to the application controller
     }
 
     platform::UserDefaults _store{QString()};
+    // Two displays side by side, and a screen that is no display.
+    testing_support::FakeScreens screens{{Screen{nullptr, QRectF(0, 0, 1440, 900), true},
+                                          Screen{nullptr, QRectF(1440, 0, 1280, 1024), true},
+                                          Screen{nullptr, QRectF(-800, 0, 800, 600), false}}};
     std::unique_ptr<CNAppController> app;
     // Receives the batches the application controller hands its playlist.
     testing_support::RecordingPlaylist::Receiver batchReceiver;
@@ -107,8 +106,8 @@ TEST_F(FullScreenWindowTest, EightZonesAlongTheEdges) {
 }
 
 TEST_F(FullScreenWindowTest, RestingInAZoneScrollsTheMovie) {
-    Screen::setScreensForTesting({});
-    window = std::make_unique<CNFullScreenWindow>();
+    window =
+        std::make_unique<CNFullScreenWindow>(testing_support::headless(), platform::ScreenList::system());
     window->setDelegate(app.get());
     auto movie = CNMovie::movieWithFilePath(testing_support::mediaPath(QStringLiteral("grey640.mp4")), true);
     defaults()->setInteger(CNMovieView::kSizeDouble, CNDefaultMovieSize);
@@ -173,7 +172,7 @@ TEST_F(FullScreenWindowTest, AdoptingAScreenShowsTheWindowThere) {
     make(0);
     window->adoptScreen(static_cast<const Screen*>(nullptr));
     EXPECT_FALSE(window->isOnScreen());
-    const Screen second = Screen::screens().at(1);
+    const Screen second = screens.list.at(1);
     window->adoptScreen(&second);
     EXPECT_EQ(window->frame(), second.frame);
     EXPECT_TRUE(window->isOnScreen());

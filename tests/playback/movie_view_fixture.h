@@ -24,13 +24,12 @@ class MovieViewTest : public ::testing::Test {
     void SetUp() override {
         CNUserDefaults::resetForTesting(&_store);
         defaults()->setBool(false, CNAutoloadSubtitles);
-        platform::MovieViewBase::setDefaultPlayerOptions({QStringLiteral("null"), QStringLiteral("null")});
         app = std::make_unique<CNAppController>(
             testing_support::recordingPlaylist([this](const QList<QUrl>& urls, bool replace, bool start) {
                 if (batchReceiver) batchReceiver(urls, replace, start);
             }));
         window = std::make_unique<platform::Window>(QRectF(0, 0, 1440, 900));
-        view = new CNMovieView(QRectF(0, 0, 10, 10), window->contentView());
+        view = new CNMovieView(QRectF(0, 0, 10, 10), window->contentView(), testing_support::headless());
         view->setDelegate(app.get());  // keys and drops go to the application controller
         _observers.add(CNMovieViewSizeChangedNotification, [this](const platform::Notification& n) {
             if (n.objectAs<CNMovieView>() == view) ++sizeChanges;

@@ -47,9 +47,8 @@ void PlaylistFixture::SetUp() {
     platform::setPanelHooks(hooks);
 
     platform::RunLoop::setManualClock(true);
-    platform::MovieViewBase::setDefaultPlayerOptions({QStringLiteral("null"), QStringLiteral("null")});
     _app = std::make_unique<CNAppController>();
-    _app->loadMainInterface();
+    _app->loadMainInterface(testing_support::headless());
     platform::Application::shared()->setDelegate(&_quitWatcher);
 
     _observers.add(CNPlaylistMovieChangedNotification,

@@ -100,11 +100,9 @@ class SubtitlesControllerTest : public ::testing::Test {
         CNUserDefaults::resetForTesting(&_store);
         _store.setBool(false, CNAutoloadSubtitles);
         _store.setBool(false, CNControllerVisible);
-        platform::MovieViewBase::setDefaultPlayerOptions({QStringLiteral("null"), QStringLiteral("null")});
-        platform::Screen::setScreensForTesting({platform::Screen{nullptr, QRectF(0, 0, 1280, 800), true}});
         RunLoop::setManualClock(true);
         app = std::make_unique<CNAppController>();
-        window = std::make_unique<CNFullScreenWindow>();
+        window = std::make_unique<CNFullScreenWindow>(testing_support::headless(), screens);
         window->setFadingInInterval(0);
         app->setWindow(window.get());
         window->show();
@@ -120,7 +118,6 @@ class SubtitlesControllerTest : public ::testing::Test {
         window.reset();
         movies.clear();
         RunLoop::setManualClock(false);
-        platform::Screen::setScreensForTesting({});
         CNUserDefaults::resetForTesting(nullptr);
     }
     CNSubtitlesController* controller() { return app->subtitles(); }
@@ -167,6 +164,7 @@ class SubtitlesControllerTest : public ::testing::Test {
     }
 
     platform::UserDefaults _store{QString()};
+    testing_support::FakeScreens screens{{platform::Screen{nullptr, QRectF(0, 0, 1280, 800), true}}};
     std::unique_ptr<CNAppController> app;
     std::unique_ptr<CNFullScreenWindow> window;
     std::vector<std::unique_ptr<CNMovie>> movies;

@@ -78,9 +78,8 @@ class SubtitlesOnScreenTest : public ::testing::Test {
         defaults->setBool(true, CNDisplaySubtitles);
         defaults->setInteger(CNMovieView::kSizeFull, CNDefaultMovieSize);
         defaults->setBool(false, CNControllerVisible);
-        platform::MovieViewBase::setDefaultPlayerOptions({QStringLiteral("libmpv"), QStringLiteral("null")});
         app = std::make_unique<CNAppController>();
-        app->loadMainInterface();
+        app->loadMainInterface(testing_support::onScreen());
         window = app->window();
         view = app->movieView();
         app->subtitles();  // as at launch: before the first movie

@@ -11,6 +11,14 @@
 
 namespace testing_support {
 
+platform::MovieViewBase::Presentation headless() {
+    return {{QStringLiteral("null"), QStringLiteral("null")}, platform::MovieViewBase::kRenderAutomatic};
+}
+
+platform::MovieViewBase::Presentation onScreen(platform::MovieViewBase::RenderMode renderMode) {
+    return {{QStringLiteral("libmpv"), QStringLiteral("null")}, renderMode};
+}
+
 QString dataPath(const QString& relative) {
     return QStringLiteral(CINELLE_TEST_DATA_DIR "/") + relative;
 }

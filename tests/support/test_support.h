@@ -3,6 +3,8 @@
 
 #include "platform/application.h"
 #include "platform/log.h"
+#include "platform/movie_view_base.h"
+#include "platform/window_layer.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +18,21 @@ class UserDefaults;
 }
 
 namespace testing_support {
+
+// How the tests' movie views show a movie: without a picture or sound ("null" outputs), or
+// with a picture on the screen (libmpv's render API) drawn by `renderMode`, without sound.
+platform::MovieViewBase::Presentation headless();
+platform::MovieViewBase::Presentation onScreen(
+    platform::MovieViewBase::RenderMode renderMode = platform::MovieViewBase::kRenderAutomatic);
+
+// Screens of a test's own, given to the full-screen window instead of the window system's.
+class FakeScreens : public platform::ScreenList {
+  public:
+    FakeScreens() = default;
+    explicit FakeScreens(const QList<platform::Screen>& screens) : list(screens) {}
+    QList<platform::Screen> screens() const override { return list; }
+    QList<platform::Screen> list;
+};
 
 // Path of a fixture under tests/data.
 QString dataPath(const QString& relative);
