@@ -78,7 +78,11 @@ bool isURLString(const QString& s) {
 
 // Initialisation
 
-CNAppController::CNAppController() {
+CNAppController::CNAppController(platform::Panels* panels) : _panels(panels) {
+    if (!_panels) {
+        _ownPanels = std::make_unique<platform::DialogPanels>();
+        _panels = _ownPanels.get();
+    }
     platform::Application::shared()->setDelegate(this);
     auto* defaults = CNUserDefaults::standardUserDefaults();
     gTracingEnabled = defaults->boolForKey(CNEnableTrace);
@@ -180,7 +184,7 @@ const QStringList& CNAppController::supportedFileTypes() {
 // Lazy creation
 
 CNPlaylistController* CNAppController::playlist() {
-    if (!_playlist) _playlist = std::make_unique<CNPlaylistController>();
+    if (!_playlist) _playlist = std::make_unique<CNPlaylistController>(*_panels);
     return _playlist.get();
 }
 
@@ -321,7 +325,7 @@ void CNAppController::doOpen() {
         if (!type.startsWith(u'\'')) extensions.append(type);
     }
     QStringList paths;
-    if (platform::runOpenPanel(extensions, &paths) != 1) return;
+    if (_panels->runOpenPanel(QString(), extensions, &paths) != 1) return;
     const bool option = (CNGetModifierFlags() & platform::kAlternateKeyMask) != 0;
     addURLs(CNURLLists::urlsWithPathStrings(paths, supportedFileTypes()), !option, true);
 }

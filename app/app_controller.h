@@ -26,15 +26,18 @@ class QScreen;
 class QWidget;
 
 namespace platform {
+class Panels;
 class Timer;
-}
+}  // namespace platform
 
 class CNAppController : public platform::ApplicationDelegate {
   public:
     // Drag operations, in the values the window system uses.
     enum DragOperation { kDragOperationNone = 0, kDragOperationCopy = 1, kDragOperationGeneric = 4 };
 
-    CNAppController();
+    // `panels` shows the Open panel and the alerts, for this controller and the playlist it
+    // makes; it must outlive the controller. Without one, the dialogs on screen are used.
+    explicit CNAppController(platform::Panels* panels = nullptr);
     ~CNAppController() override;
     CNAppController(const CNAppController&) = delete;
     CNAppController& operator=(const CNAppController&) = delete;
@@ -133,6 +136,8 @@ class CNAppController : public platform::ApplicationDelegate {
     void addURLs(const QList<QUrl>& urls, bool replace, bool start);
     QScreen* windowScreen() const;
 
+    std::unique_ptr<platform::Panels> _ownPanels;
+    platform::Panels* _panels = nullptr;
     CNFullScreenWindow* _window = nullptr;
     QWidget* _helpPanel = nullptr;
     CNMovieView* _view = nullptr;

@@ -8,6 +8,7 @@
 #include "app/user_defaults.h"
 #include "platform/log.h"
 #include "platform/movie_engine.h"
+#include "platform/panels.h"
 #include "playback/movie.h"
 #include "playlist/playlist_controller.h"
 
@@ -53,7 +54,8 @@ void BM_OpenMovies(benchmark::State& state) {
 // The playlist's batch: open, remember the folder, sort, announce.
 void BM_PlaylistBatch(benchmark::State& state) {
     CNUserDefaults::standardUserDefaults()->setBool(true, CNAutoloadSubtitles);
-    CNPlaylistController playlist;
+    platform::DialogPanels panels;  // errors are not reported: no alert shows
+    CNPlaylistController playlist(panels);
     playlist.setReportsError(false);
     for (auto _ : state) benchmark::DoNotOptimize(playlist.addURLs(gBatch, true, false));
     perFile(state);

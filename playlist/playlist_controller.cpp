@@ -59,7 +59,7 @@ void CNPlaylistController::setMovieOpenerForTesting(MovieOpener opener) {
 
 // Lifecycle
 
-CNPlaylistController::CNPlaylistController() {
+CNPlaylistController::CNPlaylistController(platform::Panels& panels) : _panels(panels) {
     auto* defaults = CNUserDefaults::standardUserDefaults();
     _looping = static_cast<int32_t>(defaults->integerForKey(CNPlaylistDefaultLooping));
     _auto_play = defaults->boolForKey(CNPlaylistAutoPlay);
@@ -102,18 +102,18 @@ bool CNPlaylistController::addURLs(const QList<QUrl>& urls, bool replace, bool s
         if (!movie) {
             CN_ERROR(QStringLiteral("CNPlaylistController: QT failed to open movie."));
             if (_reports_error) {
-                platform::runAlertPanel(CNStringWithFormat(CNLocalizedString("QTUnableToOpenFileError"),
-                                                           {lastPathComponent(url)}),
-                                        CNStringWithFormat(CNLocalizedString("QTUnableToOpenFileDetails"),
-                                                           {QString::number(sticky)}),
-                                        CNLocalizedString("OK"));
+                _panels.runAlertPanel(CNStringWithFormat(CNLocalizedString("QTUnableToOpenFileError"),
+                                                         {lastPathComponent(url)}),
+                                      CNStringWithFormat(CNLocalizedString("QTUnableToOpenFileDetails"),
+                                                         {QString::number(sticky)}),
+                                      CNLocalizedString("OK"), QString(), QString());
             }
             continue;
         }
         if (sticky != 0) {
             CN_ERROR(QStringLiteral("CNPlaylistController: QT sticky error: %1.").arg(sticky));
             if (_reports_error && sticky == kInvalidMediaError) {
-                const int answer = platform::runAlertPanel(
+                const int answer = _panels.runAlertPanel(
                     CNStringWithFormat(CNLocalizedString("QTUnableToPlayFileError"),
                                        {lastPathComponent(url)}),
                     CNStringWithFormat(CNLocalizedString("QTUnableToPlayFileDetails"),
@@ -159,9 +159,9 @@ bool CNPlaylistController::addURLs(const QList<QUrl>& urls, bool replace, bool s
         if (n > 0) {
             CN_TRACE(QStringLiteral("CNPlaylistController: No playable movies foung in playlist.\n"));
             const int answer =
-                platform::runAlertPanel(CNLocalizedString("NoPlayableMoviesInListMessage"),
-                                        CNLocalizedString("NoPlayableMoviesInListDetails"),
-                                        CNLocalizedString("Open..."), CNLocalizedString("Cancel"));
+                _panels.runAlertPanel(CNLocalizedString("NoPlayableMoviesInListMessage"),
+                                      CNLocalizedString("NoPlayableMoviesInListDetails"),
+                                      CNLocalizedString("Open..."), CNLocalizedString("Cancel"), QString());
             if (answer != 1) return false;
         }
         // On a later pass of the loop: never inside the alert that preceded it.

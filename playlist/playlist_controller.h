@@ -28,6 +28,10 @@
 
 class CNMovie;
 
+namespace platform {
+class Panels;
+}
+
 class CNPlaylistController {
   public:
     using MovieList = std::vector<std::unique_ptr<CNMovie>>;
@@ -41,7 +45,8 @@ class CNPlaylistController {
     // The sticky error of a movie that opens but holds media that cannot be played.
     static constexpr int kInvalidMediaError = -2008;
 
-    CNPlaylistController();
+    // `panels` shows the alerts; it outlives the playlist.
+    explicit CNPlaylistController(platform::Panels& panels);
     ~CNPlaylistController();
     CNPlaylistController(const CNPlaylistController&) = delete;
     CNPlaylistController& operator=(const CNPlaylistController&) = delete;
@@ -117,5 +122,6 @@ class CNPlaylistController {
     bool _auto_play = false;
     bool _auto_next = false;
     bool _auto_quit = false;
+    platform::Panels& _panels;
     platform::Observers _observers;
 };

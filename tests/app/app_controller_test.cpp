@@ -2,10 +2,10 @@
 #include "app/keys.h"
 #include "app/user_defaults.h"
 #include "platform/input.h"
-#include "platform/panels.h"
 #include "platform/run_loop.h"
 #include "platform/single_instance.h"
 
+#include "support/fake_panels.h"
 #include "support/test_support.h"
 
 #include <QFile>
@@ -25,17 +25,12 @@ struct Batch {
     bool start;
 };
 
-int gOpenPanelCalls = 0;
-int cancelledOpenPanel(const QStringList&, QStringList*) {
-    ++gOpenPanelCalls;
-    return 0;
-}
-
 // A controller without the main window, its batches recorded instead of played, on a private
 // settings store and the manual clock.
 struct ControllerFixture {
     QTemporaryDir dir;
     platform::UserDefaults store{QString()};
+    testing_support::FakePanels panels;  // the Open panel is cancelled
     std::unique_ptr<CNAppController> controller;
     QList<Batch> batches;
     QStringList files;
@@ -43,9 +38,7 @@ struct ControllerFixture {
     ControllerFixture() {
         CNUserDefaults::resetForTesting(&store);
         RunLoop::setManualClock(true);
-        gOpenPanelCalls = 0;
-        platform::setPanelHooks({cancelledOpenPanel, nullptr});
-        controller = std::make_unique<CNAppController>();
+        controller = std::make_unique<CNAppController>(&panels);
         controller->setAddURLsHookForTesting([this](const QList<QUrl>& urls, bool replace, bool start) {
             batches.append({urls, replace, start});
         });
@@ -58,7 +51,6 @@ struct ControllerFixture {
     }
     ~ControllerFixture() {
         controller.reset();
-        platform::setPanelHooks({});
         RunLoop::setManualClock(false);
         CNUserDefaults::resetForTesting(nullptr);
     }
@@ -88,7 +80,7 @@ TEST(AppController, FilesGivenAtLaunchArePlayedAfterLaunchFinished) {
     EXPECT_EQ(names(f.batches[0].urls), (QStringList{"b.mp4", "a.mkv"}));  // notes.txt is not a movie
     EXPECT_TRUE(f.batches[0].replace);
     EXPECT_TRUE(f.batches[0].start);
-    EXPECT_EQ(gOpenPanelCalls, 0);
+    EXPECT_EQ(f.panels.openPanels(), 0);
     EXPECT_FALSE(f.controller->isLaunching());
 }
 
@@ -102,7 +94,7 @@ TEST(AppController, LaunchWithoutFilesActsOnTheLaunchSetting) {
         f.store.setInteger(c.action, CNOnLaunchDefaultAction);
         f.launch();
         RunLoop::runPending();
-        EXPECT_EQ(gOpenPanelCalls, c.panels) << c.action;
+        EXPECT_EQ(f.panels.openPanels(), c.panels) << c.action;
         EXPECT_TRUE(f.batches.isEmpty()) << c.action;  // a cancelled panel leaves an empty player
     }
 }

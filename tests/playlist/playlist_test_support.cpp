@@ -2,7 +2,6 @@
 
 #include "overlays/feedback_overlay.h"
 #include "platform/movie_view_base.h"
-#include "platform/panels.h"
 #include "platform/run_loop.h"
 
 #include "support/test_support.h"
@@ -11,11 +10,6 @@
 #include <QFile>
 
 namespace playlist_testing {
-
-QStringList Panels::alertTitles;
-QStringList Panels::alertMessages;
-int Panels::alertAnswer = 1;
-int Panels::openPanels = 0;
 
 void PlaylistFixture::SetUp() {
     ASSERT_TRUE(_dir.isValid());
@@ -30,25 +24,12 @@ void PlaylistFixture::SetUp() {
     d->setBool(false, CNPlaylistAutoQuit);
     d->setBool(false, CNAutoloadSubtitles);
 
-    Panels::alertTitles.clear();
-    Panels::alertMessages.clear();
-    Panels::alertAnswer = 1;
-    Panels::openPanels = 0;
-    platform::PanelHooks hooks;
-    hooks.alertPanel = [](const QString& title, const QString& message) {
-        Panels::alertTitles << title;
-        Panels::alertMessages << message;
-        return Panels::alertAnswer;
-    };
-    hooks.openPanel = [](const QStringList&, QStringList*) {
-        ++Panels::openPanels;
-        return 0;
-    };
-    platform::setPanelHooks(hooks);
+    _panels.clear();
+    _panels.alertAnswer = 1;
 
     platform::RunLoop::setManualClock(true);
     platform::MovieViewBase::setDefaultPlayerOptions({QStringLiteral("null"), QStringLiteral("null")});
-    _app = std::make_unique<CNAppController>();
+    _app = std::make_unique<CNAppController>(&_panels);
     _app->loadMainInterface();
     platform::Application::shared()->setDelegate(&_quitWatcher);
 
@@ -68,7 +49,7 @@ void PlaylistFixture::TearDown() {
     platform::Application::shared()->setDelegate(_app.get());
     _app.reset();
     CNPlaylistController::setMovieOpenerForTesting({});
-    platform::setPanelHooks({});
+    _panels.whileAlertIsOpen = nullptr;
     platform::RunLoop::setManualClock(false);
     CNUserDefaults::resetForTesting(nullptr);
     gTracingEnabled = false;
@@ -104,8 +85,7 @@ void PlaylistFixture::clearRecords() {
     _announced.clear();
     _listChanges.clear();
     _loopingChanges = 0;
-    Panels::alertTitles.clear();
-    Panels::alertMessages.clear();
+    _panels.alerts.clear();
 }
 
 void PlaylistFixture::letQuitRun() {
