@@ -249,8 +249,10 @@ void CNAppController::finishLaunching() {
                 break;
         }
     }
-    finishAddingFiles();
+    // Launch is over before the collected files are handed over: files of another request that
+    // arrive while they are (an alert about one of them is open) form a batch of their own.
     _is_launching = false;
+    finishAddingFiles();
     if (defaults->boolForKey(CNOSDStateSave))
         CNOSDOverlay::sharedOSDOverlay()->setDisplayType(defaults->integerForKey(CNOSDStateSavedType));
 }
@@ -291,23 +293,24 @@ void CNAppController::startAddingFiles() {
 
 void CNAppController::finishAddingFiles() {
     CN_TRACE_SCOPE("-[CNAppController finishAddingFiles]");
-    if (_is_adding_files) {
-        if (_added_files && !_added_files->isEmpty()) {
-            // Paths become file URLs of supported types (folders expanded); URL strings given on
-            // the command line keep their place in the batch.
-            QList<QUrl> urls;
-            for (const QString& entry : *_added_files) {
-                if (isURLString(entry)) {
-                    urls += CNURLLists::urlsWithURLStrings({entry});
-                } else {
-                    urls += CNURLLists::urlsWithPathStrings({entry}, supportedFileTypes());
-                }
-            }
-            addURLs(urls, _is_should_replace, true);
-            _added_files->clear();
+    if (!_is_adding_files) return;
+    // The batch is taken out before it is handed over: the playlist may show an alert, and
+    // files of another request arriving meanwhile start a batch of their own.
+    QStringList batch;
+    if (_added_files) batch.swap(*_added_files);
+    _is_adding_files = false;
+    if (batch.isEmpty()) return;
+    // Paths become file URLs of supported types (folders expanded); URL strings given on the
+    // command line keep their place in the batch.
+    QList<QUrl> urls;
+    for (const QString& entry : batch) {
+        if (isURLString(entry)) {
+            urls += CNURLLists::urlsWithURLStrings({entry});
+        } else {
+            urls += CNURLLists::urlsWithPathStrings({entry}, supportedFileTypes());
         }
     }
-    _is_adding_files = false;
+    addURLs(urls, _is_should_replace, true);
 }
 
 void CNAppController::addURLs(const QList<QUrl>& urls, bool replace, bool start) {

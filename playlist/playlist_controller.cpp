@@ -33,6 +33,18 @@ std::unique_ptr<CNMovie> openMovie(const QUrl& url, int* stickyError) {
     return movie;
 }
 
+// Marks a batch as being added for as long as it is on the stack.
+class AddingScope {
+  public:
+    explicit AddingScope(bool& adding) : _adding(adding) { _adding = true; }
+    ~AddingScope() { _adding = false; }
+    AddingScope(const AddingScope&) = delete;
+    AddingScope& operator=(const AddingScope&) = delete;
+
+  private:
+    bool& _adding;
+};
+
 QString lastPathComponent(const QUrl& url) {
     return QFileInfo(url.path()).fileName();
 }
@@ -89,12 +101,36 @@ CNPlaylistController::~CNPlaylistController() {
 
 bool CNPlaylistController::addURLs(const QList<QUrl>& urls, bool replace, bool start) {
     CN_TRACE_SCOPE("-[CNPlaylistController addURLs:replace:start:]");
-    const qsizetype n = urls.size();
+    _batches.push_back({urls, replace, start});
+    if (_adding) {
+        CN_TRACE(QStringLiteral("CNPlaylistController: A batch of %1 URLs waits for the one being added.")
+                     .arg(urls.size()));
+        return false;
+    }
+    return _runBatches();
+}
+
+bool CNPlaylistController::_runBatches() {
+    bool answer = false;
+    bool first = true;
+    while (!_adding && !_batches.empty()) {
+        const Batch batch = std::move(_batches.front());
+        _batches.pop_front();
+        const bool added = _addBatch(batch);
+        if (first) answer = added;
+        first = false;
+    }
+    return answer;
+}
+
+bool CNPlaylistController::_addBatch(const Batch& batch) {
+    AddingScope adding(_adding);
+    const qsizetype n = batch.urls.size();
     MovieList added;
     added.reserve(static_cast<size_t>(n));
     auto* defaults = CNUserDefaults::standardUserDefaults();
 
-    for (const QUrl& url : urls) {
+    for (const QUrl& url : batch.urls) {
         CN_TRACE(
             QStringLiteral("CNPlaylistController: Adding to playlist movie file: %1").arg(url.toString()));
         int sticky = 0;
@@ -140,13 +176,13 @@ bool CNPlaylistController::addURLs(const QList<QUrl>& urls, bool replace, bool s
     if (k > 0) {
         if (!_playlist) {
             _playlist = std::make_unique<MovieList>(std::move(added));
-            startNewList(start);
-        } else if (replace) {
+            startNewList(batch.start);
+        } else if (batch.replace) {
             // The movies let go stay alive until the new current movie has been announced:
             // the movie view and the other observers let go of the old one as they take it.
             MovieList previous = std::move(*_playlist);
             *_playlist = std::move(added);
-            startNewList(start);
+            startNewList(batch.start);
         } else {
             for (auto& m : added) _playlist->push_back(std::move(m));
             rearrange();

@@ -12,6 +12,9 @@
 // `const CNPlaylistController::MovieList*` (n.objectAs<const CNPlaylistController::MovieList>()).
 // "CNPlaylistLoopingChangedNotification" carries the controller.
 //
+// Batches are added one at a time, in the order they arrive: a batch handed over while another
+// is being added (an alert about one of its files is open) waits for it.
+//
 // The playlist owns its movies. Main thread only.
 
 #include "platform/notification_center.h"
@@ -22,6 +25,7 @@
 #include <QUrl>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -54,8 +58,11 @@ class CNPlaylistController {
     // Opens `urls` as movies and adds them: a replacing batch (or the first one) makes its first
     // movie current and, with `start` and auto play, plays it; an appending batch keeps the
     // current movie. Files that fail are logged and, while errors are reported, shown in an
-    // alert; the batch goes on. True when at least one movie was added.
+    // alert; the batch goes on. True when at least one movie of this batch was added by the time
+    // it returns (false for a batch that waits for another: it is added after that one).
     bool addURLs(const QList<QUrl>& urls, bool replace, bool start);
+    // A batch is being added or waits to be (diagnostics and tests).
+    bool isAddingURLs() const { return _adding || !_batches.empty(); }
 
     uint32_t count() const;
     uint32_t index() const { return _index; }
@@ -111,6 +118,16 @@ class CNPlaylistController {
     static void setMovieOpenerForTesting(MovieOpener opener);
 
   private:
+    struct Batch {
+        QList<QUrl> urls;
+        bool replace;
+        bool start;
+    };
+
+    // Adds the waiting batches in order; returns what the first one added answered.
+    bool _runBatches();
+    // Opens the batch's movies and adds them.
+    bool _addBatch(const Batch& batch);
     void startNewList(bool start);
     QString listDescription() const;
 
@@ -123,5 +140,7 @@ class CNPlaylistController {
     bool _auto_next = false;
     bool _auto_quit = false;
     platform::Panels& _panels;
+    std::deque<Batch> _batches;
+    bool _adding = false;
     platform::Observers _observers;
 };

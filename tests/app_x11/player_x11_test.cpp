@@ -110,6 +110,36 @@ bool waitForWindow(const QString& title, double seconds = 15) {
     return waitUntil([&] { return windowShown(title); }, seconds);
 }
 
+// The title of the window that has the keyboard focus.
+QString focusedWindowTitle() {
+    QProcess focus;
+    focus.start(xdotool(), {QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")});
+    focus.waitForFinished(5000);
+    return QString::fromUtf8(focus.readAllStandardOutput()).trimmed();
+}
+
+// Types `key` into the window whose title contains `title`, once it has the keyboard focus.
+void typeInto(const QString& title, const char* key) {
+    ASSERT_TRUE(waitUntil([&] { return focusedWindowTitle().contains(title); }, 10))
+        << focusedWindowTitle().toStdString();
+    ASSERT_EQ(QProcess::execute(xdotool(), {QStringLiteral("key"), QString::fromLatin1(key)}), 0) << key;
+}
+
+bool nearColour(QRgb p, QRgb c) {
+    return std::abs(qRed(p) - qRed(c)) <= 24 && std::abs(qGreen(p) - qGreen(c)) <= 24 &&
+           std::abs(qBlue(p) - qBlue(c)) <= 24;
+}
+
+// Whether the middle of the screen shows `colour` (the player fills the screen with the movie).
+bool screenShows(QRgb colour) {
+    QCoreApplication::processEvents();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QImage shot = screen->grabWindow(0).toImage();
+    return nearColour(shot.pixel(screen->geometry().center()), colour);
+}
+
+constexpr QRgb kBlue = 0x3366cc;  // blue.mp4
+
 const QString kCannotOpen = QStringLiteral("cannot be opened");
 
 class PlayerOnXTest : public ::testing::Test {
@@ -159,6 +189,68 @@ TEST_F(PlayerOnXTest, QuittingWithAnAlertOpenEndsInOrder) {
         if (!c.signal) {
             EXPECT_TRUE(
                 player.log().contains(QStringLiteral("Playlist finished. Looping is Off. AutoQuit is ON.")));
+        }
+    }
+}
+
+TEST_F(PlayerOnXTest, BatchesArrivingDuringAnAlertAreEachAddedOnceInOrder) {
+    const QString bad = mediaPath("not_a_movie.mp4");
+    const QString blue = mediaPath("blue.mp4");
+    const QString grey = mediaPath("grey640.mp4");
+    struct Case {
+        const char* name;
+        QStringList launch;
+        QStringList first;        // handed over once the launch movie plays (none: the launch alert)
+        QStringList duringAlert;  // handed over while the "cannot be opened" alert is up
+        QString alertFor;         // the file the alert names
+        bool noPlayableAlert;     // a second alert comes because the list is still empty
+        QStringList opened;       // the movies opened, in this order
+    } cases[] = {
+        {"during the launch alert", {bad}, {}, {blue}, "not_a_movie.mp4", true, {blue}},
+        {"during an alert of a batch while a movie plays",
+         {mediaPath("gop1s.mp4")},
+         {bad, grey},
+         {blue},
+         "not_a_movie.mp4",
+         false,
+         {mediaPath("gop1s.mp4"), grey, blue}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Player player;
+        player.start(c.launch);
+        if (!c.first.isEmpty()) {
+            ASSERT_TRUE(waitUntil([&] { return player.logCount(QStringLiteral("Next movie: ")) == 1; }, 15));
+            EXPECT_EQ(player.send(c.first), 0);
+        }
+        ASSERT_TRUE(waitForWindow(QStringLiteral("\u201c%1\u201d ").arg(c.alertFor) + kCannotOpen))
+            << player.log().toStdString();
+        if (!c.duringAlert.isEmpty()) {
+            EXPECT_EQ(player.send(c.duringAlert), 0);
+        }
+        // The batch handed over meanwhile waits for the one with the alert.
+        for (const QString& path : c.duringAlert) {
+            EXPECT_EQ(player.logCount(QStringLiteral("Adding to playlist movie file: file://") + path), 0);
+        }
+        typeInto(kCannotOpen, "Return");
+        if (c.noPlayableAlert) {
+            ASSERT_TRUE(waitForWindow(QStringLiteral("No playable movies")));
+            typeInto(QStringLiteral("No playable movies"), "Escape");  // Cancel: no Open panel
+        }
+        // The last batch's movie plays, full screen.
+        ASSERT_TRUE(waitUntil([&] { return screenShows(kBlue); }, 15)) << player.log().toStdString();
+        EXPECT_EQ(player.waitForExit(30), 0) << player.log().toStdString();  // auto quit at the end
+
+        const QString log = player.log();
+        EXPECT_EQ(player.logCount(QStringLiteral("ERROR: CNPlaylistController: QT failed to open movie.")), 1)
+            << log.toStdString();
+        qsizetype at = -1;
+        for (const QString& path : c.opened) {
+            const QString line = QStringLiteral("Next movie: file://") + path;
+            EXPECT_EQ(player.logCount(line), 1) << path.toStdString();
+            const qsizetype where = log.indexOf(line);
+            EXPECT_GT(where, at) << path.toStdString();  // in arrival order
+            at = where;
         }
     }
 }

@@ -1,0 +1,85 @@
+// Files handed to the application controller on their way into the playlist: batches that
+// arrive while an alert is open wait and are added once each, in arrival order.
+
+#include "playlist_test_support.h"
+
+#include "platform/run_loop.h"
+#include "playback/full_screen_window.h"
+
+#include "support/test_support.h"
+
+using namespace playlist_testing;
+using platform::RunLoop;
+using testing_support::mediaPath;
+
+namespace {
+
+using OpeningBatchesTest = PlaylistFixture;
+
+}  // namespace
+
+TEST_F(OpeningBatchesTest, BatchesArrivingDuringAnAlertWaitAndAreAddedOnceInOrder) {
+    defaults()->setInteger(0, CNPlaylistDefaultArrangement);
+    const QString bad = mediaPath("not_a_movie.mp4");
+    const QString playing = clip("playing.mp4").toLocalFile();
+    const QString good = clip("good.mp4").toLocalFile();
+    const QString later = clip("later.mp4").toLocalFile();
+    struct Case {
+        const char* name;
+        QStringList launch;
+        QStringList first;  // handed over after launch (none: the launch batch has the alert)
+        QStringList alertTitles;
+        QStringList announced;
+    } cases[] = {
+        {"during the launch alert",
+         {bad},
+         {},
+         {"QTUnableToOpenFileError", "NoPlayableMoviesInListMessage"},
+         {"later.mp4"}},
+        {"during the alert of a batch while a movie plays",
+         {playing},
+         {bad, good},
+         {"QTUnableToOpenFileError"},
+         {"playing.mp4", "good.mp4", "later.mp4"}},
+    };
+    QStringList announced;  // by name: a movie replaced by a later batch is gone afterwards
+    platform::Observers observers;
+    observers.add(CNPlaylistMovieChangedNotification,
+                  [&](const platform::Notification& n) { announced << relativeName(n.objectAs<CNMovie>()); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        announced.clear();
+        _app = std::make_unique<CNAppController>(&_panels);
+        _app->loadMainInterface();
+        platform::Application::shared()->setDelegate(&_quitWatcher);
+        clearRecords();
+        _panels.alertAnswer = 0;  // "Cancel" where there is a choice
+        int arrivals = 0;
+        _panels.whileAlertIsOpen = [&](int alert) {
+            if (alert != 1) return;
+            // Another invocation hands its file over; the event loop runs under the alert.
+            ++arrivals;
+            _app->applicationOpenFiles({later});
+            RunLoop::runPending();
+            EXPECT_FALSE(_app->isAddingFiles());
+            EXPECT_TRUE(_app->playlist()->isAddingURLs());  // it waits
+        };
+        _app->applicationWillFinishLaunching();
+        for (const QString& path : c.launch) _app->applicationOpenFile(path);
+        _app->applicationDidFinishLaunching();
+        RunLoop::advance(_app->window()->fadingInInterval());
+        if (!c.first.isEmpty()) {
+            _app->applicationOpenFiles(c.first);
+            RunLoop::runPending();
+        }
+        RunLoop::runPending();
+        EXPECT_EQ(arrivals, 1);
+        EXPECT_EQ(_panels.alertTitles(), c.alertTitles);
+        EXPECT_EQ(announced, c.announced);
+        EXPECT_EQ(names(*_app->playlist()), QStringList{"later.mp4"});
+        EXPECT_FALSE(_app->playlist()->isAddingURLs());
+        EXPECT_EQ(_panels.openPanels(), 0);
+        _panels.whileAlertIsOpen = nullptr;
+        _app.reset();
+    }
+}
