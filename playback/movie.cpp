@@ -66,10 +66,19 @@ std::unique_ptr<CNMovie> CNMovie::movieWithURL(const QUrl& url, bool byReference
     return initWithURL(url, byReference);
 }
 
+std::unique_ptr<CNMovie> CNMovie::movieWithProbedURL(const QUrl& url, const platform::MovieProbe& probe,
+                                                     int result) {
+    platform::clearMoviesStickyError();
+    return initWithHandle(platform::MovieHandle::openProbed(url, probe, result));
+}
+
 std::unique_ptr<CNMovie> CNMovie::initWithURL(const QUrl& url, bool byReference) {
     (void)byReference;  // movies are always read in place
     platform::clearMoviesStickyError();
-    auto handle = platform::MovieHandle::open(url);
+    return initWithHandle(platform::MovieHandle::open(url));
+}
+
+std::unique_ptr<CNMovie> CNMovie::initWithHandle(std::unique_ptr<platform::MovieHandle> handle) {
     const int sticky = platform::getMoviesStickyError();
     if (static_cast<int16_t>(sticky) != 0) {
         platform::log(QStringLiteral("ERROR: in [CNMovie initWithURL:byReference:] QT Sticky Error Code %1\n")

@@ -27,6 +27,10 @@ class CNMovie {
 
     static std::unique_ptr<CNMovie> movieWithFilePath(const QString& path, bool byReference);
     static std::unique_ptr<CNMovie> movieWithURL(const QUrl& url, bool byReference);
+    // The same for a URL already probed (platform::probeMovie's `probe` and `result`, made on a
+    // worker for a network URL): nothing is read again.
+    static std::unique_ptr<CNMovie> movieWithProbedURL(const QUrl& url, const platform::MovieProbe& probe,
+                                                       int result);
     ~CNMovie();
     CNMovie(const CNMovie&) = delete;
     CNMovie& operator=(const CNMovie&) = delete;
@@ -78,6 +82,7 @@ class CNMovie {
   private:
     explicit CNMovie(std::unique_ptr<platform::MovieHandle> handle);
     static std::unique_ptr<CNMovie> initWithURL(const QUrl& url, bool byReference);
+    static std::unique_ptr<CNMovie> initWithHandle(std::unique_ptr<platform::MovieHandle> handle);
 
     void _initCallbacks();
     void _disposeCallbacks();

@@ -33,6 +33,18 @@ std::unique_ptr<CNMovie> openMovie(const QUrl& url, int* stickyError) {
     return movie;
 }
 
+std::unique_ptr<CNMovie> openProbedMovie(const QUrl& url, const platform::MovieProber::Result& probed,
+                                         int* stickyError) {
+    auto movie = CNMovie::movieWithProbedURL(url, probed.probe, probed.error);
+    *stickyError = static_cast<int16_t>(platform::getMoviesStickyError());
+    return movie;
+}
+
+// Network URLs are probed on a worker, except while a test opens the movies itself.
+bool probesOnWorker(const QUrl& url) {
+    return !movieOpener() && platform::isNetworkURL(url);
+}
+
 // Marks a batch as being added for as long as it is on the stack.
 class AddingScope {
   public:
@@ -85,6 +97,7 @@ CNPlaylistController::CNPlaylistController(platform::Panels& panels) : _panels(p
 
 CNPlaylistController::~CNPlaylistController() {
     _observers.removeAll();
+    _prober.reset();
     platform::RunLoop::cancelPreviousPerformRequests(this);
     // The movie view must not keep showing a movie that goes with the list.
     if (CNMovieView* view = movieView(); view && _playlist) {
@@ -114,27 +127,48 @@ bool CNPlaylistController::_runBatches() {
     bool answer = false;
     bool first = true;
     while (!_adding && !_batches.empty()) {
-        const Batch batch = std::move(_batches.front());
+        Batch batch = std::move(_batches.front());
         _batches.pop_front();
-        const bool added = _addBatch(batch);
+        QList<QUrl> network;
+        for (const QUrl& url : batch.urls) {
+            if (probesOnWorker(url)) network << url;
+        }
+        if (!network.isEmpty()) {
+            // The batch is added once its network URLs have answered; until then it holds back
+            // the batches after it.
+            _adding = true;
+            if (!_prober) _prober = std::make_unique<platform::MovieProber>();
+            _prober->probe(network, [this, batch = std::move(batch)](ProbeResults results) {
+                _addBatch(batch, results);
+                _runBatches();
+            });
+            break;
+        }
+        const bool added = _addBatch(batch, {});
         if (first) answer = added;
         first = false;
     }
     return answer;
 }
 
-bool CNPlaylistController::_addBatch(const Batch& batch) {
+bool CNPlaylistController::_addBatch(const Batch& batch, const ProbeResults& probed) {
     AddingScope adding(_adding);
     const qsizetype n = batch.urls.size();
     MovieList added;
     added.reserve(static_cast<size_t>(n));
     auto* defaults = CNUserDefaults::standardUserDefaults();
+    size_t nextProbed = 0;
 
     for (const QUrl& url : batch.urls) {
         CN_TRACE(
             QStringLiteral("CNPlaylistController: Adding to playlist movie file: %1").arg(url.toString()));
         int sticky = 0;
-        std::unique_ptr<CNMovie> movie = openMovie(url, &sticky);
+        std::unique_ptr<CNMovie> movie;
+        if (probesOnWorker(url) && nextProbed < probed.size()) {
+            movie = openProbedMovie(url, probed[nextProbed++], &sticky);
+        } else {
+            movie = openMovie(url, &sticky);
+        }
         if (!movie) {
             CN_ERROR(QStringLiteral("CNPlaylistController: QT failed to open movie."));
             if (_reports_error) {

@@ -13,10 +13,13 @@
 // "CNPlaylistLoopingChangedNotification" carries the controller.
 //
 // Batches are added one at a time, in the order they arrive: a batch handed over while another
-// is being added (an alert about one of its files is open) waits for it.
+// is being added (an alert about one of its files is open, or its network URLs are being
+// probed) waits for it. Network URLs are probed on worker threads (platform/movie_prober.h);
+// the batch is then added on a later pass, with the same alerts and notifications.
 //
 // The playlist owns its movies. Main thread only.
 
+#include "platform/movie_prober.h"
 #include "platform/notification_center.h"
 
 #include <QList>
@@ -59,7 +62,8 @@ class CNPlaylistController {
     // movie current and, with `start` and auto play, plays it; an appending batch keeps the
     // current movie. Files that fail are logged and, while errors are reported, shown in an
     // alert; the batch goes on. True when at least one movie of this batch was added by the time
-    // it returns (false for a batch that waits for another: it is added after that one).
+    // it returns (false for a batch that waits for another or has network URLs to probe: it is
+    // added on a later pass).
     bool addURLs(const QList<QUrl>& urls, bool replace, bool start);
     // A batch is being added or waits to be (diagnostics and tests).
     bool isAddingURLs() const { return _adding || !_batches.empty(); }
@@ -123,11 +127,13 @@ class CNPlaylistController {
         bool replace;
         bool start;
     };
+    using ProbeResults = std::vector<platform::MovieProber::Result>;
 
-    // Adds the waiting batches in order; returns what the first one added answered.
+    // Adds the waiting batches in order until one has to wait for its probes; returns what the
+    // first one added answered.
     bool _runBatches();
-    // Opens the batch's movies and adds them.
-    bool _addBatch(const Batch& batch);
+    // Opens the batch's movies (its network URLs from `probed`, in order) and adds them.
+    bool _addBatch(const Batch& batch, const ProbeResults& probed);
     void startNewList(bool start);
     QString listDescription() const;
 
@@ -142,5 +148,7 @@ class CNPlaylistController {
     platform::Panels& _panels;
     std::deque<Batch> _batches;
     bool _adding = false;
+    // Declared after the list: goes first, so no probe result arrives for a list that is gone.
+    std::unique_ptr<platform::MovieProber> _prober;
     platform::Observers _observers;
 };

@@ -227,7 +227,10 @@ TEST_F(PlaylistTest, BadInputIsReportedAndTheBatchGoesOn) {
         LogCapture log;
         CNPlaylistController list(_panels);
         list.setReportsError(reports);
-        EXPECT_TRUE(list.addURLs(batch, true, true));
+        // The network URL is probed on a worker: the batch is added once it has given up.
+        EXPECT_FALSE(list.addURLs(batch, true, true));
+        EXPECT_EQ(list.count(), 0u);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return !list.isAddingURLs(); }, 10));
         EXPECT_EQ(names(list), (QStringList{"a.mp4", "b.mp4"}));
         EXPECT_EQ(log.count(QStringLiteral("ERROR: CNPlaylistController: QT failed to open movie.")), 4);
         EXPECT_TRUE(

@@ -1,0 +1,165 @@
+// Network URLs in a batch: probed on a worker while the main thread goes on (the window's fade
+// runs meanwhile, on the manual clock), added afterwards in the batch's order with the same
+// notifications; later batches wait for it; a playlist that goes while a probe is out lets it go.
+
+#include "playlist_test_support.h"
+
+#include "platform/movie_engine.h"
+#include "platform/run_loop.h"
+#include "playback/full_screen_window.h"
+
+#include "support/test_support.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+
+using namespace playlist_testing;
+using platform::RunLoop;
+
+namespace {
+
+using PlaylistNetworkTest = PlaylistFixture;
+
+// A small HTTP server for one movie file, with byte ranges (libavformat seeks in it). The first
+// request is answered only after `firstDelayMs`.
+class MovieServer : public QObject {
+  public:
+    MovieServer(const QString& file, int firstDelayMs) : _firstDelayMs(firstDelayMs) {
+        QFile f(file);
+        if (f.open(QIODevice::ReadOnly)) _body = f.readAll();
+        connect(&_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = _server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    bool listen() { return _server.listen(QHostAddress::LocalHost); }
+    QUrl url(const QString& name) const {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(_server.serverPort()).arg(name));
+    }
+    int requests = 0;
+    bool answered = false;
+
+  private:
+    void read(QTcpSocket* socket) {
+        QByteArray& buffer = _buffers[socket];
+        buffer += socket->readAll();
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0) return;
+        const QByteArray head = buffer.left(end);
+        buffer.remove(0, end + 4);
+        ++requests;
+        const int delay = requests == 1 ? _firstDelayMs : 0;
+        QTimer::singleShot(delay, socket, [this, socket, head] { answer(socket, head); });
+    }
+    void answer(QTcpSocket* socket, const QByteArray& head) {
+        answered = true;
+        qint64 from = 0;
+        const QRegularExpressionMatch range = QRegularExpression(QStringLiteral("Range: bytes=(\\d+)-"),
+                                                                 QRegularExpression::CaseInsensitiveOption)
+                                                  .match(QString::fromLatin1(head));
+        if (range.hasMatch()) from = std::min<qint64>(range.captured(1).toLongLong(), _body.size());
+        const QByteArray part = _body.mid(from);
+        QByteArray reply = range.hasMatch() ? "HTTP/1.1 206 Partial Content\r\n" : "HTTP/1.1 200 OK\r\n";
+        reply += "Content-Type: video/mp4\r\nAccept-Ranges: bytes\r\n";
+        reply += "Content-Length: " + QByteArray::number(part.size()) + "\r\n";
+        if (range.hasMatch()) {
+            reply += "Content-Range: bytes " + QByteArray::number(from) + "-" +
+                     QByteArray::number(_body.size() - 1) + "/" + QByteArray::number(_body.size()) + "\r\n";
+        }
+        reply += "\r\n";
+        socket->write(reply + part);
+    }
+
+    QTcpServer _server;
+    QByteArray _body;
+    int _firstDelayMs;
+    QHash<QTcpSocket*, QByteArray> _buffers;
+};
+
+// Runs the event loop and moves the manual clock on in fade-tick steps until `done`, calling
+// `each` after every step. Gives up after `seconds` of real time.
+bool runUntil(const std::function<bool()>& done, const std::function<void()>& each, double seconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > seconds * 1000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        RunLoop::advance(0.05);
+        each();
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST_F(PlaylistNetworkTest, ASlowServerDoesNotHoldUpTheWindow) {
+    defaults()->setInteger(0, CNPlaylistDefaultArrangement);  // keep the opening order
+    MovieServer server(testing_support::mediaPath(QStringLiteral("blue.mp4")), 3000);
+    ASSERT_TRUE(server.listen());
+    CNFullScreenWindow* window = _app->window();
+    CNPlaylistController& list = *_app->playlist();
+    const QUrl remote = server.url(QStringLiteral("remote.mp4"));
+
+    window->show();  // fades in on the run loop's clock
+    EXPECT_FALSE(list.addURLs({clip("a.mp4"), remote, clip("c.mp4")}, true, false));
+    // A later batch waits for this one.
+    EXPECT_FALSE(list.addURLs({clip("d.mp4")}, false, false));
+    EXPECT_FALSE(server.answered);
+    EXPECT_EQ(list.count(), 0u);
+    EXPECT_TRUE(_listChanges.empty());
+
+    std::vector<float> alphas;
+    float alphaWhenAnswered = -1;
+    ASSERT_TRUE(runUntil([&] { return list.count() > 0; },
+                         [&] {
+                             alphas.push_back(window->alphaValue());
+                             if (server.answered && alphaWhenAnswered < 0) alphaWhenAnswered = alphas.back();
+                         },
+                         20));
+    // The fade ran through while the server kept the probe waiting.
+    EXPECT_TRUE(std::any_of(alphas.begin(), alphas.end(), [](float a) { return a > 0.0f && a < 1.0f; }));
+    EXPECT_EQ(alphaWhenAnswered, 1.0f);
+    EXPECT_GT(server.requests, 0);
+
+    // Added in the batch's order, then the waiting batch, with the usual notifications.
+    ASSERT_TRUE(runUntil([&] { return !list.isAddingURLs(); }, [] {}, 10));
+    ASSERT_EQ(list.count(), 4u);
+    EXPECT_EQ(list.movieAtIndex(1)->URL(), remote);
+    EXPECT_EQ(relativeName(list.movieAtIndex(0)), "a.mp4");
+    EXPECT_EQ(relativeName(list.movieAtIndex(2)), "c.mp4");
+    EXPECT_EQ(relativeName(list.movieAtIndex(3)), "d.mp4");
+    EXPECT_EQ(_listChanges.size(), 2u);
+    ASSERT_EQ(_announced.size(), 1u);
+    EXPECT_EQ(relativeName(_announced[0]), "a.mp4");
+    EXPECT_EQ(list.index(), 0u);
+    EXPECT_TRUE(_panels.alerts.isEmpty());
+    EXPECT_GT(list.movieAtIndex(1)->duration(), 1900);  // the probe's answer: 2 s
+}
+
+TEST_F(PlaylistNetworkTest, APlaylistThatGoesLetsItsProbesGo) {
+    // A server that takes the connection and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    platform::setNetworkOpenTimeout(10);
+    auto list = std::make_unique<CNPlaylistController>(_panels);
+    EXPECT_FALSE(list->addURLs({QUrl(QStringLiteral("http://127.0.0.1:%1/x.mp4").arg(silent.serverPort()))},
+                               true, false));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return silent.hasPendingConnections(); }, 5));
+    EXPECT_TRUE(list->isAddingURLs());
+    list.reset();  // gives the open up and waits for its worker
+    testing_support::spinFor(0.2);
+    EXPECT_TRUE(_panels.alerts.isEmpty());  // no result arrives for a playlist that is gone
+    EXPECT_TRUE(_listChanges.empty());
+}
