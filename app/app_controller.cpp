@@ -328,7 +328,7 @@ void CNAppController::doOpen() {
         if (!type.startsWith(u'\'')) extensions.append(type);
     }
     QStringList paths;
-    if (_panels->runOpenPanel(QString(), extensions, &paths) != 1) return;
+    if (_panels->runOpenPanel(CNPlaylistController::openPanelFolder(), extensions, &paths) != 1) return;
     const bool option = (CNGetModifierFlags() & platform::kAlternateKeyMask) != 0;
     addURLs(CNURLLists::urlsWithPathStrings(paths, supportedFileTypes()), !option, true);
 }

@@ -71,11 +71,24 @@ QString abbreviatedFolder(const QUrl& url) {
     return folder;
 }
 
+// The settings key under which the Open panel keeps the folder it shows next.
+QString openPanelFolderKey() {
+    return CNSystemVersion() > 0x102F ? QStringLiteral("NSNavLastRootDirectory")
+                                      : QStringLiteral("NSDefaultOpenDirectory");
+}
+
 CNMovieView* movieView() {
     return gAppController ? gAppController->movieView() : nullptr;
 }
 
 }  // namespace
+
+QString CNPlaylistController::openPanelFolder() {
+    const QString folder = CNUserDefaults::standardUserDefaults()->stringForKey(openPanelFolderKey());
+    if (folder == u'~') return QDir::homePath();
+    if (folder.startsWith(QLatin1String("~/"))) return QDir::homePath() + folder.mid(1);
+    return folder;
+}
 
 void CNPlaylistController::setMovieOpenerForTesting(MovieOpener opener) {
     movieOpener() = std::move(opener);
@@ -199,9 +212,7 @@ bool CNPlaylistController::_addBatch(const Batch& batch, const ProbeResults& pro
         // URLs have one; a server's path is no folder of this machine.
         const QString folder = abbreviatedFolder(movie->URL());
         if (!folder.isEmpty()) {
-            defaults->setObject(folder, CNSystemVersion() > 0x102F
-                                            ? QStringLiteral("NSNavLastRootDirectory")
-                                            : QStringLiteral("NSDefaultOpenDirectory"));
+            defaults->setObject(folder, openPanelFolderKey());
         }
         added.push_back(std::move(movie));
     }

@@ -113,6 +113,10 @@ class CNPlaylistController {
     // "Loop: One" and so on.
     QString loopingInfoAsString() const;
 
+    // The folder the Open panel starts in: that of the movie file opened last (empty when none
+    // was), as the playlist remembers it in the settings.
+    static QString openPanelFolder();
+
     // The list (null until the first batch that yielded a movie).
     const MovieList* movies() const { return _playlist.get(); }
 

@@ -1,5 +1,6 @@
 // Files handed to the application controller on their way into the playlist: batches that
-// arrive while an alert is open wait and are added once each, in arrival order.
+// arrive while an alert is open wait and are added once each, in arrival order; the Open panel
+// starts in the folder of the movie opened last.
 
 #include "playlist_test_support.h"
 
@@ -7,6 +8,8 @@
 #include "playback/full_screen_window.h"
 
 #include "support/test_support.h"
+
+#include <QDir>
 
 using namespace playlist_testing;
 using platform::RunLoop;
@@ -81,5 +84,29 @@ TEST_F(OpeningBatchesTest, BatchesArrivingDuringAnAlertWaitAndAreAddedOnceInOrde
         EXPECT_EQ(_panels.openPanels(), 0);
         _panels.whileAlertIsOpen = nullptr;
         _app.reset();
+    }
+}
+
+TEST_F(OpeningBatchesTest, TheOpenPanelStartsInTheFolderOfTheLastMovie) {
+    // The folder the playlist remembers, in the form it keeps it ("~" for the home folder).
+    ASSERT_TRUE(_app->playlist()->addURLs({clip("first/a.mp4"), clip("second/b.mp4")}, true, false));
+    _app->doOpen();
+    ASSERT_EQ(_panels.openPanels(), 1);
+    EXPECT_EQ(QDir(_panels.openPanelDirectories[0]).canonicalPath(),
+              QDir(_dir.filePath("second")).canonicalPath());
+    EXPECT_TRUE(_panels.openPanelExtensions.contains(QStringLiteral("mp4")));
+
+    struct Case {
+        QString stored;
+        QString shown;
+    } cases[] = {{QStringLiteral("~"), QDir::homePath()},
+                 {QStringLiteral("~/Movies"), QDir::homePath() + QStringLiteral("/Movies")},
+                 {QStringLiteral("/srv/films"), QStringLiteral("/srv/films")},
+                 {QString(), QString()}};
+    for (const Case& c : cases) {
+        defaults()->setObject(c.stored, QStringLiteral("NSNavLastRootDirectory"));
+        _panels.openPanelDirectories.clear();
+        _app->doOpen();
+        EXPECT_EQ(_panels.openPanelDirectories, QStringList{c.shown}) << c.stored.toStdString();
     }
 }
