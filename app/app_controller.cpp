@@ -22,6 +22,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
@@ -301,11 +302,15 @@ void CNAppController::finishAddingFiles() {
     _is_adding_files = false;
     if (batch.isEmpty()) return;
     // Paths become file URLs of supported types (folders expanded); URL strings given on the
-    // command line keep their place in the batch.
+    // command line keep their place in the batch. A path where nothing exists stays in it, so
+    // that the playlist reports it as a file that cannot be opened.
     QList<QUrl> urls;
     for (const QString& entry : batch) {
         if (isURLString(entry)) {
             urls += CNURLLists::urlsWithURLStrings({entry});
+        } else if (!QFileInfo::exists(entry)) {
+            CN_ERROR(QStringLiteral("CNAppController: No such file or folder: %1").arg(entry));
+            urls += QUrl::fromLocalFile(entry);
         } else {
             urls += CNURLLists::urlsWithPathStrings({entry}, supportedFileTypes());
         }

@@ -197,6 +197,7 @@ TEST_F(PlayerOnXTest, BatchesArrivingDuringAnAlertAreEachAddedOnceInOrder) {
     const QString bad = mediaPath("not_a_movie.mp4");
     const QString blue = mediaPath("blue.mp4");
     const QString grey = mediaPath("grey640.mp4");
+    const QString missing = QDir::temp().filePath(QStringLiteral("cinelle-no-such-movie.mp4"));
     struct Case {
         const char* name;
         QStringList launch;
@@ -214,6 +215,13 @@ TEST_F(PlayerOnXTest, BatchesArrivingDuringAnAlertAreEachAddedOnceInOrder) {
          "not_a_movie.mp4",
          false,
          {mediaPath("gop1s.mp4"), grey, blue}},
+        {"a missing path given with a good file",
+         {missing, blue},
+         {},
+         {},
+         "cinelle-no-such-movie.mp4",
+         false,
+         {blue}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,6 +259,10 @@ TEST_F(PlayerOnXTest, BatchesArrivingDuringAnAlertAreEachAddedOnceInOrder) {
             const qsizetype where = log.indexOf(line);
             EXPECT_GT(where, at) << path.toStdString();  // in arrival order
             at = where;
+        }
+        if (c.launch.contains(missing)) {
+            EXPECT_TRUE(
+                log.contains(QStringLiteral("ERROR: CNAppController: No such file or folder: ") + missing));
         }
     }
 }

@@ -1,9 +1,11 @@
 // Files handed to the application controller on their way into the playlist: batches that
-// arrive while an alert is open wait and are added once each, in arrival order; the Open panel
-// starts in the folder of the movie opened last.
+// arrive while an alert is open wait and are added once each, in arrival order; a path where
+// nothing exists is reported like a file that cannot be opened; the Open panel starts in the
+// folder of the movie opened last.
 
 #include "playlist_test_support.h"
 
+#include "platform/localization.h"
 #include "platform/run_loop.h"
 #include "playback/full_screen_window.h"
 
@@ -85,6 +87,27 @@ TEST_F(OpeningBatchesTest, BatchesArrivingDuringAnAlertWaitAndAreAddedOnceInOrde
         _panels.whileAlertIsOpen = nullptr;
         _app.reset();
     }
+}
+
+TEST_F(OpeningBatchesTest, AMissingPathIsReportedAndTheGoodFilesPlay) {
+    platform::installTranslations();
+    const QString missing = _dir.filePath("gone/missing.mp4");
+    const QString good = clip("good.mp4").toLocalFile();
+    testing_support::LogCapture log;
+    _app->applicationWillFinishLaunching();
+    _app->applicationOpenFile(missing);
+    _app->applicationOpenFile(good);
+    _app->applicationDidFinishLaunching();
+    RunLoop::advance(_app->window()->fadingInInterval());
+    EXPECT_TRUE(log.contains(QStringLiteral("ERROR: CNAppController: No such file or folder: ") + missing));
+    ASSERT_EQ(_panels.alerts.size(), 1);
+    EXPECT_EQ(_panels.alerts[0].title, QStringLiteral("\u201cmissing.mp4\u201d cannot be opened."));
+    EXPECT_TRUE(_panels.alerts[0].message.startsWith(QStringLiteral("The file is missing")));
+    EXPECT_TRUE(_panels.alerts[0].message.contains(QString::number(platform::kMovieErrorFileNotFound)));
+    EXPECT_EQ(names(*_app->playlist()), QStringList{"good.mp4"});
+    ASSERT_EQ(_announced.size(), 1u);
+    EXPECT_EQ(relativeName(_announced[0]), "good.mp4");
+    EXPECT_EQ(_panels.openPanels(), 0);
 }
 
 TEST_F(OpeningBatchesTest, TheOpenPanelStartsInTheFolderOfTheLastMovie) {
