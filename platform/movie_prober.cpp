@@ -56,14 +56,15 @@ void MovieProber::probe(const QList<QUrl>& urls, Done done) {
     }
     const int workers = static_cast<int>(std::min<qsizetype>(urls.size(), kMaxWorkers));
     for (int w = 0; w < workers; ++w) {
-        // A worker touches only its job and posts to the context; the prober joins the workers
-        // before a job goes and replaces the context (dropping a post) when it gives one up.
+        // A worker touches only its job (it reads the URLs, const, and writes its own result
+        // slots) and posts to the context; the prober joins the workers before a job goes and
+        // replaces the context (dropping a post) when it gives one up.
         _job->workers.emplace_back([job = _job.get(), context, this](std::stop_token stop) {
             for (;;) {
                 const qsizetype i = job->next.fetch_add(1);
                 if (i >= job->urls.size() || stop.stop_requested()) return;
                 Result& r = job->results[static_cast<size_t>(i)];
-                r.error = probeMovie(job->urls[i], &r.probe, stop);
+                r.error = probeMovie(job->urls.at(i), &r.probe, stop);
                 if (job->remaining.fetch_sub(1) == 1 && !stop.stop_requested())
                     QMetaObject::invokeMethod(
                         context, [this] { finish(); }, Qt::QueuedConnection);
