@@ -157,17 +157,22 @@ TEST_F(PlayerOnXTest, QuittingWithAnAlertOpenEndsInOrder) {
         const char* name;
         QStringList launch;
         QStringList second;  // handed over while the first movie plays
+        QString dialog;      // the title of the dialog open when the quit comes
         bool signal;         // quit by SIGTERM; otherwise the end of the list quits by itself
     } cases[] = {
         {"the last movie ends under the alert",
          {mediaPath("longgop.mp4")},
          {mediaPath("not_a_movie.mp4")},
+         kCannotOpen,
          false},
-        {"signal during the launch alert", {mediaPath("not_a_movie.mp4")}, {}, true},
+        {"signal during the launch alert", {mediaPath("not_a_movie.mp4")}, {}, kCannotOpen, true},
         {"signal during the launch alert, a good file after it",
          {mediaPath("not_a_movie.mp4"), mediaPath("blue.mp4")},
          {},
+         kCannotOpen,
          true},
+        // Without files the player shows the Open panel at launch.
+        {"signal while the Open panel is up", {}, {}, QStringLiteral("^Open"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,7 +182,7 @@ TEST_F(PlayerOnXTest, QuittingWithAnAlertOpenEndsInOrder) {
             ASSERT_TRUE(waitUntil([&] { return player.logCount(QStringLiteral("Next movie: ")) == 1; }, 15));
             EXPECT_EQ(player.send(c.second), 0);
         }
-        ASSERT_TRUE(waitForWindow(kCannotOpen)) << player.log().toStdString();
+        ASSERT_TRUE(waitForWindow(c.dialog)) << player.log().toStdString();
         if (c.signal) player.terminate();
         EXPECT_EQ(player.waitForExit(30), 0) << player.log().toStdString();
         EXPECT_TRUE(
