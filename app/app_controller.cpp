@@ -267,10 +267,18 @@ bool CNAppController::applicationOpenFile(const QString& path) {
 }
 
 void CNAppController::applicationOpenFiles(const QStringList& paths) {
-    // One invocation is one batch: a batch still being collected is finished first.
+    // One invocation is one batch: a batch still being collected is closed first, and handed
+    // over once this one is collected, so that a request arriving while it is handed over (an
+    // alert open) comes after this one.
     if (_is_adding_files && !_is_launching) {
         platform::RunLoop::cancelPreviousPerformRequests(&_added_files);
-        finishAddingFiles();
+        QStringList previous;
+        if (_added_files) previous.swap(*_added_files);
+        const bool replace = _is_should_replace;
+        _is_adding_files = false;
+        for (const QString& path : paths) applicationOpenFile(path);
+        handOverFiles(previous, replace);
+        return;
     }
     for (const QString& path : paths) applicationOpenFile(path);
 }
@@ -300,6 +308,10 @@ void CNAppController::finishAddingFiles() {
     QStringList batch;
     if (_added_files) batch.swap(*_added_files);
     _is_adding_files = false;
+    handOverFiles(batch, _is_should_replace);
+}
+
+void CNAppController::handOverFiles(const QStringList& batch, bool replace) {
     if (batch.isEmpty()) return;
     // Paths become file URLs of supported types (folders expanded); URL strings given on the
     // command line keep their place in the batch. A path where nothing exists stays in it, so
@@ -315,7 +327,7 @@ void CNAppController::finishAddingFiles() {
             urls += CNURLLists::urlsWithPathStrings({entry}, supportedFileTypes());
         }
     }
-    addURLs(urls, _is_should_replace, true);
+    addURLs(urls, replace, true);
 }
 
 void CNAppController::addURLs(const QList<QUrl>& urls, bool replace, bool start) {

@@ -134,6 +134,8 @@ class CNAppController : public platform::ApplicationDelegate {
 
   private:
     void addURLs(const QList<QUrl>& urls, bool replace, bool start);
+    // Converts a collected batch of paths and URL strings and hands it to the playlist.
+    void handOverFiles(const QStringList& batch, bool replace);
     QScreen* windowScreen() const;
 
     std::unique_ptr<platform::Panels> _ownPanels;

@@ -114,6 +114,30 @@ TEST(AppController, OneOpenRequestIsOneBatch) {
     EXPECT_FALSE(f.controller->isAddingFiles());
 }
 
+TEST(AppController, RequestsArrivingWhileABatchIsHandedOverKeepTheirOrder) {
+    // The playlist holds the first batch with an alert; meanwhile the event loop runs and a third
+    // request arrives while the second is still being collected.
+    ControllerFixture f;
+    f.launch();
+    RunLoop::runPending();
+    bool nested = false;
+    f.controller->setAddURLsHookForTesting([&](const QList<QUrl>& urls, bool replace, bool start) {
+        f.batches.append({urls, replace, start});
+        if (nested) return;
+        nested = true;
+        f.controller->applicationOpenFiles({f.files[2]});
+        RunLoop::runPending();
+    });
+    f.controller->applicationOpenFiles({f.files[0]});
+    f.controller->applicationOpenFiles({f.files[1]});
+    RunLoop::runPending();
+    ASSERT_EQ(f.batches.size(), 3);
+    EXPECT_EQ(names(f.batches[0].urls), (QStringList{"b.mp4"}));
+    EXPECT_EQ(names(f.batches[1].urls), (QStringList{"a.mkv"}));
+    EXPECT_EQ(names(f.batches[2].urls), (QStringList{"c.avi"}));
+    EXPECT_FALSE(f.controller->isAddingFiles());
+}
+
 TEST(AppController, ASecondInvocationHandsItsFilesOverAsOneBatch) {
     ControllerFixture f;
     RunLoop::setManualClock(false);
