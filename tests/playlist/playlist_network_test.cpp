@@ -108,6 +108,7 @@ TEST_F(PlaylistNetworkTest, ASlowServerDoesNotHoldUpTheWindow) {
     defaults()->setInteger(0, CNPlaylistDefaultArrangement);  // keep the opening order
     MovieServer server(testing_support::mediaPath(QStringLiteral("blue.mp4")), 3000);
     ASSERT_TRUE(server.listen());
+    platform::setNetworkOpenTimeout(10);  // the server's 3 s are well within it
     CNFullScreenWindow* window = _app->window();
     CNPlaylistController& list = *_app->playlist();
     const QUrl remote = server.url(QStringLiteral("remote.mp4"));
