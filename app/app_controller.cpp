@@ -4,6 +4,7 @@
 #include "app/user_defaults.h"
 #include "control/movie_controller.h"
 #include "overlays/osd_overlay.h"
+#include "overlays/text_overlay.h"
 #include "platform/bundle.h"
 #include "platform/input.h"
 #include "platform/localization.h"
@@ -12,7 +13,9 @@
 #include "platform/panels.h"
 #include "platform/run_loop.h"
 #include "platform/system_services.h"
+#include "platform/window_layer.h"
 #include "playback/full_screen_window.h"
+#include "playback/movie.h"
 #include "playback/movie_view.h"
 #include "playlist/playlist_controller.h"
 #include "playlist/url_lists.h"
@@ -35,15 +38,10 @@
 CNAppController* gAppController = nullptr;
 
 int CNSystemVersion() {
-    static int version = 0;
-    if (version == 0) version = platform::systemVersion();
-    return version;
+    return 0x1049;
 }
 
 namespace {
-
-// The window level below which the main window counts as a normal window.
-constexpr int kNormalWindowLevel = 0;
 
 // The help panel: the key list, run application-modally by showHelp.
 class HelpPanel : public QDialog {
@@ -79,7 +77,8 @@ bool isURLString(const QString& s) {
 
 // Initialisation
 
-CNAppController::CNAppController(platform::Panels* panels) : _panels(panels) {
+CNAppController::CNAppController(PlaylistMaker makePlaylist, platform::Panels* panels)
+    : _panels(panels), _makePlaylist(std::move(makePlaylist)) {
     if (!_panels) {
         _ownPanels = std::make_unique<platform::DialogPanels>();
         _panels = _ownPanels.get();
@@ -92,7 +91,7 @@ CNAppController::CNAppController(platform::Panels* panels) : _panels(panels) {
             QStringLiteral("Cinelle %1(v%2)")
                 .arg(objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString")).toString(),
                      objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toString()));
-        platform::logAlways(QStringLiteral("System Version: %1").arg(CNSystemVersion(), 0, 16).toUpper());
+        platform::logAlways(QStringLiteral("System Version: 0x%1").arg(CNSystemVersion(), 0, 16));
         const QVariantMap domain = defaults->persistentDomainForName(platform::Bundle::bundleIdentifier());
         QStringList lines;
         for (auto it = domain.constBegin(); it != domain.constEnd(); ++it)
@@ -103,6 +102,8 @@ CNAppController::CNAppController(platform::Panels* panels) : _panels(panels) {
     _observers.add(CNPreferencesChangedNotification,
                    [this](const platform::Notification& n) { preferencesChanged(n); });
     gAppController = this;
+    CNTextOverlay::setMainWindowSource([this]() -> platform::Window* { return _window; });
+    CNOSDOverlay::setInformationSource(this);
 }
 
 CNAppController::~CNAppController() {
@@ -118,7 +119,12 @@ CNAppController::~CNAppController() {
     if (_ownsWindow) delete _window;
     if (platform::Application::shared()->delegate() == this)
         platform::Application::shared()->setDelegate(nullptr);
-    if (gAppController == this) gAppController = nullptr;
+    releaseWindowDelegate();
+    if (gAppController == this) {
+        gAppController = nullptr;
+        CNTextOverlay::setMainWindowSource({});
+        CNOSDOverlay::setInformationSource(nullptr);
+    }
 }
 
 void CNAppController::loadMainInterface() {
@@ -152,9 +158,18 @@ void CNAppController::loadMainInterface() {
     });
 }
 
+void CNAppController::releaseWindowDelegate() {
+    CNFullScreenWindow* window = _delegatingWindow.data();
+    if (window && window->delegate() == static_cast<CNPlaybackDelegate*>(this)) window->setDelegate(nullptr);
+    _delegatingWindow.clear();
+}
+
 void CNAppController::setWindow(CNFullScreenWindow* window) {
+    releaseWindowDelegate();
     _window = window;
     _view = window ? window->movieView() : nullptr;
+    _delegatingWindow = window;
+    if (window) window->setDelegate(this);
 }
 
 // Class operations
@@ -185,18 +200,66 @@ const QStringList& CNAppController::supportedFileTypes() {
 // Lazy creation
 
 CNPlaylistController* CNAppController::playlist() {
-    if (!_playlist) _playlist = std::make_unique<CNPlaylistController>(*_panels);
+    if (!_playlist)
+        _playlist =
+            _makePlaylist ? _makePlaylist(this) : std::make_unique<CNPlaylistController>(this, _panels);
     return _playlist.get();
 }
 
 CNSubtitlesController* CNAppController::subtitles() {
-    if (!_subtitles) _subtitles = std::make_unique<CNSubtitlesController>();
+    if (!_subtitles) _subtitles = std::make_unique<CNSubtitlesController>(this);
     return _subtitles.get();
 }
 
 CNMovieController* CNAppController::controller() {
-    if (!_controller) _controller = std::make_unique<CNMovieController>();
+    if (!_controller) _controller = std::make_unique<CNMovieController>(this);
     return _controller.get();
+}
+
+// The movie view's and the main window's delegate
+
+bool CNAppController::playbackKeyEvent(QKeyEvent* event) {
+    CNMovieController* movieController = controller();
+    return movieController && movieController->processKeyboardEvent(event);
+}
+
+void CNAppController::movieViewWillChangeMovie() {
+    CNMovieController* movieController = controller();
+    if (movieController && movieController->forceMuted()) movieController->setForceMuted(false);
+}
+
+void CNAppController::quitWithFeedback() {
+    // Quitting may release the caller (the playlist at its end): nothing is touched afterwards.
+    if (CNMovieController* movieController = controller())
+        movieController->performAction(CNMovieController::kCNActionQuit, true);
+}
+
+// What the on-screen display shows
+
+int32_t CNAppController::movieTimeInSeconds() {
+    CNMovie* movie = _view ? _view->movie() : nullptr;
+    return movie ? movie->timeInSeconds() : 0;
+}
+
+int32_t CNAppController::movieDurationInSeconds() {
+    CNMovie* movie = _view ? _view->movie() : nullptr;
+    return movie ? movie->durationInSeconds() : 0;
+}
+
+QString CNAppController::movieInfo() {
+    return playlist()->currentInfoAsString();
+}
+
+QString CNAppController::subtitlesInfo() {
+    return subtitles()->currentInfoAsString();
+}
+
+QString CNAppController::loopingInfo() {
+    return playlist()->loopingInfoAsString();
+}
+
+QString CNAppController::volumeInfo() {
+    return _view ? _view->volumeInfoAsString() : QString();
 }
 
 // Launch
@@ -331,10 +394,6 @@ void CNAppController::handOverFiles(const QStringList& batch, bool replace) {
 }
 
 void CNAppController::addURLs(const QList<QUrl>& urls, bool replace, bool start) {
-    if (_addURLsHook) {
-        _addURLsHook(urls, replace, start);
-        return;
-    }
     if (auto* list = playlist()) list->addURLs(urls, replace, start);
 }
 
@@ -381,7 +440,7 @@ void CNAppController::applicationDidBecomeActive() {
 void CNAppController::applicationWillResignActive() {
     CN_TRACE_SCOPE("-[CNAppController applicationWillResignActive:]");
     if (!_window) return;
-    if (_window->level() > kNormalWindowLevel) _window->setLevel(kNormalWindowLevel);
+    if (_window->level() > platform::kNormalWindowLevel) _window->setLevel(platform::kNormalWindowLevel);
     _window->orderChildrens();
     if (CNUserDefaults::standardUserDefaults()->boolForKey(CNHideOnDeactivate)) {
         _window->hide();
@@ -418,7 +477,7 @@ void CNAppController::windowDidResignKey(QWidget* window) {
             _view->stop();
             _pause_forced = true;
         }
-        if (_window->level() > kNormalWindowLevel) _window->setLevel(kNormalWindowLevel);
+        if (_window->level() > platform::kNormalWindowLevel) _window->setLevel(platform::kNormalWindowLevel);
     }
     if (_window) _window->orderChildrens();
 }
@@ -499,12 +558,8 @@ void CNAppController::scheduleCursorHide() {
     const int delay = CNUserDefaults::standardUserDefaults()->integerForKey(CNCursorAutohideDelay);
     if (delay > 10) return;
     if (_autohide_cursor_timer && _autohide_cursor_timer->isValid()) {
-        if (CNSystemVersion() >= 0x1020) {
-            _autohide_cursor_timer->setFireDate(platform::now() + delay);
-            return;
-        }
-        _autohide_cursor_timer->invalidate();
-        _autohide_cursor_timer.reset();
+        _autohide_cursor_timer->setFireDate(platform::now() + delay);
+        return;
     }
     _autohide_cursor_timer = platform::Timer::scheduledTimer(std::max(0, delay), false,
                                                              [this](platform::Timer&) { autohideCursor(); });
@@ -518,15 +573,16 @@ void CNAppController::autohideCursor() {
 // Drag and drop
 
 int CNAppController::draggingEntered(const QMimeData* data, int allowed) {
-    if (!data || !data->hasUrls()) return kDragOperationNone;
-    if (allowed & kDragOperationGeneric) return kDragOperationGeneric;
-    if (allowed & kDragOperationCopy) return kDragOperationCopy;
-    return kDragOperationNone;
+    if (!data || !data->hasUrls()) return platform::kDragOperationNone;
+    if (allowed & platform::kDragOperationGeneric) return platform::kDragOperationGeneric;
+    if (allowed & platform::kDragOperationCopy) return platform::kDragOperationCopy;
+    return platform::kDragOperationNone;
 }
 
 bool CNAppController::performDragOperation(const QMimeData* data, int allowed) {
     bool replace = true;
-    if (!(allowed & kDragOperationGeneric) && (allowed & kDragOperationCopy)) replace = false;
+    if (!(allowed & platform::kDragOperationGeneric) && (allowed & platform::kDragOperationCopy))
+        replace = false;
     if (!data || !data->hasUrls()) return true;
     QStringList paths, urlStrings;
     for (const QUrl& url : data->urls()) {
@@ -565,12 +621,25 @@ void CNAppController::keyDown(int keyCode, const QString& characters) {
                  .arg(QString::number(keyCode & 0xFFFF, 16).toUpper().rightJustified(4, u'0'), characters));
 }
 
-void CNAppController::preferencesChanged(const platform::Notification& notification) {
-    if (notification.isObject(CNEnableTrace))
-        gTracingEnabled = CNUserDefaults::standardUserDefaults()->boolForKey(CNEnableTrace);
+std::span<const CNLiveSetting<CNAppController>> CNAppController::liveSettingTable() {
+    static const CNLiveSetting<CNAppController> table[] = {
+        {&CNEnableTrace,
+         [](CNAppController&) {
+             gTracingEnabled = CNUserDefaults::standardUserDefaults()->boolForKey(CNEnableTrace);
+         }},
+    };
+    return table;
 }
 
-// Saved state, first-run configuration, donation and version check are not in this build.
+QStringList CNAppController::liveSettings() {
+    return CNLiveSettingKeys(liveSettingTable());
+}
+
+void CNAppController::preferencesChanged(const platform::Notification& notification) {
+    CNApplyLiveSetting(liveSettingTable(), *this, notification);
+}
+
+// Saved state, first-run configuration, donation and version check: empty for now.
 
 void CNAppController::saveState() {}
 void CNAppController::restoreState() {}

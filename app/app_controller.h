@@ -6,20 +6,29 @@
 // main window's fade-out. It creates the playlist, subtitles and movie controllers lazily,
 // once each, and owns them. Main thread only.
 
+#include "app/live_settings.h"
+#include "control/movie_controller_host.h"
+#include "overlays/osd_information_source.h"
 #include "platform/application.h"
 #include "platform/notification_center.h"
+#include "playback/playback_delegate.h"
+#include "playlist/playlist_host.h"
 
 #include <QStringList>
 #include <QUrl>
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
+#include <span>
 
 class CNFullScreenWindow;
 class CNMovieView;
 class CNPlaylistController;
 class CNSubtitlesController;
 class CNMovieController;
+class QKeyEvent;
 class QMenu;
 class QMimeData;
 class QScreen;
@@ -30,14 +39,21 @@ class Panels;
 class Timer;
 }  // namespace platform
 
-class CNAppController : public platform::ApplicationDelegate {
+// The composition root: it makes the controllers, the main window and the shared overlays'
+// sources, and is the host, delegate or source each of them reaches the others through.
+class CNAppController : public platform::ApplicationDelegate,
+                        public CNPlaybackDelegate,
+                        public CNPlaylistHost,
+                        public CNMovieControllerHost,
+                        public CNOSDInformationSource {
   public:
-    // Drag operations, in the values the window system uses.
-    enum DragOperation { kDragOperationNone = 0, kDragOperationCopy = 1, kDragOperationGeneric = 4 };
+    // Makes the playlist controller when it is first needed (tests give a fake); empty: the
+    // real one.
+    using PlaylistMaker = std::function<std::unique_ptr<CNPlaylistController>(CNPlaylistHost* host)>;
 
-    // `panels` shows the Open panel and the alerts, for this controller and the playlist it
-    // makes; it must outlive the controller. Without one, the dialogs on screen are used.
-    explicit CNAppController(platform::Panels* panels = nullptr);
+    // `panels` (not owned; it outlives the controller) shows the Open panel and the alerts, for
+    // this controller and the real playlist it makes; without one, the dialogs on screen.
+    explicit CNAppController(PlaylistMaker makePlaylist = {}, platform::Panels* panels = nullptr);
     ~CNAppController() override;
     CNAppController(const CNAppController&) = delete;
     CNAppController& operator=(const CNAppController&) = delete;
@@ -52,13 +68,13 @@ class CNAppController : public platform::ApplicationDelegate {
     static const QStringList& supportedFileTypes();
 
     // Accessors.
-    CNFullScreenWindow* window() const { return _window; }
-    CNMovieView* movieView() const { return _view; }
+    CNFullScreenWindow* window() const override { return _window; }
+    CNMovieView* movieView() const override { return _view; }
     QMenu* playlistMenu() const { return _playlistMenu; }
     QMenu* subtitlesMenu() const { return _subtitlesMenu; }
     QMenu* movieMenu() const { return _movieMenu; }
-    CNPlaylistController* playlist();
-    CNSubtitlesController* subtitles();
+    CNPlaylistController* playlist() override;
+    CNSubtitlesController* subtitles() override;
     CNMovieController* controller();
 
     // Launch.
@@ -72,7 +88,7 @@ class CNAppController : public platform::ApplicationDelegate {
     void applicationOpenURLStrings(const QStringList& urls) override;
     void startAddingFiles();
     void finishAddingFiles();
-    void doOpen();
+    void doOpen() override;
     void doOpenURL(int type);
 
     // Activation and window.
@@ -96,25 +112,30 @@ class CNAppController : public platform::ApplicationDelegate {
     // Cursor.
     void hideCursor();
     void showCursor();
-    void scheduleCursorHide();
+    void scheduleCursorHide() override;
     void autohideCursor();
 
     // Drag and drop (the movie view forwards its drags here). `allowed` is a mask of the
-    // DragOperation values the source allows.
-    int draggingEntered(const QMimeData* data, int allowed);
-    int draggingUpdated(const QMimeData* data, int allowed) { return draggingEntered(data, allowed); }
-    bool performDragOperation(const QMimeData* data, int allowed);
+    // platform::DragOperation values the source allows.
+    int draggingEntered(const QMimeData* data, int allowed) override;
+    int draggingUpdated(const QMimeData* data, int allowed) override {
+        return draggingEntered(data, allowed);
+    }
+    bool performDragOperation(const QMimeData* data, int allowed) override;
 
     // Panels.
-    void showHelp();
+    void showHelp() override;
     void showPreferences();
 
     // Other.
     void keyDown(int keyCode, const QString& characters);
+    // Follows the settings of liveSettings() as they change.
     void preferencesChanged(const platform::Notification& notification);
+    static QStringList liveSettings();
 
-    // Saved state, first-run configuration, donation prompt and version check: their parts
-    // are not in this build; the hooks stay so that launch and quit call them in order.
+    // Saved state, first-run configuration, donation prompt and version check: empty for now
+    // (no state is saved, no prompt shown, no version checked); launch and quit already call
+    // them at their places.
     void saveState();
     void restoreState();
     void runFirstTimeConfig();
@@ -128,15 +149,28 @@ class CNAppController : public platform::ApplicationDelegate {
     const QStringList* addedFiles() const { return _added_files.get(); }
     bool hasCursorTimer() const;
 
-    // Test hook: called instead of the playlist's addURLs:replace:start: when set.
-    using AddURLsHook = std::function<void(const QList<QUrl>& urls, bool replace, bool start)>;
-    void setAddURLsHookForTesting(AddURLsHook hook) { _addURLsHook = std::move(hook); }
+    // The movie view's and the main window's delegate: keys go to the movie controller's key
+    // map, Escape and the playlist's automatic quit to its quit action.
+    bool playbackKeyEvent(QKeyEvent* event) override;
+    void movieViewWillChangeMovie() override;
+    void quitWithFeedback() override;
+
+    // What the on-screen display shows.
+    int32_t movieTimeInSeconds() override;
+    int32_t movieDurationInSeconds() override;
+    QString movieInfo() override;
+    QString subtitlesInfo() override;
+    QString loopingInfo() override;
+    QString volumeInfo() override;
 
   private:
+    static std::span<const CNLiveSetting<CNAppController>> liveSettingTable();
     void addURLs(const QList<QUrl>& urls, bool replace, bool start);
     // Converts a collected batch of paths and URL strings and hands it to the playlist.
     void handOverFiles(const QStringList& batch, bool replace);
     QScreen* windowScreen() const;
+    // Stops being the delegate of the window given last.
+    void releaseWindowDelegate();
 
     std::unique_ptr<platform::Panels> _ownPanels;
     platform::Panels* _panels = nullptr;
@@ -159,11 +193,14 @@ class CNAppController : public platform::ApplicationDelegate {
     float _savedBrightness = 1.0f;
     bool _ownsWindow = false;
     platform::Observers _observers;
-    AddURLsHook _addURLsHook;
+    PlaylistMaker _makePlaylist;
+    // The window this controller is the delegate of, to let go of it at the end.
+    QPointer<CNFullScreenWindow> _delegatingWindow;
 };
 
 // The one application controller.
 extern CNAppController* gAppController;
 
-// The packed system version (0x1020 means 10.2.0); always at least 0x1040 here.
+// The packed system version the trace reports at start (0x1049); every behaviour that once
+// depended on it is the modern one.
 int CNSystemVersion();

@@ -71,7 +71,6 @@ int main(int argc, char** argv) {
     // libmpv refuses to start unless numbers are formatted in the C locale.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("cinelle"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Cinelle"));
     QApplication::setDesktopFileName(QStringLiteral("org.cinelle.player"));
     QApplication::setApplicationVersion(QStringLiteral(CINELLE_VERSION_STRING));
     QApplication::setQuitOnLastWindowClosed(false);

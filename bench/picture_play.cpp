@@ -21,6 +21,7 @@
 #include "playback/full_screen_window.h"
 #include "playback/movie.h"
 #include "playback/movie_view.h"
+#include "playlist/playlist_controller.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -30,6 +31,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -67,6 +69,20 @@ class TextView : public QWidget {
     QFont _font;
     QColor _color;
     QString _text;
+};
+
+// A playlist that hands its batches on instead of opening them.
+class BatchPlaylist : public CNPlaylistController {
+  public:
+    BatchPlaylist(CNPlaylistHost* host, std::function<void(const QList<QUrl>&)> open)
+        : CNPlaylistController(host, nullptr), _open(std::move(open)) {}
+    bool addURLs(const QList<QUrl>& urls, bool, bool) override {
+        _open(urls);
+        return !urls.isEmpty();
+    }
+
+  private:
+    std::function<void(const QList<QUrl>&)> _open;
 };
 
 class TimeOverlay : public CNChildOverlay {
@@ -135,14 +151,19 @@ int main(int argc, char** argv) {
     if (software) platform::MovieViewBase::setRenderMode(platform::MovieViewBase::kRenderSoftware);
     if (opengl) platform::MovieViewBase::setRenderMode(platform::MovieViewBase::kRenderOpenGL);
 
-    CNAppController controller;
+    // The batch of the command line is opened here, as one movie, not by the playlist.
+    std::function<void(const QList<QUrl>& urls)> openBatch;
+    CNAppController controller([&openBatch](CNPlaylistHost* host) -> std::unique_ptr<CNPlaylistController> {
+        return std::make_unique<BatchPlaylist>(host,
+                                               [&openBatch](const QList<QUrl>& urls) { openBatch(urls); });
+    });
     controller.loadMainInterface();
     CNMovieView* view = controller.movieView();
     std::unique_ptr<CNMovie> movie;
     std::unique_ptr<TimeOverlay> overlay;
     long long dropped = 0;
     platform::Observers observers;
-    controller.setAddURLsHookForTesting([&](const QList<QUrl>& urls, bool, bool) {
+    openBatch = [&](const QList<QUrl>& urls) {
         if (urls.isEmpty() || !(movie = CNMovie::movieWithURL(urls.first(), true))) {
             std::fprintf(stderr, "bench_picture_play: cannot open %s\n", file);
             platform::Application::shared()->terminate();
@@ -155,7 +176,7 @@ int main(int argc, char** argv) {
             overlay = std::make_unique<TimeOverlay>(controller.window());
             overlay->show();
         }
-    });
+    };
     int rendered = 0, presented = 0;
     observers.add(CNMovieCompleteNotification, [&](const platform::Notification&) {
         dropped = view->player()->droppedFrameCount();

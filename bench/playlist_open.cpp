@@ -8,9 +8,9 @@
 #include "app/user_defaults.h"
 #include "platform/log.h"
 #include "platform/movie_engine.h"
-#include "platform/panels.h"
 #include "playback/movie.h"
 #include "playlist/playlist_controller.h"
+#include "subtitles/subtitle_source.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,11 +42,27 @@ void BM_ProbeBatch(benchmark::State& state) {
     perFile(state);
 }
 
+// The search beside each movie looks for the subtitle types; no file of the batch is one, so
+// the cost measured is the folder search alone.
+class FolderSearchOnly : public CNSubtitleSource {
+  public:
+    QStringList fileTypes() const override {
+        return {QStringLiteral("srt"), QStringLiteral("sub"), QStringLiteral("txt"), QStringLiteral("idx"),
+                QStringLiteral("rar")};
+    }
+    std::vector<std::shared_ptr<CNSubtitles>> subtitlesWithFilePath(const QString&,
+                                                                    const CNSubtitlesOwner&) const override {
+        return {};
+    }
+};
+const FolderSearchOnly gSubtitleSource;
+
 // One movie object per file, with the search for subtitle files beside it.
 void BM_OpenMovies(benchmark::State& state) {
     CNUserDefaults::standardUserDefaults()->setBool(state.range(0) != 0, CNAutoloadSubtitles);
     for (auto _ : state) {
-        for (const QUrl& url : gBatch) benchmark::DoNotOptimize(CNMovie::movieWithURL(url, true));
+        for (const QUrl& url : gBatch)
+            benchmark::DoNotOptimize(CNMovie::movieWithURL(url, true, &gSubtitleSource));
     }
     perFile(state);
 }
@@ -54,8 +70,11 @@ void BM_OpenMovies(benchmark::State& state) {
 // The playlist's batch: open, remember the folder, sort, announce.
 void BM_PlaylistBatch(benchmark::State& state) {
     CNUserDefaults::standardUserDefaults()->setBool(true, CNAutoloadSubtitles);
-    platform::DialogPanels panels;  // errors are not reported: no alert shows
-    CNPlaylistController playlist(panels);
+    CNPlaylistController playlist(nullptr, nullptr, [](const QUrl& url, int* stickyError) {
+        auto movie = CNMovie::movieWithURL(url, true, &gSubtitleSource);
+        *stickyError = static_cast<int16_t>(platform::getMoviesStickyError());
+        return movie;
+    });
     playlist.setReportsError(false);
     for (auto _ : state) benchmark::DoNotOptimize(playlist.addURLs(gBatch, true, false));
     perFile(state);
@@ -69,14 +88,6 @@ BENCHMARK(BM_PlaylistBatch)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    // The search beside each movie looks for the subtitle types; no file of the batch is one,
-    // so the cost measured is the folder search alone.
-    CNMovie::setSubtitleRegistryForTesting(
-        {[] {
-             return QStringList{QStringLiteral("srt"), QStringLiteral("sub"), QStringLiteral("txt"),
-                                QStringLiteral("idx"), QStringLiteral("rar")};
-         },
-         [](const QString&, CNMovie*) { return CNMovie::SubtitleList(); }});
     benchmark::Initialize(&argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s FOLDER [benchmark flags]\n", argv[0]);

@@ -1,8 +1,8 @@
 #include "control/movie_controller.h"
 
-#include "app/app_controller.h"
 #include "app/keys.h"
 #include "app/user_defaults.h"
+#include "control/movie_controller_host.h"
 #include "overlays/feedback_overlay.h"
 #include "platform/application.h"
 #include "platform/localization.h"
@@ -46,7 +46,7 @@ double feedbackShowingTime() {
 
 }  // namespace
 
-CNMovieController::CNMovieController() {
+CNMovieController::CNMovieController(CNMovieControllerHost* host) : _host(host) {
     _forceMuted = false;
     _observers.add(CNPlaylistMovieChangedNotification,
                    [this](const platform::Notification& n) { currentMovieChanged(n); });
@@ -58,7 +58,7 @@ CNMovieController::CNMovieController() {
                    [this](const platform::Notification& n) { playlistChanged(n); });
     _repeatingAction = -1;
     _repeatingActionFeedback = false;
-    _movieView = gAppController ? gAppController->movieView() : nullptr;
+    _movieView = _host ? _host->movieView() : nullptr;
 }
 
 CNMovieController::~CNMovieController() {
@@ -69,7 +69,7 @@ CNMovieController::~CNMovieController() {
 
 CNMovieView* CNMovieController::movieView() {
     // A controller made before the main interface takes the movie view once there is one.
-    if (!_movieView && gAppController) _movieView = gAppController->movieView();
+    if (!_movieView && _host) _movieView = _host->movieView();
     return _movieView.data();
 }
 
@@ -79,58 +79,43 @@ void CNMovieController::postFeedback(const QString& text) const {
 
 // Dispatch
 
+std::span<const CNMovieController::ActionRow> CNMovieController::actionTable() {
+    using C = CNMovieController;
+    static const ActionRow table[] = {
+        {kCNActionStartStop, [](C& c, bool feedback) { c._startStop(feedback); }},
+        {kCNActionFastRewind, [](C& c, bool feedback) { c._fastRewind(feedback); }},
+        {kCNActionFastForward, [](C& c, bool feedback) { c._fastForward(feedback); }},
+        {kCNActionStepBackward, [](C& c, bool feedback) { c._step(-1, feedback); }},
+        {kCNActionStepForward, [](C& c, bool feedback) { c._step(1, feedback); }},
+        {kCNActionJumpBackward, [](C& c, bool feedback) { c._jump(-1, feedback); }},
+        {kCNActionJumpForward, [](C& c, bool feedback) { c._jump(1, feedback); }},
+        {kCNActionVolumeUp, [](C& c, bool feedback) { c._setVolumeCtrl(kCNVolumeUp, feedback); }},
+        {kCNActionVolumeDown, [](C& c, bool feedback) { c._setVolumeCtrl(kCNVolumeDown, feedback); }},
+        {kCNActionNextSubtitles, [](C& c, bool feedback) { c._cycleSubtitles(1, feedback); }},
+        {kCNActionPreviousSubtitles, [](C& c, bool feedback) { c._cycleSubtitles(-1, feedback); }},
+        {kCNActionNextScreen, [](C& c, bool feedback) { c._switchScreen(1, feedback); }},
+        {kCNActionPreviousScreen, [](C& c, bool feedback) { c._switchScreen(-1, feedback); }},
+        {kCNActionSleep, [](C& c, bool feedback) { c._sleep(feedback); }},
+        {kCNActionQuit, [](C& c, bool feedback) { c._quit(feedback); }},
+    };
+    return table;
+}
+
 void CNMovieController::performAction(int32_t action, bool feedback) {
-    switch (action) {
-        case kCNActionStartStop:
-            _startStop(feedback);
-            break;
-        case kCNActionFastRewind:
-            _fastRewind(feedback);
-            break;
-        case kCNActionFastForward:
-            _fastForward(feedback);
-            break;
-        case kCNActionStepBackward:
-            _step(-1, feedback);
-            break;
-        case kCNActionStepForward:
-            _step(1, feedback);
-            break;
-        case kCNActionJumpBackward:
-            _jump(-1, feedback);
-            break;
-        case kCNActionJumpForward:
-            _jump(1, feedback);
-            break;
-        case kCNActionVolumeUp:
-            _setVolumeCtrl(kCNVolumeUp, feedback);
-            break;
-        case kCNActionVolumeDown:
-            _setVolumeCtrl(kCNVolumeDown, feedback);
-            break;
-        case kCNActionNextSubtitles:
-        case kCNActionPreviousSubtitles:
-            if (gAppController) {
-                CNSubtitlesController* subtitles = gAppController->subtitles();
-                subtitles->cycleSubtitles(action == kCNActionNextSubtitles ? 1 : -1);
-                if (feedback) postFeedback(subtitles->currentInfoAsString());
-            }
-            break;
-        case kCNActionNextScreen:
-            _switchScreen(1, feedback);
-            break;
-        case kCNActionPreviousScreen:
-            _switchScreen(-1, feedback);
-            break;
-        case kCNActionSleep:
-            _sleep(feedback);
-            break;
-        case kCNActionQuit:
-            _quit(feedback);
-            break;
-        default:
-            break;  // no effect
+    for (const ActionRow& row : actionTable()) {
+        if (row.action == action) {
+            row.run(*this, feedback);
+            return;
+        }
     }
+    // Any other code has no effect.
+}
+
+void CNMovieController::_cycleSubtitles(int32_t direction, bool feedback) {
+    if (!_host) return;
+    CNSubtitlesController* subtitles = _host->subtitles();
+    subtitles->cycleSubtitles(direction);
+    if (feedback) postFeedback(subtitles->currentInfoAsString());
 }
 
 // Repeating actions
@@ -259,12 +244,12 @@ void CNMovieController::_startStop(bool feedback) {
     if (!view) return;
     if (view->isPlaying() && view->rate() != 1.0f) {
         restoreNormalPlayback();
-        if (gAppController) gAppController->scheduleCursorHide();
+        if (_host) _host->scheduleCursorHide();
     } else if (view->isPlaying()) {
         view->stop();
     } else {
         view->start();
-        if (gAppController) gAppController->scheduleCursorHide();
+        if (_host) _host->scheduleCursorHide();
     }
     if (feedback)
         postFeedback(view->isPlaying() ? CNLocalizedString("Movie: Play")
@@ -310,8 +295,8 @@ void CNMovieController::_beginEnd(int32_t direction, bool feedback) {
 }
 
 void CNMovieController::_prevNext(int32_t direction, bool feedback) {
-    if (!gAppController || (direction != 1 && direction != -1)) return;
-    CNPlaylistController* playlist = gAppController->playlist();
+    if (!_host || (direction != 1 && direction != -1)) return;
+    CNPlaylistController* playlist = _host->playlist();
     if (direction == 1) {
         playlist->playNext();
     } else {
@@ -321,7 +306,7 @@ void CNMovieController::_prevNext(int32_t direction, bool feedback) {
         // The movie current now: the end-of-list rule may have kept or restarted the list.
         postFeedback(CNStringWithFormat(
             direction == 1 ? CNLocalizedString("Next: %@") : CNLocalizedString("Previous: %@"),
-            {gAppController->playlist()->currentInfoAsString()}));
+            {_host->playlist()->currentInfoAsString()}));
     }
 }
 
@@ -331,8 +316,8 @@ void CNMovieController::_switchScreen(int32_t direction, bool feedback) {
     if (direction != 1 && direction != -1) return;
     const QList<platform::Screen> screens = platform::Screen::screens();
     const qsizetype count = screens.size();
-    if (count < 2 || !gAppController) return;
-    CNFullScreenWindow* window = gAppController->window();
+    if (count < 2 || !_host) return;
+    CNFullScreenWindow* window = _host->window();
     const qsizetype start = indexOfWindowScreen(screens, window);
     qsizetype i = start;
     for (;;) {

@@ -5,9 +5,9 @@
 // short text in the shared feedback overlay. It repeats an action on a timer while a key is
 // held, and mutes the sound while the movie plays fast (forced mute).
 //
-// The application controller creates the one instance lazily. The controller works on the
-// application controller's movie view (not owned). Main thread only: key events, the repeat
-// timer and the delayed performs of screen switching, sleep and quit all run there.
+// The application controller creates the one instance lazily and is its host: the controller
+// works on the host's movie view (not owned), playlist and subtitles controller. Main thread only: key
+// events, the repeat timer and the delayed performs of screen switching, sleep and quit all run there.
 //
 // The key map (processKeyboardEvent) lives in movie_controller_keys.cpp.
 
@@ -19,7 +19,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 
+class CNMovieControllerHost;
 class CNMovieView;
 class QKeyEvent;
 
@@ -63,7 +65,8 @@ class CNMovieController {
     // A held plain arrow doubles the fast-play rate at most this often.
     static constexpr double kArrowRepeatThrottle = 0.8;
 
-    CNMovieController();
+    // `host` (not owned; null: no movie view, playlist or subtitles) outlives the controller.
+    explicit CNMovieController(CNMovieControllerHost* host);
     ~CNMovieController();
     CNMovieController(const CNMovieController&) = delete;
     CNMovieController& operator=(const CNMovieController&) = delete;
@@ -97,6 +100,7 @@ class CNMovieController {
     void _jump(int32_t direction, bool feedback);
     void _beginEnd(int32_t direction, bool feedback);
     void _prevNext(int32_t direction, bool feedback);
+    void _cycleSubtitles(int32_t direction, bool feedback);
     void _switchScreen(int32_t direction, bool feedback);
     void _sleep(bool feedback);
     void _quit(bool feedback);
@@ -109,12 +113,39 @@ class CNMovieController {
     void movieViewSizeChanged(const platform::Notification& notification);
 
   private:
+    // An action code and what it does.
+    struct ActionRow {
+        int32_t action;
+        void (*run)(CNMovieController& controller, bool feedback);
+    };
+    static std::span<const ActionRow> actionTable();
+    // A key press as the key map reads it.
+    struct KeyPress {
+        bool shift = false;
+        bool command = false;
+        bool option = false;
+        bool control = false;
+        bool repeat = false;
+        int32_t direction = 1;  // -1 with Shift
+        CNMovieView* view = nullptr;
+    };
+    // A character of the key map and its handler; true when the key was handled.
+    struct KeyRow {
+        char16_t key;
+        bool (*handle)(CNMovieController& controller, const KeyPress& key);
+    };
+    static std::span<const KeyRow> keyTable();
+    bool _keySize(const KeyPress& key, int32_t mode, const char* text, bool repeats);
+    bool _keyArrow(const KeyPress& key, int32_t direction);
+    bool _keyVolume(const KeyPress& key, int32_t optionAction, int32_t volumeAction);
+    bool _keyHelp(const KeyPress& key);
     CNMovieView* movieView();
     void postFeedback(const QString& text) const;
     void restoreNormalPlayback();
     // The plain arrows' fast play, throttled while the key is held.
     bool fastPlayArrow(bool forward, bool isRepeat);
 
+    CNMovieControllerHost* _host = nullptr;
     QPointer<CNMovieView> _movieView;
     bool _forceMuted = false;
     std::shared_ptr<platform::Timer> _repeatingActionTimer;

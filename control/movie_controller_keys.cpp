@@ -24,7 +24,7 @@
 
 #include "control/movie_controller.h"
 
-#include "app/app_controller.h"
+#include "control/movie_controller_host.h"
 #include "overlays/feedback_overlay.h"
 #include "overlays/osd_overlay.h"
 #include "platform/input.h"
@@ -82,147 +82,177 @@ bool CNMovieController::processKeyboardEvent(QKeyEvent* event) {
                  .arg(repeat ? 1 : 0));
     if (characters.isEmpty()) return false;
 
-    const bool shift = (modifiers & platform::kShiftKeyMask) != 0;
-    const bool command = (modifiers & platform::kCommandKeyMask) != 0;
-    const bool option = (modifiers & platform::kAlternateKeyMask) != 0;
-    const bool control = (modifiers & platform::kControlKeyMask) != 0;
-    const int32_t direction = shift ? -1 : 1;
-    CNMovieView* view = movieView();
-
-    auto size = [&](int32_t mode, const char* text, bool repeats) {
-        if (repeat && !repeats) return false;
-        if (view) view->setMovieSize(mode, false);
-        postFeedback(CNLocalizedString(text));
-        return true;
-    };
-
-    switch (characters.at(0).unicode()) {
-        case u'0':
-            return size(CNMovieView::kSizeHalf, "Size: Half", false);
-        case u'1':
-            return size(CNMovieView::kSizeNormal, "Size: Normal", false);
-        case u'2':
-            return size(CNMovieView::kSizeDouble, "Size: Double", false);
-        case u'3':
-        case u'f':
-            return size(CNMovieView::kSizeFull, "Size: Full", false);
-        case u'4':
-        case u'w':
-            return size(CNMovieView::kSizeFitWidth, "Size: Fit Width", false);
-        case u'5':
-        case u'h':
-            return size(CNMovieView::kSizeFitHeight, "Size: Fit Height", false);
-        case u'+':
-        case u'=':
-            return size(CNMovieView::kSizeBigger, "Size: Bigger", true);
-        case u'-':
-            return size(CNMovieView::kSizeSmaller, "Size: Smaller", true);
-
-        case u's':
-            if (gAppController) {
-                CNSubtitlesController* subtitles = gAppController->subtitles();
-                subtitles->cycleSubtitles(direction);
-                postFeedback(subtitles->currentInfoAsString());
-            }
-            return true;
-        case u'd':
-            CNOSDOverlay::sharedOSDOverlay()->cycleDisplays(direction);
-            return true;
-        case u'c':
-            if (repeat) return true;
-            if (view) {
-                view->toggleController();
-                postFeedback(view->isControllerVisible() ? CNLocalizedString("Controller: On")
-                                                         : CNLocalizedString("Controller: Off"));
-            }
-            return true;
-        case u'l':
-            if (repeat) return true;
-            if (gAppController) {
-                CNPlaylistController* playlist = gAppController->playlist();
-                playlist->toggleLooping(direction);
-                postFeedback(playlist->loopingInfoAsString());
-            }
-            return true;
-        case u'm':
-            if (!repeat) _setVolumeCtrl(kCNVolumeToggleMute, true);
-            return true;
-        case u'\t':
-            if (!repeat) performAction(shift ? kCNActionPreviousScreen : kCNActionNextScreen, true);
-            return true;
-
-        case u' ':
-            // Normal play and pause are the movie view's; here only fast play ends.
-            if (!view || !view->isPlaying() || view->rate() == 1.0f) return false;
-            if (repeat) return true;
-            postFeedback(CNLocalizedString("Movie: Play"));
-            restoreNormalPlayback();
-            return true;
-
-        case kLeftArrow:
-            if (command) {
-                _prevNext(-1, true);
-                return true;
-            }
-            if (option) {
-                if (!repeat) _beginEnd(-1, true);
-                return true;
-            }
-            if (control) {
-                performAction(kCNActionJumpBackward, true);
-                return true;
-            }
-            return fastPlayArrow(false, repeat);
-        case kRightArrow:
-            if (command) {
-                if (!repeat) _prevNext(1, true);
-                return true;
-            }
-            if (option) {
-                if (!repeat) _beginEnd(1, true);
-                return true;
-            }
-            if (control) {
-                performAction(kCNActionJumpForward, true);
-                return true;
-            }
-            return fastPlayArrow(true, repeat);
-        case kUpArrow:
-            if (repeat) return true;  // the repetition runs on its own timer
-            if (option) {
-                performAction(kCNActionOptionUp, true);
-            } else {
-                startRepeatingAction(kCNActionVolumeUp, kRepeatInterval, true);
-            }
-            return true;
-        case kDownArrow:
-            if (repeat) return true;
-            if (option) {
-                performAction(kCNActionOptionDown, true);
-            } else {
-                startRepeatingAction(kCNActionVolumeDown, kRepeatInterval, true);
-            }
-            return true;
-
-        // Keys of our own (see the top of this file).
-        case u',':
-        case u'<':
-            performAction(kCNActionJumpBackward, true);
-            return true;
-        case u'.':
-        case u'>':
-            performAction(kCNActionJumpForward, true);
-            return true;
-        case kF1:
-        case u'?':
-            // After the key's handling: the panel runs its own modal loop.
-            if (!repeat) {
-                platform::RunLoop::performAfterDelay(this, 0, [] {
-                    if (gAppController) gAppController->showHelp();
-                });
-            }
-            return true;
-        default:
-            return false;
+    KeyPress key;
+    key.shift = (modifiers & platform::kShiftKeyMask) != 0;
+    key.command = (modifiers & platform::kCommandKeyMask) != 0;
+    key.option = (modifiers & platform::kAlternateKeyMask) != 0;
+    key.control = (modifiers & platform::kControlKeyMask) != 0;
+    key.repeat = repeat;
+    key.direction = key.shift ? -1 : 1;
+    key.view = movieView();
+    const char16_t first = characters.at(0).unicode();
+    for (const KeyRow& row : keyTable()) {
+        if (row.key == first) return row.handle(*this, key);
     }
+    return false;
+}
+
+bool CNMovieController::_keySize(const KeyPress& key, int32_t mode, const char* text, bool repeats) {
+    if (key.repeat && !repeats) return false;
+    if (key.view) key.view->setMovieSize(mode, false);
+    postFeedback(CNLocalizedString(text));
+    return true;
+}
+
+bool CNMovieController::_keyArrow(const KeyPress& key, int32_t direction) {
+    if (key.command) {
+        // The previous movie repeats while the key is held, the next one does not.
+        if (direction < 0 || !key.repeat) _prevNext(direction, true);
+        return true;
+    }
+    if (key.option) {
+        if (!key.repeat) _beginEnd(direction, true);
+        return true;
+    }
+    if (key.control) {
+        performAction(direction < 0 ? kCNActionJumpBackward : kCNActionJumpForward, true);
+        return true;
+    }
+    return fastPlayArrow(direction > 0, key.repeat);
+}
+
+bool CNMovieController::_keyVolume(const KeyPress& key, int32_t optionAction, int32_t volumeAction) {
+    if (key.repeat) return true;  // the repetition runs on its own timer
+    if (key.option) {
+        performAction(optionAction, true);
+    } else {
+        startRepeatingAction(volumeAction, kRepeatInterval, true);
+    }
+    return true;
+}
+
+// The key map: the first character of a key (lower case) and what it does, with the key's
+// modifiers and repeat. A character without a row is not handled.
+std::span<const CNMovieController::KeyRow> CNMovieController::keyTable() {
+    using C = CNMovieController;
+    using K = KeyPress;
+    static const KeyRow table[] = {
+        {u'0', [](C& c, const K& k) { return c._keySize(k, CNMovieView::kSizeHalf, "Size: Half", false); }},
+        {u'1',
+         [](C& c, const K& k) { return c._keySize(k, CNMovieView::kSizeNormal, "Size: Normal", false); }},
+        {u'2',
+         [](C& c, const K& k) { return c._keySize(k, CNMovieView::kSizeDouble, "Size: Double", false); }},
+        {u'3', [](C& c, const K& k) { return c._keySize(k, CNMovieView::kSizeFull, "Size: Full", false); }},
+        {u'f', [](C& c, const K& k) { return c._keySize(k, CNMovieView::kSizeFull, "Size: Full", false); }},
+        {u'4',
+         [](C& c, const K& k) {
+             return c._keySize(k, CNMovieView::kSizeFitWidth, "Size: Fit Width", false);
+         }},
+        {u'w',
+         [](C& c, const K& k) {
+             return c._keySize(k, CNMovieView::kSizeFitWidth, "Size: Fit Width", false);
+         }},
+        {u'5',
+         [](C& c, const K& k) {
+             return c._keySize(k, CNMovieView::kSizeFitHeight, "Size: Fit Height", false);
+         }},
+        {u'h',
+         [](C& c, const K& k) {
+             return c._keySize(k, CNMovieView::kSizeFitHeight, "Size: Fit Height", false);
+         }},
+        {u'+',
+         [](C& c, const K& k) { return c._keySize(k, CNMovieView::kSizeBigger, "Size: Bigger", true); }},
+        {u'=',
+         [](C& c, const K& k) { return c._keySize(k, CNMovieView::kSizeBigger, "Size: Bigger", true); }},
+        {u'-',
+         [](C& c, const K& k) { return c._keySize(k, CNMovieView::kSizeSmaller, "Size: Smaller", true); }},
+        {u's',
+         [](C& c, const K& k) {
+             c._cycleSubtitles(k.direction, true);
+             return true;
+         }},
+        {u'd',
+         [](C&, const K& k) {
+             CNOSDOverlay::sharedOSDOverlay()->cycleDisplays(k.direction);
+             return true;
+         }},
+        {u'c',
+         [](C& c, const K& k) {
+             if (k.repeat) return true;
+             if (k.view) {
+                 k.view->toggleController();
+                 c.postFeedback(k.view->isControllerVisible() ? CNLocalizedString("Controller: On")
+                                                              : CNLocalizedString("Controller: Off"));
+             }
+             return true;
+         }},
+        {u'l',
+         [](C& c, const K& k) {
+             if (k.repeat) return true;
+             if (c._host) {
+                 CNPlaylistController* playlist = c._host->playlist();
+                 playlist->toggleLooping(k.direction);
+                 c.postFeedback(playlist->loopingInfoAsString());
+             }
+             return true;
+         }},
+        {u'm',
+         [](C& c, const K& k) {
+             if (!k.repeat) c._setVolumeCtrl(kCNVolumeToggleMute, true);
+             return true;
+         }},
+        {u'\t',
+         [](C& c, const K& k) {
+             if (!k.repeat) c.performAction(k.shift ? kCNActionPreviousScreen : kCNActionNextScreen, true);
+             return true;
+         }},
+        {u' ',
+         [](C& c, const K& k) {
+             // Normal play and pause are the movie view's; here only fast play ends.
+             if (!k.view || !k.view->isPlaying() || k.view->rate() == 1.0f) return false;
+             if (k.repeat) return true;
+             c.postFeedback(CNLocalizedString("Movie: Play"));
+             c.restoreNormalPlayback();
+             return true;
+         }},
+        {kLeftArrow, [](C& c, const K& k) { return c._keyArrow(k, -1); }},
+        {kRightArrow, [](C& c, const K& k) { return c._keyArrow(k, 1); }},
+        {kUpArrow, [](C& c, const K& k) { return c._keyVolume(k, kCNActionOptionUp, kCNActionVolumeUp); }},
+        {kDownArrow,
+         [](C& c, const K& k) { return c._keyVolume(k, kCNActionOptionDown, kCNActionVolumeDown); }},
+        // Keys of our own (see the top of this file).
+        {u',',
+         [](C& c, const K&) {
+             c.performAction(kCNActionJumpBackward, true);
+             return true;
+         }},
+        {u'<',
+         [](C& c, const K&) {
+             c.performAction(kCNActionJumpBackward, true);
+             return true;
+         }},
+        {u'.',
+         [](C& c, const K&) {
+             c.performAction(kCNActionJumpForward, true);
+             return true;
+         }},
+        {u'>',
+         [](C& c, const K&) {
+             c.performAction(kCNActionJumpForward, true);
+             return true;
+         }},
+        {kF1, [](C& c, const K& k) { return c._keyHelp(k); }},
+        {u'?', [](C& c, const K& k) { return c._keyHelp(k); }},
+    };
+    return table;
+}
+
+bool CNMovieController::_keyHelp(const KeyPress& key) {
+    // After the key's handling: the panel runs its own modal loop.
+    if (!key.repeat) {
+        platform::RunLoop::performAfterDelay(this, 0, [this] {
+            if (_host) _host->showHelp();
+        });
+    }
+    return true;
 }

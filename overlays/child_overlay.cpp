@@ -3,6 +3,7 @@
 #include "app/keys.h"
 #include "app/user_defaults.h"
 #include "overlays/overlay_style.h"
+#include "overlays/style_attribute_table.h"
 #include "platform/log.h"
 
 #include <QPainter>
@@ -336,29 +337,29 @@ void CNChildOverlay::parentSizeChanged(const platform::Notification&) {
     contentSizeChanged(nullptr);
 }
 
+std::span<const CNStyleAttribute<CNChildOverlay>> CNChildOverlay::styleAttributeTable() {
+    using O = CNChildOverlay;
+    using S = CNOverlayStyleDefaults;
+    static const CNStyleAttribute<O> table[] = {
+        {&CNStyleBackgroundOn, [](O& o, const S* s) { o.setBackgroundOn(s && s->backgroundOn()); }},
+        {&CNStyleBackgroundRounded,
+         [](O& o, const S* s) { o.setBackgroundRounded(s && s->backgroundRounded()); }},
+        {&CNStyleBackgroundRadius, [](O& o, const S* s) { o.setRadius(s ? s->backgroundRadius() : 0); }},
+        {&CNStyleFrameOn, [](O& o, const S* s) { o.setFrameOn(s && s->frameOn()); }},
+        {&CNStyleFrameWidth, [](O& o, const S* s) { o.setFrameWidth(s ? s->frameWidth() : 0); }},
+        {&CNStyleAlignment,
+         [](O& o, const S* s) {
+             o._alignStyle = s ? static_cast<uint32_t>(s->alignment()) : 0;
+             o.contentSizeChanged(nullptr);
+         }},
+    };
+    return table;
+}
+
 bool CNChildOverlay::preferencesChanged(const platform::Notification& notification) {
     if (!notification.isObject(style())) return CNStyledOverlay::preferencesChanged(notification);
-    auto defaults = CNOverlayStyleDefaults::overlayStyleDefaultsWithKey(style());
-    bool unhandled = false;
-    for (auto it = notification.userInfo.constBegin(); it != notification.userInfo.constEnd(); ++it) {
-        const QString& key = it.key();
-        if (key == CNStyleBackgroundOn) {
-            setBackgroundOn(defaults && defaults->backgroundOn());
-        } else if (key == CNStyleBackgroundRounded) {
-            setBackgroundRounded(defaults && defaults->backgroundRounded());
-        } else if (key == CNStyleBackgroundRadius) {
-            setRadius(defaults ? defaults->backgroundRadius() : 0);
-        } else if (key == CNStyleFrameOn) {
-            setFrameOn(defaults && defaults->frameOn());
-        } else if (key == CNStyleFrameWidth) {
-            setFrameWidth(defaults ? defaults->frameWidth() : 0);
-        } else if (key == CNStyleAlignment) {
-            _alignStyle = defaults ? static_cast<uint32_t>(defaults->alignment()) : 0;
-            contentSizeChanged(nullptr);
-        } else {
-            unhandled = true;
-        }
-    }
-    if (!unhandled) return true;
+    const auto defaults = CNOverlayStyleDefaults::overlayStyleDefaultsWithKey(style());
+    if (CNApplyStyleAttributes(styleAttributeTable(), *this, defaults.get(), notification.userInfo))
+        return true;
     return CNStyledOverlay::preferencesChanged(notification);
 }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 class QPainterPath;
 
@@ -82,6 +83,9 @@ class CNOverlayContentView : public QWidget {
     float _frameWidth = 0;
 };
 
+template <typename Owner>
+struct CNStyleAttribute;
+
 class CNChildOverlay : public CNStyledOverlay {
     Q_OBJECT
   public:
@@ -133,6 +137,8 @@ class CNChildOverlay : public CNStyledOverlay {
     void parentSizeChanged(const platform::Notification& notification);
 
     bool preferencesChanged(const platform::Notification& notification) override;
+    // The style attributes this class follows and what a change of each does.
+    static std::span<const CNStyleAttribute<CNChildOverlay>> styleAttributeTable();
 
   private:
     bool _initialized = false;

@@ -1,12 +1,14 @@
 #include "overlays/osd_overlay.h"
 
-#include "app/app_controller.h"
 #include "app/keys.h"
+#include "overlays/osd_information_source.h"
 #include "platform/localization.h"
-#include "playback/movie.h"
-#include "playback/movie_view.h"
-#include "playlist/playlist_controller.h"
-#include "subtitles/subtitles_controller.h"
+
+namespace {
+
+CNOSDInformationSource* gInformationSource = nullptr;
+
+}  // namespace
 
 QString stringWithTimeIntervalInSeconds(int32_t s) {
     return QString::asprintf("%d:%02d:%02d", s / 3600, (s % 3600) / 60, (s % 3600) % 60);
@@ -16,6 +18,10 @@ CNOSDOverlay* CNOSDOverlay::sharedOSDOverlay() {
     static std::unique_ptr<CNTextOverlay> shared;
     return static_cast<CNOSDOverlay*>(sharedOverlay(
         shared, [](platform::Window* parent) { return std::make_unique<CNOSDOverlay>(parent); }));
+}
+
+void CNOSDOverlay::setInformationSource(CNOSDInformationSource* source) {
+    gInformationSource = source;
 }
 
 CNOSDOverlay::CNOSDOverlay(platform::Window* parent) : CNTextOverlay(parent, CNOSDOverlayStyle) {
@@ -53,25 +59,22 @@ void CNOSDOverlay::cycleDisplays(int32_t step) {
 }
 
 QString CNOSDOverlay::textForType() const {
-    CNMovieView* view = gAppController ? gAppController->movieView() : nullptr;
+    CNOSDInformationSource* source = gInformationSource;
     switch (_type) {
-        case kDisplayTime: {
-            CNMovie* movie = view ? view->movie() : nullptr;
+        case kDisplayTime:
             return CNStringWithFormat(
                 CNLocalizedString("Time: %@/%@"),
-                {stringWithTimeIntervalInSeconds(movie ? movie->timeInSeconds() : 0),
-                 stringWithTimeIntervalInSeconds(movie ? movie->durationInSeconds() : 0)});
-        }
+                {stringWithTimeIntervalInSeconds(source ? source->movieTimeInSeconds() : 0),
+                 stringWithTimeIntervalInSeconds(source ? source->movieDurationInSeconds() : 0)});
         case kDisplayMovie:
-            return CNStringWithFormat(
-                CNLocalizedString("Movie: %@"),
-                {gAppController ? gAppController->playlist()->currentInfoAsString() : QString()});
+            return CNStringWithFormat(CNLocalizedString("Movie: %@"),
+                                      {source ? source->movieInfo() : QString()});
         case kDisplaySubtitles:
-            return gAppController ? gAppController->subtitles()->currentInfoAsString() : QString();
+            return source ? source->subtitlesInfo() : QString();
         case kDisplayLooping:
-            return gAppController ? gAppController->playlist()->loopingInfoAsString() : QString();
+            return source ? source->loopingInfo() : QString();
         case kDisplayVolume:
-            return view ? view->volumeInfoAsString() : QString();
+            return source ? source->volumeInfo() : QString();
         default:
             return QString();
     }

@@ -6,6 +6,8 @@
 
 #include "overlays/text_overlay.h"
 
+class CNOSDInformationSource;
+
 #include <QString>
 
 #include <cstdint>
@@ -28,6 +30,9 @@ class CNOSDOverlay : public CNTextOverlay {
 
     // The shared instance.
     static CNOSDOverlay* sharedOSDOverlay();
+    // What every display shows its texts from (not owned; set by the application controller,
+    // null: nothing to show but the texts' frames).
+    static void setInformationSource(CNOSDInformationSource* source);
 
     // initWithParent:style: with the style "CNOSDOverlayStyle"; type 0, hidden.
     explicit CNOSDOverlay(platform::Window* parent);

@@ -2,6 +2,7 @@
 
 #include "app/keys.h"
 #include "overlays/overlay_style.h"
+#include "overlays/style_attribute_table.h"
 #include "platform/log.h"
 #include "platform/run_loop.h"
 
@@ -189,30 +190,31 @@ void CNStyledOverlay::setMinAlpha(float alpha) {
     if (_fadingState == kFadingIdle && alphaValue() < _minAlpha) setAlphaValue(_minAlpha);
 }
 
+std::span<const CNStyleAttribute<CNStyledOverlay>> CNStyledOverlay::styleAttributeTable() {
+    using O = CNStyledOverlay;
+    using S = CNOverlayStyleDefaults;
+    static const CNStyleAttribute<O> table[] = {
+        {&CNStyleBackgroundColor,
+         [](O& o, const S* s) {
+             o.setBackgroundColor(s ? s->backgroundColor() : QColor());
+             if (o.contentView()) o.contentView()->update();
+         }},
+        {&CNStyleFadingInInterval,
+         [](O& o, const S* s) { o._fadingInInterval = s ? s->fadingInInterval() : 0; }},
+        {&CNStyleFadingOutInterval,
+         [](O& o, const S* s) { o._fadingOutInterval = s ? s->fadingOutInterval() : 0; }},
+        {&CNStyleFadingDelayInterval,
+         [](O& o, const S* s) { o._fadingDelayInterval = s ? s->fadingDelayInterval() : 0; }},
+        {&CNStyleMinAlpha, [](O& o, const S* s) { o.setMinAlpha(s ? s->minAlpha() : 0); }},
+        {&CNStyleMaxAlpha, [](O& o, const S* s) { o.setMaxAlpha(s ? s->maxAlpha() : 0); }},
+    };
+    return table;
+}
+
 bool CNStyledOverlay::preferencesChanged(const platform::Notification& notification) {
     if (!notification.isObject(_style)) return false;
-    auto defaults = CNOverlayStyleDefaults::overlayStyleDefaultsWithKey(_style);
-    bool handled = true;
-    for (auto it = notification.userInfo.constBegin(); it != notification.userInfo.constEnd(); ++it) {
-        const QString& key = it.key();
-        if (key == CNStyleBackgroundColor) {
-            setBackgroundColor(defaults ? defaults->backgroundColor() : QColor());
-            if (contentView()) contentView()->update();
-        } else if (key == CNStyleFadingInInterval) {
-            _fadingInInterval = defaults ? defaults->fadingInInterval() : 0;
-        } else if (key == CNStyleFadingOutInterval) {
-            _fadingOutInterval = defaults ? defaults->fadingOutInterval() : 0;
-        } else if (key == CNStyleFadingDelayInterval) {
-            _fadingDelayInterval = defaults ? defaults->fadingDelayInterval() : 0;
-        } else if (key == CNStyleMinAlpha) {
-            setMinAlpha(defaults ? defaults->minAlpha() : 0);
-        } else if (key == CNStyleMaxAlpha) {
-            setMaxAlpha(defaults ? defaults->maxAlpha() : 0);
-        } else {
-            handled = false;
-        }
-    }
-    return handled;
+    const auto defaults = CNOverlayStyleDefaults::overlayStyleDefaultsWithKey(_style);
+    return CNApplyStyleAttributes(styleAttributeTable(), *this, defaults.get(), notification.userInfo);
 }
 
 void CNStyledOverlay::movieViewSizeChanged(const platform::Notification&) {}

@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <memory>
+#include <span>
 
 namespace platform {
 class Timer;
@@ -39,6 +40,9 @@ class CNFadeCalculator {
     double _multiplier;
     double _addition;
 };
+
+template <typename Owner>
+struct CNStyleAttribute;
 
 class CNStyledOverlay : public platform::Window {
     Q_OBJECT
@@ -95,6 +99,8 @@ class CNStyledOverlay : public platform::Window {
     // A change of this overlay's style (object: the style key; user info: the changed
     // attribute keys). Answers true when every changed attribute was one handled here.
     virtual bool preferencesChanged(const platform::Notification& notification);
+    // The style attributes this class follows and what a change of each does.
+    static std::span<const CNStyleAttribute<CNStyledOverlay>> styleAttributeTable();
     virtual void movieViewSizeChanged(const platform::Notification& notification);
     virtual void currentMovieChanged(const platform::Notification& notification);
     virtual void currentSubtitlesChanged(const platform::Notification& notification);

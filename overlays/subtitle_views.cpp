@@ -1,12 +1,11 @@
 #include "overlays/subtitle_views.h"
 
-#include "app/app_controller.h"
 #include "app/keys.h"
 #include "overlays/subtitle_markup.h"
+#include "overlays/subtitle_view_context.h"
 #include "platform/log.h"
 #include "playback/movie_view.h"
 #include "subtitles/subtitle.h"
-#include "subtitles/subtitles_controller.h"
 #include "subtitles/vobsub/vobsub_subtitles.h"
 
 #include <algorithm>
@@ -14,18 +13,6 @@
 #include <typeinfo>
 
 namespace {
-
-CNMovieView* mainMovieView() {
-    return gAppController ? gAppController->movieView() : nullptr;
-}
-
-// The current stream when it is exactly a VobSub stream (a subclass does not count).
-const CNVobSubSubtitles* currentVobSub() {
-    if (!gAppController) return nullptr;
-    const std::shared_ptr<CNSubtitles> current = gAppController->subtitles()->current();
-    if (!current || typeid(*current) != typeid(CNVobSubSubtitles)) return nullptr;
-    return static_cast<const CNVobSubSubtitles*>(current.get());
-}
 
 void traceFrame(const QString& className, const QRectF& f) {
     CN_TRACE(QStringLiteral("%1: Subtitles Frame After Recalc: x:%2 y:%3 w:%4 h:%5")
@@ -44,30 +31,38 @@ bool drawsSomething(const QString& text) {
 
 // CNTextSubView
 
-std::unique_ptr<CNTextSubView> CNTextSubView::subTextViewWithParent(platform::Window* parent) {
-    return subTextViewWithParent(parent, CNSubtitlesOverlayStyle);
+std::unique_ptr<CNTextSubView> CNTextSubView::subTextViewWithParent(platform::Window* parent,
+                                                                    const CNSubtitleViewContext* context) {
+    return subTextViewWithParent(parent, CNSubtitlesOverlayStyle, context);
 }
 
 std::unique_ptr<CNTextSubView> CNTextSubView::subTextViewWithParent(platform::Window* parent,
-                                                                    const QString& style) {
-    return std::make_unique<CNTextSubView>(parent, style);
+                                                                    const QString& style,
+                                                                    const CNSubtitleViewContext* context) {
+    return std::make_unique<CNTextSubView>(parent, style, context);
 }
 
-CNTextSubView::CNTextSubView(platform::Window* parent, const QString& style)
-    : CNTextSubView(parent ? parent->frame() : QRectF(), style) {
+CNTextSubView::CNTextSubView(platform::Window* parent, const QString& style,
+                             const CNSubtitleViewContext* context)
+    : CNTextSubView(parent ? parent->frame() : QRectF(), style, context) {
     if (!parent) return;
     parent->addChildWindow(this, platform::kWindowAbove);
     contentSizeChanged(nullptr);
 }
 
-CNTextSubView::CNTextSubView(const QRectF& contentRect, const QString& style)
-    : CNTextOverlay(contentRect, style) {
+CNTextSubView::CNTextSubView(const QRectF& contentRect, const QString& style,
+                             const CNSubtitleViewContext* context)
+    : CNTextOverlay(contentRect, style), _context(context) {
     // The text overlay applied its own size rule while it was being built.
     recalculateFontSize();
     contentSizeChanged(nullptr);
 }
 
 CNTextSubView::~CNTextSubView() = default;
+
+CNMovieView* CNTextSubView::movieView() const {
+    return _context ? _context->movieView() : nullptr;
+}
 
 void CNTextSubView::setSubtitle(std::shared_ptr<CNSubtitle> subtitle) {
     if (subtitle == _subtitle) return;
@@ -95,11 +90,11 @@ void CNTextSubView::show() {
 }
 
 void CNTextSubView::recalculateFontSize() {
-    CNMovieView* movieView = mainMovieView();
+    CNMovieView* view = movieView();
     float ratio = 1.0f;
-    if (movieView) {
-        const float w = static_cast<float>(movieView->frame().width());
-        const float s = static_cast<float>(movieView->sizeForFitScreen(CNMovieView::kSizeFull).width());
+    if (view) {
+        const float w = static_cast<float>(view->frame().width());
+        const float s = static_cast<float>(view->sizeForFitScreen(CNMovieView::kSizeFull).width());
         if (s > w) ratio = w / s;
     }
     const float size = std::max(_min_font_size, ratio * _base_font_size);
@@ -120,10 +115,10 @@ void CNTextSubView::contentSizeChanged(const platform::Notification*) {
     const float w = static_cast<float>(grown.width());
     const float h = static_cast<float>(grown.height());
     float bottom = 0;  // the bottom limit
-    CNMovieView* movieView = mainMovieView();
-    const bool bar = movieView && movieView->isControllerVisible();
-    const float barHeight = movieView ? static_cast<float>(movieView->getControllerHeight()) : 0.0f;
-    const QRectF m = movieView ? movieView->frame() : QRectF();
+    CNMovieView* view = movieView();
+    const bool bar = view && view->isControllerVisible();
+    const float barHeight = view ? static_cast<float>(view->getControllerHeight()) : 0.0f;
+    const QRectF m = view ? view->frame() : QRectF();
     const float my = static_cast<float>(m.y());
     platform::Window* parent = parentWindow();
     if (parent) {
@@ -149,10 +144,10 @@ void CNTextSubView::contentSizeChanged(const platform::Notification*) {
         }
         switch (align & kCNAlignVerticalMask) {
             case 0x00:  // hanging below the picture, in the bar under a letterboxed movie
-                if (movieView) y = py + my - h;
+                if (view) y = py + my - h;
                 break;
             case 0x10:  // standing on the picture's bottom edge
-                if (movieView) {
+                if (view) {
                     y = py + my;
                     if (bar) y += barHeight;
                 }
@@ -191,24 +186,28 @@ void CNTextSubView::postFadeOut() {
 
 // CNImageSubView
 
-std::unique_ptr<CNImageSubView> CNImageSubView::subImageViewWithParent(platform::Window* parent) {
-    return subImageViewWithParent(parent, CNVobSubOverlayStyle);
+std::unique_ptr<CNImageSubView> CNImageSubView::subImageViewWithParent(platform::Window* parent,
+                                                                       const CNSubtitleViewContext* context) {
+    return subImageViewWithParent(parent, CNVobSubOverlayStyle, context);
 }
 
 std::unique_ptr<CNImageSubView> CNImageSubView::subImageViewWithParent(platform::Window* parent,
-                                                                       const QString& style) {
-    return std::make_unique<CNImageSubView>(parent, style);
+                                                                       const QString& style,
+                                                                       const CNSubtitleViewContext* context) {
+    return std::make_unique<CNImageSubView>(parent, style, context);
 }
 
-CNImageSubView::CNImageSubView(platform::Window* parent, const QString& style)
-    : CNImageSubView(parent ? parent->frame() : QRectF(), style) {
+CNImageSubView::CNImageSubView(platform::Window* parent, const QString& style,
+                               const CNSubtitleViewContext* context)
+    : CNImageSubView(parent ? parent->frame() : QRectF(), style, context) {
     if (!parent) return;
     parent->addChildWindow(this, platform::kWindowAbove);
     contentSizeChanged(nullptr);
 }
 
-CNImageSubView::CNImageSubView(const QRectF& contentRect, const QString& style)
-    : CNImageOverlay(contentRect, style) {
+CNImageSubView::CNImageSubView(const QRectF& contentRect, const QString& style,
+                               const CNSubtitleViewContext* context)
+    : CNImageOverlay(contentRect, style), _context(context) {
     _aspect = 1.0f;
     _recalculateAspect();
     _recalculateScale();
@@ -216,6 +215,16 @@ CNImageSubView::CNImageSubView(const QRectF& contentRect, const QString& style)
 }
 
 CNImageSubView::~CNImageSubView() = default;
+
+CNMovieView* CNImageSubView::movieView() const {
+    return _context ? _context->movieView() : nullptr;
+}
+
+const CNVobSubSubtitles* CNImageSubView::currentVobSub() const {
+    const std::shared_ptr<CNSubtitles> current = _context ? _context->current() : nullptr;
+    if (!current || typeid(*current) != typeid(CNVobSubSubtitles)) return nullptr;
+    return static_cast<const CNVobSubSubtitles*>(current.get());
+}
 
 void CNImageSubView::setSubtitle(std::shared_ptr<CNSubtitle> subtitle) {
     if (subtitle == _subtitle) return;
@@ -239,12 +248,12 @@ void CNImageSubView::show() {
 }
 
 void CNImageSubView::_recalculateAspect() {
-    CNMovieView* movieView = mainMovieView();
-    if (!movieView || !currentVobSub()) {
+    CNMovieView* view = movieView();
+    if (!view || !currentVobSub()) {
         _aspect = 1.0f;
         return;
     }
-    const float a = movieView->aspectRatio();
+    const float a = view->aspectRatio();
     const float aspect = (a >= 1.5f || std::isnan(a)) ? kCNAspect16x9 : kCNAspect4x3;
     if (aspect == _aspect) return;
     _aspect = aspect;
@@ -252,13 +261,13 @@ void CNImageSubView::_recalculateAspect() {
 }
 
 void CNImageSubView::_recalculateScale() {
-    CNMovieView* movieView = mainMovieView();
+    CNMovieView* view = movieView();
     const CNVobSubSubtitles* stream = currentVobSub();
-    if (!movieView || !stream || !stream->info()) return;
+    if (!view || !stream || !stream->info()) return;
     const QSizeF frame = stream->info()->size();
     const float fw = static_cast<float>(frame.width());
     const float fh = static_cast<float>(frame.height());
-    const float mw = static_cast<float>(movieView->frame().width());
+    const float mw = static_cast<float>(view->frame().width());
     const float sx = fw != 0 ? mw / fw : 1.0f;
     const float sy = fh != 0 ? (mw / _aspect) / fh : 1.0f;
     setScaleX(sx, sy);
@@ -278,9 +287,9 @@ void CNImageSubView::currentSubtitlesChanged(const platform::Notification&) {
 void CNImageSubView::contentSizeChanged(const platform::Notification*) {
     const QSizeF content = contentSize();
     QRectF frame(0, 0, static_cast<float>(content.width()), static_cast<float>(content.height()));
-    CNMovieView* movieView = mainMovieView();
-    if (_subtitle && movieView) {
-        QRectF m = movieView->frame();
+    CNMovieView* view = movieView();
+    if (_subtitle && view) {
+        QRectF m = view->frame();
         if (platform::Window* parent = parentWindow()) m.translate(parent->frame().x(), parent->frame().y());
         const float mx = static_cast<float>(m.x()), my = static_cast<float>(m.y());
         const float mw = static_cast<float>(m.width()), mh = static_cast<float>(m.height());

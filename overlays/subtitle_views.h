@@ -15,15 +15,18 @@
 // and to the height the movie has at the frame's display aspect (4:3 or 16:9, chosen by the
 // movie's aspect).
 //
-// Both read the movie view and the current stream through the application controller. Main
-// thread only.
+// Both read the movie view and the current stream from their context (none: no movie view
+// and no stream). Main thread only.
 
 #include "overlays/image_overlay.h"
 #include "overlays/text_overlay.h"
 
 #include <memory>
 
+class CNMovieView;
+
 class CNSubtitle;
+class CNSubtitleViewContext;
 class CNVobSubSubtitles;
 
 // The display aspects of a subpicture frame.
@@ -33,14 +36,17 @@ inline constexpr float kCNAspect16x9 = 16.0f / 9.0f;  // 1.7777778
 class CNTextSubView : public CNTextOverlay {
     Q_OBJECT
   public:
-    static std::unique_ptr<CNTextSubView> subTextViewWithParent(platform::Window* parent);
+    // `context` (not owned) outlives the view.
     static std::unique_ptr<CNTextSubView> subTextViewWithParent(platform::Window* parent,
-                                                                const QString& style);
+                                                                const CNSubtitleViewContext* context);
+    static std::unique_ptr<CNTextSubView> subTextViewWithParent(platform::Window* parent,
+                                                                const QString& style,
+                                                                const CNSubtitleViewContext* context);
 
-    // initWithParent:style: — attached to `parent` (none: unattached) and laid out.
-    CNTextSubView(platform::Window* parent, const QString& style);
-    // initWithContentRect:style: — a text overlay with this class's size rule applied.
-    CNTextSubView(const QRectF& contentRect, const QString& style);
+    // Attached to `parent` (none: unattached) and laid out.
+    CNTextSubView(platform::Window* parent, const QString& style, const CNSubtitleViewContext* context);
+    // Unattached over `contentRect`: a text overlay with this class's size rule applied.
+    CNTextSubView(const QRectF& contentRect, const QString& style, const CNSubtitleViewContext* context);
     ~CNTextSubView() override;
 
     std::shared_ptr<CNSubtitle> subtitle() const { return _subtitle; }
@@ -59,6 +65,9 @@ class CNTextSubView : public CNTextOverlay {
     void postFadeOut() override;
 
   private:
+    CNMovieView* movieView() const;
+
+    const CNSubtitleViewContext* _context = nullptr;
     std::shared_ptr<CNSubtitle> _subtitle;
     // The entry's text draws at least one visible character.
     bool _hasContent = false;
@@ -67,15 +76,18 @@ class CNTextSubView : public CNTextOverlay {
 class CNImageSubView : public CNImageOverlay {
     Q_OBJECT
   public:
-    static std::unique_ptr<CNImageSubView> subImageViewWithParent(platform::Window* parent);
+    // `context` (not owned) outlives the view.
     static std::unique_ptr<CNImageSubView> subImageViewWithParent(platform::Window* parent,
-                                                                  const QString& style);
+                                                                  const CNSubtitleViewContext* context);
+    static std::unique_ptr<CNImageSubView> subImageViewWithParent(platform::Window* parent,
+                                                                  const QString& style,
+                                                                  const CNSubtitleViewContext* context);
 
-    // initWithParent:style: — attached to `parent` (none: unattached) and laid out.
-    CNImageSubView(platform::Window* parent, const QString& style);
-    // initWithContentRect:style: — no entry, aspect and scale from the movie view and the
+    // Attached to `parent` (none: unattached) and laid out.
+    CNImageSubView(platform::Window* parent, const QString& style, const CNSubtitleViewContext* context);
+    // Unattached over `contentRect`: no entry, aspect and scale from the movie view and the
     // current stream.
-    CNImageSubView(const QRectF& contentRect, const QString& style);
+    CNImageSubView(const QRectF& contentRect, const QString& style, const CNSubtitleViewContext* context);
     ~CNImageSubView() override;
 
     std::shared_ptr<CNSubtitle> subtitle() const { return _subtitle; }
@@ -96,6 +108,11 @@ class CNImageSubView : public CNImageOverlay {
     void _recalculateAspect();
 
   private:
+    CNMovieView* movieView() const;
+    // The current stream when it is exactly a VobSub stream (a subclass does not count).
+    const CNVobSubSubtitles* currentVobSub() const;
+
+    const CNSubtitleViewContext* _context = nullptr;
     std::shared_ptr<CNSubtitle> _subtitle;
     float _aspect = 1.0f;
 };

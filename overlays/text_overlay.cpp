@@ -1,11 +1,10 @@
 #include "overlays/text_overlay.h"
 
-#include "app/app_controller.h"
 #include "app/keys.h"
 #include "app/user_defaults.h"
 #include "overlays/overlay_style.h"
+#include "overlays/style_attribute_table.h"
 #include "platform/log.h"
-#include "playback/full_screen_window.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -529,31 +528,31 @@ void CNTextOverlay::setShadowColor(const QColor& color) {
     _view->setNeedsDisplay();
 }
 
+std::span<const CNStyleAttribute<CNTextOverlay>> CNTextOverlay::styleAttributeTable() {
+    using O = CNTextOverlay;
+    using S = CNOverlayStyleDefaults;
+    static const CNStyleAttribute<O> table[] = {
+        {&CNStyleTextColor, [](O& o, const S* s) { o.setTextColor(s ? s->textColor() : QColor()); }},
+        {&CNStyleTextFontName,
+         [](O& o, const S* s) { o.setTextFontName(s ? s->textFontName() : QString()); }},
+        {&CNStyleTextFontSize,
+         [](O& o, const S* s) {
+             o.setTextFontSize(s ? static_cast<float>(s->textFontSize()) : o._base_font_size);
+         }},
+        {&CNStyleShadowOn, [](O& o, const S* s) { o.setShadowOn(s && s->shadowOn()); }},
+        {&CNStyleShadowColor, [](O& o, const S* s) { o.setShadowColor(s ? s->shadowColor() : QColor()); }},
+        {&CNStyleShadowRadius,
+         [](O& o, const S* s) { o.setShadowBlurRadius(s ? s->shadowBlurRadius() : 0.0f); }},
+        {&CNStyleShadowOffset, [](O& o, const S* s) { o.setShadowOffset(s ? s->shadowOffset() : QSizeF()); }},
+    };
+    return table;
+}
+
 bool CNTextOverlay::preferencesChanged(const platform::Notification& notification) {
     if (notification.isObject(style())) {
-        auto defaults = CNOverlayStyleDefaults::overlayStyleDefaultsWithKey(style());
-        bool unhandled = false;
-        for (auto it = notification.userInfo.constBegin(); it != notification.userInfo.constEnd(); ++it) {
-            const QString& key = it.key();
-            if (key == CNStyleTextColor) {
-                setTextColor(defaults ? defaults->textColor() : QColor());
-            } else if (key == CNStyleTextFontName) {
-                setTextFontName(defaults ? defaults->textFontName() : QString());
-            } else if (key == CNStyleTextFontSize) {
-                setTextFontSize(defaults ? static_cast<float>(defaults->textFontSize()) : _base_font_size);
-            } else if (key == CNStyleShadowOn) {
-                setShadowOn(defaults && defaults->shadowOn());
-            } else if (key == CNStyleShadowColor) {
-                setShadowColor(defaults ? defaults->shadowColor() : QColor());
-            } else if (key == CNStyleShadowRadius) {
-                setShadowBlurRadius(defaults ? defaults->shadowBlurRadius() : 0.0f);
-            } else if (key == CNStyleShadowOffset) {
-                setShadowOffset(defaults ? defaults->shadowOffset() : QSizeF());
-            } else {
-                unhandled = true;
-            }
-        }
-        if (!unhandled) return true;
+        const auto defaults = CNOverlayStyleDefaults::overlayStyleDefaultsWithKey(style());
+        if (CNApplyStyleAttributes(styleAttributeTable(), *this, defaults.get(), notification.userInfo))
+            return true;
         return CNChildOverlay::preferencesChanged(notification);
     }
     if (notification.isObject(CNOverlayTextFontSizeMin)) {
@@ -566,8 +565,21 @@ bool CNTextOverlay::preferencesChanged(const platform::Notification& notificatio
 
 // Shared instances
 
+namespace {
+
+CNTextOverlay::MainWindowSource& mainWindowSource() {
+    static CNTextOverlay::MainWindowSource source;
+    return source;
+}
+
+}  // namespace
+
+void CNTextOverlay::setMainWindowSource(MainWindowSource source) {
+    mainWindowSource() = std::move(source);
+}
+
 CNTextOverlay* CNTextOverlay::sharedOverlay(std::unique_ptr<CNTextOverlay>& slot, const Maker& make) {
-    platform::Window* main = gAppController ? gAppController->window() : nullptr;
+    platform::Window* main = mainWindowSource() ? mainWindowSource()() : nullptr;
     auto attachTo = [&slot](platform::Window* window) {
         // The overlay goes with its window.
         QObject::connect(window, &QObject::destroyed, [overlay = slot.get(), &slot] {

@@ -26,16 +26,17 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 
 class QPainter;
 
 // Stands for an unbounded length in text layout sizes.
 inline constexpr float CNLargeNumberForText = 1.0e7f;
 
-// fontWithFamilyName:size: — the regular face of `family` at `size` points, or the desktop's
+// The regular face of `family` at `size` points, or the desktop's
 // default font at that size when the system has no such family.
 QFont CNFontWithFamilyName(const QString& family, float size);
-// convertFont:toSize: — the same font at `size` points.
+// The same font at `size` points.
 QFont CNConvertFontToSize(const QFont& font, float size);
 // The size of `font` in points of the window layer.
 float CNFontPointSize(const QFont& font);
@@ -57,7 +58,6 @@ class CNShadow {
     // Derived from the offset: its length, and its direction in degrees (atan2(h, w) + 180).
     float height() const { return _height; }
     float azimuth() const { return _azimuth; }
-    float ka() const { return 0.0f; }
 
     // Whether anything changed since the drawing made from this shadow was last renewed.
     bool isChanged() const { return (_shadowFlags & kChanged) != 0; }
@@ -88,7 +88,7 @@ class CNTextView : public QWidget {
     // The line fragment padding on each side of a line.
     static constexpr float kLinePadding = 5.0f;
 
-    // initWithFrame:textContainer: — lines wrap at `containerWidth`; the frame is the view's
+    // Lines wrap at `containerWidth`; the frame is the view's
     // place in the overlay's content view (origin at its top left). No shadow.
     CNTextView(const QRectF& frame, float containerWidth, QWidget* parent = nullptr);
     ~CNTextView() override;
@@ -128,7 +128,7 @@ class CNTextView : public QWidget {
     void setNeedsDisplay();
 
   protected:
-    // drawRect: — applies the shadow, then draws the text.
+    // Applies the shadow, then draws the text.
     void paintEvent(QPaintEvent* event) override;
 
   private:
@@ -151,6 +151,9 @@ class CNTextView : public QWidget {
     bool _cacheValid = false;
 };
 
+template <typename Owner>
+struct CNStyleAttribute;
+
 class CNTextOverlay : public CNChildOverlay {
     Q_OBJECT
   public:
@@ -159,11 +162,11 @@ class CNTextOverlay : public CNChildOverlay {
     static std::unique_ptr<CNTextOverlay> textOverlayWithParent(platform::Window* parent,
                                                                 const QString& style);
 
-    // initWithParent: / initWithParent:style: — the parent's frame as content rectangle, then
-    // added to the parent as a child above it.
+    // Over the parent's frame as content rectangle, then added to the parent as a child above
+    // it.
     explicit CNTextOverlay(platform::Window* parent);
     CNTextOverlay(platform::Window* parent, const QString& style);
-    // initWithContentRect:style: — empty text in the style's font, size, colour and shadow. It
+    // Unattached over `contentRect`: empty text in the style's font, size, colour and shadow. It
     // applies this class's size rule; a subclass with its own rule applies it after.
     CNTextOverlay(const QRectF& contentRect, const QString& style);
     ~CNTextOverlay() override;
@@ -198,6 +201,13 @@ class CNTextOverlay : public CNChildOverlay {
     QSizeF contentSize() override;
     void adoptNewOverlayFrame(const QRectF& frame) override;
     bool preferencesChanged(const platform::Notification& notification) override;
+    // The style attributes this class follows and what a change of each does.
+    static std::span<const CNStyleAttribute<CNTextOverlay>> styleAttributeTable();
+
+    // Where the shared overlays find the main window they are children of: set once by the
+    // application controller (an empty function, or none set: no main window).
+    using MainWindowSource = std::function<platform::Window*()>;
+    static void setMainWindowSource(MainWindowSource source);
 
   protected:
     // The shared overlays (feedback, on-screen display) keep their one instance in `slot`: made

@@ -64,8 +64,4 @@ QStringList Bundle::documentMimeTypes() {
     return collect("CFBundleTypeMIMETypes");
 }
 
-int systemVersion() {
-    return 0x1049;
-}
-
 }  // namespace platform

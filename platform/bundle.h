@@ -28,8 +28,4 @@ class Bundle {
     static QStringList documentMimeTypes();
 };
 
-// The packed system version the program compares against (0x1040 and above choose every
-// modern behaviour).
-int systemVersion();
-
 }  // namespace platform

@@ -2,9 +2,15 @@
 
 #include "platform/log.h"
 
+#if CINELLE_HAVE_LIBCRYPTO
 #include <openssl/evp.h>
+#else
+#include <QCryptographicHash>
+#endif
 
 namespace platform {
+
+#if CINELLE_HAVE_LIBCRYPTO
 
 struct Sha256::Context {
     struct Deleter {
@@ -40,5 +46,29 @@ QByteArray Sha256::result() {
     digest.truncate(int(length));
     return digest;
 }
+
+#else
+
+// Without the crypto library: Qt's portable implementation.
+struct Sha256::Context {
+    QCryptographicHash hash{QCryptographicHash::Sha256};
+};
+
+Sha256::Sha256() : _context(std::make_unique<Context>()) {}
+
+Sha256::~Sha256() = default;
+
+void Sha256::addData(const void* data, std::size_t size) {
+    if (size > 0)
+        _context->hash.addData(QByteArrayView(static_cast<const char*>(data), static_cast<qsizetype>(size)));
+}
+
+QByteArray Sha256::result() {
+    QByteArray digest = _context->hash.result();
+    _context->hash.reset();
+    return digest;
+}
+
+#endif
 
 }  // namespace platform

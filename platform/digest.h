@@ -1,6 +1,7 @@
 #pragma once
-// SHA-256 digests, over the system's crypto library (libcrypto), whose implementation uses the
-// processor's vector units: several times faster than a portable one on large pictures.
+// SHA-256 digests, over the system's crypto library (libcrypto) where the build has it: its
+// implementation uses the processor's vector units and is several times faster than a portable
+// one on large pictures. Built without it (CINELLE_LIBCRYPTO=OFF), Qt's portable one.
 //
 // Thread: an object is used by one thread at a time; distinct objects on any threads.
 

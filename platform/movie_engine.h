@@ -24,6 +24,8 @@ namespace platform {
 class MoviePlayer;
 
 constexpr int kMovieTimeScale = 1000;
+// 1.0 in the 16.16 fixed point of rates: normal speed forwards.
+constexpr int32_t kFixedOne = 0x10000;
 
 // Error codes of the movie framework (0 = no error), reported by open and kept as the
 // "sticky" error until cleared.

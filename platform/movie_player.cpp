@@ -215,7 +215,7 @@ int32_t MoviePlayer::movieDuration(const MovieHandle* movie) const {
 
 int32_t MoviePlayer::movieRate(const MovieHandle* movie) const {
     if (movie != _movie || !_playing) return 0;
-    return static_cast<int32_t>(std::lround(static_cast<double>(_rate) * 65536.0));
+    return static_cast<int32_t>(std::lround(static_cast<double>(_rate) * kFixedOne));
 }
 
 long long MoviePlayer::droppedFrameCount() const {
@@ -333,44 +333,25 @@ void MoviePlayer::gotoEnd() {
     if (_movie) setMovieTime(_movie, movieDuration(_movie));
 }
 
-void MoviePlayer::stepForward() {
+void MoviePlayer::step(int direction) {
     if (!_movie) return;
     stop();
+    const int32_t rate = direction > 0 ? kFixedOne : -kFixedOne;
     if (!_loaded) {
-        const int32_t next = _movie->nextVideoFrameTime(currentTime(), 65536);
+        const int32_t next = _movie->nextVideoFrameTime(currentTime(), rate);
         if (next >= 0) _pendingTime = next;
         return;
     }
     if (_seekTarget) {
         // A seek is still on its way: the step starts from where it goes.
-        const int32_t next = _movie->nextVideoFrameTime(*_seekTarget, 65536);
+        const int32_t next = _movie->nextVideoFrameTime(*_seekTarget, rate);
         if (next >= 0) {
             _seekTarget = next;
             seekTo(next, true);
         }
         return;
     }
-    command({"frame-step"});
-}
-
-void MoviePlayer::stepBack() {
-    if (!_movie) return;
-    stop();
-    if (!_loaded) {
-        const int32_t previous = _movie->nextVideoFrameTime(currentTime(), -65536);
-        if (previous >= 0) _pendingTime = previous;
-        return;
-    }
-    if (_seekTarget) {
-        // A seek is still on its way: the step starts from where it goes.
-        const int32_t next = _movie->nextVideoFrameTime(*_seekTarget, -65536);
-        if (next >= 0) {
-            _seekTarget = next;
-            seekTo(next, true);
-        }
-        return;
-    }
-    command({"frame-back-step"});
+    command({direction > 0 ? "frame-step" : "frame-back-step"});
 }
 
 void MoviePlayer::startEmulation() {

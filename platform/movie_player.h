@@ -86,9 +86,11 @@ class MoviePlayer : public QObject {
 
     void gotoBeginning();
     void gotoEnd();
-    // Exact one-frame steps; they stop playback.
-    void stepForward();
-    void stepBack();
+    // An exact one-frame step, forwards for a positive `direction`, else backwards; it stops
+    // playback. Before the file has loaded, the step moves the time the movie starts at.
+    void step(int direction);
+    void stepForward() { step(1); }
+    void stepBack() { step(-1); }
 
     // Called by MovieHandle.
     int32_t movieTime(const MovieHandle* movie) const;

@@ -64,7 +64,7 @@ double now() {
 
 Timer::Timer(double interval, bool repeats, Callback callback)
     : _interval(std::max(0.0, interval)), _repeats(repeats), _callback(std::move(callback)) {
-    // A repeating timer of interval 0 would spin the loop; Cocoa uses 0.1 ms in that case.
+    // A repeating timer of interval 0 would spin the loop: it fires every 0.1 ms instead.
     if (_repeats && _interval <= 0) _interval = 0.0001;
 }
 

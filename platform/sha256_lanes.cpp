@@ -4,7 +4,11 @@
 #include <array>
 #include <cstring>
 
+// The wide widths use the x86-64 vector instructions; other processors, and builds with
+// CINELLE_SIMD off, have the generic and scalar widths only.
+#if CINELLE_SIMD_X86
 #include <immintrin.h>
+#endif
 
 namespace platform {
 
@@ -90,6 +94,8 @@ template <typename V>
 // blocks one after the other from `in[l]`; `state` holds the eight state words of every lane,
 // word `j` of lane `l` at j * lanes + l.
 using Compress = void (*)(std::uint32_t* state, const std::uint8_t* const* in, std::size_t blocks);
+
+#if CINELLE_SIMD_X86
 
 // The wide widths load each lane's block whole, turn the bytes of its words with one shuffle
 // and transpose the lanes' blocks in registers into the message words of all lanes. (Gathers
@@ -185,6 +191,14 @@ __attribute__((target("avx2"))) void compress8(std::uint32_t* state, const std::
 #pragma GCC diagnostic pop
 #endif
 
+#endif  // CINELLE_SIMD_X86
+
+// The message words of a block, big-endian in the message.
+std::uint32_t messageWord(const std::uint8_t* p) {
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
+           std::uint32_t(p[3]);
+}
+
 void compress4(std::uint32_t* state, const std::uint8_t* const* in, std::size_t blocks) {
     Lanes4 h[8];
     std::memcpy(h, state, sizeof h);
@@ -193,11 +207,7 @@ void compress4(std::uint32_t* state, const std::uint8_t* const* in, std::size_t 
         alignas(16) std::uint32_t words[16][4];
         for (int l = 0; l < 4; ++l) {
             const std::uint8_t* p = in[l] + 64 * block;
-            for (int i = 0; i < 16; ++i) {
-                std::uint32_t word;
-                std::memcpy(&word, p + 4 * i, 4);
-                words[i][l] = __builtin_bswap32(word);
-            }
+            for (int i = 0; i < 16; ++i) words[i][l] = messageWord(p + 4 * i);
         }
         Lanes4 w[16];
         std::memcpy(w, words, sizeof w);
@@ -206,16 +216,43 @@ void compress4(std::uint32_t* state, const std::uint8_t* const* in, std::size_t 
     std::memcpy(state, h, sizeof h);
 }
 
+// One lane: the same rounds on plain words.
+void compress1(std::uint32_t* state, const std::uint8_t* const* in, std::size_t blocks) {
+    for (std::size_t block = 0; block < blocks; ++block) {
+        std::uint32_t w[16];
+        for (int i = 0; i < 16; ++i) w[i] = messageWord(in[0] + 64 * block + 4 * i);
+        compressBlock(state, w);
+    }
+}
+
 bool runs(int lanes) {
     switch (lanes) {
+#if CINELLE_SIMD_X86
         case 16:
             return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
         case 8:
             return __builtin_cpu_supports("avx2");
+#endif
         case 4:
+        case 1:
             return true;
         default:
             return false;
+    }
+}
+
+Compress compressOf(int lanes) {
+    switch (lanes) {
+#if CINELLE_SIMD_X86
+        case 16:
+            return compress16;
+        case 8:
+            return compress8;
+#endif
+        case 4:
+            return compress4;
+        default:
+            return compress1;
     }
 }
 
@@ -274,7 +311,7 @@ struct Sha256Lanes::State {
 
 std::vector<int> Sha256Lanes::supportedLanes() {
     std::vector<int> counts;
-    for (const int lanes : {16, 8, 4}) {
+    for (const int lanes : {16, 8, 4, 1}) {
         if (runs(lanes)) counts.push_back(lanes);
     }
     return counts;
@@ -283,7 +320,7 @@ std::vector<int> Sha256Lanes::supportedLanes() {
 Sha256Lanes::Sha256Lanes(int lanes) : _state(std::make_unique<State>()) {
     if (!runs(lanes)) lanes = supportedLanes().front();
     _state->lanes = lanes;
-    _state->compress = lanes == 16 ? compress16 : lanes == 8 ? compress8 : compress4;
+    _state->compress = compressOf(lanes);
     _state->lane.resize(std::size_t(lanes));
     constexpr std::size_t kSlot = kBufferSize + kPaddingRoom;
     _state->buffers.reset(new std::uint8_t[kSlot * std::size_t(lanes + 1)]());

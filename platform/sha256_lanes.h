@@ -1,6 +1,7 @@
 #pragma once
 // SHA-256 digests of many messages at once, one message in each lane of the processor's vector
-// unit: 16 with AVX-512, 8 with AVX2, 4 with SSE2 (any x86-64). A single SHA-256 message is a
+// unit: 16 with AVX-512, 8 with AVX2 (x86-64 builds with CINELLE_SIMD on), 4 in the compiler's
+// generic vectors (any processor), and 1, the plain scalar rounds. A single SHA-256 message is a
 // chain of dependent rounds that one core runs at about 12 cycles a byte without the SHA
 // instructions; run side by side, the same rounds of 16 messages cost little more than those
 // of one. For callers with many independent messages, such as every picture of a subtitle

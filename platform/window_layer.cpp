@@ -144,7 +144,8 @@ QRect toPixels(const QRectF& r) {
     return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
 }
 
-// NSPointInRect: the lower edges belong to the rectangle, the upper ones do not.
+// Whether `p` lies in `r`: the left and top edges belong to the rectangle, the right and
+// bottom ones do not, so that rectangles side by side share no point.
 bool pointInRect(const QPointF& p, const QRectF& r) {
     return p.x() >= r.left() && p.x() < r.right() && p.y() >= r.top() && p.y() < r.bottom();
 }
@@ -539,8 +540,7 @@ void Window::makeKeyAndOrderFront() {
     if (!isLayer() && canBecomeKeyWindow()) _widget->activateWindow();
 }
 
-void Window::orderWindow(int place, Window* relativeTo) {
-    (void)relativeTo;
+void Window::orderWindow(int place) {
     if (place == kWindowOut) {
         orderOut();
     } else {
@@ -620,12 +620,11 @@ void Window::setIgnoresMouseEvents(bool ignores) {
 
 // Tracking rectangles
 
-int Window::addTrackingRect(const QRectF& rect, void* userData, bool assumeInside) {
+int Window::addTrackingRect(const QRectF& rect, bool assumeInside) {
     TrackingRect t;
     t.tag = _nextTrackingTag++;
     if (_nextTrackingTag <= 0) _nextTrackingTag = 1;
     t.rect = rect;
-    t.userData = userData;
     t.inside = assumeInside;
     _trackingRects.append(t);
     return t.tag;
@@ -652,7 +651,7 @@ void Window::trackMouseLocation(const QPointF& location) {
             auto it = std::find_if(_trackingRects.begin(), _trackingRects.end(),
                                    [tag](const TrackingRect& t) { return t.tag == tag; });
             if (it == _trackingRects.end()) continue;
-            const TrackingEvent event{tag, it->userData, location};
+            const TrackingEvent event{tag, location};
             if (enter) {
                 mouseEntered(event);
             } else {
@@ -674,7 +673,7 @@ void Window::trackMouseExit() {
     for (int tag : exited) {
         auto it = std::find_if(_trackingRects.begin(), _trackingRects.end(),
                                [tag](const TrackingRect& t) { return t.tag == tag; });
-        if (it != _trackingRects.end()) mouseExited(TrackingEvent{tag, it->userData, QPointF(-1, -1)});
+        if (it != _trackingRects.end()) mouseExited(TrackingEvent{tag, QPointF(-1, -1)});
     }
 }
 

@@ -110,13 +110,11 @@ void answerDragEvent(QDragMoveEvent* event, int operation);
 struct TrackingRect {
     int tag = 0;
     QRectF rect;  // content view coordinates, origin bottom left
-    void* userData = nullptr;
     bool inside = false;
 };
 
 struct TrackingEvent {
     int tag = 0;
-    void* userData = nullptr;
     QPointF location;  // content view coordinates
 };
 
@@ -163,7 +161,7 @@ class Window : public QObject {
     void orderFront();
     void orderOut();
     void makeKeyAndOrderFront();
-    virtual void orderWindow(int place, Window* relativeTo);
+    virtual void orderWindow(int place);
     // Whether the window is ordered on screen, whatever its alpha.
     bool isOnScreen() const;
     // The window's visibility as its owner defines it; here the same as isOnScreen.
@@ -196,7 +194,7 @@ class Window : public QObject {
 
     // Tracking rectangles of the content view, owned by the window: mouseEntered and
     // mouseExited are called when the pointer crosses their edges. Tags are never 0.
-    int addTrackingRect(const QRectF& rect, void* userData, bool assumeInside);
+    int addTrackingRect(const QRectF& rect, bool assumeInside);
     void removeTrackingRect(int tag);
     QList<TrackingRect> trackingRects() const { return _trackingRects; }
 

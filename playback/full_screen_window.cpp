@@ -1,12 +1,11 @@
 #include "playback/full_screen_window.h"
 
-#include "app/app_controller.h"
 #include "app/keys.h"
 #include "app/user_defaults.h"
-#include "control/movie_controller.h"
 #include "platform/application.h"
 #include "platform/log.h"
 #include "playback/movie_view.h"
+#include "playback/playback_delegate.h"
 
 #include <QKeyEvent>
 #include <QScreen>
@@ -43,6 +42,11 @@ CNFullScreenWindow::CNFullScreenWindow() : CNParentOverlay(chosenScreenFrame(), 
     addTrackingRects();
 }
 
+void CNFullScreenWindow::setDelegate(CNPlaybackDelegate* delegate) {
+    _delegate = delegate;
+    if (_movieView) _movieView->setDelegate(delegate);
+}
+
 CNFullScreenWindow::~CNFullScreenWindow() {
     removeTrackingRects();
     // The movie view lets go of its movie (and its render context) while the window exists.
@@ -69,10 +73,7 @@ void CNFullScreenWindow::keyDown(QKeyEvent* event) {
     event->accept();  // no key goes further than the main window
     if (platform::charactersIgnoringModifiers(event) == QString(QChar(0x1B))) {
         CN_TRACE(QStringLiteral("%1: ESC pressed. Terminating app.").arg(className()));
-        if (gAppController) {
-            if (CNMovieController* controller = gAppController->controller())
-                controller->performAction(CNMovieController::kCNActionQuit, true);
-        }
+        if (_delegate) _delegate->quitWithFeedback();
         return;
     }
     CN_TRACE(QStringLiteral("%1: NOT HANDLED! Next Responder: 0x%2")
@@ -83,22 +84,22 @@ void CNFullScreenWindow::keyDown(QKeyEvent* event) {
 
 void CNFullScreenWindow::mouseMoved(QMouseEvent* event) {
     CNParentOverlay::mouseMoved(event);
-    if (gAppController) gAppController->scheduleCursorHide();
+    if (_delegate) _delegate->scheduleCursorHide();
 }
 
 void CNFullScreenWindow::mouseUp(QMouseEvent* event) {
     CNParentOverlay::mouseUp(event);
-    if (gAppController) gAppController->scheduleCursorHide();
+    if (_delegate) _delegate->scheduleCursorHide();
 }
 
 void CNFullScreenWindow::rightMouseUp(QMouseEvent* event) {
     CNParentOverlay::rightMouseUp(event);
-    if (gAppController) gAppController->scheduleCursorHide();
+    if (_delegate) _delegate->scheduleCursorHide();
 }
 
 void CNFullScreenWindow::otherMouseUp(QMouseEvent* event) {
     CNParentOverlay::otherMouseUp(event);
-    if (gAppController) gAppController->scheduleCursorHide();
+    if (_delegate) _delegate->scheduleCursorHide();
 }
 
 // Edge zones
@@ -115,14 +116,14 @@ void CNFullScreenWindow::addTrackingRects() {
     const double W = frame().width();
     const double H = frame().height();
     const double z = kZoneSize;
-    _trLeftBottom = addTrackingRect(QRectF(0, 0, z, z), nullptr, false);
-    _trLeft = addTrackingRect(QRectF(0, z, z, H - 2 * z), nullptr, false);
-    _trLeftTop = addTrackingRect(QRectF(0, H - z, z, z), nullptr, false);
-    _trTop = addTrackingRect(QRectF(z, H - z, W - 2 * z, z), nullptr, false);
-    _trRightTop = addTrackingRect(QRectF(W - z, H - z, z, z), nullptr, false);
-    _trRight = addTrackingRect(QRectF(W - z, z, z, H - 2 * z), nullptr, false);
-    _trRightBottom = addTrackingRect(QRectF(W - z, 0, z, z), nullptr, false);
-    _trBottom = addTrackingRect(QRectF(z, 0, W - 2 * z, z), nullptr, false);
+    _trLeftBottom = addTrackingRect(QRectF(0, 0, z, z), false);
+    _trLeft = addTrackingRect(QRectF(0, z, z, H - 2 * z), false);
+    _trLeftTop = addTrackingRect(QRectF(0, H - z, z, z), false);
+    _trTop = addTrackingRect(QRectF(z, H - z, W - 2 * z, z), false);
+    _trRightTop = addTrackingRect(QRectF(W - z, H - z, z, z), false);
+    _trRight = addTrackingRect(QRectF(W - z, z, z, H - 2 * z), false);
+    _trRightBottom = addTrackingRect(QRectF(W - z, 0, z, z), false);
+    _trBottom = addTrackingRect(QRectF(z, 0, W - 2 * z, z), false);
 }
 
 void CNFullScreenWindow::mouseEntered(const platform::TrackingEvent& event) {
@@ -164,21 +165,33 @@ void CNFullScreenWindow::adoptScreen(QScreen* screen) {
     adoptScreen(&s);
 }
 
+std::span<const CNLiveSetting<CNFullScreenWindow>> CNFullScreenWindow::liveSettingTable() {
+    static const CNLiveSetting<CNFullScreenWindow> table[] = {
+        {&CNMainWindowLayer,
+         [](CNFullScreenWindow& w) {
+             w.setLevel(
+                 static_cast<int>(CNUserDefaults::standardUserDefaults()->integerForKey(CNMainWindowLayer)));
+         }},
+    };
+    return table;
+}
+
+QStringList CNFullScreenWindow::liveSettings() {
+    return CNLiveSettingKeys(liveSettingTable());
+}
+
 bool CNFullScreenWindow::preferencesChanged(const platform::Notification& notification) {
-    if (notification.isObject(CNMainWindowLayer)) {
-        setLevel(static_cast<int>(CNUserDefaults::standardUserDefaults()->integerForKey(CNMainWindowLayer)));
-        return true;
-    }
+    if (CNApplyLiveSetting(liveSettingTable(), *this, notification)) return true;
     return CNParentOverlay::preferencesChanged(notification);
 }
 
 int CNFullScreenWindow::draggingEntered(const platform::DraggingInfo& info) {
-    return gAppController ? gAppController->draggingEntered(info.data, info.sourceOperationMask)
-                          : platform::kDragOperationNone;
+    return _delegate ? _delegate->draggingEntered(info.data, info.sourceOperationMask)
+                     : platform::kDragOperationNone;
 }
 
 bool CNFullScreenWindow::performDragOperation(const platform::DraggingInfo& info) {
-    return gAppController && gAppController->performDragOperation(info.data, info.sourceOperationMask);
+    return _delegate && _delegate->performDragOperation(info.data, info.sourceOperationMask);
 }
 
 bool CNFullScreenWindow::windowShouldClose() {

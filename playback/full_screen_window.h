@@ -6,11 +6,14 @@
 // edges, quits the player on Escape, restarts the cursor-hiding delay on every mouse move, and
 // lets the application terminate once its closing fade-out has ended. Main thread only.
 
+#include "app/live_settings.h"
 #include "overlays/parent_overlay.h"
 
 #include <cstdint>
+#include <span>
 
 class CNMovieView;
+class CNPlaybackDelegate;
 class QScreen;
 
 class CNFullScreenWindow : public CNParentOverlay {
@@ -24,6 +27,10 @@ class CNFullScreenWindow : public CNParentOverlay {
     ~CNFullScreenWindow() override;
 
     CNMovieView* movieView() const { return _movieView; }
+    // Where Escape, pointer activity and drops are handed on, for the window and its movie view
+    // (not owned; null: none).
+    CNPlaybackDelegate* delegate() const { return _delegate; }
+    void setDelegate(CNPlaybackDelegate* delegate);
 
     // The scroll direction of the zone with `tag`, 0 when no zone has it.
     int32_t _directionWithTag(int32_t tag) const;
@@ -48,7 +55,9 @@ class CNFullScreenWindow : public CNParentOverlay {
     void adoptScreen(const platform::Screen* screen);
     void adoptScreen(QScreen* screen);
 
+    // Follows the settings of liveSettings() as they change, then those of the overlay.
     bool preferencesChanged(const platform::Notification& notification) override;
+    static QStringList liveSettings();
 
     // Drops on the window around the movie (letterbox bars) are handled like drops on it.
     int draggingEntered(const platform::DraggingInfo& info) override;
@@ -60,6 +69,7 @@ class CNFullScreenWindow : public CNParentOverlay {
     static QRectF chosenScreenFrame();
 
   private:
+    static std::span<const CNLiveSetting<CNFullScreenWindow>> liveSettingTable();
     int32_t _trLeftBottom = 0;
     int32_t _trLeft = 0;
     int32_t _trLeftTop = 0;
@@ -70,4 +80,5 @@ class CNFullScreenWindow : public CNParentOverlay {
     int32_t _trBottom = 0;
     bool _terminating = false;
     CNMovieView* _movieView = nullptr;
+    CNPlaybackDelegate* _delegate = nullptr;
 };

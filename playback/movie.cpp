@@ -5,6 +5,7 @@
 #include "platform/log.h"
 #include "platform/notification_center.h"
 #include "platform/system_services.h"
+#include "subtitles/subtitle_source.h"
 #include "subtitles/subtitles.h"
 
 #include <QDateTime>
@@ -59,26 +60,33 @@ int CNCompareNames(const QString& a, const QString& b, bool numeric) {
 }
 
 std::unique_ptr<CNMovie> CNMovie::movieWithFilePath(const QString& path, bool byReference) {
-    return initWithURL(QUrl::fromLocalFile(path), byReference);
+    return initWithURL(QUrl::fromLocalFile(path), byReference, nullptr);
 }
 
 std::unique_ptr<CNMovie> CNMovie::movieWithURL(const QUrl& url, bool byReference) {
-    return initWithURL(url, byReference);
+    return initWithURL(url, byReference, nullptr);
+}
+
+std::unique_ptr<CNMovie> CNMovie::movieWithURL(const QUrl& url, bool byReference,
+                                               const CNSubtitleSource* source) {
+    return initWithURL(url, byReference, source);
+}
+
+std::unique_ptr<CNMovie> CNMovie::initWithURL(const QUrl& url, bool byReference,
+                                              const CNSubtitleSource* source) {
+    (void)byReference;  // movies are always read in place
+    platform::clearMoviesStickyError();
+    return initWithHandle(platform::MovieHandle::open(url), source);
 }
 
 std::unique_ptr<CNMovie> CNMovie::movieWithProbedURL(const QUrl& url, const platform::MovieProbe& probe,
-                                                     int result) {
+                                                     int result, const CNSubtitleSource* source) {
     platform::clearMoviesStickyError();
-    return initWithHandle(platform::MovieHandle::openProbed(url, probe, result));
+    return initWithHandle(platform::MovieHandle::openProbed(url, probe, result), source);
 }
 
-std::unique_ptr<CNMovie> CNMovie::initWithURL(const QUrl& url, bool byReference) {
-    (void)byReference;  // movies are always read in place
-    platform::clearMoviesStickyError();
-    return initWithHandle(platform::MovieHandle::open(url));
-}
-
-std::unique_ptr<CNMovie> CNMovie::initWithHandle(std::unique_ptr<platform::MovieHandle> handle) {
+std::unique_ptr<CNMovie> CNMovie::initWithHandle(std::unique_ptr<platform::MovieHandle> handle,
+                                                 const CNSubtitleSource* source) {
     const int sticky = platform::getMoviesStickyError();
     if (static_cast<int16_t>(sticky) != 0) {
         platform::log(QStringLiteral("ERROR: in [CNMovie initWithURL:byReference:] QT Sticky Error Code %1\n")
@@ -86,6 +94,7 @@ std::unique_ptr<CNMovie> CNMovie::initWithHandle(std::unique_ptr<platform::Movie
     }
     if (!handle) return nullptr;
     std::unique_ptr<CNMovie> movie(new CNMovie(std::move(handle)));
+    movie->_subtitleSource = source;
     if (CNUserDefaults::standardUserDefaults()->boolForKey(CNAutoloadSubtitles)) movie->fetchSubtitleFiles();
     return movie;
 }
@@ -171,22 +180,6 @@ float CNMovie::frameRate() {
 
 namespace {
 
-CNMovie::SubtitleRegistryHook& subtitleRegistryHook() {
-    static CNMovie::SubtitleRegistryHook hook;
-    return hook;
-}
-
-QStringList subtitleFileTypes() {
-    if (subtitleRegistryHook().fileTypes) return subtitleRegistryHook().fileTypes();
-    return CNSubtitles::subtitleUnfilteredFileTypes();
-}
-
-CNMovie::SubtitleList subtitlesWithFilePath(const QString& path, CNMovie* owner) {
-    if (subtitleRegistryHook().subtitlesWithFilePath)
-        return subtitleRegistryHook().subtitlesWithFilePath(path, owner);
-    return CNSubtitles::subtitlesWithFilePath(path, owner);
-}
-
 // The names in a folder, sorted without regard to case. The movies of a batch mostly share one
 // folder: its listing is kept for a few seconds while the folder is unchanged, so that opening
 // a batch from a large folder does not list it once per movie.
@@ -221,10 +214,6 @@ const QStringList& namesInFolder(const QString& folder) {
 
 }  // namespace
 
-void CNMovie::setSubtitleRegistryForTesting(SubtitleRegistryHook hook) {
-    subtitleRegistryHook() = std::move(hook);
-}
-
 void CNMovie::fetchSubtitleFiles() {
     if (!URL().isLocalFile()) return;
     const QFileInfo movieFile(URL().toLocalFile());
@@ -233,7 +222,8 @@ void CNMovie::fetchSubtitleFiles() {
     // extension, compared without regard to case, in name order.
     const QString baseName = movieFile.completeBaseName();
     const QString folder = movieFile.absolutePath();
-    const QStringList types = subtitleFileTypes();
+    const CNSubtitleSource& source = _subtitleSource ? *_subtitleSource : CNSubtitleSource::registry();
+    const QStringList types = source.fileTypes();
     QStringList names;
     if (!types.isEmpty()) {
         for (const QString& name : namesInFolder(folder)) {
@@ -254,7 +244,8 @@ void CNMovie::fetchSubtitleFiles() {
 
 void CNMovie::addSubtitleFile(const QString& path) {
     if (!_subtitles) _subtitles = std::make_unique<SubtitleList>();
-    SubtitleList streams = subtitlesWithFilePath(path, this);
+    const CNSubtitleSource& source = _subtitleSource ? *_subtitleSource : CNSubtitleSource::registry();
+    SubtitleList streams = source.subtitlesWithFilePath(path, CNSubtitlesOwner(timeScale(), frameRate()));
     if (streams.empty()) return;
     CN_TRACE(QStringLiteral("CNMovie: Added %1 subtitles stream(s) from file \"%2\"")
                  .arg(streams.size())

@@ -20,6 +20,7 @@
 #include <vector>
 
 class CNSubtitles;
+class CNSubtitleSource;
 
 class CNMovie {
   public:
@@ -27,10 +28,14 @@ class CNMovie {
 
     static std::unique_ptr<CNMovie> movieWithFilePath(const QString& path, bool byReference);
     static std::unique_ptr<CNMovie> movieWithURL(const QUrl& url, bool byReference);
+    // The same, with the streams of its subtitle files from `source` (not owned; it outlives
+    // the movie).
+    static std::unique_ptr<CNMovie> movieWithURL(const QUrl& url, bool byReference,
+                                                 const CNSubtitleSource* source);
     // The same for a URL already probed (platform::probeMovie's `probe` and `result`, made on a
     // worker for a network URL): nothing is read again.
     static std::unique_ptr<CNMovie> movieWithProbedURL(const QUrl& url, const platform::MovieProbe& probe,
-                                                       int result);
+                                                       int result, const CNSubtitleSource* source);
     ~CNMovie();
     CNMovie(const CNMovie&) = delete;
     CNMovie& operator=(const CNMovie&) = delete;
@@ -63,13 +68,8 @@ class CNMovie {
     void fetchSubtitleFiles();
     void addSubtitleFile(const QString& path);
 
-    // Test seam: stands in for the subtitle registry (the file types it reads and its reader)
-    // while its functions are set.
-    struct SubtitleRegistryHook {
-        std::function<QStringList()> fileTypes;
-        std::function<SubtitleList(const QString& path, CNMovie* owner)> subtitlesWithFilePath;
-    };
-    static void setSubtitleRegistryForTesting(SubtitleRegistryHook hook);
+    // Where the streams of the subtitle files come from (not owned; null: the format registry).
+    void setSubtitleSource(const CNSubtitleSource* source) { _subtitleSource = source; }
 
     void resetCallbacks();
     void cancelCallbacks();
@@ -81,8 +81,10 @@ class CNMovie {
 
   private:
     explicit CNMovie(std::unique_ptr<platform::MovieHandle> handle);
-    static std::unique_ptr<CNMovie> initWithURL(const QUrl& url, bool byReference);
-    static std::unique_ptr<CNMovie> initWithHandle(std::unique_ptr<platform::MovieHandle> handle);
+    static std::unique_ptr<CNMovie> initWithURL(const QUrl& url, bool byReference,
+                                                const CNSubtitleSource* source);
+    static std::unique_ptr<CNMovie> initWithHandle(std::unique_ptr<platform::MovieHandle> handle,
+                                                   const CNSubtitleSource* source);
 
     void _initCallbacks();
     void _disposeCallbacks();
@@ -95,6 +97,7 @@ class CNMovie {
 
     std::unique_ptr<platform::MovieHandle> _handle;
     std::unique_ptr<SubtitleList> _subtitles;
+    const CNSubtitleSource* _subtitleSource = nullptr;
     uint32_t _frameCount = 0;
     float _frameRate = 0;
     bool _callbacksCreated = false;

@@ -1,14 +1,13 @@
 #include "playback/movie_view.h"
 
-#include "app/app_controller.h"
 #include "app/keys.h"
 #include "app/user_defaults.h"
-#include "control/movie_controller.h"
 #include "overlays/feedback_overlay.h"
 #include "platform/localization.h"
 #include "platform/log.h"
 #include "platform/run_loop.h"
 #include "playback/movie.h"
+#include "playback/playback_delegate.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -52,10 +51,7 @@ void CNMovieView::setMovie(CNMovie* movie) {
     setSuperviewNeedsDisplayInRect(frame());
     stop();
     if (_movie) _movie->cancelCallbacks();
-    if (gAppController) {
-        CNMovieController* controller = gAppController->controller();
-        if (controller && controller->forceMuted()) controller->setForceMuted(false);
-    }
+    if (_delegate) _delegate->movieViewWillChangeMovie();
     const float remembered = volume();
     setFrame(QRectF());
     showController(true, false);
@@ -225,15 +221,30 @@ void CNMovieView::toggleController() {
     CNUserDefaults::standardUserDefaults()->setBool(!visible, CNControllerVisible);
 }
 
+std::span<const CNLiveSetting<CNMovieView>> CNMovieView::liveSettingTable() {
+    static const CNLiveSetting<CNMovieView> table[] = {
+        {&CNControllerVisible,
+         [](CNMovieView& v) {
+             v.traceController(v.isControllerVisible());
+             v.showController(CNUserDefaults::standardUserDefaults()->boolForKey(CNControllerVisible), true);
+             v.setMovieSize(v._size, true);
+         }},
+        {&CNDefaultMovieSize,
+         [](CNMovieView& v) {
+             v.setMovieSize(static_cast<int32_t>(
+                                CNUserDefaults::standardUserDefaults()->integerForKey(CNDefaultMovieSize)),
+                            false);
+         }},
+    };
+    return table;
+}
+
+QStringList CNMovieView::liveSettings() {
+    return CNLiveSettingKeys(liveSettingTable());
+}
+
 void CNMovieView::preferencesChanged(const platform::Notification& notification) {
-    auto* defaults = CNUserDefaults::standardUserDefaults();
-    if (notification.isObject(CNControllerVisible)) {
-        traceController(isControllerVisible());
-        showController(defaults->boolForKey(CNControllerVisible), true);
-        setMovieSize(_size, true);
-    } else if (notification.isObject(CNDefaultMovieSize)) {
-        setMovieSize(static_cast<int32_t>(defaults->integerForKey(CNDefaultMovieSize)), false);
-    }
+    CNApplyLiveSetting(liveSettingTable(), *this, notification);
 }
 
 // Volume and time
@@ -274,12 +285,9 @@ void CNMovieView::jump(int32_t direction, double seconds) {
 // Keys
 
 void CNMovieView::keyDown(QKeyEvent* event) {
-    if (gAppController) {
-        if (CNMovieController* controller = gAppController->controller();
-            controller && controller->processKeyboardEvent(event)) {
-            event->accept();
-            return;
-        }
+    if (_delegate && _delegate->playbackKeyEvent(event)) {
+        event->accept();
+        return;
     }
     MovieViewBase::keyDown(event);
     const QString characters = platform::charactersIgnoringModifiers(event).toLower();
@@ -303,27 +311,24 @@ void CNMovieView::keyDown(QKeyEvent* event) {
 }
 
 void CNMovieView::keyUp(QKeyEvent* event) {
-    if (gAppController) {
-        if (CNMovieController* controller = gAppController->controller())
-            controller->processKeyboardEvent(event);
-    }
+    if (_delegate) _delegate->playbackKeyEvent(event);
     MovieViewBase::keyUp(event);
 }
 
 // Drops
 
 int CNMovieView::draggingEntered(const platform::DraggingInfo& info) {
-    return gAppController ? gAppController->draggingEntered(info.data, info.sourceOperationMask)
-                          : platform::kDragOperationNone;
+    return _delegate ? _delegate->draggingEntered(info.data, info.sourceOperationMask)
+                     : platform::kDragOperationNone;
 }
 
 int CNMovieView::draggingUpdated(const platform::DraggingInfo& info) {
-    return gAppController ? gAppController->draggingUpdated(info.data, info.sourceOperationMask)
-                          : platform::kDragOperationNone;
+    return _delegate ? _delegate->draggingUpdated(info.data, info.sourceOperationMask)
+                     : platform::kDragOperationNone;
 }
 
 bool CNMovieView::performDragOperation(const platform::DraggingInfo& info) {
-    return gAppController && gAppController->performDragOperation(info.data, info.sourceOperationMask);
+    return _delegate && _delegate->performDragOperation(info.data, info.sourceOperationMask);
 }
 
 void CNMovieView::concludeDragOperation(const platform::DraggingInfo&) {}

@@ -14,6 +14,7 @@
 //
 // The movie is not owned (the playlist owns it). Main thread only.
 
+#include "app/live_settings.h"
 #include "platform/movie_view_base.h"
 #include "platform/notification_center.h"
 
@@ -23,8 +24,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 class CNMovie;
+class CNPlaybackDelegate;
 
 namespace platform {
 class Timer;
@@ -56,6 +59,10 @@ class CNMovieView : public platform::MovieViewBase {
     ~CNMovieView() override;
     void awakeFromNib();
 
+    // Where keys, drops and movie changes are handed on (not owned; null: none).
+    CNPlaybackDelegate* delegate() const { return _delegate; }
+    void setDelegate(CNPlaybackDelegate* delegate) { _delegate = delegate; }
+
     CNMovie* movie() const { return _movie; }
     void setMovie(CNMovie* movie);
 
@@ -85,7 +92,9 @@ class CNMovieView : public platform::MovieViewBase {
     void jump(int32_t direction, double seconds);
 
     void currentMovieChanged(const platform::Notification& notification);
+    // Follows the settings of liveSettings() as they change.
     void preferencesChanged(const platform::Notification& notification);
+    static QStringList liveSettings();
 
     void keyDown(QKeyEvent* event) override;
     void keyUp(QKeyEvent* event) override;
@@ -107,6 +116,7 @@ class CNMovieView : public platform::MovieViewBase {
     bool isAutoscrolling() const;
 
   private:
+    static std::span<const CNLiveSetting<CNMovieView>> liveSettingTable();
     struct State {
         bool isPlaying = false;
         float rate = 1.0f;
@@ -120,5 +130,6 @@ class CNMovieView : public platform::MovieViewBase {
     std::shared_ptr<platform::Timer> _scrollTimer;
     int32_t _direction = 0;
     CNMovie* _movie = nullptr;
+    CNPlaybackDelegate* _delegate = nullptr;
     platform::Observers _observers;
 };

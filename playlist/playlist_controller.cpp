@@ -1,9 +1,7 @@
 #include "playlist/playlist_controller.h"
 
-#include "app/app_controller.h"
 #include "app/keys.h"
 #include "app/user_defaults.h"
-#include "control/movie_controller.h"
 #include "platform/localization.h"
 #include "platform/log.h"
 #include "platform/movie_engine.h"
@@ -11,6 +9,7 @@
 #include "platform/run_loop.h"
 #include "playback/movie.h"
 #include "playback/movie_view.h"
+#include "playlist/playlist_host.h"
 #include "playlist/shuffle.h"
 
 #include <QDir>
@@ -20,13 +19,7 @@
 
 namespace {
 
-CNPlaylistController::MovieOpener& movieOpener() {
-    static CNPlaylistController::MovieOpener opener;
-    return opener;
-}
-
 std::unique_ptr<CNMovie> openMovie(const QUrl& url, int* stickyError) {
-    if (movieOpener()) return movieOpener()(url, stickyError);
     // The movie clears the sticky error before it opens, so what is read now is its own.
     auto movie = CNMovie::movieWithURL(url, true);
     *stickyError = static_cast<int16_t>(platform::getMoviesStickyError());
@@ -35,15 +28,13 @@ std::unique_ptr<CNMovie> openMovie(const QUrl& url, int* stickyError) {
 
 std::unique_ptr<CNMovie> openProbedMovie(const QUrl& url, const platform::MovieProber::Result& probed,
                                          int* stickyError) {
-    auto movie = CNMovie::movieWithProbedURL(url, probed.probe, probed.error);
+    auto movie = CNMovie::movieWithProbedURL(url, probed.probe, probed.error, nullptr);
     *stickyError = static_cast<int16_t>(platform::getMoviesStickyError());
     return movie;
 }
 
-// Network URLs are probed on a worker, except while a test opens the movies itself.
-bool probesOnWorker(const QUrl& url) {
-    return !movieOpener() && platform::isNetworkURL(url);
-}
+// The settings key under which the Open panel keeps the folder it shows next.
+constexpr QLatin1String kOpenPanelFolderKey("NSNavLastRootDirectory");
 
 // Marks a batch as being added for as long as it is on the stack.
 class AddingScope {
@@ -71,32 +62,31 @@ QString abbreviatedFolder(const QUrl& url) {
     return folder;
 }
 
-// The settings key under which the Open panel keeps the folder it shows next.
-QString openPanelFolderKey() {
-    return CNSystemVersion() > 0x102F ? QStringLiteral("NSNavLastRootDirectory")
-                                      : QStringLiteral("NSDefaultOpenDirectory");
-}
-
-CNMovieView* movieView() {
-    return gAppController ? gAppController->movieView() : nullptr;
-}
-
 }  // namespace
 
 QString CNPlaylistController::openPanelFolder() {
-    const QString folder = CNUserDefaults::standardUserDefaults()->stringForKey(openPanelFolderKey());
+    const QString folder = CNUserDefaults::standardUserDefaults()->stringForKey(kOpenPanelFolderKey);
     if (folder == u'~') return QDir::homePath();
     if (folder.startsWith(QLatin1String("~/"))) return QDir::homePath() + folder.mid(1);
     return folder;
 }
 
-void CNPlaylistController::setMovieOpenerForTesting(MovieOpener opener) {
-    movieOpener() = std::move(opener);
+CNMovieView* CNPlaylistController::movieView() const {
+    return _host ? _host->movieView() : nullptr;
+}
+
+bool CNPlaylistController::_probesOnWorker(const QUrl& url) const {
+    // Not while a test opens the movies itself.
+    return _opensOnWorkers && platform::isNetworkURL(url);
 }
 
 // Lifecycle
 
-CNPlaylistController::CNPlaylistController(platform::Panels& panels) : _panels(panels) {
+CNPlaylistController::CNPlaylistController(CNPlaylistHost* host, platform::Panels* panels, MovieOpener opener)
+    : _host(host),
+      _panels(panels),
+      _openMovie(opener ? std::move(opener) : MovieOpener(openMovie)),
+      _opensOnWorkers(!opener) {
     auto* defaults = CNUserDefaults::standardUserDefaults();
     _looping = static_cast<int32_t>(defaults->integerForKey(CNPlaylistDefaultLooping));
     _auto_play = defaults->boolForKey(CNPlaylistAutoPlay);
@@ -144,7 +134,7 @@ bool CNPlaylistController::_runBatches() {
         _batches.pop_front();
         QList<QUrl> network;
         for (const QUrl& url : batch.urls) {
-            if (probesOnWorker(url)) network << url;
+            if (_probesOnWorker(url)) network << url;
         }
         if (!network.isEmpty()) {
             // The batch is added once its network URLs have answered; until then it holds back
@@ -177,26 +167,26 @@ bool CNPlaylistController::_addBatch(const Batch& batch, const ProbeResults& pro
             QStringLiteral("CNPlaylistController: Adding to playlist movie file: %1").arg(url.toString()));
         int sticky = 0;
         std::unique_ptr<CNMovie> movie;
-        if (probesOnWorker(url) && nextProbed < probed.size()) {
+        if (_probesOnWorker(url) && nextProbed < probed.size()) {
             movie = openProbedMovie(url, probed[nextProbed++], &sticky);
         } else {
-            movie = openMovie(url, &sticky);
+            movie = _openMovie(url, &sticky);
         }
         if (!movie) {
             CN_ERROR(QStringLiteral("CNPlaylistController: QT failed to open movie."));
-            if (_reports_error) {
-                _panels.runAlertPanel(CNStringWithFormat(CNLocalizedString("QTUnableToOpenFileError"),
-                                                         {lastPathComponent(url)}),
-                                      CNStringWithFormat(CNLocalizedString("QTUnableToOpenFileDetails"),
-                                                         {QString::number(sticky)}),
-                                      CNLocalizedString("OK"), QString(), QString());
+            if (_reports_error && _panels) {
+                _panels->runAlertPanel(CNStringWithFormat(CNLocalizedString("QTUnableToOpenFileError"),
+                                                          {lastPathComponent(url)}),
+                                       CNStringWithFormat(CNLocalizedString("QTUnableToOpenFileDetails"),
+                                                          {QString::number(sticky)}),
+                                       CNLocalizedString("OK"), QString(), QString());
             }
             continue;
         }
         if (sticky != 0) {
             CN_ERROR(QStringLiteral("CNPlaylistController: QT sticky error: %1.").arg(sticky));
-            if (_reports_error && sticky == kInvalidMediaError) {
-                const int answer = _panels.runAlertPanel(
+            if (_reports_error && _panels && sticky == kInvalidMediaError) {
+                const int answer = _panels->runAlertPanel(
                     CNStringWithFormat(CNLocalizedString("QTUnableToPlayFileError"),
                                        {lastPathComponent(url)}),
                     CNStringWithFormat(CNLocalizedString("QTUnableToPlayFileDetails"),
@@ -212,7 +202,7 @@ bool CNPlaylistController::_addBatch(const Batch& batch, const ProbeResults& pro
         // URLs have one; a server's path is no folder of this machine.
         const QString folder = abbreviatedFolder(movie->URL());
         if (!folder.isEmpty()) {
-            defaults->setObject(folder, openPanelFolderKey());
+            defaults->setObject(folder, kOpenPanelFolderKey);
         }
         added.push_back(std::move(movie));
     }
@@ -239,15 +229,18 @@ bool CNPlaylistController::_addBatch(const Batch& batch, const ProbeResults& pro
     if (!_playlist) {
         if (n > 0) {
             CN_TRACE(QStringLiteral("CNPlaylistController: No playable movies foung in playlist.\n"));
+            // Without panels nothing can be offered: as if cancelled.
             const int answer =
-                _panels.runAlertPanel(CNLocalizedString("NoPlayableMoviesInListMessage"),
-                                      CNLocalizedString("NoPlayableMoviesInListDetails"),
-                                      CNLocalizedString("Open..."), CNLocalizedString("Cancel"), QString());
+                _panels ? _panels->runAlertPanel(CNLocalizedString("NoPlayableMoviesInListMessage"),
+                                                 CNLocalizedString("NoPlayableMoviesInListDetails"),
+                                                 CNLocalizedString("Open..."), CNLocalizedString("Cancel"),
+                                                 QString())
+                        : 0;
             if (answer != 1) return false;
         }
         // On a later pass of the loop: never inside the alert that preceded it.
-        platform::RunLoop::performAfterDelay(this, 0, [] {
-            if (gAppController) gAppController->doOpen();
+        platform::RunLoop::performAfterDelay(this, 0, [this] {
+            if (_host) _host->doOpen();
         });
         CN_TRACE(QStringLiteral("CNPlaylistController: Launching File Open panel.\n"));
     }
@@ -441,8 +434,7 @@ void CNPlaylistController::onPlaylistEnd() {
                                    "Terminating app."));
                 _finished = true;
                 // Quitting may release this controller: nothing of it is touched afterwards.
-                if (CNMovieController* controller = gAppController ? gAppController->controller() : nullptr)
-                    controller->performAction(CNMovieController::kCNActionQuit, true);
+                if (_host) _host->quitWithFeedback();
             }
             break;
         case kLoopingAll:
@@ -458,20 +450,33 @@ void CNPlaylistController::onPlaylistEnd() {
 
 // Settings
 
+std::span<const CNLiveSetting<CNPlaylistController>> CNPlaylistController::liveSettingTable() {
+    using P = CNPlaylistController;
+    static const CNLiveSetting<P> table[] = {
+        {&CNPlaylistDefaultArrangement, [](P& p) { p.rearrange(); }},
+        {&CNSortNumerically, [](P& p) { p.rearrange(); }},
+        {&CNSortOnlyFilenames, [](P& p) { p.rearrange(); }},
+        {&CNPlaylistDefaultLooping,
+         [](P& p) {
+             p.setLooping(static_cast<int32_t>(
+                 CNUserDefaults::standardUserDefaults()->integerForKey(CNPlaylistDefaultLooping)));
+         }},
+        {&CNPlaylistAutoPlay,
+         [](P& p) { p._auto_play = CNUserDefaults::standardUserDefaults()->boolForKey(CNPlaylistAutoPlay); }},
+        {&CNPlaylistAutoNext,
+         [](P& p) { p._auto_next = CNUserDefaults::standardUserDefaults()->boolForKey(CNPlaylistAutoNext); }},
+        {&CNPlaylistAutoQuit,
+         [](P& p) { p._auto_quit = CNUserDefaults::standardUserDefaults()->boolForKey(CNPlaylistAutoQuit); }},
+    };
+    return table;
+}
+
+QStringList CNPlaylistController::liveSettings() {
+    return CNLiveSettingKeys(liveSettingTable());
+}
+
 void CNPlaylistController::preferencesChanged(const platform::Notification& n) {
-    auto* defaults = CNUserDefaults::standardUserDefaults();
-    if (n.isObject(CNPlaylistDefaultArrangement) || n.isObject(CNSortNumerically) ||
-        n.isObject(CNSortOnlyFilenames)) {
-        rearrange();
-    } else if (n.isObject(CNPlaylistDefaultLooping)) {
-        setLooping(static_cast<int32_t>(defaults->integerForKey(CNPlaylistDefaultLooping)));
-    } else if (n.isObject(CNPlaylistAutoPlay)) {
-        _auto_play = defaults->boolForKey(CNPlaylistAutoPlay);
-    } else if (n.isObject(CNPlaylistAutoNext)) {
-        _auto_next = defaults->boolForKey(CNPlaylistAutoNext);
-    } else if (n.isObject(CNPlaylistAutoQuit)) {
-        _auto_quit = defaults->boolForKey(CNPlaylistAutoQuit);
-    }
+    CNApplyLiveSetting(liveSettingTable(), *this, n);
 }
 
 // Information texts

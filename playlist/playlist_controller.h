@@ -19,6 +19,7 @@
 //
 // The playlist owns its movies. Main thread only.
 
+#include "app/live_settings.h"
 #include "platform/movie_prober.h"
 #include "platform/notification_center.h"
 
@@ -31,9 +32,12 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 class CNMovie;
+class CNMovieView;
+class CNPlaylistHost;
 
 namespace platform {
 class Panels;
@@ -52,9 +56,14 @@ class CNPlaylistController {
     // The sticky error of a movie that opens but holds media that cannot be played.
     static constexpr int kInvalidMediaError = -2008;
 
-    // `panels` shows the alerts; it outlives the playlist.
-    explicit CNPlaylistController(platform::Panels& panels);
-    ~CNPlaylistController();
+    // Opens one movie and reads the sticky error after it (a test gives its own).
+    using MovieOpener = std::function<std::unique_ptr<CNMovie>(const QUrl& url, int* stickyError)>;
+
+    // `host` (not owned; null: no movie view, no Open panel, no quit) is the application above
+    // the playlist; `panels` (not owned; null: failures are only logged) shows the alerts; an
+    // empty `opener` opens movies with CNMovie::movieWithURL, and network URLs on a worker.
+    CNPlaylistController(CNPlaylistHost* host, platform::Panels* panels, MovieOpener opener = {});
+    virtual ~CNPlaylistController();
     CNPlaylistController(const CNPlaylistController&) = delete;
     CNPlaylistController& operator=(const CNPlaylistController&) = delete;
 
@@ -64,7 +73,7 @@ class CNPlaylistController {
     // alert; the batch goes on. True when at least one movie of this batch was added by the time
     // it returns (false for a batch that waits for another or has network URLs to probe: it is
     // added on a later pass).
-    bool addURLs(const QList<QUrl>& urls, bool replace, bool start);
+    virtual bool addURLs(const QList<QUrl>& urls, bool replace, bool start);
     // A batch is being added or waits to be (diagnostics and tests).
     bool isAddingURLs() const { return _adding || !_batches.empty(); }
 
@@ -106,7 +115,12 @@ class CNPlaylistController {
     void onPlaylistEnd();
 
     void movieDidComplete(const platform::Notification& notification);
+    // Follows the settings of liveSettings() as they change.
     void preferencesChanged(const platform::Notification& notification);
+    static QStringList liveSettings();
+    bool autoPlay() const { return _auto_play; }
+    bool autoNext() const { return _auto_next; }
+    bool autoQuit() const { return _auto_quit; }
 
     // "Name.ext (3/7)" for the on-screen display, "None" with an empty list.
     QString currentInfoAsString() const;
@@ -119,11 +133,6 @@ class CNPlaylistController {
 
     // The list (null until the first batch that yielded a movie).
     const MovieList* movies() const { return _playlist.get(); }
-
-    // Test seam: opens one movie in place of CNMovie::movieWithURL and the sticky error read
-    // after it; an empty function restores the real opening.
-    using MovieOpener = std::function<std::unique_ptr<CNMovie>(const QUrl& url, int* stickyError)>;
-    static void setMovieOpenerForTesting(MovieOpener opener);
 
   private:
     struct Batch {
@@ -138,9 +147,18 @@ class CNPlaylistController {
     bool _runBatches();
     // Opens the batch's movies (its network URLs from `probed`, in order) and adds them.
     bool _addBatch(const Batch& batch, const ProbeResults& probed);
+    // Whether `url` is probed on a worker before its batch is added.
+    bool _probesOnWorker(const QUrl& url) const;
+
+    static std::span<const CNLiveSetting<CNPlaylistController>> liveSettingTable();
+    CNMovieView* movieView() const;
     void startNewList(bool start);
     QString listDescription() const;
 
+    CNPlaylistHost* _host = nullptr;
+    platform::Panels* _panels = nullptr;
+    MovieOpener _openMovie;
+    bool _opensOnWorkers = true;  // the real opening (no test opener)
     std::unique_ptr<MovieList> _playlist;
     uint32_t _index = kNoIndex;
     bool _finished = false;
@@ -149,7 +167,6 @@ class CNPlaylistController {
     bool _auto_play = false;
     bool _auto_next = false;
     bool _auto_quit = false;
-    platform::Panels& _panels;
     std::deque<Batch> _batches;
     bool _adding = false;
     // Declared after the list: goes first, so no probe result arrives for a list that is gone.

@@ -38,7 +38,6 @@
 #include <utility>
 #include <vector>
 
-class CNMovie;
 class CNSubtitles;
 class CNSubtitleFile;
 
@@ -57,8 +56,6 @@ constexpr float kCNFallbackFrameRate = 23.976f;
 // after its movie has closed never reads the movie.
 struct CNSubtitlesOwner {
     // The movie's time scale and frame rate.
-    CNSubtitlesOwner(CNMovie* movie);  // NOLINT(google-explicit-constructor): movies pass themselves
-    // Explicit values (tools, tests).
     CNSubtitlesOwner(int32_t timeScale, float frameRate) : timeScale(timeScale), frameRate(frameRate) {}
 
     int32_t timeScale = 1000;
@@ -105,7 +102,7 @@ class CNSubtitles {
     static const std::vector<const CNSubtitlesClass*>& _clusterList();
     static const QHash<QString, int32_t>& _extensionsMap();
 
-    // initWithFilePath:owner: of a format class T: a new stream of T, or nullptr when T's
+    // A new stream of the format class T for the file at `path`, or nullptr when T's
     // content test rejects the file. Further arguments go to T's constructor.
     template <class T, class... Arguments>
     static std::shared_ptr<T> initWithFilePath(const QString& path, const CNSubtitlesOwner& owner,

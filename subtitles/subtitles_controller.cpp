@@ -1,12 +1,12 @@
 #include "subtitles/subtitles_controller.h"
 
-#include "app/app_controller.h"
 #include "app/keys.h"
 #include "app/user_defaults.h"
 #include "overlays/subtitle_views.h"
 #include "platform/localization.h"
 #include "platform/log.h"
 #include "playback/full_screen_window.h"
+#include "playback/main_interface.h"
 #include "playback/movie.h"
 #include "playback/movie_view.h"
 #include "subtitles/subtitles.h"
@@ -25,7 +25,7 @@ void postSubtitlesChanged(const std::shared_ptr<CNSubtitles>& current) {
 
 }  // namespace
 
-CNSubtitlesController::CNSubtitlesController() {
+CNSubtitlesController::CNSubtitlesController(const CNMainInterface* main) : _main(main) {
     _subtitlesOn = CNUserDefaults::standardUserDefaults()->boolForKey(CNDisplaySubtitles);
     _index = kNoIndex;
     _savedIndex = 0;
@@ -54,8 +54,16 @@ bool CNSubtitlesController::_isInList(const std::shared_ptr<CNSubtitles>& subtit
     return std::find(_subtitles.begin(), _subtitles.end(), subtitles) != _subtitles.end();
 }
 
+CNMovieView* CNSubtitlesController::movieView() const {
+    return _main ? _main->movieView() : nullptr;
+}
+
+platform::Window* CNSubtitlesController::_mainWindow() const {
+    return _main ? _main->window() : nullptr;
+}
+
 int32_t CNSubtitlesController::_movieTime() const {
-    CNMovieView* view = gAppController ? gAppController->movieView() : nullptr;
+    CNMovieView* view = movieView();
     CNMovie* movie = view ? view->movie() : nullptr;
     return movie ? movie->time() : 0;
 }
@@ -98,16 +106,16 @@ void CNSubtitlesController::setCurrent(const std::shared_ptr<CNSubtitles>& s) {
         _preferredType = s->type();
         _preferredIndex = static_cast<uint32_t>(s->streamIndex());
         s->preload();
-        platform::Window* parent = gAppController ? gAppController->window() : nullptr;
+        platform::Window* parent = _mainWindow();
         if (s->isTextBased()) {
             if (!_textView) {
-                _textView = CNTextSubView::subTextViewWithParent(parent);
+                _textView = CNTextSubView::subTextViewWithParent(parent, this);
                 _textView->orderFront();
             }
             _setView(_textView.get());
         } else if (s->isImageBased()) {
             if (!_imageView) {
-                _imageView = CNImageSubView::subImageViewWithParent(parent);
+                _imageView = CNImageSubView::subImageViewWithParent(parent, this);
                 _imageView->orderFront();
             }
             if (const auto* vobsub = dynamic_cast<const CNVobSubSubtitles*>(s.get());
@@ -126,7 +134,7 @@ void CNSubtitlesController::setCurrent(const std::shared_ptr<CNSubtitles>& s) {
 }
 
 void CNSubtitlesController::_attach(CNChildOverlay* view) const {
-    platform::Window* main = gAppController ? gAppController->window() : nullptr;
+    platform::Window* main = _mainWindow();
     if (!view || !main || view->parentWindow()) return;
     main->addChildWindow(view, platform::kWindowAbove);
     view->orderFront();
@@ -252,23 +260,41 @@ void CNSubtitlesController::movieInterestingTime(const platform::Notification& n
     _setSubtitle(_current->subtitleForTime(movie ? movie->time() : _movieTime()));
 }
 
+std::span<const CNLiveSetting<CNSubtitlesController>> CNSubtitlesController::liveSettingTable() {
+    using C = CNSubtitlesController;
+    static const CNLiveSetting<C> table[] = {
+        {&CNDisplaySubtitles,
+         [](C& c) {
+             c.setDisplaySubtitles(CNUserDefaults::standardUserDefaults()->boolForKey(CNDisplaySubtitles));
+         }},
+        {&CNSubtitlesDefaultEncoding,
+         [](C& c) {
+             // A picture stream has no text to decode again (and would make the main thread wait
+             // for its load).
+             if (!c._current || !c._current->isTextBased()) return;
+             c._current->setEncoding(static_cast<uint32_t>(
+                 CNUserDefaults::standardUserDefaults()->integerForKey(CNSubtitlesDefaultEncoding)));
+             if (c._subtitlesOn) {
+                 // The null first makes the view draw the new text of the same entry.
+                 c._setSubtitle(nullptr);
+                 c._setSubtitle(c._current->current());
+             }
+         }},
+        {&CNSubtitlesDefaultFPS,
+         [](C& c) {
+             if (!c._current || !c._current->isFrameBased()) return;
+             c._current->setFrameRate(static_cast<int32_t>(
+                 CNUserDefaults::standardUserDefaults()->integerForKey(CNSubtitlesDefaultFPS)));
+             if (c._subtitlesOn) c._setSubtitle(c._current->subtitleForTime(c._movieTime()));
+         }},
+    };
+    return table;
+}
+
+QStringList CNSubtitlesController::liveSettings() {
+    return CNLiveSettingKeys(liveSettingTable());
+}
+
 void CNSubtitlesController::preferencesChanged(const platform::Notification& n) {
-    auto* defaults = CNUserDefaults::standardUserDefaults();
-    if (n.isObject(CNDisplaySubtitles)) {
-        setDisplaySubtitles(defaults->boolForKey(CNDisplaySubtitles));
-    } else if (n.isObject(CNSubtitlesDefaultEncoding)) {
-        // A picture stream has no text to decode again (and would make the main thread wait
-        // for its load).
-        if (!_current || !_current->isTextBased()) return;
-        _current->setEncoding(static_cast<uint32_t>(defaults->integerForKey(CNSubtitlesDefaultEncoding)));
-        if (_subtitlesOn) {
-            // The null first makes the view draw the new text of the same entry.
-            _setSubtitle(nullptr);
-            _setSubtitle(_current->current());
-        }
-    } else if (n.isObject(CNSubtitlesDefaultFPS)) {
-        if (!_current || !_current->isFrameBased()) return;
-        _current->setFrameRate(static_cast<int32_t>(defaults->integerForKey(CNSubtitlesDefaultFPS)));
-        if (_subtitlesOn) _setSubtitle(_current->subtitleForTime(_movieTime()));
-    }
+    CNApplyLiveSetting(liveSettingTable(), *this, n);
 }

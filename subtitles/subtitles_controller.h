@@ -14,35 +14,47 @@
 // It owns the two subtitle views, children of the main window, each made the first time a
 // stream of its kind is selected: the text view for text streams, the picture view for VobSub.
 // It shares the streams with their movie and keeps at most one picture stream loaded: selecting
-// another one unloads the previous. Main thread only.
+// another one unloads the previous. It is the views' context: they read the movie view and the
+// current stream from it. Main thread only.
 
+#include "app/live_settings.h"
+#include "overlays/subtitle_view_context.h"
 #include "platform/notification_center.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 class CNChildOverlay;
 class CNImageSubView;
+class CNMainInterface;
 class CNSubtitle;
 class CNSubtitles;
 class CNTextSubView;
 
-class CNSubtitlesController {
+namespace platform {
+class Window;
+}
+
+class CNSubtitlesController : public CNSubtitleViewContext {
   public:
     using SubtitlesList = std::vector<std::shared_ptr<CNSubtitles>>;
     // _index when no stream is selected, and for a stream that is not in the list.
     static constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
     static constexpr uint32_t kNotFound = 2147483647u;
 
-    CNSubtitlesController();
-    ~CNSubtitlesController();
+    // `main` (not owned; null: no main window) gives the window the views are children of and
+    // the movie view whose time they follow.
+    explicit CNSubtitlesController(const CNMainInterface* main);
+    ~CNSubtitlesController() override;
     CNSubtitlesController(const CNSubtitlesController&) = delete;
     CNSubtitlesController& operator=(const CNSubtitlesController&) = delete;
 
-    std::shared_ptr<CNSubtitles> current() const { return _current; }
+    std::shared_ptr<CNSubtitles> current() const override { return _current; }
+    CNMovieView* movieView() const override;
     uint32_t index() const { return _index; }
     // The number of streams of the current movie.
     uint32_t count() const;
@@ -68,7 +80,9 @@ class CNSubtitlesController {
     // Observers.
     void currentMovieChanged(const platform::Notification& notification);
     void movieInterestingTime(const platform::Notification& notification);
+    // Follows the settings of liveSettings() as they change.
     void preferencesChanged(const platform::Notification& notification);
+    static QStringList liveSettings();
 
     // The views (none until a stream of their kind was first selected) and the active one.
     CNTextSubView* textView() const { return _textView.get(); }
@@ -76,6 +90,7 @@ class CNSubtitlesController {
     CNChildOverlay* activeView() const { return _view; }
 
   private:
+    static std::span<const CNLiveSetting<CNSubtitlesController>> liveSettingTable();
     void _setView(CNChildOverlay* view);
     // Gives the active view an entry (none included).
     void _setSubtitle(const std::shared_ptr<CNSubtitle>& subtitle);
@@ -87,7 +102,9 @@ class CNSubtitlesController {
     bool _isInList(const std::shared_ptr<CNSubtitles>& subtitles) const;
     // The time of the movie in the main movie view (0 without one).
     int32_t _movieTime() const;
+    platform::Window* _mainWindow() const;
 
+    const CNMainInterface* _main = nullptr;
     SubtitlesList _subtitles;
     std::shared_ptr<CNSubtitles> _current;
     std::unique_ptr<CNTextSubView> _textView;

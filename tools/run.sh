@@ -3,7 +3,7 @@
 # (made on first use, with a subtitle file beside it).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/tools/setup.sh"
+"$root/tools/setup.sh" --player
 if [ $# -eq 0 ]; then
     "$root/tools/make-demo.sh" "$root/demo"
     set -- "$root/demo/Cinelle Demo.mp4"

@@ -4,8 +4,10 @@
 #include "platform/input.h"
 #include "platform/run_loop.h"
 #include "platform/single_instance.h"
+#include "platform/window_layer.h"
 
 #include "support/fake_panels.h"
+#include "support/recording_playlist.h"
 #include "support/test_support.h"
 
 #include <QFile>
@@ -33,15 +35,19 @@ struct ControllerFixture {
     testing_support::FakePanels panels;  // the Open panel is cancelled
     std::unique_ptr<CNAppController> controller;
     QList<Batch> batches;
+    // Runs while the playlist is handed a batch (as under its alert).
+    std::function<void()> whileHandedOver;
     QStringList files;
 
     ControllerFixture() {
         CNUserDefaults::resetForTesting(&store);
         RunLoop::setManualClock(true);
-        controller = std::make_unique<CNAppController>(&panels);
-        controller->setAddURLsHookForTesting([this](const QList<QUrl>& urls, bool replace, bool start) {
-            batches.append({urls, replace, start});
-        });
+        controller = std::make_unique<CNAppController>(
+            testing_support::recordingPlaylist([this](const QList<QUrl>& urls, bool replace, bool start) {
+                batches.append({urls, replace, start});
+                if (whileHandedOver) whileHandedOver();
+            }),
+            &panels);
         for (const char* name : {"b.mp4", "a.mkv", "c.avi", "notes.txt"}) {
             const QString path = dir.filePath(QLatin1String(name));
             QFile f(path);
@@ -121,13 +127,12 @@ TEST(AppController, RequestsArrivingWhileABatchIsHandedOverKeepTheirOrder) {
     f.launch();
     RunLoop::runPending();
     bool nested = false;
-    f.controller->setAddURLsHookForTesting([&](const QList<QUrl>& urls, bool replace, bool start) {
-        f.batches.append({urls, replace, start});
+    f.whileHandedOver = [&] {
         if (nested) return;
         nested = true;
         f.controller->applicationOpenFiles({f.files[2]});
         RunLoop::runPending();
-    });
+    };
     f.controller->applicationOpenFiles({f.files[0]});
     f.controller->applicationOpenFiles({f.files[1]});
     RunLoop::runPending();
@@ -201,7 +206,7 @@ TEST(AppController, DragsAnswerAndDropLikeTheirSource) {
     url.setUrls({QUrl(QStringLiteral("http://example.org/x.mp4"))});
     QMimeData text;
     text.setText(QStringLiteral("not a file"));
-    using C = CNAppController;
+    namespace C = platform;
     EXPECT_EQ(f.controller->draggingEntered(&text, C::kDragOperationGeneric), C::kDragOperationNone);
     EXPECT_EQ(f.controller->draggingEntered(&files, C::kDragOperationGeneric | C::kDragOperationCopy),
               C::kDragOperationGeneric);

@@ -6,6 +6,7 @@
 #include "app/keys.h"
 #include "app/user_defaults.h"
 #include "overlays/image_overlay.h"
+#include "overlays/subtitle_view_context.h"
 #include "platform/movie_view_base.h"
 #include "platform/notification_center.h"
 #include "platform/run_loop.h"
@@ -39,7 +40,8 @@ namespace {
 // A text subtitle view whose content needs 400 x 40 points.
 class FixedTextSubView : public CNTextSubView {
   public:
-    explicit FixedTextSubView(platform::Window* parent) : CNTextSubView(parent, CNSubtitlesOverlayStyle) {
+    FixedTextSubView(platform::Window* parent, const CNSubtitleViewContext* context)
+        : CNTextSubView(parent, CNSubtitlesOverlayStyle, context) {
         setBackgroundOn(false);
     }
     QSizeF contentSize() override { return QSizeF(400, 40); }
@@ -54,6 +56,14 @@ class CountingImageOverlay : public CNImageOverlay {
         CNImageOverlay::adoptNewOverlayFrame(frame);
     }
     int layouts = 0;
+};
+
+// The main movie view as the text views' context, without a stream.
+struct MovieViewContext : CNSubtitleViewContext {
+    explicit MovieViewContext(const std::unique_ptr<CNAppController>& owner) : app(owner) {}
+    CNMovieView* movieView() const override { return app ? app->movieView() : nullptr; }
+    std::shared_ptr<CNSubtitles> current() const override { return nullptr; }
+    const std::unique_ptr<CNAppController>& app;
 };
 
 // The application controller with a main window on one screen of `screen` size and a headless
@@ -101,6 +111,7 @@ class SubtitleViewsTest : public ::testing::Test {
 
     platform::UserDefaults _store{QString()};
     std::unique_ptr<CNAppController> app;
+    MovieViewContext context{app};
     std::unique_ptr<CNFullScreenWindow> window;
     std::vector<std::unique_ptr<CNMovie>> movies;
 };
@@ -146,7 +157,7 @@ TEST_F(SubtitleViewsTest, TheSubtitleFontShrinksWithTheMovieButNotBelowTheMinimu
     makeWindow(1920, 1080);
     movieView()->setMovie(open("grey640.mp4"));  // 4:3: fitted whole into the screen, 1440 wide
     ASSERT_EQ(movieView()->sizeForFitScreen(CNMovieView::kSizeFull).width(), 1440);
-    auto view = CNTextSubView::subTextViewWithParent(window.get());
+    auto view = CNTextSubView::subTextViewWithParent(window.get(), &context);
     EXPECT_EQ(view->style(), CNSubtitlesOverlayStyle);
     EXPECT_EQ(view->parentWindow(), window.get());
     view->setTextFontSize(36);
@@ -176,7 +187,7 @@ TEST_F(SubtitleViewsTest, TheSubtitleFontShrinksWithTheMovieButNotBelowTheMinimu
 TEST_F(SubtitleViewsTest, TheTextViewHangsBelowOrStandsOnThePictureAndStaysOnScreen) {
     makeWindow(1280, 800);
     movieView()->setMovie(open("grey640.mp4"));
-    FixedTextSubView view(window.get());
+    FixedTextSubView view(window.get(), &context);
     view.setPadding(0);
     struct Case {
         QRectF movie;
@@ -215,7 +226,7 @@ TEST_F(SubtitleViewsTest, TheTextViewHangsBelowOrStandsOnThePictureAndStaysOnScr
 
 TEST_F(SubtitleViewsTest, TheTextViewShowsEntriesWithTheirMarkupAndClearsAfterFadingOut) {
     makeWindow(1280, 800);
-    auto view = CNTextSubView::subTextViewWithParent(window.get());
+    auto view = CNTextSubView::subTextViewWithParent(window.get(), &context);
     view->orderFront();
     view->setFadingInInterval(0.2);
     view->setFadingOutInterval(0.2);

@@ -82,12 +82,12 @@ TEST(MovieEngine, UnreachableServerTimesOut) {
 TEST(MovieEngine, NextFrameTimeFollowsTheFrameGrid) {
     auto movie = openClip(QStringLiteral("clip30.mkv"));
     ASSERT_TRUE(movie);
-    EXPECT_EQ(movie->nextVideoFrameTime(0, 65536), 33);
-    EXPECT_EQ(movie->nextVideoFrameTime(33, 65536), 67);
-    EXPECT_EQ(movie->nextVideoFrameTime(50, 65536), 67);
-    EXPECT_EQ(movie->nextVideoFrameTime(67, -65536), 33);
-    EXPECT_EQ(movie->nextVideoFrameTime(50, -65536), 33);
-    EXPECT_EQ(movie->nextVideoFrameTime(0, -65536), -1);
+    EXPECT_EQ(movie->nextVideoFrameTime(0, platform::kFixedOne), 33);
+    EXPECT_EQ(movie->nextVideoFrameTime(33, platform::kFixedOne), 67);
+    EXPECT_EQ(movie->nextVideoFrameTime(50, platform::kFixedOne), 67);
+    EXPECT_EQ(movie->nextVideoFrameTime(67, -platform::kFixedOne), 33);
+    EXPECT_EQ(movie->nextVideoFrameTime(50, -platform::kFixedOne), 33);
+    EXPECT_EQ(movie->nextVideoFrameTime(0, -platform::kFixedOne), -1);
 }
 
 TEST(MovieEngine, TimeSetBeforeLoadingIsReadBack) {
@@ -105,6 +105,32 @@ TEST(MovieEngine, TimeSetBeforeLoadingIsReadBack) {
     EXPECT_NEAR(movie->time(), 800, 40);
     player.setMovie(nullptr);
     EXPECT_NEAR(movie->time(), 800, 40);  // kept by the movie let go
+}
+
+TEST(MovieEngine, StepsBeforeLoadingMoveTheStartingTime) {
+    // A step given before the file has loaded moves the time the movie will start at by one
+    // frame of its grid (25 fps: 40 ms), in the step's direction; none before the first frame.
+    const struct {
+        int32_t from;
+        int direction;
+        int32_t expected;
+    } cases[] = {{1200, 1, 1240}, {1200, -1, 1160}, {1210, -1, 1200}, {0, -1, 0}};
+    MoviePlayer player(headless());
+    ASSERT_TRUE(player.isValid());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " by " << c.direction);
+        auto movie = openClip(QStringLiteral("clip25.mp4"));
+        ASSERT_TRUE(movie);
+        movie->setTime(c.from);
+        player.setMovie(movie.get());
+        ASSERT_FALSE(player.isLoaded());
+        player.step(c.direction);
+        EXPECT_EQ(movie->time(), c.expected);
+        ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+        testing_support::spinFor(0.1);
+        EXPECT_NEAR(movie->time(), c.expected, 20);
+        player.setMovie(nullptr);
+    }
 }
 
 TEST(MovieEngine, PlaysWithOneCallbackPerFrameAndOneEnd) {

@@ -1,5 +1,7 @@
 #include "platform/sha256_lanes.h"
 
+#include "platform/digest.h"
+
 #include <QCryptographicHash>
 
 #include <gtest/gtest.h>
@@ -36,6 +38,46 @@ QByteArray expected(const QByteArray& bytes) {
 
 }  // namespace
 
+// The published test vectors, through the single digest and every width of the lanes (a
+// one-lane run takes the scalar rounds), so that no two implementations can agree on a wrong
+// answer.
+TEST(Sha256Lanes, KnownDigestsFromEveryImplementation) {
+    const struct {
+        QByteArray message;
+        const char* digest;
+    } cases[] = {
+        {QByteArray(), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {QByteArray("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {QByteArray("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {QByteArray(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.digest);
+        platform::Sha256 single;
+        // In two pieces, the second one empty for the empty message.
+        const qsizetype half = c.message.size() / 2;
+        single.addData(c.message.constData(), std::size_t(half));
+        single.addData(c.message.constData() + half, std::size_t(c.message.size() - half));
+        EXPECT_EQ(single.result().toHex(), QByteArray(c.digest));
+        for (const int width : Sha256Lanes::supportedLanes()) {
+            SCOPED_TRACE(width);
+            Sha256Lanes hasher(width);
+            bool given = false;
+            QByteArray digest;
+            hasher.run(
+                [&](Sha256Lanes::Message& message) {
+                    if (given) return false;
+                    given = true;
+                    message.read = readerOf(c.message);
+                    return true;
+                },
+                [&](std::size_t, const QByteArray& d) { digest = d; });
+            EXPECT_EQ(digest.toHex(), QByteArray(c.digest));
+        }
+    }
+}
+
 TEST(Sha256Lanes, DigestsOfEveryLengthAtEveryWidth) {
     // Lengths around the padding's edges (55, 56, 64 bytes) and the reads' (4096 bytes), and
     // large ones that take many reads, mixed so that the lanes end at different blocks.
@@ -49,8 +91,10 @@ TEST(Sha256Lanes, DigestsOfEveryLengthAtEveryWidth) {
     for (const std::size_t n : lengths) messages.push_back(randomBytes(n, random));
 
     const std::vector<int> widths = Sha256Lanes::supportedLanes();
-    ASSERT_FALSE(widths.empty());
-    EXPECT_EQ(widths.back(), 4);
+    ASSERT_GE(widths.size(), 2u);
+    // The generic vectors and the scalar rounds run everywhere.
+    EXPECT_EQ(widths[widths.size() - 2], 4);
+    EXPECT_EQ(widths.back(), 1);
     for (const int width : widths) {
         SCOPED_TRACE(width);
         Sha256Lanes hasher(width);

@@ -141,8 +141,8 @@ TEST(WindowLayer, ResizingPostsTheResizeNotification) {
 
 TEST(WindowLayer, TrackingRectanglesReportEntriesAndExits) {
     RecordingWindow window(QRectF(0, 0, 400, 300));
-    const int a = window.addTrackingRect(QRectF(0, 0, 100, 100), nullptr, false);
-    const int b = window.addTrackingRect(QRectF(50, 50, 100, 100), nullptr, false);
+    const int a = window.addTrackingRect(QRectF(0, 0, 100, 100), false);
+    const int b = window.addTrackingRect(QRectF(50, 50, 100, 100), false);
     EXPECT_NE(a, 0);
     EXPECT_NE(a, b);
     window.trackMouseLocation(QPointF(10, 10));
@@ -160,10 +160,26 @@ TEST(WindowLayer, TrackingRectanglesReportEntriesAndExits) {
               (QStringList{QStringLiteral("enter %1").arg(b), QStringLiteral("exit %1").arg(b)}));
 }
 
+TEST(WindowLayer, ATrackingRectangleHoldsItsLowEdgesButNotItsHighOnes) {
+    // Rectangles side by side share no point: x = 100 and y = 100 belong to the next ones.
+    const struct {
+        QPointF point;
+        bool inside;
+    } cases[] = {{{0, 0}, true},     {{99.9, 50}, true},  {{50, 99.9}, true},  {{100, 50}, false},
+                 {{50, 100}, false}, {{-0.1, 50}, false}, {{50, -0.1}, false}, {{100, 100}, false}};
+    for (const auto& c : cases) {
+        RecordingWindow window(QRectF(0, 0, 400, 300));
+        const int tag = window.addTrackingRect(QRectF(0, 0, 100, 100), false);
+        window.trackMouseLocation(c.point);
+        EXPECT_EQ(window.events, c.inside ? QStringList{QStringLiteral("enter %1").arg(tag)} : QStringList())
+            << c.point.x() << ", " << c.point.y();
+    }
+}
+
 TEST(WindowLayer, TheNativeWindowsMouseMovesReachTheWindow) {
     const QRect screen = mainScreenGeometry();
     RecordingWindow window(QRectF(0, 0, screen.width(), screen.height()));
-    const int zone = window.addTrackingRect(QRectF(0, screen.height() - 100, 100, 100), nullptr, false);
+    const int zone = window.addTrackingRect(QRectF(0, screen.height() - 100, 100, 100), false);
     window.orderFront();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.widget()->windowHandle()));
     QTest::mouseMove(window.widget()->windowHandle(), QPoint(50, 50));  // top left on screen

@@ -10,6 +10,7 @@
 #include "playback/movie.h"
 #include "playback/movie_view.h"
 
+#include "support/recording_playlist.h"
 #include "support/test_support.h"
 
 #include <QKeyEvent>
@@ -36,7 +37,10 @@ class FullScreenWindowTest : public ::testing::Test {
         Screen::setScreensForTesting({Screen{nullptr, QRectF(0, 0, 1440, 900), true},
                                       Screen{nullptr, QRectF(1440, 0, 1280, 1024), true},
                                       Screen{nullptr, QRectF(-800, 0, 800, 600), false}});
-        app = std::make_unique<CNAppController>();
+        app = std::make_unique<CNAppController>(
+            testing_support::recordingPlaylist([this](const QList<QUrl>& urls, bool replace, bool start) {
+                if (batchReceiver) batchReceiver(urls, replace, start);
+            }));
     }
     void TearDown() override {
         window.reset();
@@ -50,10 +54,13 @@ class FullScreenWindowTest : public ::testing::Test {
     void make(long long screenIndex) {
         defaults()->setInteger(screenIndex, CNMainWindowScreen);
         window = std::make_unique<CNFullScreenWindow>();
+        window->setDelegate(app.get());  // Escape, the pointer and drops go to the application controller
     }
 
     platform::UserDefaults _store{QString()};
     std::unique_ptr<CNAppController> app;
+    // Receives the batches the application controller hands its playlist.
+    testing_support::RecordingPlaylist::Receiver batchReceiver;
     std::unique_ptr<CNFullScreenWindow> window;
 };
 
@@ -102,6 +109,7 @@ TEST_F(FullScreenWindowTest, EightZonesAlongTheEdges) {
 TEST_F(FullScreenWindowTest, RestingInAZoneScrollsTheMovie) {
     Screen::setScreensForTesting({});
     window = std::make_unique<CNFullScreenWindow>();
+    window->setDelegate(app.get());
     auto movie = CNMovie::movieWithFilePath(testing_support::mediaPath(QStringLiteral("grey640.mp4")), true);
     defaults()->setInteger(CNMovieView::kSizeDouble, CNDefaultMovieSize);
     window->movieView()->awakeFromNib();
@@ -196,7 +204,7 @@ TEST_F(FullScreenWindowTest, HidingAndShowingCarriesTheChildrenThatWereUp) {
 TEST_F(FullScreenWindowTest, DropsAroundTheMovieAreAccepted) {
     make(0);
     QList<QUrl> added;
-    app->setAddURLsHookForTesting([&](const QList<QUrl>& urls, bool, bool) { added = urls; });
+    batchReceiver = [&](const QList<QUrl>& urls, bool, bool) { added = urls; };
     QMimeData data;
     const QUrl clip = QUrl::fromLocalFile(testing_support::mediaPath(QStringLiteral("clip25.mp4")));
     data.setUrls({clip});

@@ -6,6 +6,8 @@
 #include "app/user_defaults.h"
 #include "platform/movie_player.h"
 #include "platform/notification_center.h"
+#include "subtitles/subtitle_source.h"
+#include "subtitles/subtitles.h"
 
 #include "support/test_support.h"
 
@@ -21,6 +23,23 @@ using testing_support::waitUntil;
 
 namespace {
 
+// A subtitle source of the given file types whose reader is `read`.
+class FakeSubtitleSource : public CNSubtitleSource {
+  public:
+    QStringList types;
+    std::function<void(const QString& path, const CNSubtitlesOwner& owner)> read;
+    QStringList fileTypes() const override { return types; }
+    std::vector<std::shared_ptr<CNSubtitles>> subtitlesWithFilePath(
+        const QString& path, const CNSubtitlesOwner& owner) const override {
+        if (read) read(path, owner);
+        return {};
+    }
+};
+
+QUrl fileURL(const QString& path) {
+    return QUrl::fromLocalFile(path);
+}
+
 class MovieTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -28,7 +47,6 @@ class MovieTest : public ::testing::Test {
         ASSERT_TRUE(_dir.isValid());
     }
     void TearDown() override {
-        CNMovie::setSubtitleRegistryForTesting({});
         CNUserDefaults::resetForTesting(nullptr);
         gTracingEnabled = false;
     }
@@ -169,19 +187,16 @@ TEST_F(MovieTest, SubtitleFilesBesideTheMovieAreOfferedInNameOrder) {
     QDir().mkpath(_dir.filePath(QStringLiteral("Movie.d.srt")));  // a folder is no file
 
     QStringList offered;
-    CNMovie::setSubtitleRegistryForTesting({[] {
-                                                return QStringList{
-                                                    QStringLiteral("srt"), QStringLiteral("sub"),
-                                                    QStringLiteral("idx"), QStringLiteral("txt")};
-                                            },
-                                            [&offered](const QString& path, CNMovie* owner) {
-                                                EXPECT_TRUE(owner);
-                                                offered << QFileInfo(path).fileName();
-                                                return CNMovie::SubtitleList();
-                                            }});
+    FakeSubtitleSource source;
+    source.types = {QStringLiteral("srt"), QStringLiteral("sub"), QStringLiteral("idx"),
+                    QStringLiteral("txt")};
+    source.read = [&offered](const QString& path, const CNSubtitlesOwner& owner) {
+        EXPECT_GT(owner.timeScale, 0);  // the movie's
+        offered << QFileInfo(path).fileName();
+    };
 
     defaults()->setBool(false, CNAutoloadSubtitles);
-    auto quiet = CNMovie::movieWithFilePath(moviePath, true);
+    auto quiet = CNMovie::movieWithURL(fileURL(moviePath), true, &source);
     ASSERT_TRUE(quiet);
     EXPECT_TRUE(offered.isEmpty());
     EXPECT_EQ(quiet->subtitles(), nullptr);
@@ -189,7 +204,7 @@ TEST_F(MovieTest, SubtitleFilesBesideTheMovieAreOfferedInNameOrder) {
     defaults()->setBool(true, CNAutoloadSubtitles);
     gTracingEnabled = true;
     LogCapture log;
-    auto movie = CNMovie::movieWithFilePath(moviePath, true);
+    auto movie = CNMovie::movieWithURL(fileURL(moviePath), true, &source);
     ASSERT_TRUE(movie);
     // Case-insensitive prefix, supported extensions only, the movie itself skipped, in
     // case-insensitive name order.
@@ -206,7 +221,7 @@ TEST_F(MovieTest, SubtitleFilesBesideTheMovieAreOfferedInNameOrder) {
     testing_support::spinFor(0.01);
     touch(QStringLiteral("Movie.new.srt"));
     offered.clear();
-    auto again = CNMovie::movieWithFilePath(moviePath, true);
+    auto again = CNMovie::movieWithURL(fileURL(moviePath), true, &source);
     ASSERT_TRUE(again);
     EXPECT_EQ(offered.size(), 6);
     EXPECT_TRUE(offered.contains(QStringLiteral("Movie.new.srt")));
@@ -216,13 +231,11 @@ TEST_F(MovieTest, WithoutSubtitleFilesNoStreamListIsMade) {
     const QString moviePath = copyClip(QStringLiteral("blue.mp4"), QStringLiteral("Film.mp4"));
     touch(QStringLiteral("Film.nfo"));
     int offers = 0;
-    CNMovie::setSubtitleRegistryForTesting({[] { return QStringList{QStringLiteral("srt")}; },
-                                            [&offers](const QString&, CNMovie*) {
-                                                ++offers;
-                                                return CNMovie::SubtitleList();
-                                            }});
+    FakeSubtitleSource source;
+    source.types = {QStringLiteral("srt")};
+    source.read = [&offers](const QString&, const CNSubtitlesOwner&) { ++offers; };
     defaults()->setBool(true, CNAutoloadSubtitles);
-    auto movie = CNMovie::movieWithFilePath(moviePath, true);
+    auto movie = CNMovie::movieWithURL(fileURL(moviePath), true, &source);
     ASSERT_TRUE(movie);
     EXPECT_EQ(offers, 0);
     EXPECT_EQ(movie->subtitles(), nullptr);

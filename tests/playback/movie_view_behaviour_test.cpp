@@ -198,10 +198,10 @@ TEST_F(MovieViewTest, StepsMoveOneFrame) {
 TEST_F(MovieViewTest, DropsGoToTheApplicationController) {
     QList<QUrl> added;
     bool replaced = false;
-    app->setAddURLsHookForTesting([&](const QList<QUrl>& urls, bool replace, bool) {
+    batchReceiver = [&](const QList<QUrl>& urls, bool replace, bool) {
         added = urls;
         replaced = replace;
-    });
+    };
     QMimeData data;
     const QUrl clip = QUrl::fromLocalFile(testing_support::mediaPath(QStringLiteral("clip25.mp4")));
     data.setUrls({clip});

@@ -12,6 +12,7 @@
 #include "playback/movie.h"
 #include "playback/movie_view.h"
 
+#include "support/recording_playlist.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +25,13 @@ class MovieViewTest : public ::testing::Test {
         CNUserDefaults::resetForTesting(&_store);
         defaults()->setBool(false, CNAutoloadSubtitles);
         platform::MovieViewBase::setDefaultPlayerOptions({QStringLiteral("null"), QStringLiteral("null")});
-        app = std::make_unique<CNAppController>();
+        app = std::make_unique<CNAppController>(
+            testing_support::recordingPlaylist([this](const QList<QUrl>& urls, bool replace, bool start) {
+                if (batchReceiver) batchReceiver(urls, replace, start);
+            }));
         window = std::make_unique<platform::Window>(QRectF(0, 0, 1440, 900));
         view = new CNMovieView(QRectF(0, 0, 10, 10), window->contentView());
+        view->setDelegate(app.get());  // keys and drops go to the application controller
         _observers.add(CNMovieViewSizeChangedNotification, [this](const platform::Notification& n) {
             if (n.objectAs<CNMovieView>() == view) ++sizeChanges;
         });
@@ -57,6 +62,8 @@ class MovieViewTest : public ::testing::Test {
 
     platform::UserDefaults _store{QString()};
     std::unique_ptr<CNAppController> app;
+    // Receives the batches the application controller hands its playlist.
+    testing_support::RecordingPlaylist::Receiver batchReceiver;
     std::unique_ptr<platform::Window> window;
     CNMovieView* view = nullptr;
     std::vector<std::unique_ptr<CNMovie>> movies;

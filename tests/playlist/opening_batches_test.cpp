@@ -54,7 +54,7 @@ TEST_F(OpeningBatchesTest, BatchesArrivingDuringAnAlertWaitAndAreAddedOnceInOrde
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         announced.clear();
-        _app = std::make_unique<CNAppController>(&_panels);
+        _app = std::make_unique<CNAppController>(CNAppController::PlaylistMaker(), &_panels);
         _app->loadMainInterface();
         platform::Application::shared()->setDelegate(&_quitWatcher);
         clearRecords();

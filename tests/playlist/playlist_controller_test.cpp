@@ -75,7 +75,7 @@ TEST_F(PlaylistTest, ArrangementOfANewList) {
         defaults()->setInteger(c.arrangement, CNPlaylistDefaultArrangement);
         defaults()->setBool(c.numerically, CNSortNumerically);
         defaults()->setBool(c.onlyFilenames, CNSortOnlyFilenames);
-        CNPlaylistController list(_panels);
+        CNPlaylistController list(_app.get(), &_panels);
         ASSERT_TRUE(list.addURLs(clips(c.opened), true, false));
         EXPECT_EQ(names(list), c.expected) << c.opened.join(u',').toStdString();
         EXPECT_EQ(list.index(), 0u);
@@ -92,7 +92,7 @@ TEST_F(PlaylistTest, FirstBatchMakesItsFirstMovieCurrent) {
         defaults()->setBool(c.autoPlay, CNPlaylistAutoPlay);
         defaults()->setInteger(CNPlaylistController::kLoopingAll, CNPlaylistDefaultLooping);
         clearRecords();
-        CNPlaylistController list(_panels);
+        CNPlaylistController list(_app.get(), &_panels);
         EXPECT_EQ(list.count(), 0u);
         EXPECT_EQ(list.index(), CNPlaylistController::kNoIndex);
         EXPECT_EQ(list.movie(), nullptr);
@@ -195,7 +195,7 @@ TEST_F(PlaylistTest, AFailedBatchOnAnEmptyListOffersTheOpenPanel) {
         _panels.openPanelDirectories.clear();
         _panels.alertAnswer = c.answer;
         clearRecords();
-        CNPlaylistController list(_panels);
+        CNPlaylistController list(_app.get(), &_panels);
         EXPECT_FALSE(list.addURLs({QUrl::fromLocalFile(mediaPath("not_a_movie.mp4"))}, false, true));
         EXPECT_EQ(list.count(), 0u);
         EXPECT_EQ(list.movies(), nullptr);
@@ -225,7 +225,7 @@ TEST_F(PlaylistTest, BadInputIsReportedAndTheBatchGoesOn) {
     for (bool reports : {true, false}) {
         clearRecords();
         LogCapture log;
-        CNPlaylistController list(_panels);
+        CNPlaylistController list(_app.get(), &_panels);
         list.setReportsError(reports);
         // The network URL is probed on a worker: the batch is added once it has given up.
         EXPECT_FALSE(list.addURLs(batch, true, true));
@@ -268,14 +268,14 @@ TEST_F(PlaylistTest, AMovieWithUnplayableMediaIsOfferedWithContinueOrCancel) {
     };
     for (const Case& c : cases) {
         const QUrl odd = clip("odd.mp4");
-        CNPlaylistController::setMovieOpenerForTesting([odd, c](const QUrl& url, int* sticky) {
+        auto opener = [odd, c](const QUrl& url, int* sticky) {
             *sticky = url == odd ? c.sticky : 0;
             return CNMovie::movieWithURL(url, true);
-        });
+        };
         clearRecords();
         _panels.alertAnswer = c.answer;
         LogCapture log;
-        CNPlaylistController list(_panels);
+        CNPlaylistController list(_app.get(), &_panels, opener);
         list.setReportsError(c.reports);
         ASSERT_TRUE(list.addURLs({clip("a.mp4"), odd}, true, false));
         EXPECT_EQ(names(list).contains("odd.mp4"), c.kept) << c.sticky << c.reports << c.answer;
@@ -374,7 +374,7 @@ TEST_F(PlaylistTest, WhatHappensWhenAMovieEnds) {
     for (const Case& c : cases) {
         defaults()->setBool(c.autoNext, CNPlaylistAutoNext);
         defaults()->setBool(c.autoQuit, CNPlaylistAutoQuit);
-        CNPlaylistController list(_panels);
+        CNPlaylistController list(_app.get(), &_panels);
         ASSERT_TRUE(list.addURLs(clips({"a.mp4", "b.mp4", "c.mp4"}), true, true));
         list.setLooping(c.looping);
         list.play(c.index);
@@ -517,7 +517,7 @@ TEST_F(PlaylistTest, ShuffleKeepsTheCurrentMovieAndIsRepeatableWithASeed) {
     const QList<QUrl> urls = clips(opened);
     auto shuffled = [&](uint64_t seed) {
         CNSeedShuffle(seed);
-        CNPlaylistController list(_panels);
+        CNPlaylistController list(_app.get(), &_panels);
         EXPECT_TRUE(list.addURLs(urls, true, false));
         return names(list);
     };
@@ -589,7 +589,7 @@ TEST_F(PlaylistTest, TracingFramesTheBatchAndNamesEachMovie) {
     EXPECT_TRUE(log.contains(QStringLiteral("CNPlaylistController: Next movie: ") + a.toString()));
     EXPECT_TRUE(log.contains(QStringLiteral("CNPlaylistController: Playlist after sort:")));
 
-    CNPlaylistController empty(_panels);
+    CNPlaylistController empty(_app.get(), &_panels);
     empty.playCurrent();
     EXPECT_TRUE(log.contains(QStringLiteral(
         "ERROR: CNPlaylistController: Attempt to restart movie with invalid index: 2147483647.")));

@@ -154,7 +154,7 @@ TEST_F(PlaylistNetworkTest, APlaylistThatGoesLetsItsProbesGo) {
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     platform::setNetworkOpenTimeout(10);
-    auto list = std::make_unique<CNPlaylistController>(_panels);
+    auto list = std::make_unique<CNPlaylistController>(_app.get(), &_panels);
     EXPECT_FALSE(list->addURLs({QUrl(QStringLiteral("http://127.0.0.1:%1/x.mp4").arg(silent.serverPort()))},
                                true, false));
     ASSERT_TRUE(testing_support::waitUntil([&] { return silent.hasPendingConnections(); }, 5));

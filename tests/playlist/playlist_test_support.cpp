@@ -29,7 +29,7 @@ void PlaylistFixture::SetUp() {
 
     platform::RunLoop::setManualClock(true);
     platform::MovieViewBase::setDefaultPlayerOptions({QStringLiteral("null"), QStringLiteral("null")});
-    _app = std::make_unique<CNAppController>(&_panels);
+    _app = std::make_unique<CNAppController>(CNAppController::PlaylistMaker(), &_panels);
     _app->loadMainInterface();
     platform::Application::shared()->setDelegate(&_quitWatcher);
 
@@ -48,7 +48,6 @@ void PlaylistFixture::TearDown() {
     _observers.removeAll();
     platform::Application::shared()->setDelegate(_app.get());
     _app.reset();
-    CNPlaylistController::setMovieOpenerForTesting({});
     _panels.whileAlertIsOpen = nullptr;
     platform::RunLoop::setManualClock(false);
     CNUserDefaults::resetForTesting(nullptr);

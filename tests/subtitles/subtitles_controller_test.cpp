@@ -18,6 +18,7 @@
 #include "playback/movie_view.h"
 #include "subtitles/string_encodings.h"
 #include "subtitles/subtitle.h"
+#include "subtitles/subtitle_source.h"
 #include "subtitles/subtitles.h"
 
 #include "support/test_support.h"
@@ -79,6 +80,17 @@ class FakeStream : public CNSubtitles {
     int32_t _streamIndex;
 };
 
+// The format registry, except for the made-up streams registered for a file name.
+class FakeSubtitleSource : public CNSubtitleSource {
+  public:
+    std::vector<std::shared_ptr<CNSubtitles>> subtitlesWithFilePath(
+        const QString& path, const CNSubtitlesOwner& owner) const override {
+        if (fakes.contains(path)) return fakes.value(path);
+        return CNSubtitleSource::subtitlesWithFilePath(path, owner);
+    }
+    QHash<QString, CNMovie::SubtitleList> fakes;
+};
+
 class SubtitlesControllerTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -88,11 +100,6 @@ class SubtitlesControllerTest : public ::testing::Test {
         platform::MovieViewBase::setDefaultPlayerOptions({QStringLiteral("null"), QStringLiteral("null")});
         platform::Screen::setScreensForTesting({platform::Screen{nullptr, QRectF(0, 0, 1280, 800), true}});
         RunLoop::setManualClock(true);
-        CNMovie::setSubtitleRegistryForTesting(
-            {nullptr, [this](const QString& path, CNMovie* owner) -> CNMovie::SubtitleList {
-                 if (_fakes.contains(path)) return _fakes.value(path);
-                 return CNSubtitles::subtitlesWithFilePath(path, owner);
-             }});
         app = std::make_unique<CNAppController>();
         window = std::make_unique<CNFullScreenWindow>();
         window->setFadingInInterval(0);
@@ -109,7 +116,6 @@ class SubtitlesControllerTest : public ::testing::Test {
         app.reset();
         window.reset();
         movies.clear();
-        CNMovie::setSubtitleRegistryForTesting({});
         RunLoop::setManualClock(false);
         platform::Screen::setScreensForTesting({});
         CNUserDefaults::resetForTesting(nullptr);
@@ -123,6 +129,7 @@ class SubtitlesControllerTest : public ::testing::Test {
             CNMovie::movieWithFilePath(testing_support::mediaPath(QStringLiteral("clip25.mp4")), true));
         CNMovie* movie = movies.back().get();
         EXPECT_TRUE(movie);
+        if (movie) movie->setSubtitleSource(&_source);
         for (const QString& file : files) {
             movie->addSubtitleFile(file.endsWith(QLatin1String(".fake"))
                                        ? file
@@ -132,7 +139,7 @@ class SubtitlesControllerTest : public ::testing::Test {
     }
     // Made-up streams for the file `key`.
     void fake(const QString& key, std::vector<std::shared_ptr<CNSubtitles>> streams) {
-        _fakes.insert(key, CNMovie::SubtitleList(streams.begin(), streams.end()));
+        _source.fakes.insert(key, CNMovie::SubtitleList(streams.begin(), streams.end()));
     }
     CNMovie* fakeMovie(std::vector<std::shared_ptr<CNSubtitles>> streams) {
         const QString key = QStringLiteral("/nonexistent/%1.fake").arg(movies.size());
@@ -160,7 +167,7 @@ class SubtitlesControllerTest : public ::testing::Test {
     std::unique_ptr<CNAppController> app;
     std::unique_ptr<CNFullScreenWindow> window;
     std::vector<std::unique_ptr<CNMovie>> movies;
-    QHash<QString, CNMovie::SubtitleList> _fakes;
+    FakeSubtitleSource _source;
     int changes = 0;
     platform::Observers _observers;
 };
