@@ -1,29 +1,38 @@
 #include "platform/movie_prober.h"
 
+#include "platform/log.h"
+
 #include <QObject>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace platform {
 
-// What the workers of one batch share: the URLs, a result slot per URL, the next URL to take
-// and how many are still out. The workers are joined before the job goes.
+// What the workers of one batch share; each worker holds it, so a worker left behind by a
+// give-up still has it. The URLs are read (const) and each result slot is written by one
+// worker; the results are read on the main thread once every worker is done.
 struct MovieProber::Job {
     QList<QUrl> urls;
     std::vector<Result> results;
     std::atomic<qsizetype> next{0};
     std::atomic<qsizetype> remaining{0};
-    std::vector<std::jthread> workers;
+    std::stop_source stop;
+    std::vector<std::thread> workers;
 
-    void stopAndJoin() {
-        for (auto& worker : workers) worker.request_stop();
-        workers.clear();  // a jthread joins as it goes
-    }
+    std::mutex mutex;
+    std::condition_variable idle;
+    int running = 0;             // workers not yet ended (under mutex)
+    QObject* context = nullptr;  // where the last result is announced; null once given up
 };
 
-MovieProber::MovieProber() : _context(std::make_unique<QObject>()) {}
+MovieProber::MovieProber(ProbeFunction probeFunction)
+    : _probeFunction(probeFunction ? std::move(probeFunction) : ProbeFunction(probeMovie)),
+      _context(std::make_unique<QObject>()) {}
 
 MovieProber::~MovieProber() {
     cancel();
@@ -31,8 +40,23 @@ MovieProber::~MovieProber() {
 
 void MovieProber::cancel() {
     if (!_job) return;
-    _job->stopAndJoin();
-    _job.reset();
+    std::shared_ptr<Job> job = std::move(_job);
+    job->stop.request_stop();
+    bool stopped;
+    {
+        std::unique_lock lock(job->mutex);
+        stopped = job->idle.wait_for(lock, std::chrono::duration<double>(kGiveUpSeconds),
+                                     [&] { return job->running == 0; });
+        job->context = nullptr;  // no worker announces anything from now on
+    }
+    for (auto& worker : job->workers) {
+        if (stopped) {
+            worker.join();
+        } else {
+            worker.detach();
+        }
+    }
+    if (!stopped) log(QStringLiteral("MovieProber: a network probe that does not stop is left to finish."));
     _done = nullptr;
     // A delivery already posted for the given-up batch must not arrive.
     _context = std::make_unique<QObject>();
@@ -42,42 +66,50 @@ void MovieProber::cancel() {
 void MovieProber::probe(const QList<QUrl>& urls, Done done) {
     cancel();
     enterMovies();  // once, on the main thread, before any worker opens
-    _job = std::make_unique<Job>();
-    _job->urls = urls;
-    _job->results.resize(static_cast<size_t>(urls.size()));
-    _job->remaining = urls.size();
+    auto job = std::make_shared<Job>();
+    job->urls = urls;
+    job->results.resize(static_cast<size_t>(urls.size()));
+    job->remaining = urls.size();
+    job->context = _context.get();
+    _job = job;
     _done = std::move(done);
     _busy = true;
-    QObject* context = _context.get();
     if (urls.isEmpty()) {
         QMetaObject::invokeMethod(
-            context, [this] { finish(); }, Qt::QueuedConnection);
+            _context.get(), [this] { finish(); }, Qt::QueuedConnection);
         return;
     }
     const int workers = static_cast<int>(std::min<qsizetype>(urls.size(), kMaxWorkers));
+    job->running = workers;
     for (int w = 0; w < workers; ++w) {
-        // A worker touches only its job (it reads the URLs, const, and writes its own result
-        // slots) and posts to the context; the prober joins the workers before a job goes and
-        // replaces the context (dropping a post) when it gives one up.
-        _job->workers.emplace_back([job = _job.get(), context, this](std::stop_token stop) {
+        // The posted call runs on the main thread in the prober's context, which the prober
+        // replaces (dropping the call) when it gives a batch up.
+        job->workers.emplace_back([job, probeFunction = _probeFunction, this] {
+            const std::stop_token stop = job->stop.get_token();
             for (;;) {
                 const qsizetype i = job->next.fetch_add(1);
-                if (i >= job->urls.size() || stop.stop_requested()) return;
+                if (i >= job->urls.size() || stop.stop_requested()) break;
                 Result& r = job->results[static_cast<size_t>(i)];
-                r.error = probeMovie(job->urls.at(i), &r.probe, stop);
-                if (job->remaining.fetch_sub(1) == 1 && !stop.stop_requested())
-                    QMetaObject::invokeMethod(
-                        context, [this] { finish(); }, Qt::QueuedConnection);
+                r.error = probeFunction(job->urls.at(i), &r.probe, stop);
+                if (job->remaining.fetch_sub(1) == 1) {
+                    std::lock_guard lock(job->mutex);
+                    if (job->context)
+                        QMetaObject::invokeMethod(
+                            job->context, [this] { finish(); }, Qt::QueuedConnection);
+                }
             }
+            std::lock_guard lock(job->mutex);
+            --job->running;
+            job->idle.notify_all();
         });
     }
 }
 
 void MovieProber::finish() {
     if (!_job) return;
-    _job->stopAndJoin();  // every worker has finished its last URL by now
-    std::vector<Result> results = std::move(_job->results);
-    _job.reset();
+    std::shared_ptr<Job> job = std::move(_job);
+    for (auto& worker : job->workers) worker.join();  // each has finished its last URL by now
+    std::vector<Result> results = std::move(job->results);
     Done done = std::move(_done);
     _done = nullptr;
     _busy = false;

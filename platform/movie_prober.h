@@ -3,10 +3,11 @@
 // server never holds up the main thread (the picture, the fades and the keys go on meanwhile).
 //
 // One batch at a time. The results come back on the main thread, on a later pass of the event
-// loop, all together and in the batch's order. Destroying the prober gives up the probes in
-// flight (their network opens stop at their next check, a fraction of a second) and waits for
-// its workers; a result not yet delivered is dropped. Created, used and destroyed on the main
-// thread.
+// loop, all together and in the batch's order. Giving a batch up (cancel, a new batch, the
+// prober's end) stops its probes: a network open stops at its next check, a fraction of a
+// second. A probe that does not stop within kGiveUpSeconds (a name lookup, which cannot be
+// interrupted) is left to finish on its own; its result is dropped. So quitting never waits on
+// a server. Created, used and destroyed on the main thread.
 
 #include "platform/movie_engine.h"
 
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <vector>
 
 class QObject;
@@ -28,11 +30,16 @@ class MovieProber {
         int error = kMovieNoError;
     };
     using Done = std::function<void(std::vector<Result> results)>;
+    // Probes one URL on a worker; must give up soon after `stop` is requested where it can.
+    using ProbeFunction = std::function<int(const QUrl& url, MovieProbe* probe, std::stop_token stop)>;
 
     // Workers per batch at most.
     static constexpr int kMaxWorkers = 4;
+    // How long giving a batch up waits for its workers to stop.
+    static constexpr double kGiveUpSeconds = 1.0;
 
-    MovieProber();
+    // `probeFunction` (tests) stands in for platform::probeMovie.
+    explicit MovieProber(ProbeFunction probeFunction = {});
     ~MovieProber();
     MovieProber(const MovieProber&) = delete;
     MovieProber& operator=(const MovieProber&) = delete;
@@ -48,7 +55,8 @@ class MovieProber {
     struct Job;
     void finish();
 
-    std::unique_ptr<Job> _job;
+    ProbeFunction _probeFunction;
+    std::shared_ptr<Job> _job;
     Done _done;
     std::unique_ptr<QObject> _context;  // receives the results on the main thread
     bool _busy = false;
