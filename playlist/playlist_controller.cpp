@@ -220,7 +220,7 @@ bool CNPlaylistController::_addBatch(const Batch& batch, const ProbeResults& pro
             startNewList(batch.start);
         } else {
             for (auto& m : added) _playlist->push_back(std::move(m));
-            rearrange();
+            if (_arranges_batches) rearrange();
         }
         platform::NotificationCenter::defaultCenter().postNotificationName(
             CNPlaylistChangedNotification, static_cast<const MovieList*>(_playlist.get()));
@@ -249,7 +249,7 @@ bool CNPlaylistController::_addBatch(const Batch& batch, const ProbeResults& pro
 
 void CNPlaylistController::startNewList(bool start) {
     _index = kNoIndex;
-    rearrange();
+    if (_arranges_batches) rearrange();
     reset();
     setLooping(static_cast<int32_t>(
         CNUserDefaults::standardUserDefaults()->integerForKey(CNPlaylistDefaultLooping)));
