@@ -703,10 +703,11 @@ void CNAppController::saveState() {
 bool CNAppController::restoreState() {
     CN_TRACE(QStringLiteral("CNAppController: ... trying to load saved playlist ..."));
     // Its steps announce movies before the saved time is set: none of them is saved.
+    // With network URLs in the list its steps come on a later pass: until then too.
     if (_stateAutosave) _stateAutosave->setSuspended(true);
-    const bool restored = CNSavedPlaybackState::restore(stateParts(), CNUserDefaults::standardUserDefaults());
-    if (_stateAutosave) _stateAutosave->setSuspended(false);
-    return restored;
+    return CNSavedPlaybackState::restore(stateParts(), CNUserDefaults::standardUserDefaults(), [this](bool) {
+        if (_stateAutosave) _stateAutosave->setSuspended(false);
+    });
 }
 
 // First-run configuration, donation and version check: empty for now.

@@ -76,8 +76,9 @@ class BatchPlaylist : public CNPlaylistController {
   public:
     BatchPlaylist(CNPlaylistHost* host, std::function<void(const QList<QUrl>&)> open)
         : CNPlaylistController(host, nullptr), _open(std::move(open)) {}
-    bool addURLs(const QList<QUrl>& urls, bool, bool) override {
+    bool addURLs(const QList<QUrl>& urls, bool, bool, Added then) override {
         _open(urls);
+        if (then) then(!urls.isEmpty());
         return !urls.isEmpty();
     }
 

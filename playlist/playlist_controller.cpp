@@ -16,6 +16,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -115,9 +116,9 @@ CNPlaylistController::~CNPlaylistController() {
 
 // Adding a batch
 
-bool CNPlaylistController::addURLs(const QList<QUrl>& urls, bool replace, bool start) {
+bool CNPlaylistController::addURLs(const QList<QUrl>& urls, bool replace, bool start, Added then) {
     CN_TRACE_SCOPE("-[CNPlaylistController addURLs:replace:start:]");
-    _batches.push_back({urls, replace, start});
+    _batches.push_back({urls, replace, start, _reports_error, _arranges_batches, std::move(then)});
     if (_adding) {
         CN_TRACE(QStringLiteral("CNPlaylistController: A batch of %1 URLs waits for the one being added.")
                      .arg(urls.size()));
@@ -155,7 +156,21 @@ bool CNPlaylistController::_runBatches() {
 }
 
 bool CNPlaylistController::_addBatch(const Batch& batch, const ProbeResults& probed) {
-    AddingScope adding(_adding);
+    bool added;
+    {
+        AddingScope adding(_adding);
+        // The batch's own settings while it is added; the present ones afterwards.
+        const bool reports = std::exchange(_reports_error, batch.reportsError);
+        const bool arranges = std::exchange(_arranges_batches, batch.arranges);
+        added = _addMovies(batch, probed);
+        _reports_error = reports;
+        _arranges_batches = arranges;
+    }
+    if (batch.then) batch.then(added);
+    return added;
+}
+
+bool CNPlaylistController::_addMovies(const Batch& batch, const ProbeResults& probed) {
     const qsizetype n = batch.urls.size();
     MovieList added;
     added.reserve(static_cast<size_t>(n));

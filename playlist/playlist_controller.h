@@ -72,8 +72,14 @@ class CNPlaylistController {
     // current movie. Files that fail are logged and, while errors are reported, shown in an
     // alert; the batch goes on. True when at least one movie of this batch was added by the time
     // it returns (false for a batch that waits for another or has network URLs to probe: it is
-    // added on a later pass).
-    virtual bool addURLs(const QList<QUrl>& urls, bool replace, bool start);
+    // added on a later pass). The batch is added with the error reporting and the arrangement
+    // set when it was given; `then`, when given, is told once the batch has been added (before
+    // the return when that happens at once) whether it added a movie.
+    using Added = std::function<void(bool added)>;
+    virtual bool addURLs(const QList<QUrl>& urls, bool replace, bool start, Added then);
+    bool addURLs(const QList<QUrl>& urls, bool replace, bool start) {
+        return addURLs(urls, replace, start, {});
+    }
     // A batch is being added or waits to be (diagnostics and tests).
     bool isAddingURLs() const { return _adding || !_batches.empty(); }
 
@@ -144,14 +150,19 @@ class CNPlaylistController {
         QList<QUrl> urls;
         bool replace;
         bool start;
+        bool reportsError;  // as set when the batch was given
+        bool arranges;
+        Added then;
     };
     using ProbeResults = std::vector<platform::MovieProber::Result>;
 
     // Adds the waiting batches in order until one has to wait for its probes; returns what the
     // first one added answered.
     bool _runBatches();
-    // Opens the batch's movies (its network URLs from `probed`, in order) and adds them.
+    // Opens the batch's movies (its network URLs from `probed`, in order) and adds them, then
+    // tells the batch's `then`.
     bool _addBatch(const Batch& batch, const ProbeResults& probed);
+    bool _addMovies(const Batch& batch, const ProbeResults& probed);
     // Whether `url` is probed on a worker before its batch is added.
     bool _probesOnWorker(const QUrl& url) const;
 

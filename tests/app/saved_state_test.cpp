@@ -7,6 +7,7 @@
 #include "app/keys.h"
 #include "app/state_autosave.h"
 #include "app/user_defaults.h"
+#include "platform/movie_engine.h"
 #include "platform/movie_view_base.h"
 #include "platform/run_loop.h"
 #include "playback/full_screen_window.h"
@@ -17,6 +18,7 @@
 #include "subtitles/subtitles_controller.h"
 
 #include "support/fake_panels.h"
+#include "support/movie_server.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -135,6 +137,40 @@ TEST_F(SavedStateTest, PausedInTheThirdMovieWithLoopingAllComesBackThere) {
         << view().movie()->timeInSeconds();
     EXPECT_EQ(static_cast<int>(_panels.alerts.size()), 0);
     EXPECT_EQ(_panels.openPanels(), 0);
+}
+
+TEST_F(SavedStateTest, AListWithANetworkURLComesBackOnceItHasBeenProbed) {
+    testing_support::MovieServer server(testing_support::mediaPath(QStringLiteral("clip25.mp4")), 0);
+    ASSERT_TRUE(server.listen());
+    platform::setNetworkOpenTimeout(10);
+    const QUrl remote = server.url(QStringLiteral("remote.mp4"));
+    // Saved in this order, with the network movie current, paused at 1 s.
+    CNSavedPlaybackState state;
+    state.playlist =
+        QStringList{QUrl::fromLocalFile(clip("z.mp4", "short.mp4")).toString(), remote.toString(),
+                    QUrl::fromLocalFile(_dir.filePath("gone.mp4")).toString()};
+    state.index = 1;
+    state.time = platform::kMovieTimeScale;
+    state.looping = CNPlaylistController::kLoopingOne;
+    defaults()->setObject(state.dictionary(), CNSavedState);
+    // The launch sorts new lists and reports bad files: the restored one is neither.
+    defaults()->setInteger(CNPlaylistController::kArrangementSort, CNPlaylistDefaultArrangement);
+
+    launch();
+    EXPECT_EQ(list().count(), 0u);  // the network URL is still being probed
+    ASSERT_TRUE(waitUntil([&] { return !list().isAddingURLs(); }, 10));
+    ASSERT_EQ(list().count(), 2u);
+    EXPECT_EQ(list().movieAtIndex(0)->URL().fileName(), "z.mp4");
+    EXPECT_EQ(list().movieAtIndex(1)->URL(), remote);
+    EXPECT_EQ(list().index(), 1u);
+    EXPECT_EQ(view().movie(), list().movie());
+    EXPECT_EQ(view().time(), platform::kMovieTimeScale);
+    EXPECT_EQ(list().looping(), CNPlaylistController::kLoopingOne);
+    EXPECT_TRUE(list().reportsError());
+    EXPECT_TRUE(_panels.alerts.isEmpty());  // gone.mp4 is dropped without a word
+    EXPECT_EQ(_panels.openPanels(), 0);
+    ASSERT_TRUE(_app->stateAutosave());
+    EXPECT_FALSE(_app->stateAutosave()->isSuspended());
 }
 
 TEST_F(SavedStateTest, AListThatEndedWithAutoQuitStartsAgainFromItsFirstMovie) {
