@@ -722,6 +722,11 @@ CNSavedPlaybackState::Parts CNAppController::stateParts() {
 }
 
 void CNAppController::saveState() {
+    // A list still being restored (its network URLs probed) is not yet what was saved.
+    if (_restoringState) {
+        CN_TRACE(QStringLiteral("CNAppController: Saved playlist still being restored; kept as it is."));
+        return;
+    }
     CN_TRACE(QStringLiteral("CNAppController: Saving current playlist ..."));
     CNSavedPlaybackState::save(stateParts(), CNUserDefaults::standardUserDefaults());
 }
@@ -731,7 +736,9 @@ bool CNAppController::restoreState() {
     // Its steps announce movies before the saved time is set: none of them is saved.
     // With network URLs in the list its steps come on a later pass: until then too.
     if (_stateAutosave) _stateAutosave->setSuspended(true);
+    _restoringState = true;
     return CNSavedPlaybackState::restore(stateParts(), CNUserDefaults::standardUserDefaults(), [this](bool) {
+        _restoringState = false;
         if (_stateAutosave) _stateAutosave->setSuspended(false);
     });
 }

@@ -200,6 +200,7 @@ class CNAppController : public platform::ApplicationDelegate,
     std::unique_ptr<CNMovieController> _controller;
     // Made at launch, let go at quit once the last state has been saved.
     std::unique_ptr<CNStateAutosave> _stateAutosave;
+    bool _restoringState = false;  // the saved list is on its way (network URLs being probed)
     std::unique_ptr<CNMediaControl> _mediaControl;  // the desktop's media control, from launch
     bool _is_adding_files = false;
     bool _is_should_replace = true;

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -171,6 +172,23 @@ TEST_F(SavedStateTest, AListWithANetworkURLComesBackOnceItHasBeenProbed) {
     EXPECT_EQ(_panels.openPanels(), 0);
     ASSERT_TRUE(_app->stateAutosave());
     EXPECT_FALSE(_app->stateAutosave()->isSuspended());
+}
+
+TEST_F(SavedStateTest, QuittingWhileTheSavedListIsProbedKeepsIt) {
+    // A server that takes the connection and never answers: the restore is still out at quit.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    platform::setNetworkOpenTimeout(10);
+    CNSavedPlaybackState state;
+    state.playlist = QStringList{QStringLiteral("http://127.0.0.1:%1/x.mp4").arg(silent.serverPort()),
+                                 QUrl::fromLocalFile(clip("a.mp4", "short.mp4")).toString()};
+    state.index = 1;
+    defaults()->setObject(state.dictionary(), CNSavedState);
+    launch();
+    ASSERT_TRUE(list().isAddingURLs());
+    quit();
+    EXPECT_EQ(saved().value("CNSavedPlaylist").toStringList(), state.playlist);
+    EXPECT_EQ(saved().value("CNSavedIndex").toInt(), 1);
 }
 
 TEST_F(SavedStateTest, AListThatEndedWithAutoQuitStartsAgainFromItsFirstMovie) {
