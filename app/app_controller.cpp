@@ -33,6 +33,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
@@ -84,7 +85,12 @@ bool isURLString(const QString& s) {
 
 // Initialisation
 
-CNAppController::CNAppController(PlaylistMaker makePlaylist) : _makePlaylist(std::move(makePlaylist)) {
+CNAppController::CNAppController(PlaylistMaker makePlaylist, platform::Panels* panels)
+    : _panels(panels), _makePlaylist(std::move(makePlaylist)) {
+    if (!_panels) {
+        _ownPanels = std::make_unique<platform::DialogPanels>();
+        _panels = _ownPanels.get();
+    }
     platform::Application::shared()->setDelegate(this);
     auto* defaults = CNUserDefaults::standardUserDefaults();
     gTracingEnabled = defaults->boolForKey(CNEnableTrace);
@@ -204,7 +210,8 @@ const QStringList& CNAppController::supportedFileTypes() {
 
 CNPlaylistController* CNAppController::playlist() {
     if (!_playlist)
-        _playlist = _makePlaylist ? _makePlaylist(this) : std::make_unique<CNPlaylistController>(this);
+        _playlist =
+            _makePlaylist ? _makePlaylist(this) : std::make_unique<CNPlaylistController>(this, _panels);
     return _playlist.get();
 }
 
@@ -371,8 +378,10 @@ void CNAppController::finishLaunching() {
                 break;
         }
     }
-    finishAddingFiles();
+    // Launch is over before the collected files are handed over: files of another request that
+    // arrive while they are (an alert about one of them is open) form a batch of their own.
     _is_launching = false;
+    finishAddingFiles();
     if (defaults->boolForKey(CNOSDStateSave))
         CNOSDOverlay::sharedOSDOverlay()->setDisplayType(defaults->integerForKey(CNOSDStateSavedType));
 }
@@ -386,10 +395,18 @@ bool CNAppController::applicationOpenFile(const QString& path) {
 }
 
 void CNAppController::applicationOpenFiles(const QStringList& paths) {
-    // One invocation is one batch: a batch still being collected is finished first.
+    // One invocation is one batch: a batch still being collected is closed first, and handed
+    // over once this one is collected, so that a request arriving while it is handed over (an
+    // alert open) comes after this one.
     if (_is_adding_files && !_is_launching) {
         platform::RunLoop::cancelPreviousPerformRequests(&_added_files);
-        finishAddingFiles();
+        QStringList previous;
+        if (_added_files) previous.swap(*_added_files);
+        const bool replace = _is_should_replace;
+        _is_adding_files = false;
+        for (const QString& path : paths) applicationOpenFile(path);
+        handOverFiles(previous, replace);
+        return;
     }
     for (const QString& path : paths) applicationOpenFile(path);
 }
@@ -413,23 +430,32 @@ void CNAppController::startAddingFiles() {
 
 void CNAppController::finishAddingFiles() {
     CN_TRACE_SCOPE("-[CNAppController finishAddingFiles]");
-    if (_is_adding_files) {
-        if (_added_files && !_added_files->isEmpty()) {
-            // Paths become file URLs of supported types (folders expanded); URL strings given on
-            // the command line keep their place in the batch.
-            QList<QUrl> urls;
-            for (const QString& entry : *_added_files) {
-                if (isURLString(entry)) {
-                    urls += CNURLLists::urlsWithURLStrings({entry});
-                } else {
-                    urls += CNURLLists::urlsWithPathStrings({entry}, supportedFileTypes());
-                }
-            }
-            addURLs(urls, _is_should_replace, true);
-            _added_files->clear();
+    if (!_is_adding_files) return;
+    // The batch is taken out before it is handed over: the playlist may show an alert, and
+    // files of another request arriving meanwhile start a batch of their own.
+    QStringList batch;
+    if (_added_files) batch.swap(*_added_files);
+    _is_adding_files = false;
+    handOverFiles(batch, _is_should_replace);
+}
+
+void CNAppController::handOverFiles(const QStringList& batch, bool replace) {
+    if (batch.isEmpty()) return;
+    // Paths become file URLs of supported types (folders expanded); URL strings given on the
+    // command line keep their place in the batch. A path where nothing exists stays in it, so
+    // that the playlist reports it as a file that cannot be opened.
+    QList<QUrl> urls;
+    for (const QString& entry : batch) {
+        if (isURLString(entry)) {
+            urls += CNURLLists::urlsWithURLStrings({entry});
+        } else if (!QFileInfo::exists(entry)) {
+            CN_ERROR(QStringLiteral("CNAppController: No such file or folder: %1").arg(entry));
+            urls += QUrl::fromLocalFile(entry);
+        } else {
+            urls += CNURLLists::urlsWithPathStrings({entry}, supportedFileTypes());
         }
     }
-    _is_adding_files = false;
+    addURLs(urls, replace, true);
 }
 
 void CNAppController::addURLs(const QList<QUrl>& urls, bool replace, bool start) {
@@ -443,7 +469,7 @@ void CNAppController::doOpen() {
         if (!type.startsWith(u'\'')) extensions.append(type);
     }
     QStringList paths;
-    if (platform::runOpenPanel(extensions, &paths) != 1) return;
+    if (_panels->runOpenPanel(CNPlaylistController::openPanelFolder(), extensions, &paths) != 1) return;
     const bool option = (CNGetModifierFlags() & platform::kAlternateKeyMask) != 0;
     addURLs(CNURLLists::urlsWithPathStrings(paths, supportedFileTypes()), !option, true);
 }
@@ -699,6 +725,11 @@ CNSavedPlaybackState::Parts CNAppController::stateParts() {
 }
 
 void CNAppController::saveState() {
+    // A list still being restored (its network URLs probed) is not yet what was saved.
+    if (_restoringState) {
+        CN_TRACE(QStringLiteral("CNAppController: Saved playlist still being restored; kept as it is."));
+        return;
+    }
     CN_TRACE(QStringLiteral("CNAppController: Saving current playlist ..."));
     CNSavedPlaybackState::save(stateParts(), CNUserDefaults::standardUserDefaults());
 }
@@ -706,10 +737,13 @@ void CNAppController::saveState() {
 bool CNAppController::restoreState() {
     CN_TRACE(QStringLiteral("CNAppController: ... trying to load saved playlist ..."));
     // Its steps announce movies before the saved time is set: none of them is saved.
+    // With network URLs in the list its steps come on a later pass: until then too.
     if (_stateAutosave) _stateAutosave->setSuspended(true);
-    const bool restored = CNSavedPlaybackState::restore(stateParts(), CNUserDefaults::standardUserDefaults());
-    if (_stateAutosave) _stateAutosave->setSuspended(false);
-    return restored;
+    _restoringState = true;
+    return CNSavedPlaybackState::restore(stateParts(), CNUserDefaults::standardUserDefaults(), [this](bool) {
+        _restoringState = false;
+        if (_stateAutosave) _stateAutosave->setSuspended(false);
+    });
 }
 
 // First-time configuration, donation prompt and version check

@@ -43,8 +43,9 @@ class QScreen;
 class QWidget;
 
 namespace platform {
+class Panels;
 class Timer;
-}
+}  // namespace platform
 
 // The composition root: it makes the controllers, the main window and the shared overlays'
 // sources, and is the host, delegate or source each of them reaches the others through.
@@ -58,7 +59,9 @@ class CNAppController : public platform::ApplicationDelegate,
     // real one.
     using PlaylistMaker = std::function<std::unique_ptr<CNPlaylistController>(CNPlaylistHost* host)>;
 
-    explicit CNAppController(PlaylistMaker makePlaylist = {});
+    // `panels` (not owned; it outlives the controller) shows the Open panel and the alerts, for
+    // this controller and the real playlist it makes; without one, the dialogs on screen.
+    explicit CNAppController(PlaylistMaker makePlaylist = {}, platform::Panels* panels = nullptr);
     ~CNAppController() override;
     CNAppController(const CNAppController&) = delete;
     CNAppController& operator=(const CNAppController&) = delete;
@@ -188,6 +191,8 @@ class CNAppController : public platform::ApplicationDelegate,
     void _applyPlayerSubtitleStyle();
     static std::span<const CNLiveSetting<CNAppController>> liveSettingTable();
     void addURLs(const QList<QUrl>& urls, bool replace, bool start);
+    // Converts a collected batch of paths and URL strings and hands it to the playlist.
+    void handOverFiles(const QStringList& batch, bool replace);
     CNSavedPlaybackState::Parts stateParts();
     void connectRemoteControls();
     void connectAppleRemote();
@@ -195,6 +200,8 @@ class CNAppController : public platform::ApplicationDelegate,
     // Stops being the delegate of the window given last.
     void releaseWindowDelegate();
 
+    std::unique_ptr<platform::Panels> _ownPanels;
+    platform::Panels* _panels = nullptr;
     CNFullScreenWindow* _window = nullptr;
     QWidget* _helpPanel = nullptr;
     CNMovieView* _view = nullptr;
@@ -206,6 +213,7 @@ class CNAppController : public platform::ApplicationDelegate,
     std::unique_ptr<CNMovieController> _controller;
     // Made at launch, let go at quit once the last state has been saved.
     std::unique_ptr<CNStateAutosave> _stateAutosave;
+    bool _restoringState = false;  // the saved list is on its way (network URLs being probed)
     std::unique_ptr<CNMediaControl> _mediaControl;  // the desktop's media control, from launch
     bool _is_adding_files = false;
     bool _is_should_replace = true;

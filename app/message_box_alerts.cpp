@@ -1,5 +1,7 @@
 #include "app/message_box_alerts.h"
 
+#include "platform/application.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -29,11 +31,12 @@ int CNMessageBoxAlerts::runAlert(const CNAlert& alert) {
         alert.otherButton.isEmpty() ? nullptr : box.addButton(alert.otherButton, QMessageBox::RejectRole);
     box.setDefaultButton(def);
     box.setEscapeButton(other ? other : alt ? alt : def);
-    box.exec();
-    QAbstractButton* clicked = box.clickedButton();
+    // A quit closes the box (as its Escape answer) and waits until this has returned.
+    const bool answered = platform::Application::shared()->runModalDialog(&box).has_value();
+    QAbstractButton* clicked = answered ? box.clickedButton() : nullptr;
     if (other && clicked == other) return kAlertOtherReturn;
     if (alt && clicked == alt) return kAlertAlternateReturn;
     if (clicked == def) return kAlertDefaultReturn;
-    // Closed without a button (the dialog was closed from outside): the escape answer.
+    // Closed without a button (by a quit, or refused while one is under way): the Escape answer.
     return other ? kAlertOtherReturn : alt ? kAlertAlternateReturn : kAlertDefaultReturn;
 }

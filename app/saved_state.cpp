@@ -10,6 +10,9 @@
 
 #include <QVariantList>
 
+#include <memory>
+#include <optional>
+
 namespace {
 
 const QString kPlaylist = QStringLiteral("CNSavedPlaylist");
@@ -116,25 +119,41 @@ void CNSavedPlaybackState::save(const Parts& parts, platform::UserDefaults* defa
     defaults->setObject(capture(parts).dictionary(), CNSavedState);
 }
 
-bool CNSavedPlaybackState::restore(const Parts& parts, platform::UserDefaults* defaults) {
-    if (!defaults || !parts.playlist) return false;
+bool CNSavedPlaybackState::restore(const Parts& parts, platform::UserDefaults* defaults,
+                                   std::function<void(bool restored)> finished) {
+    if (!defaults || !parts.playlist) {
+        if (finished) finished(false);
+        return false;
+    }
     const CNSavedPlaybackState state = fromDictionary(defaults->dictionaryForKey(CNSavedState));
     CNPlaylistController& list = *parts.playlist;
-    bool added = false;
+    // The rest runs once the list has been added: at once for files, on a later pass when the
+    // network URLs among them are probed first. The parts belong to the application controller,
+    // which also owns the playlist that calls this.
+    auto rest = [parts, state, finished = std::move(finished)](bool added) {
+        if (added) {
+            parts.playlist->setLooping(state.looping);
+            if (parts.subtitles) parts.subtitles->setSavedPath(state.subtitlesPath, state.subtitlesIndex);
+            parts.playlist->setIndex(state.index);
+            if (parts.subtitles) parts.subtitles->setSavedPath(QString(), 0);
+            if (parts.view) {
+                parts.view->setTime(state.time);
+                if (state.isPlaying) parts.view->start();
+            }
+        }
+        if (finished) finished(added);
+    };
+    // Whether the list was added before addURLs returned, and with what answer.
+    auto atOnce = std::make_shared<std::optional<bool>>();
     {
         // Vanished files are dropped without alerts, and the list keeps its saved order so that
         // the saved index designates the movie the user was watching.
         const QuietOrderedBatch quiet(list);
-        added = list.addURLs(CNURLLists::urlsWithURLStrings(state.playlist), true, false);
+        list.addURLs(CNURLLists::urlsWithURLStrings(state.playlist), true, false,
+                     [atOnce, rest = std::move(rest)](bool added) {
+                         *atOnce = added;
+                         rest(added);
+                     });
     }
-    if (!added) return false;
-    list.setLooping(state.looping);
-    if (parts.subtitles) parts.subtitles->setSavedPath(state.subtitlesPath, state.subtitlesIndex);
-    list.setIndex(state.index);
-    if (parts.subtitles) parts.subtitles->setSavedPath(QString(), 0);
-    if (parts.view) {
-        parts.view->setTime(state.time);
-        if (state.isPlaying) parts.view->start();
-    }
-    return true;
+    return atOnce->value_or(true);
 }

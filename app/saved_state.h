@@ -14,6 +14,7 @@
 #include <QVariantMap>
 
 #include <cstdint>
+#include <functional>
 
 class CNMovieView;
 class CNPlaylistController;
@@ -53,7 +54,10 @@ class CNSavedPlaybackState {
     // Builds the record from `parts` and stores it under "CNSavedState" in `defaults`.
     static void save(const Parts& parts, platform::UserDefaults* defaults);
     // Loads the record stored in `defaults` into `parts`. True when the saved list yielded at
-    // least one movie; otherwise nothing but the playlist's own answer to an empty or
-    // unplayable batch (the Open panel, its alert) happens.
-    static bool restore(const Parts& parts, platform::UserDefaults* defaults);
+    // least one movie, or is still on its way (network URLs being probed: the rest of the
+    // record is applied once the list has been added); otherwise nothing but the playlist's own
+    // answer to an empty or unplayable batch (the Open panel, its alert) happens. `finished` is
+    // told once the restore has ended whether it restored the list.
+    static bool restore(const Parts& parts, platform::UserDefaults* defaults,
+                        std::function<void(bool restored)> finished = {});
 };

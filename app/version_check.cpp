@@ -116,7 +116,7 @@ void CNVersionCheck::checkLatestVersion(bool userInitiated) {
             CN_ERROR(QStringLiteral("Unable to download any data from %1.").arg(dataURL.toString()));
         redirectsInRow = 0;
         // A quit ends the download under way; the other mirrors are not tried then.
-        if (platform::Application::shared()->isTerminating()) break;
+        if (platform::Application::shared()->isQuitting()) break;
         if (nextMirror < mirrors.size()) {
             CN_TRACE(QStringLiteral("Will retry with next mirror from the list."));
             root = mirrors.at(nextMirror++);

@@ -1,5 +1,6 @@
 #include "app/version_data_loader.h"
 
+#include "platform/application.h"
 #include "platform/bundle.h"
 #include "platform/run_loop.h"
 
@@ -109,9 +110,16 @@ CNVersionDataLoader::Answer CNVersionDataLoader::fetch(const QUrl& url, double d
         stop(QStringLiteral("no answer within %1 seconds").arg(_limits.timeout));
         loop.quit();
     });
+    // A quit asked for meanwhile ends the download, so that the quit does not wait for it.
+    auto quitting = platform::Timer::scheduledTimer(0.1, true, [&](platform::Timer&) {
+        if (!platform::Application::shared()->isQuitting()) return;
+        stop(QStringLiteral("the player is quitting"));
+        loop.quit();
+    });
     // User input waits meanwhile; timers, painting and the network go on.
     if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
     timeout->invalidate();
+    quitting->invalidate();
 
     if (!reply->isFinished()) {
         answer.error = reason.isEmpty() ? QStringLiteral("interrupted") : reason;

@@ -76,9 +76,10 @@ class TextView : public QWidget {
 class BatchPlaylist : public CNPlaylistController {
   public:
     BatchPlaylist(CNPlaylistHost* host, std::function<void(const QList<QUrl>&)> open)
-        : CNPlaylistController(host), _open(std::move(open)) {}
-    bool addURLs(const QList<QUrl>& urls, bool, bool) override {
+        : CNPlaylistController(host, nullptr), _open(std::move(open)) {}
+    bool addURLs(const QList<QUrl>& urls, bool, bool, Added then) override {
         _open(urls);
+        if (then) then(!urls.isEmpty());
         return !urls.isEmpty();
     }
 

@@ -70,7 +70,7 @@ void BM_OpenMovies(benchmark::State& state) {
 // The playlist's batch: open, remember the folder, sort, announce.
 void BM_PlaylistBatch(benchmark::State& state) {
     CNUserDefaults::standardUserDefaults()->setBool(true, CNAutoloadSubtitles);
-    CNPlaylistController playlist(nullptr, [](const QUrl& url, int* stickyError) {
+    CNPlaylistController playlist(nullptr, nullptr, [](const QUrl& url, int* stickyError) {
         auto movie = CNMovie::movieWithURL(url, true, &gSubtitleSource);
         *stickyError = static_cast<int16_t>(platform::getMoviesStickyError());
         return movie;

@@ -3,6 +3,7 @@
 #include "platform/log.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QPointer>
@@ -103,7 +104,13 @@ void Application::screensChanged() {
 
 void Application::terminate() {
     if (_terminating || _terminateRequested) return;
-    if (_modalLoop) stopModalWithCode(0);
+    if (_modalSessions > 0) {
+        if (!_quitAfterModal) log(QStringLiteral("Application: closing the open dialogs before quitting."));
+        _quitAfterModal = true;
+        closeModalSessions();
+        return;
+    }
+    _quitAfterModal = false;
     const auto reply =
         _delegate ? _delegate->applicationShouldTerminate() : ApplicationDelegate::TerminateNow;
     if (reply == ApplicationDelegate::TerminateCancel) return;
@@ -140,8 +147,50 @@ void Application::finishTerminating() {
     QCoreApplication::exit(0);
 }
 
+std::optional<int> Application::runModalDialog(QDialog* dialog) {
+    if (!dialog || isQuitting()) return std::nullopt;
+    ++_modalSessions;
+    _modalDialogs.emplace_back(dialog);
+    const int result = dialog->exec();
+    std::erase_if(_modalDialogs, [dialog](const QPointer<QDialog>& d) { return !d || d == dialog; });
+    const bool closedByQuit = _quitAfterModal;
+    endModalSession();
+    if (closedByQuit) return std::nullopt;
+    return result;
+}
+
+void Application::closeModalSessions() {
+    // Each dialog's exec returns once control is back in its loop; the innermost first.
+    for (auto it = _modalDialogs.rbegin(); it != _modalDialogs.rend(); ++it) {
+        if (QDialog* dialog = it->data()) dialog->reject();
+    }
+    if (_modalLoop) _modalLoop->exit(0);
+}
+
+void Application::endModalSession() {
+    --_modalSessions;
+    if (!_quitAfterModal) return;
+    if (_modalSessions > 0) {
+        closeModalSessions();  // the next one out, now that the inner one has returned
+        return;
+    }
+    // On a later pass, once the code that opened the sessions has returned to the event loop.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!_quitAfterModal) return;
+            if (_modalSessions > 0) {
+                closeModalSessions();
+                return;
+            }
+            _quitAfterModal = false;
+            terminate();
+        },
+        Qt::QueuedConnection);
+}
+
 int Application::runModalForWindow(QWidget* window) {
-    if (!window) return 0;
+    if (!window || isQuitting()) return 0;
     QPointer<QWidget> guard(window);
     window->setWindowModality(Qt::ApplicationModal);
     window->show();
@@ -151,10 +200,13 @@ int Application::runModalForWindow(QWidget* window) {
     QEventLoop* outer = _modalLoop;
     _modalLoop = &loop;
     _modalCode = 0;
+    ++_modalSessions;
     loop.exec(QEventLoop::DialogExec);
     _modalLoop = outer;
     if (guard) guard->hide();
-    return _modalCode;
+    const int code = _quitAfterModal ? 0 : _modalCode;
+    endModalSession();
+    return code;
 }
 
 void Application::stopModalWithCode(int code) {

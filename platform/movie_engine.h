@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stop_token>
 
 namespace platform {
 
@@ -71,7 +72,12 @@ struct MovieProbe {
 };
 
 // Probes a file or URL without keeping any decoder. Returns the error code (0 = success).
-int probeMovie(const QUrl& url, MovieProbe* probe);
+// Safe on any thread (each call has its own libavformat context); it leaves the sticky error
+// alone. A network open gives up, as timed out, soon after `stop` is requested.
+int probeMovie(const QUrl& url, MovieProbe* probe, std::stop_token stop = {});
+
+// Whether opening `url` goes over the network (and may take up to the network time-out).
+bool isNetworkURL(const QUrl& url);
 
 class MovieHandle {
   public:
@@ -79,6 +85,9 @@ class MovieHandle {
 
     // Opens `url` (probing it); nullptr on failure with the error in `*error` and the sticky error.
     static std::unique_ptr<MovieHandle> open(const QUrl& url, int* error = nullptr);
+    // The same with the probe already made (`result` is what probeMovie answered for `url`).
+    static std::unique_ptr<MovieHandle> openProbed(const QUrl& url, const MovieProbe& probe, int result,
+                                                   int* error = nullptr);
     ~MovieHandle();
     MovieHandle(const MovieHandle&) = delete;
     MovieHandle& operator=(const MovieHandle&) = delete;

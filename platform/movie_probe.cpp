@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <mutex>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -41,10 +42,12 @@ void avLogCallback(void* avcl, int level, const char* fmt, va_list vl) {
 struct OpenDeadline {
     QElapsedTimer clock;
     qint64 limitMs = 0;
+    std::stop_token stop;
 };
 
 int interruptCallback(void* opaque) {
     auto* d = static_cast<OpenDeadline*>(opaque);
+    if (d->stop.stop_requested()) return 1;
     return d->limitMs > 0 && d->clock.elapsed() > d->limitMs ? 1 : 0;
 }
 
@@ -102,11 +105,11 @@ QString movieErrorString(int error) {
 }
 
 void enterMovies() {
-    static bool entered = false;
-    if (entered) return;
-    entered = true;
-    av_log_set_callback(avLogCallback);
-    avformat_network_init();
+    static std::once_flag entered;
+    std::call_once(entered, [] {
+        av_log_set_callback(avLogCallback);
+        avformat_network_init();
+    });
 }
 
 void exitMovies() {
@@ -126,11 +129,15 @@ void setNetworkOpenTimeout(double seconds) {
     gNetworkTimeout = seconds;
 }
 
-int probeMovie(const QUrl& url, MovieProbe* probe) {
+bool isNetworkURL(const QUrl& url) {
+    return !url.isLocalFile() && isNetworkScheme(url.scheme());
+}
+
+int probeMovie(const QUrl& url, MovieProbe* probe, std::stop_token stop) {
     enterMovies();
     *probe = MovieProbe();
     QByteArray location;
-    const bool network = !url.isLocalFile() && isNetworkScheme(url.scheme());
+    const bool network = isNetworkURL(url);
     if (url.isLocalFile()) {
         const QString path = url.toLocalFile();
         const QFileInfo info(path);
@@ -145,6 +152,7 @@ int probeMovie(const QUrl& url, MovieProbe* probe) {
     }
 
     OpenDeadline deadline;
+    deadline.stop = std::move(stop);
     deadline.clock.start();
     deadline.limitMs = network ? static_cast<qint64>(gNetworkTimeout.load() * 1000) : 0;
 
@@ -232,6 +240,11 @@ int probeMovie(const QUrl& url, MovieProbe* probe) {
 std::unique_ptr<MovieHandle> MovieHandle::open(const QUrl& url, int* error) {
     MovieProbe probe;
     const int result = probeMovie(url, &probe);
+    return openProbed(url, probe, result, error);
+}
+
+std::unique_ptr<MovieHandle> MovieHandle::openProbed(const QUrl& url, const MovieProbe& probe, int result,
+                                                     int* error) {
     setError(result);
     if (error) *error = result;
     if (result != kMovieNoError) return nullptr;

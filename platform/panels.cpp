@@ -1,5 +1,7 @@
 #include "platform/panels.h"
 
+#include "platform/application.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
@@ -12,8 +14,6 @@
 
 namespace platform {
 namespace {
-
-PanelHooks gHooks;
 
 // A file dialog that accepts files and folders together: Qt's own dialog offers either, so
 // the selection is taken from its views when the user confirms.
@@ -53,14 +53,10 @@ class FilesAndFoldersDialog : public QFileDialog {
 
 }  // namespace
 
-void setPanelHooks(const PanelHooks& hooks) {
-    gHooks = hooks;
-}
-
-int runOpenPanel(const QStringList& extensions, QStringList* paths) {
-    if (gHooks.openPanel) return gHooks.openPanel(extensions, paths);
+int DialogPanels::runOpenPanel(const QString& directory, const QStringList& extensions, QStringList* paths) {
     FilesAndFoldersDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(QCoreApplication::translate("Localizable", "Open"));
+    if (!directory.isEmpty() && QFileInfo(directory).isDir()) dialog.setDirectory(directory);
     if (!extensions.isEmpty()) {
         QStringList patterns;
         for (const QString& e : extensions)
@@ -68,14 +64,13 @@ int runOpenPanel(const QStringList& extensions, QStringList* paths) {
         dialog.setNameFilter(QCoreApplication::translate("Localizable", "Movies") + QStringLiteral(" (") +
                              patterns.join(u' ') + QStringLiteral(")"));
     }
-    if (dialog.exec() != QDialog::Accepted) return 0;
+    if (Application::shared()->runModalDialog(&dialog) != QDialog::Accepted) return 0;
     if (paths) *paths = dialog.chosen;
     return 1;
 }
 
-int runAlertPanel(const QString& title, const QString& message, const QString& defaultButton,
-                  const QString& alternateButton, const QString& otherButton) {
-    if (gHooks.alertPanel) return gHooks.alertPanel(title, message);
+int DialogPanels::runAlertPanel(const QString& title, const QString& message, const QString& defaultButton,
+                                const QString& alternateButton, const QString& otherButton) {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title);
     box.setText(title);
@@ -88,7 +83,7 @@ int runAlertPanel(const QString& title, const QString& message, const QString& d
     QPushButton* other =
         otherButton.isEmpty() ? nullptr : box.addButton(otherButton, QMessageBox::DestructiveRole);
     box.setDefaultButton(def);
-    box.exec();
+    if (!Application::shared()->runModalDialog(&box)) return cancelAnswer(alternateButton, otherButton);
     QAbstractButton* clicked = box.clickedButton();
     if (alt && clicked == alt) return 0;
     if (other && clicked == other) return -1;

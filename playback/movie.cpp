@@ -77,7 +77,17 @@ std::unique_ptr<CNMovie> CNMovie::initWithURL(const QUrl& url, bool byReference,
                                               const CNSubtitleSource* source) {
     (void)byReference;  // movies are always read in place
     platform::clearMoviesStickyError();
-    auto handle = platform::MovieHandle::open(url);
+    return initWithHandle(platform::MovieHandle::open(url), source);
+}
+
+std::unique_ptr<CNMovie> CNMovie::movieWithProbedURL(const QUrl& url, const platform::MovieProbe& probe,
+                                                     int result, const CNSubtitleSource* source) {
+    platform::clearMoviesStickyError();
+    return initWithHandle(platform::MovieHandle::openProbed(url, probe, result), source);
+}
+
+std::unique_ptr<CNMovie> CNMovie::initWithHandle(std::unique_ptr<platform::MovieHandle> handle,
+                                                 const CNSubtitleSource* source) {
     const int sticky = platform::getMoviesStickyError();
     if (static_cast<int16_t>(sticky) != 0) {
         platform::log(QStringLiteral("ERROR: in [CNMovie initWithURL:byReference:] QT Sticky Error Code %1\n")

@@ -33,6 +33,10 @@ class CNMovie {
     // the movie).
     static std::unique_ptr<CNMovie> movieWithURL(const QUrl& url, bool byReference,
                                                  const CNSubtitleSource* source);
+    // The same for a URL already probed (platform::probeMovie's `probe` and `result`, made on a
+    // worker for a network URL): nothing is read again.
+    static std::unique_ptr<CNMovie> movieWithProbedURL(const QUrl& url, const platform::MovieProbe& probe,
+                                                       int result, const CNSubtitleSource* source);
     ~CNMovie();
     CNMovie(const CNMovie&) = delete;
     CNMovie& operator=(const CNMovie&) = delete;
@@ -82,6 +86,8 @@ class CNMovie {
     explicit CNMovie(std::unique_ptr<platform::MovieHandle> handle);
     static std::unique_ptr<CNMovie> initWithURL(const QUrl& url, bool byReference,
                                                 const CNSubtitleSource* source);
+    static std::unique_ptr<CNMovie> initWithHandle(std::unique_ptr<platform::MovieHandle> handle,
+                                                   const CNSubtitleSource* source);
 
     void _initCallbacks();
     void _disposeCallbacks();

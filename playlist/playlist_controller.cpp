@@ -16,6 +16,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -25,6 +26,28 @@ std::unique_ptr<CNMovie> openMovie(const QUrl& url, int* stickyError) {
     *stickyError = static_cast<int16_t>(platform::getMoviesStickyError());
     return movie;
 }
+
+std::unique_ptr<CNMovie> openProbedMovie(const QUrl& url, const platform::MovieProber::Result& probed,
+                                         int* stickyError) {
+    auto movie = CNMovie::movieWithProbedURL(url, probed.probe, probed.error, nullptr);
+    *stickyError = static_cast<int16_t>(platform::getMoviesStickyError());
+    return movie;
+}
+
+// The settings key under which the Open panel keeps the folder it shows next.
+constexpr QLatin1String kOpenPanelFolderKey("NSNavLastRootDirectory");
+
+// Marks a batch as being added for as long as it is on the stack.
+class AddingScope {
+  public:
+    explicit AddingScope(bool& adding) : _adding(adding) { _adding = true; }
+    ~AddingScope() { _adding = false; }
+    AddingScope(const AddingScope&) = delete;
+    AddingScope& operator=(const AddingScope&) = delete;
+
+  private:
+    bool& _adding;
+};
 
 QString lastPathComponent(const QUrl& url) {
     return QFileInfo(url.path()).fileName();
@@ -42,14 +65,29 @@ QString abbreviatedFolder(const QUrl& url) {
 
 }  // namespace
 
+QString CNPlaylistController::openPanelFolder() {
+    const QString folder = CNUserDefaults::standardUserDefaults()->stringForKey(kOpenPanelFolderKey);
+    if (folder == u'~') return QDir::homePath();
+    if (folder.startsWith(QLatin1String("~/"))) return QDir::homePath() + folder.mid(1);
+    return folder;
+}
+
 CNMovieView* CNPlaylistController::movieView() const {
     return _host ? _host->movieView() : nullptr;
 }
 
+bool CNPlaylistController::_probesOnWorker(const QUrl& url) const {
+    // Not while a test opens the movies itself.
+    return _opensOnWorkers && platform::isNetworkURL(url);
+}
+
 // Lifecycle
 
-CNPlaylistController::CNPlaylistController(CNPlaylistHost* host, MovieOpener opener)
-    : _host(host), _openMovie(opener ? std::move(opener) : MovieOpener(openMovie)) {
+CNPlaylistController::CNPlaylistController(CNPlaylistHost* host, platform::Panels* panels, MovieOpener opener)
+    : _host(host),
+      _panels(panels),
+      _openMovie(opener ? std::move(opener) : MovieOpener(openMovie)),
+      _opensOnWorkers(!opener) {
     auto* defaults = CNUserDefaults::standardUserDefaults();
     _looping = static_cast<int32_t>(defaults->integerForKey(CNPlaylistDefaultLooping));
     _auto_play = defaults->boolForKey(CNPlaylistAutoPlay);
@@ -63,6 +101,7 @@ CNPlaylistController::CNPlaylistController(CNPlaylistHost* host, MovieOpener ope
 
 CNPlaylistController::~CNPlaylistController() {
     _observers.removeAll();
+    _prober.reset();
     platform::RunLoop::cancelPreviousPerformRequests(this);
     // The movie view must not keep showing a movie that goes with the list.
     if (CNMovieView* view = movieView(); view && _playlist) {
@@ -77,33 +116,92 @@ CNPlaylistController::~CNPlaylistController() {
 
 // Adding a batch
 
-bool CNPlaylistController::addURLs(const QList<QUrl>& urls, bool replace, bool start) {
+bool CNPlaylistController::addURLs(const QList<QUrl>& urls, bool replace, bool start, Added then) {
     CN_TRACE_SCOPE("-[CNPlaylistController addURLs:replace:start:]");
-    const qsizetype n = urls.size();
+    _batches.push_back({urls, replace, start, _reports_error, _arranges_batches, std::move(then)});
+    if (_adding) {
+        CN_TRACE(QStringLiteral("CNPlaylistController: A batch of %1 URLs waits for the one being added.")
+                     .arg(urls.size()));
+        return false;
+    }
+    return _runBatches();
+}
+
+bool CNPlaylistController::_runBatches() {
+    bool answer = false;
+    bool first = true;
+    while (!_adding && !_batches.empty()) {
+        Batch batch = std::move(_batches.front());
+        _batches.pop_front();
+        QList<QUrl> network;
+        for (const QUrl& url : batch.urls) {
+            if (_probesOnWorker(url)) network << url;
+        }
+        if (!network.isEmpty()) {
+            // The batch is added once its network URLs have answered; until then it holds back
+            // the batches after it.
+            _adding = true;
+            if (!_prober) _prober = std::make_unique<platform::MovieProber>();
+            _prober->probe(network, [this, batch = std::move(batch)](ProbeResults results) {
+                _addBatch(batch, results);
+                _runBatches();
+            });
+            break;
+        }
+        const bool added = _addBatch(batch, {});
+        if (first) answer = added;
+        first = false;
+    }
+    return answer;
+}
+
+bool CNPlaylistController::_addBatch(const Batch& batch, const ProbeResults& probed) {
+    bool added;
+    {
+        AddingScope adding(_adding);
+        // The batch's own settings while it is added; the present ones afterwards.
+        const bool reports = std::exchange(_reports_error, batch.reportsError);
+        const bool arranges = std::exchange(_arranges_batches, batch.arranges);
+        added = _addMovies(batch, probed);
+        _reports_error = reports;
+        _arranges_batches = arranges;
+    }
+    if (batch.then) batch.then(added);
+    return added;
+}
+
+bool CNPlaylistController::_addMovies(const Batch& batch, const ProbeResults& probed) {
+    const qsizetype n = batch.urls.size();
     MovieList added;
     added.reserve(static_cast<size_t>(n));
     auto* defaults = CNUserDefaults::standardUserDefaults();
+    size_t nextProbed = 0;
 
-    for (const QUrl& url : urls) {
+    for (const QUrl& url : batch.urls) {
         CN_TRACE(
             QStringLiteral("CNPlaylistController: Adding to playlist movie file: %1").arg(url.toString()));
         int sticky = 0;
-        std::unique_ptr<CNMovie> movie = _openMovie(url, &sticky);
+        std::unique_ptr<CNMovie> movie;
+        if (_probesOnWorker(url) && nextProbed < probed.size()) {
+            movie = openProbedMovie(url, probed[nextProbed++], &sticky);
+        } else {
+            movie = _openMovie(url, &sticky);
+        }
         if (!movie) {
             CN_ERROR(QStringLiteral("CNPlaylistController: QT failed to open movie."));
-            if (_reports_error) {
-                platform::runAlertPanel(CNStringWithFormat(CNLocalizedString("QTUnableToOpenFileError"),
-                                                           {lastPathComponent(url)}),
-                                        CNStringWithFormat(CNLocalizedString("QTUnableToOpenFileDetails"),
-                                                           {QString::number(sticky)}),
-                                        CNLocalizedString("OK"));
+            if (_reports_error && _panels) {
+                _panels->runAlertPanel(CNStringWithFormat(CNLocalizedString("QTUnableToOpenFileError"),
+                                                          {lastPathComponent(url)}),
+                                       CNStringWithFormat(CNLocalizedString("QTUnableToOpenFileDetails"),
+                                                          {QString::number(sticky)}),
+                                       CNLocalizedString("OK"), QString(), QString());
             }
             continue;
         }
         if (sticky != 0) {
             CN_ERROR(QStringLiteral("CNPlaylistController: QT sticky error: %1.").arg(sticky));
-            if (_reports_error && sticky == kInvalidMediaError) {
-                const int answer = platform::runAlertPanel(
+            if (_reports_error && _panels && sticky == kInvalidMediaError) {
+                const int answer = _panels->runAlertPanel(
                     CNStringWithFormat(CNLocalizedString("QTUnableToPlayFileError"),
                                        {lastPathComponent(url)}),
                     CNStringWithFormat(CNLocalizedString("QTUnableToPlayFileDetails"),
@@ -119,7 +217,7 @@ bool CNPlaylistController::addURLs(const QList<QUrl>& urls, bool replace, bool s
         // URLs have one; a server's path is no folder of this machine.
         const QString folder = abbreviatedFolder(movie->URL());
         if (!folder.isEmpty()) {
-            defaults->setObject(folder, QStringLiteral("NSNavLastRootDirectory"));
+            defaults->setObject(folder, kOpenPanelFolderKey);
         }
         added.push_back(std::move(movie));
     }
@@ -128,13 +226,13 @@ bool CNPlaylistController::addURLs(const QList<QUrl>& urls, bool replace, bool s
     if (k > 0) {
         if (!_playlist) {
             _playlist = std::make_unique<MovieList>(std::move(added));
-            startNewList(start);
-        } else if (replace) {
+            startNewList(batch.start);
+        } else if (batch.replace) {
             // The movies let go stay alive until the new current movie has been announced:
             // the movie view and the other observers let go of the old one as they take it.
             MovieList previous = std::move(*_playlist);
             *_playlist = std::move(added);
-            startNewList(start);
+            startNewList(batch.start);
         } else {
             for (auto& m : added) _playlist->push_back(std::move(m));
             if (_arranges_batches) rearrange();
@@ -146,10 +244,13 @@ bool CNPlaylistController::addURLs(const QList<QUrl>& urls, bool replace, bool s
     if (!_playlist) {
         if (n > 0) {
             CN_TRACE(QStringLiteral("CNPlaylistController: No playable movies foung in playlist.\n"));
+            // Without panels nothing can be offered: as if cancelled.
             const int answer =
-                platform::runAlertPanel(CNLocalizedString("NoPlayableMoviesInListMessage"),
-                                        CNLocalizedString("NoPlayableMoviesInListDetails"),
-                                        CNLocalizedString("Open..."), CNLocalizedString("Cancel"));
+                _panels ? _panels->runAlertPanel(CNLocalizedString("NoPlayableMoviesInListMessage"),
+                                                 CNLocalizedString("NoPlayableMoviesInListDetails"),
+                                                 CNLocalizedString("Open..."), CNLocalizedString("Cancel"),
+                                                 QString())
+                        : 0;
             if (answer != 1) return false;
         }
         // On a later pass of the loop: never inside the alert that preceded it.

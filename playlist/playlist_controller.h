@@ -12,9 +12,15 @@
 // `const CNPlaylistController::MovieList*` (n.objectAs<const CNPlaylistController::MovieList>()).
 // "CNPlaylistLoopingChangedNotification" carries the controller.
 //
+// Batches are added one at a time, in the order they arrive: a batch handed over while another
+// is being added (an alert about one of its files is open, or its network URLs are being
+// probed) waits for it. Network URLs are probed on worker threads (platform/movie_prober.h);
+// the batch is then added on a later pass, with the same alerts and notifications.
+//
 // The playlist owns its movies. Main thread only.
 
 #include "app/live_settings.h"
+#include "platform/movie_prober.h"
 #include "platform/notification_center.h"
 
 #include <QList>
@@ -23,6 +29,7 @@
 #include <QUrl>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <span>
@@ -31,6 +38,10 @@
 class CNMovie;
 class CNMovieView;
 class CNPlaylistHost;
+
+namespace platform {
+class Panels;
+}
 
 class CNPlaylistController {
   public:
@@ -49,8 +60,9 @@ class CNPlaylistController {
     using MovieOpener = std::function<std::unique_ptr<CNMovie>(const QUrl& url, int* stickyError)>;
 
     // `host` (not owned; null: no movie view, no Open panel, no quit) is the application above
-    // the playlist; an empty `opener` opens movies with CNMovie::movieWithURL.
-    explicit CNPlaylistController(CNPlaylistHost* host, MovieOpener opener = {});
+    // the playlist; `panels` (not owned; null: failures are only logged) shows the alerts; an
+    // empty `opener` opens movies with CNMovie::movieWithURL, and network URLs on a worker.
+    CNPlaylistController(CNPlaylistHost* host, platform::Panels* panels, MovieOpener opener = {});
     virtual ~CNPlaylistController();
     CNPlaylistController(const CNPlaylistController&) = delete;
     CNPlaylistController& operator=(const CNPlaylistController&) = delete;
@@ -58,8 +70,18 @@ class CNPlaylistController {
     // Opens `urls` as movies and adds them: a replacing batch (or the first one) makes its first
     // movie current and, with `start` and auto play, plays it; an appending batch keeps the
     // current movie. Files that fail are logged and, while errors are reported, shown in an
-    // alert; the batch goes on. True when at least one movie was added.
-    virtual bool addURLs(const QList<QUrl>& urls, bool replace, bool start);
+    // alert; the batch goes on. True when at least one movie of this batch was added by the time
+    // it returns (false for a batch that waits for another or has network URLs to probe: it is
+    // added on a later pass). The batch is added with the error reporting and the arrangement
+    // set when it was given; `then`, when given, is told once the batch has been added (before
+    // the return when that happens at once) whether it added a movie.
+    using Added = std::function<void(bool added)>;
+    virtual bool addURLs(const QList<QUrl>& urls, bool replace, bool start, Added then);
+    bool addURLs(const QList<QUrl>& urls, bool replace, bool start) {
+        return addURLs(urls, replace, start, {});
+    }
+    // A batch is being added or waits to be (diagnostics and tests).
+    bool isAddingURLs() const { return _adding || !_batches.empty(); }
 
     uint32_t count() const;
     uint32_t index() const { return _index; }
@@ -116,17 +138,43 @@ class CNPlaylistController {
     // "Loop: One" and so on.
     QString loopingInfoAsString() const;
 
+    // The folder the Open panel starts in: that of the movie file opened last (empty when none
+    // was), as the playlist remembers it in the settings.
+    static QString openPanelFolder();
+
     // The list (null until the first batch that yielded a movie).
     const MovieList* movies() const { return _playlist.get(); }
 
   private:
+    struct Batch {
+        QList<QUrl> urls;
+        bool replace;
+        bool start;
+        bool reportsError;  // as set when the batch was given
+        bool arranges;
+        Added then;
+    };
+    using ProbeResults = std::vector<platform::MovieProber::Result>;
+
+    // Adds the waiting batches in order until one has to wait for its probes; returns what the
+    // first one added answered.
+    bool _runBatches();
+    // Opens the batch's movies (its network URLs from `probed`, in order) and adds them, then
+    // tells the batch's `then`.
+    bool _addBatch(const Batch& batch, const ProbeResults& probed);
+    bool _addMovies(const Batch& batch, const ProbeResults& probed);
+    // Whether `url` is probed on a worker before its batch is added.
+    bool _probesOnWorker(const QUrl& url) const;
+
     static std::span<const CNLiveSetting<CNPlaylistController>> liveSettingTable();
     CNMovieView* movieView() const;
     void startNewList(bool start);
     QString listDescription() const;
 
     CNPlaylistHost* _host = nullptr;
+    platform::Panels* _panels = nullptr;
     MovieOpener _openMovie;
+    bool _opensOnWorkers = true;  // the real opening (no test opener)
     std::unique_ptr<MovieList> _playlist;
     uint32_t _index = kNoIndex;
     bool _finished = false;
@@ -135,6 +183,10 @@ class CNPlaylistController {
     bool _auto_play = false;
     bool _auto_next = false;
     bool _auto_quit = false;
+    std::deque<Batch> _batches;
+    bool _adding = false;
+    // Declared after the list: goes first, so no probe result arrives for a list that is gone.
+    std::unique_ptr<platform::MovieProber> _prober;
     bool _arranges_batches = true;
     platform::Observers _observers;
 };

@@ -3,13 +3,13 @@
 #include "app/keys.h"
 #include "app/user_defaults.h"
 #include "platform/input.h"
-#include "platform/panels.h"
 #include "platform/run_loop.h"
 #include "platform/single_instance.h"
 #include "platform/system_services.h"
 #include "platform/window_layer.h"
 
 #include "support/fake_logind.h"
+#include "support/fake_panels.h"
 #include "support/recording_playlist.h"
 #include "support/scripted_alerts.h"
 #include "support/test_support.h"
@@ -32,30 +32,27 @@ struct Batch {
     bool start;
 };
 
-int gOpenPanelCalls = 0;
-int cancelledOpenPanel(const QStringList&, QStringList*) {
-    ++gOpenPanelCalls;
-    return 0;
-}
-
 // A controller without the main window, its batches recorded instead of played, on a private
 // settings store and the manual clock.
 struct ControllerFixture {
     QTemporaryDir dir;
     platform::UserDefaults store{QString()};
+    testing_support::FakePanels panels;  // the Open panel is cancelled
     std::unique_ptr<CNAppController> controller;
     QList<Batch> batches;
+    // Runs while the playlist is handed a batch (as under its alert).
+    std::function<void()> whileHandedOver;
     QStringList files;
 
     ControllerFixture() {
         CNUserDefaults::resetForTesting(&store);
         RunLoop::setManualClock(true);
-        gOpenPanelCalls = 0;
-        platform::setPanelHooks({cancelledOpenPanel, nullptr});
         controller = std::make_unique<CNAppController>(
             testing_support::recordingPlaylist([this](const QList<QUrl>& urls, bool replace, bool start) {
                 batches.append({urls, replace, start});
-            }));
+                if (whileHandedOver) whileHandedOver();
+            }),
+            &panels);
         // The launch-time dialogs answer from a script (Cancel, Later) and the help stays shut.
         CNFirstRun::Services quiet;
         quiet.alerts = std::make_shared<testing_support::ScriptedAlerts>();
@@ -69,7 +66,6 @@ struct ControllerFixture {
     }
     ~ControllerFixture() {
         controller.reset();
-        platform::setPanelHooks({});
         RunLoop::setManualClock(false);
         CNUserDefaults::resetForTesting(nullptr);
     }
@@ -99,7 +95,7 @@ TEST(AppController, FilesGivenAtLaunchArePlayedAfterLaunchFinished) {
     EXPECT_EQ(names(f.batches[0].urls), (QStringList{"b.mp4", "a.mkv"}));  // notes.txt is not a movie
     EXPECT_TRUE(f.batches[0].replace);
     EXPECT_TRUE(f.batches[0].start);
-    EXPECT_EQ(gOpenPanelCalls, 0);
+    EXPECT_EQ(f.panels.openPanels(), 0);
     EXPECT_FALSE(f.controller->isLaunching());
 }
 
@@ -113,7 +109,7 @@ TEST(AppController, LaunchWithoutFilesActsOnTheLaunchSetting) {
         f.store.setInteger(c.action, CNOnLaunchDefaultAction);
         f.launch();
         RunLoop::runPending();
-        EXPECT_EQ(gOpenPanelCalls, c.panels) << c.action;
+        EXPECT_EQ(f.panels.openPanels(), c.panels) << c.action;
         EXPECT_TRUE(f.batches.isEmpty()) << c.action;  // a cancelled panel leaves an empty player
     }
 }
@@ -130,6 +126,29 @@ TEST(AppController, OneOpenRequestIsOneBatch) {
     ASSERT_EQ(f.batches.size(), 2);
     EXPECT_EQ(names(f.batches[0].urls), (QStringList{"b.mp4", "a.mkv", "c.avi"}));
     EXPECT_EQ(names(f.batches[1].urls), (QStringList{"c.avi"}));
+    EXPECT_FALSE(f.controller->isAddingFiles());
+}
+
+TEST(AppController, RequestsArrivingWhileABatchIsHandedOverKeepTheirOrder) {
+    // The playlist holds the first batch with an alert; meanwhile the event loop runs and a third
+    // request arrives while the second is still being collected.
+    ControllerFixture f;
+    f.launch();
+    RunLoop::runPending();
+    bool nested = false;
+    f.whileHandedOver = [&] {
+        if (nested) return;
+        nested = true;
+        f.controller->applicationOpenFiles({f.files[2]});
+        RunLoop::runPending();
+    };
+    f.controller->applicationOpenFiles({f.files[0]});
+    f.controller->applicationOpenFiles({f.files[1]});
+    RunLoop::runPending();
+    ASSERT_EQ(f.batches.size(), 3);
+    EXPECT_EQ(names(f.batches[0].urls), (QStringList{"b.mp4"}));
+    EXPECT_EQ(names(f.batches[1].urls), (QStringList{"a.mkv"}));
+    EXPECT_EQ(names(f.batches[2].urls), (QStringList{"c.avi"}));
     EXPECT_FALSE(f.controller->isAddingFiles());
 }
 

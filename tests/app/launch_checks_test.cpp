@@ -8,11 +8,11 @@
 #include "app/user_defaults.h"
 #include "app/version_check.h"
 #include "app/version_data_loader.h"
-#include "platform/panels.h"
 #include "platform/property_list.h"
 #include "platform/run_loop.h"
 #include "playback/full_screen_window.h"
 
+#include "support/fake_panels.h"
 #include "support/http_test_server.h"
 #include "support/scripted_alerts.h"
 #include "support/test_support.h"
@@ -31,11 +31,14 @@ using testing_support::ScriptedAlerts;
 
 namespace {
 
-QStringList* gEvents = nullptr;
-int recordOpenPanel(const QStringList&, QStringList*) {
-    if (gEvents) *gEvents << QStringLiteral("open panel");
-    return 0;
-}
+// Panels that note in `events` when the Open panel is asked for (and answer Cancel).
+struct RecordingPanels : testing_support::FakePanels {
+    QStringList* events = nullptr;
+    int runOpenPanel(const QString& directory, const QStringList& extensions, QStringList* paths) override {
+        if (events) *events << QStringLiteral("open panel");
+        return FakePanels::runOpenPanel(directory, extensions, paths);
+    }
+};
 
 QByteArray versionData(int build, const QString& page) {
     const QVariantMap release{{QStringLiteral("Version"), QStringLiteral("9.0")},
@@ -50,6 +53,7 @@ QByteArray versionData(int build, const QString& page) {
 struct LaunchFixture {
     platform::UserDefaults store{QString()};
     HttpTestServer server;
+    RecordingPanels panels;
     std::shared_ptr<ScriptedAlerts> alerts = std::make_shared<ScriptedAlerts>();
     QStringList events;
     QList<QUrl> opened;
@@ -59,13 +63,12 @@ struct LaunchFixture {
     LaunchFixture() {
         CNUserDefaults::resetForTesting(&store);
         RunLoop::setManualClock(true);
-        gEvents = &events;
-        platform::setPanelHooks({recordOpenPanel, nullptr});
+        panels.events = &events;
         EXPECT_TRUE(server.listen());
         server.onRequest = [this](const QString& path) { events << QStringLiteral("download ") + path; };
         store.setObject(QVariantList{server.url(QStringLiteral("/m1/"))}, CNMirrorsKey);
         alerts->whileShown = [this](const CNAlert& alert) { events << alert.title; };
-        controller = std::make_unique<CNAppController>();
+        controller = std::make_unique<CNAppController>(CNAppController::PlaylistMaker(), &panels);
         CNFirstRun::Services firstRun;
         firstRun.alerts = alerts;
         firstRun.showHelp = [this] { events << QStringLiteral("help"); };
@@ -81,8 +84,6 @@ struct LaunchFixture {
     }
     ~LaunchFixture() {
         controller.reset();
-        platform::setPanelHooks({});
-        gEvents = nullptr;
         RunLoop::setManualClock(false);
         CNUserDefaults::resetForTesting(nullptr);
     }
@@ -230,4 +231,36 @@ TEST(LaunchChecks, TheMainWindowFadesInWhileTheCheckWaits) {
     EXPECT_EQ(window->alphaValue(), 1.0f);
     EXPECT_EQ(f.alerts->titles(), QStringList{QStringLiteral("YouHaveLatestVersionMessage")});
     EXPECT_EQ(f.store.stringForKey(CNNewVersionStatus), QStringLiteral("Up to date"));
+}
+
+TEST(LaunchChecks, AQuitEndsTheCheckAndTriesNoFurtherMirror) {
+    // A delegate that lets the quit wait (as the controller does while its window fades out).
+    struct Later : platform::ApplicationDelegate {
+        bool applicationOpenFile(const QString&) override { return true; }
+        TerminateReply applicationShouldTerminate() override { return TerminateLater; }
+    } later;
+    LaunchFixture f;
+    testing_support::LogCapture log;
+    f.store.setObject(QVariantList{f.server.url(QStringLiteral("/m1/")), f.server.url(QStringLiteral("/m2/"))},
+                      CNMirrorsKey);
+    f.server.serve(QStringLiteral("/m1/cinelle/versiondata.plist"), HttpTestServer::Response{200, "", {}, true, true});
+    f.server.serve(QStringLiteral("/m2/cinelle/versiondata.plist"), versionData(f.build, QStringLiteral("x")));
+    platform::Application::shared()->setDelegate(&later);
+    // The first mirror never answers; a quit comes, then a fifth of a second passes. (Should
+    // the quit be missed, the time-out ends the wait ten seconds later.)
+    f.server.onRequest = [](const QString&) {
+        platform::Application::shared()->terminate();
+        QTimer::singleShot(0, [] { RunLoop::advance(0.2); });
+        QTimer::singleShot(50, [] { RunLoop::advance(20); });
+    };
+    f.controller->checkLatestVersion(&f);
+    const bool quitting = platform::Application::shared()->isQuitting();
+    platform::Application::shared()->replyToApplicationShouldTerminate(false);
+    platform::Application::shared()->setDelegate(f.controller.get());
+    EXPECT_TRUE(quitting);
+    EXPECT_TRUE(log.contains(QStringLiteral("the player is quitting")));
+    EXPECT_FALSE(log.contains(QStringLiteral("no answer within")));
+    EXPECT_EQ(f.server.requests(), QStringList{QStringLiteral("/m1/cinelle/versiondata.plist")});
+    EXPECT_TRUE(f.alerts->shown.isEmpty());  // no failure reported: the player is on its way out
+    EXPECT_FALSE(f.controller->versionCheck()->isChecking());
 }

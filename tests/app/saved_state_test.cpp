@@ -7,8 +7,8 @@
 #include "app/keys.h"
 #include "app/state_autosave.h"
 #include "app/user_defaults.h"
+#include "platform/movie_engine.h"
 #include "platform/movie_view_base.h"
-#include "platform/panels.h"
 #include "platform/run_loop.h"
 #include "playback/full_screen_window.h"
 #include "playback/movie.h"
@@ -17,11 +17,14 @@
 #include "subtitles/subtitles.h"
 #include "subtitles/subtitles_controller.h"
 
+#include "support/fake_panels.h"
+#include "support/movie_server.h"
 #include "support/test_support.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -30,9 +33,6 @@ using platform::RunLoop;
 using testing_support::waitUntil;
 
 namespace {
-
-int gAlerts = 0;
-int gOpenPanels = 0;
 
 class SavedStateTest : public ::testing::Test {
   protected:
@@ -51,18 +51,8 @@ class SavedStateTest : public ::testing::Test {
         d->setBool(false, CNAutoloadSubtitles);
         d->setBool(false, CNVolumeSave);
         d->setBool(false, CNOSDStateSave);
-        gAlerts = 0;
-        gOpenPanels = 0;
-        platform::PanelHooks hooks;
-        hooks.alertPanel = [](const QString&, const QString&) {
-            ++gAlerts;
-            return 0;
-        };
-        hooks.openPanel = [](const QStringList&, QStringList*) {
-            ++gOpenPanels;
-            return 0;
-        };
-        platform::setPanelHooks(hooks);
+        _panels.clear();
+        _panels.alertAnswer = 0;
         RunLoop::setManualClock(true);
         _quitWatcher.onQuit = [this] {
             if (_app) _app->applicationShouldTerminate();
@@ -70,7 +60,6 @@ class SavedStateTest : public ::testing::Test {
     }
     void TearDown() override {
         _app.reset();
-        platform::setPanelHooks({});
         RunLoop::setManualClock(false);
         CNUserDefaults::resetForTesting(nullptr);
     }
@@ -87,7 +76,7 @@ class SavedStateTest : public ::testing::Test {
     // A new player on the same settings, launched with `files` (none: the launch action runs).
     void launch(const QStringList& files = {}) {
         _launchedAt = platform::now();
-        _app = std::make_unique<CNAppController>();
+        _app = std::make_unique<CNAppController>(CNAppController::PlaylistMaker(), &_panels);
         _app->loadMainInterface(testing_support::headless());
         // Quit requests reach the controller's quit hook, but the test process goes on.
         platform::Application::shared()->setDelegate(&_quitWatcher);
@@ -117,6 +106,7 @@ class SavedStateTest : public ::testing::Test {
     double _launchedAt = 0;
     QTemporaryDir _dir;
     platform::UserDefaults _store{QString()};
+    testing_support::FakePanels _panels;  // alerts answered "Cancel", the Open panel cancelled
     std::unique_ptr<CNAppController> _app;
     testing_support::RefusingDelegate _quitWatcher;
 };
@@ -147,8 +137,59 @@ TEST_F(SavedStateTest, PausedInTheThirdMovieWithLoopingAllComesBackThere) {
     // The loaded movie really stands at 1:23.
     EXPECT_TRUE(waitUntil([&] { return view().movie()->timeInSeconds() == 83; }, 10))
         << view().movie()->timeInSeconds();
-    EXPECT_EQ(gAlerts, 0);
-    EXPECT_EQ(gOpenPanels, 0);
+    EXPECT_EQ(static_cast<int>(_panels.alerts.size()), 0);
+    EXPECT_EQ(_panels.openPanels(), 0);
+}
+
+TEST_F(SavedStateTest, AListWithANetworkURLComesBackOnceItHasBeenProbed) {
+    testing_support::MovieServer server(testing_support::mediaPath(QStringLiteral("clip25.mp4")), 0);
+    ASSERT_TRUE(server.listen());
+    platform::setNetworkOpenTimeout(10);
+    const QUrl remote = server.url(QStringLiteral("remote.mp4"));
+    // Saved in this order, with the network movie current, paused at 1 s.
+    CNSavedPlaybackState state;
+    state.playlist =
+        QStringList{QUrl::fromLocalFile(clip("z.mp4", "short.mp4")).toString(), remote.toString(),
+                    QUrl::fromLocalFile(_dir.filePath("gone.mp4")).toString()};
+    state.index = 1;
+    state.time = platform::kMovieTimeScale;
+    state.looping = CNPlaylistController::kLoopingOne;
+    defaults()->setObject(state.dictionary(), CNSavedState);
+    // The launch sorts new lists and reports bad files: the restored one is neither.
+    defaults()->setInteger(CNPlaylistController::kArrangementSort, CNPlaylistDefaultArrangement);
+
+    launch();
+    EXPECT_EQ(list().count(), 0u);  // the network URL is still being probed
+    ASSERT_TRUE(waitUntil([&] { return !list().isAddingURLs(); }, 10));
+    ASSERT_EQ(list().count(), 2u);
+    EXPECT_EQ(list().movieAtIndex(0)->URL().fileName(), "z.mp4");
+    EXPECT_EQ(list().movieAtIndex(1)->URL(), remote);
+    EXPECT_EQ(list().index(), 1u);
+    EXPECT_EQ(view().movie(), list().movie());
+    EXPECT_EQ(view().time(), platform::kMovieTimeScale);
+    EXPECT_EQ(list().looping(), CNPlaylistController::kLoopingOne);
+    EXPECT_TRUE(list().reportsError());
+    EXPECT_TRUE(_panels.alerts.isEmpty());  // gone.mp4 is dropped without a word
+    EXPECT_EQ(_panels.openPanels(), 0);
+    ASSERT_TRUE(_app->stateAutosave());
+    EXPECT_FALSE(_app->stateAutosave()->isSuspended());
+}
+
+TEST_F(SavedStateTest, QuittingWhileTheSavedListIsProbedKeepsIt) {
+    // A server that takes the connection and never answers: the restore is still out at quit.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    platform::setNetworkOpenTimeout(10);
+    CNSavedPlaybackState state;
+    state.playlist = QStringList{QStringLiteral("http://127.0.0.1:%1/x.mp4").arg(silent.serverPort()),
+                                 QUrl::fromLocalFile(clip("a.mp4", "short.mp4")).toString()};
+    state.index = 1;
+    defaults()->setObject(state.dictionary(), CNSavedState);
+    launch();
+    ASSERT_TRUE(list().isAddingURLs());
+    quit();
+    EXPECT_EQ(saved().value("CNSavedPlaylist").toStringList(), state.playlist);
+    EXPECT_EQ(saved().value("CNSavedIndex").toInt(), 1);
 }
 
 TEST_F(SavedStateTest, AListThatEndedWithAutoQuitStartsAgainFromItsFirstMovie) {
@@ -219,8 +260,7 @@ TEST_F(SavedStateTest, FilesThatVanishedAreSkippedWithoutAlerts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.removed.join(u' ').toStdString());
-        gAlerts = 0;
-        gOpenPanels = 0;
+        _panels.clear();
         launch({clip("a.mp4", "short.mp4"), clip("b.mp4", "short.mp4"), clip("c.mp4", "short.mp4")});
         list().setIndex(2);
         quit();
@@ -232,11 +272,11 @@ TEST_F(SavedStateTest, FilesThatVanishedAreSkippedWithoutAlerts) {
         if (!c.restored.isEmpty()) {
             // The saved index lies beyond the shorter list: the first movie stays current.
             EXPECT_EQ(currentName(), "a.mp4");
-            EXPECT_EQ(gAlerts, 0);
-            EXPECT_EQ(gOpenPanels, 0);
+            EXPECT_EQ(static_cast<int>(_panels.alerts.size()), 0);
+            EXPECT_EQ(_panels.openPanels(), 0);
         } else {
             // Nothing opens: the playlist's own alert offers the Open panel.
-            EXPECT_EQ(gAlerts, 1);
+            EXPECT_EQ(static_cast<int>(_panels.alerts.size()), 1);
             EXPECT_FALSE(_app->restoreState());
         }
         _app.reset();
@@ -278,7 +318,7 @@ TEST_F(SavedStateTest, OnlyTheRestoringLaunchActionSavesAndReads) {
     EXPECT_EQ(saved().value("CNSavedIndex").toInt(), 1);
     launch();
     EXPECT_EQ(list().count(), 0u);
-    EXPECT_EQ(gOpenPanels, 0);
+    EXPECT_EQ(_panels.openPanels(), 0);
 }
 
 // While the setting asks for saved states, the state is kept close to where the user is: after

@@ -41,7 +41,7 @@ class LiveSettingsTest : public PlaylistFixture {
     }
     // A playlist of `relatives`, in the order given (arranged as the settings say).
     CNPlaylistController& list(const QStringList& relatives) {
-        _list = std::make_unique<CNPlaylistController>(_app.get());
+        _list = std::make_unique<CNPlaylistController>(_app.get(), &_panels);
         EXPECT_TRUE(_list->addURLs(clips(relatives), true, false));
         return *_list;
     }

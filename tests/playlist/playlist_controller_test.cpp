@@ -75,7 +75,7 @@ TEST_F(PlaylistTest, ArrangementOfANewList) {
         defaults()->setInteger(c.arrangement, CNPlaylistDefaultArrangement);
         defaults()->setBool(c.numerically, CNSortNumerically);
         defaults()->setBool(c.onlyFilenames, CNSortOnlyFilenames);
-        CNPlaylistController list(_app.get());
+        CNPlaylistController list(_app.get(), &_panels);
         ASSERT_TRUE(list.addURLs(clips(c.opened), true, false));
         EXPECT_EQ(names(list), c.expected) << c.opened.join(u',').toStdString();
         EXPECT_EQ(list.index(), 0u);
@@ -92,7 +92,7 @@ TEST_F(PlaylistTest, FirstBatchMakesItsFirstMovieCurrent) {
         defaults()->setBool(c.autoPlay, CNPlaylistAutoPlay);
         defaults()->setInteger(CNPlaylistController::kLoopingAll, CNPlaylistDefaultLooping);
         clearRecords();
-        CNPlaylistController list(_app.get());
+        CNPlaylistController list(_app.get(), &_panels);
         EXPECT_EQ(list.count(), 0u);
         EXPECT_EQ(list.index(), CNPlaylistController::kNoIndex);
         EXPECT_EQ(list.movie(), nullptr);
@@ -107,7 +107,7 @@ TEST_F(PlaylistTest, FirstBatchMakesItsFirstMovieCurrent) {
         EXPECT_EQ(_listChanges[0], list.movies());
         EXPECT_EQ(list.looping(), CNPlaylistController::kLoopingAll);
         EXPECT_EQ(view()->isPlaying(), c.playing) << c.start << c.autoPlay;
-        EXPECT_TRUE(Panels::alertTitles.isEmpty());
+        EXPECT_TRUE(_panels.alertTitles().isEmpty());
         view()->stop();
     }
 }
@@ -170,20 +170,20 @@ TEST_F(PlaylistTest, ABatchThatYieldsNothingLeavesAListUntouched) {
     }
     EXPECT_TRUE(_announced.empty());
     EXPECT_TRUE(_listChanges.empty());
-    EXPECT_EQ(Panels::alertTitles, QStringList(4, QStringLiteral("QTUnableToOpenFileError")));
-    EXPECT_EQ(Panels::alertMessages, QStringList(4, QStringLiteral("QTUnableToOpenFileDetails")));
+    EXPECT_EQ(_panels.alertTitles(), QStringList(4, QStringLiteral("QTUnableToOpenFileError")));
+    EXPECT_EQ(_panels.alertMessages(), QStringList(4, QStringLiteral("QTUnableToOpenFileDetails")));
     platform::RunLoop::runPending();
-    EXPECT_EQ(Panels::openPanels, 0);
+    EXPECT_EQ(_panels.openPanels(), 0);
 }
 
 TEST_F(PlaylistTest, AnEmptyBatchOnAnEmptyListShowsTheOpenPanelOnTheNextPass) {
     CNPlaylistController& list = *_app->playlist();
     EXPECT_FALSE(list.addURLs({}, true, true));
     EXPECT_EQ(list.movies(), nullptr);
-    EXPECT_TRUE(Panels::alertTitles.isEmpty());
-    EXPECT_EQ(Panels::openPanels, 0);  // deferred
+    EXPECT_TRUE(_panels.alertTitles().isEmpty());
+    EXPECT_EQ(_panels.openPanels(), 0);  // deferred
     platform::RunLoop::runPending();
-    EXPECT_EQ(Panels::openPanels, 1);
+    EXPECT_EQ(_panels.openPanels(), 1);
 }
 
 TEST_F(PlaylistTest, AFailedBatchOnAnEmptyListOffersTheOpenPanel) {
@@ -192,18 +192,18 @@ TEST_F(PlaylistTest, AFailedBatchOnAnEmptyListOffersTheOpenPanel) {
         int openPanels;
     } cases[] = {{1, 1}, {0, 0}};
     for (const Case& c : cases) {
-        Panels::openPanels = 0;
-        Panels::alertAnswer = c.answer;
+        _panels.openPanelDirectories.clear();
+        _panels.alertAnswer = c.answer;
         clearRecords();
-        CNPlaylistController list(_app.get());
+        CNPlaylistController list(_app.get(), &_panels);
         EXPECT_FALSE(list.addURLs({QUrl::fromLocalFile(mediaPath("not_a_movie.mp4"))}, false, true));
         EXPECT_EQ(list.count(), 0u);
         EXPECT_EQ(list.movies(), nullptr);
-        EXPECT_EQ(Panels::alertTitles,
+        EXPECT_EQ(_panels.alertTitles(),
                   (QStringList{"QTUnableToOpenFileError", "NoPlayableMoviesInListMessage"}));
-        EXPECT_EQ(Panels::alertMessages.value(1), "NoPlayableMoviesInListDetails");
+        EXPECT_EQ(_panels.alertMessages().value(1), "NoPlayableMoviesInListDetails");
         platform::RunLoop::runPending();
-        EXPECT_EQ(Panels::openPanels, c.openPanels) << c.answer;
+        EXPECT_EQ(_panels.openPanels(), c.openPanels) << c.answer;
     }
 }
 
@@ -225,24 +225,27 @@ TEST_F(PlaylistTest, BadInputIsReportedAndTheBatchGoesOn) {
     for (bool reports : {true, false}) {
         clearRecords();
         LogCapture log;
-        CNPlaylistController list(_app.get());
+        CNPlaylistController list(_app.get(), &_panels);
         list.setReportsError(reports);
-        EXPECT_TRUE(list.addURLs(batch, true, true));
+        // The network URL is probed on a worker: the batch is added once it has given up.
+        EXPECT_FALSE(list.addURLs(batch, true, true));
+        EXPECT_EQ(list.count(), 0u);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return !list.isAddingURLs(); }, 10));
         EXPECT_EQ(names(list), (QStringList{"a.mp4", "b.mp4"}));
         EXPECT_EQ(log.count(QStringLiteral("ERROR: CNPlaylistController: QT failed to open movie.")), 4);
         EXPECT_TRUE(
             log.contains(QStringLiteral("QT Sticky Error Code %1").arg(platform::kMovieErrorTimedOut)));
         if (reports) {
-            EXPECT_EQ(Panels::alertTitles,
+            EXPECT_EQ(_panels.alertTitles(),
                       (QStringList{
                           "Cannot open \u201cnot_a_movie.mp4\u201d", "Cannot open \u201ctruncated.mp4\u201d",
                           "Cannot open \u201cmissing.mp4\u201d", "Cannot open \u201cmovie.mp4\u201d"}));
-            EXPECT_EQ(Panels::alertMessages.value(0),
+            EXPECT_EQ(_panels.alertMessages().value(0),
                       QStringLiteral("Error %1.").arg(platform::kMovieErrorNotAMovie));
-            EXPECT_EQ(Panels::alertMessages.value(2),
+            EXPECT_EQ(_panels.alertMessages().value(2),
                       QStringLiteral("Error %1.").arg(platform::kMovieErrorFileNotFound));
         } else {
-            EXPECT_TRUE(Panels::alertTitles.isEmpty());
+            EXPECT_TRUE(_panels.alertTitles().isEmpty());
         }
         EXPECT_EQ(list.loopingInfoAsString(), QStringLiteral("Looping Off"));
     }
@@ -270,13 +273,13 @@ TEST_F(PlaylistTest, AMovieWithUnplayableMediaIsOfferedWithContinueOrCancel) {
             return CNMovie::movieWithURL(url, true);
         };
         clearRecords();
-        Panels::alertAnswer = c.answer;
+        _panels.alertAnswer = c.answer;
         LogCapture log;
-        CNPlaylistController list(_app.get(), opener);
+        CNPlaylistController list(_app.get(), &_panels, opener);
         list.setReportsError(c.reports);
         ASSERT_TRUE(list.addURLs({clip("a.mp4"), odd}, true, false));
         EXPECT_EQ(names(list).contains("odd.mp4"), c.kept) << c.sticky << c.reports << c.answer;
-        EXPECT_EQ(Panels::alertTitles, c.asked ? QStringList{"QTUnableToPlayFileError"} : QStringList());
+        EXPECT_EQ(_panels.alertTitles(), c.asked ? QStringList{"QTUnableToPlayFileError"} : QStringList());
         EXPECT_TRUE(
             log.contains(QStringLiteral("ERROR: CNPlaylistController: QT sticky error: %1.").arg(c.sticky)));
         EXPECT_EQ(
@@ -371,7 +374,7 @@ TEST_F(PlaylistTest, WhatHappensWhenAMovieEnds) {
     for (const Case& c : cases) {
         defaults()->setBool(c.autoNext, CNPlaylistAutoNext);
         defaults()->setBool(c.autoQuit, CNPlaylistAutoQuit);
-        CNPlaylistController list(_app.get());
+        CNPlaylistController list(_app.get(), &_panels);
         ASSERT_TRUE(list.addURLs(clips({"a.mp4", "b.mp4", "c.mp4"}), true, true));
         list.setLooping(c.looping);
         list.play(c.index);
@@ -514,7 +517,7 @@ TEST_F(PlaylistTest, ShuffleKeepsTheCurrentMovieAndIsRepeatableWithASeed) {
     const QList<QUrl> urls = clips(opened);
     auto shuffled = [&](uint64_t seed) {
         CNSeedShuffle(seed);
-        CNPlaylistController list(_app.get());
+        CNPlaylistController list(_app.get(), &_panels);
         EXPECT_TRUE(list.addURLs(urls, true, false));
         return names(list);
     };
@@ -586,7 +589,7 @@ TEST_F(PlaylistTest, TracingFramesTheBatchAndNamesEachMovie) {
     EXPECT_TRUE(log.contains(QStringLiteral("CNPlaylistController: Next movie: ") + a.toString()));
     EXPECT_TRUE(log.contains(QStringLiteral("CNPlaylistController: Playlist after sort:")));
 
-    CNPlaylistController empty(_app.get());
+    CNPlaylistController empty(_app.get(), &_panels);
     empty.playCurrent();
     EXPECT_TRUE(log.contains(QStringLiteral(
         "ERROR: CNPlaylistController: Attempt to restart movie with invalid index: 2147483647.")));

@@ -2,7 +2,6 @@
 
 #include "overlays/feedback_overlay.h"
 #include "platform/movie_view_base.h"
-#include "platform/panels.h"
 #include "platform/run_loop.h"
 
 #include "support/test_support.h"
@@ -11,11 +10,6 @@
 #include <QFile>
 
 namespace playlist_testing {
-
-QStringList Panels::alertTitles;
-QStringList Panels::alertMessages;
-int Panels::alertAnswer = 1;
-int Panels::openPanels = 0;
 
 void PlaylistFixture::SetUp() {
     ASSERT_TRUE(_dir.isValid());
@@ -30,24 +24,11 @@ void PlaylistFixture::SetUp() {
     d->setBool(false, CNPlaylistAutoQuit);
     d->setBool(false, CNAutoloadSubtitles);
 
-    Panels::alertTitles.clear();
-    Panels::alertMessages.clear();
-    Panels::alertAnswer = 1;
-    Panels::openPanels = 0;
-    platform::PanelHooks hooks;
-    hooks.alertPanel = [](const QString& title, const QString& message) {
-        Panels::alertTitles << title;
-        Panels::alertMessages << message;
-        return Panels::alertAnswer;
-    };
-    hooks.openPanel = [](const QStringList&, QStringList*) {
-        ++Panels::openPanels;
-        return 0;
-    };
-    platform::setPanelHooks(hooks);
+    _panels.clear();
+    _panels.alertAnswer = 1;
 
     platform::RunLoop::setManualClock(true);
-    _app = std::make_unique<CNAppController>();
+    _app = std::make_unique<CNAppController>(CNAppController::PlaylistMaker(), &_panels);
     _app->loadMainInterface(testing_support::headless());
     platform::Application::shared()->setDelegate(&_quitWatcher);
 
@@ -66,7 +47,7 @@ void PlaylistFixture::TearDown() {
     _observers.removeAll();
     platform::Application::shared()->setDelegate(_app.get());
     _app.reset();
-    platform::setPanelHooks({});
+    _panels.whileAlertIsOpen = nullptr;
     platform::RunLoop::setManualClock(false);
     CNUserDefaults::resetForTesting(nullptr);
     gTracingEnabled = false;
@@ -102,8 +83,7 @@ void PlaylistFixture::clearRecords() {
     _announced.clear();
     _listChanges.clear();
     _loopingChanges = 0;
-    Panels::alertTitles.clear();
-    Panels::alertMessages.clear();
+    _panels.alerts.clear();
 }
 
 void PlaylistFixture::letQuitRun() {

@@ -11,6 +11,7 @@
 #include "playback/movie.h"
 #include "playback/movie_view.h"
 #include "playlist/playlist_controller.h"
+#include "support/fake_panels.h"
 #include "support/test_support.h"
 
 #include <QList>
@@ -25,14 +26,6 @@
 #include <vector>
 
 namespace playlist_testing {
-
-// What the panels were asked, and how they answer.
-struct Panels {
-    static QStringList alertTitles;
-    static QStringList alertMessages;
-    static int alertAnswer;
-    static int openPanels;
-};
 
 class PlaylistFixture : public ::testing::Test {
   protected:
@@ -59,6 +52,8 @@ class PlaylistFixture : public ::testing::Test {
     int _loopingChanges = 0;
 
     platform::UserDefaults _store{QString()};
+    // What the panels were asked, and how they answer.
+    testing_support::FakePanels _panels;
     QTemporaryDir _dir;
     std::unique_ptr<CNAppController> _app;
     testing_support::RefusingDelegate _quitWatcher;

@@ -16,9 +16,10 @@ class RecordingPlaylist : public CNPlaylistController {
   public:
     using Receiver = std::function<void(const QList<QUrl>& urls, bool replace, bool start)>;
     RecordingPlaylist(CNPlaylistHost* host, Receiver receiver)
-        : CNPlaylistController(host), _receiver(std::move(receiver)) {}
-    bool addURLs(const QList<QUrl>& urls, bool replace, bool start) override {
+        : CNPlaylistController(host, nullptr), _receiver(std::move(receiver)) {}
+    bool addURLs(const QList<QUrl>& urls, bool replace, bool start, Added then) override {
         if (_receiver) _receiver(urls, replace, start);
+        if (then) then(!urls.isEmpty());
         return !urls.isEmpty();
     }
 

@@ -1,0 +1,269 @@
+// The whole player on a real X server: the real `cinelle` started, given more files by a second
+// `cinelle`, signalled and typed into with xdotool, its screen read back. Each test has its own
+// settings folder (XDG_CONFIG_HOME) and its own runtime folder, so a player only ever meets the
+// second invocations of its own test.
+
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using testing_support::mediaPath;
+using testing_support::waitUntil;
+
+namespace {
+
+// One player process with its private folders. Tracing is on (the settings file says so), so
+// its standard error tells which movies it opened and what it did.
+class Player {
+  public:
+    Player() {
+        QDir(_home.path()).mkpath(QStringLiteral("config/cinelle"));
+        QDir(_home.path()).mkpath(QStringLiteral("runtime"));
+        QFile::setPermissions(_home.filePath(QStringLiteral("runtime")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // A player that has run before (the first start would ask its questions first), tracing.
+        testing_support::writeSettingsOfAPlayerThatHasRun(_home.filePath(QStringLiteral("config")),
+                                                          {{QStringLiteral("CNEnableTrace"), true}});
+        _env = QProcessEnvironment::systemEnvironment();
+        _env.insert(QStringLiteral("XDG_CONFIG_HOME"), _home.filePath(QStringLiteral("config")));
+        _env.insert(QStringLiteral("XDG_RUNTIME_DIR"), _home.filePath(QStringLiteral("runtime")));
+        _process.setProcessEnvironment(_env);
+        _process.setProcessChannelMode(QProcess::SeparateChannels);
+    }
+    ~Player() {
+        if (_process.state() != QProcess::NotRunning) {
+            _process.kill();
+            _process.waitForFinished(5000);
+        }
+    }
+
+    QString settingsPath() const {
+        return _home.filePath(QStringLiteral("config/cinelle/org.cinelle.player.plist"));
+    }
+    QByteArray settings() const {
+        QFile f(settingsPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    void start(const QStringList& args) {
+        _process.start(QStringLiteral(CINELLE_BINARY_DIR "/cinelle"), args);
+        ASSERT_TRUE(_process.waitForStarted(5000));
+    }
+    // A second invocation: it hands its files to this player and exits.
+    int send(const QStringList& args) {
+        QProcess second;
+        second.setProcessEnvironment(_env);
+        second.start(QStringLiteral(CINELLE_BINARY_DIR "/cinelle"), args);
+        if (!waitUntil([&] { return second.state() == QProcess::NotRunning; }, 20)) return -1;
+        return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
+    }
+    void terminate() { ::kill(static_cast<pid_t>(_process.processId()), SIGTERM); }
+    bool running() const { return _process.state() != QProcess::NotRunning; }
+    // Waits for the player to end; its exit code, or -1 when it crashed or did not end.
+    int waitForExit(double seconds) {
+        if (!waitUntil([&] { return !running(); }, seconds)) return -1;
+        return _process.exitStatus() == QProcess::NormalExit ? _process.exitCode() : -1;
+    }
+    QString log() {
+        _log += QString::fromUtf8(_process.readAllStandardError());
+        return _log;
+    }
+    int logCount(const QString& fragment) { return static_cast<int>(log().count(fragment)); }
+
+  private:
+    QTemporaryDir _home;
+    QProcessEnvironment _env;
+    QProcess _process;
+    QString _log;
+};
+
+QString xdotool() {
+    return QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+}
+
+// Whether a window whose title contains `title` is shown.
+bool windowShown(const QString& title) {
+    QProcess search;
+    search.start(xdotool(), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                             QStringLiteral("--name"), title});
+    search.waitForFinished(5000);
+    return !search.readAllStandardOutput().trimmed().isEmpty();
+}
+
+bool waitForWindow(const QString& title, double seconds = 15) {
+    return waitUntil([&] { return windowShown(title); }, seconds);
+}
+
+// The title of the window that has the keyboard focus.
+QString focusedWindowTitle() {
+    QProcess focus;
+    focus.start(xdotool(), {QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")});
+    focus.waitForFinished(5000);
+    return QString::fromUtf8(focus.readAllStandardOutput()).trimmed();
+}
+
+// Types `key` into the window whose title contains `title`, once it has the keyboard focus.
+void typeInto(const QString& title, const char* key) {
+    ASSERT_TRUE(waitUntil([&] { return focusedWindowTitle().contains(title); }, 10))
+        << focusedWindowTitle().toStdString();
+    ASSERT_EQ(QProcess::execute(xdotool(), {QStringLiteral("key"), QString::fromLatin1(key)}), 0) << key;
+}
+
+bool nearColour(QRgb p, QRgb c) {
+    return std::abs(qRed(p) - qRed(c)) <= 24 && std::abs(qGreen(p) - qGreen(c)) <= 24 &&
+           std::abs(qBlue(p) - qBlue(c)) <= 24;
+}
+
+// Whether the middle of the screen shows `colour` (the player fills the screen with the movie).
+bool screenShows(QRgb colour) {
+    QCoreApplication::processEvents();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QImage shot = screen->grabWindow(0).toImage();
+    return nearColour(shot.pixel(screen->geometry().center()), colour);
+}
+
+constexpr QRgb kBlue = 0x3366cc;  // blue.mp4
+
+const QString kCannotOpen = QStringLiteral("cannot be opened");
+
+class PlayerOnXTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
+        if (xdotool().isEmpty()) GTEST_SKIP() << "needs xdotool";
+    }
+};
+
+}  // namespace
+
+TEST_F(PlayerOnXTest, QuittingWithAnAlertOpenEndsInOrder) {
+    struct Case {
+        const char* name;
+        QStringList launch;
+        QStringList second;  // handed over while the first movie plays
+        QString dialog;      // the title of the dialog open when the quit comes
+        bool signal;         // quit by SIGTERM; otherwise the end of the list quits by itself
+    } cases[] = {
+        {"the last movie ends under the alert",
+         {mediaPath("longgop.mp4")},
+         {mediaPath("not_a_movie.mp4")},
+         kCannotOpen,
+         false},
+        {"signal during the launch alert", {mediaPath("not_a_movie.mp4")}, {}, kCannotOpen, true},
+        {"signal during the launch alert, a good file after it",
+         {mediaPath("not_a_movie.mp4"), mediaPath("blue.mp4")},
+         {},
+         kCannotOpen,
+         true},
+        // Without files the player shows the Open panel at launch.
+        {"signal while the Open panel is up", {}, {}, QStringLiteral("^Open"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Player player;
+        player.start(c.launch);
+        if (!c.second.isEmpty()) {
+            ASSERT_TRUE(waitUntil([&] { return player.logCount(QStringLiteral("Next movie: ")) == 1; }, 15));
+            EXPECT_EQ(player.send(c.second), 0);
+        }
+        ASSERT_TRUE(waitForWindow(c.dialog)) << player.log().toStdString();
+        if (c.signal) player.terminate();
+        EXPECT_EQ(player.waitForExit(30), 0) << player.log().toStdString();
+        EXPECT_TRUE(
+            player.log().contains(QStringLiteral("Application: closing the open dialogs before quitting.")));
+        EXPECT_TRUE(
+            player.log().contains(QStringLiteral("BEGIN: -[CNAppController applicationWillTerminate:]")));
+        // The settings were written at the end: the volume is saved at every quit.
+        EXPECT_TRUE(player.settings().contains("CNVolumeSavedLevel")) << player.settings().toStdString();
+        if (!c.signal) {
+            EXPECT_TRUE(
+                player.log().contains(QStringLiteral("Playlist finished. Looping is Off. AutoQuit is ON.")));
+        }
+    }
+}
+
+TEST_F(PlayerOnXTest, BatchesArrivingDuringAnAlertAreEachAddedOnceInOrder) {
+    const QString bad = mediaPath("not_a_movie.mp4");
+    const QString blue = mediaPath("blue.mp4");
+    const QString grey = mediaPath("grey640.mp4");
+    const QString missing = QDir::temp().filePath(QStringLiteral("cinelle-no-such-movie.mp4"));
+    struct Case {
+        const char* name;
+        QStringList launch;
+        QStringList first;        // handed over once the launch movie plays (none: the launch alert)
+        QStringList duringAlert;  // handed over while the "cannot be opened" alert is up
+        QString alertFor;         // the file the alert names
+        bool noPlayableAlert;     // a second alert comes because the list is still empty
+        QStringList opened;       // the movies opened, in this order
+    } cases[] = {
+        {"during the launch alert", {bad}, {}, {blue}, "not_a_movie.mp4", true, {blue}},
+        {"during an alert of a batch while a movie plays",
+         {mediaPath("gop1s.mp4")},
+         {bad, grey},
+         {blue},
+         "not_a_movie.mp4",
+         false,
+         {mediaPath("gop1s.mp4"), grey, blue}},
+        {"a missing path given with a good file",
+         {missing, blue},
+         {},
+         {},
+         "cinelle-no-such-movie.mp4",
+         false,
+         {blue}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Player player;
+        player.start(c.launch);
+        if (!c.first.isEmpty()) {
+            ASSERT_TRUE(waitUntil([&] { return player.logCount(QStringLiteral("Next movie: ")) == 1; }, 15));
+            EXPECT_EQ(player.send(c.first), 0);
+        }
+        ASSERT_TRUE(waitForWindow(QStringLiteral("\u201c%1\u201d ").arg(c.alertFor) + kCannotOpen))
+            << player.log().toStdString();
+        if (!c.duringAlert.isEmpty()) {
+            EXPECT_EQ(player.send(c.duringAlert), 0);
+        }
+        // The batch handed over meanwhile waits for the one with the alert.
+        for (const QString& path : c.duringAlert) {
+            EXPECT_EQ(player.logCount(QStringLiteral("Adding to playlist movie file: file://") + path), 0);
+        }
+        typeInto(kCannotOpen, "Return");
+        if (c.noPlayableAlert) {
+            ASSERT_TRUE(waitForWindow(QStringLiteral("No playable movies")));
+            typeInto(QStringLiteral("No playable movies"), "Escape");  // Cancel: no Open panel
+        }
+        // The last batch's movie plays, full screen.
+        ASSERT_TRUE(waitUntil([&] { return screenShows(kBlue); }, 15)) << player.log().toStdString();
+        EXPECT_EQ(player.waitForExit(30), 0) << player.log().toStdString();  // auto quit at the end
+
+        const QString log = player.log();
+        EXPECT_EQ(player.logCount(QStringLiteral("ERROR: CNPlaylistController: QT failed to open movie.")), 1)
+            << log.toStdString();
+        qsizetype at = -1;
+        for (const QString& path : c.opened) {
+            const QString line = QStringLiteral("Next movie: file://") + path;
+            EXPECT_EQ(player.logCount(line), 1) << path.toStdString();
+            const qsizetype where = log.indexOf(line);
+            EXPECT_GT(where, at) << path.toStdString();  // in arrival order
+            at = where;
+        }
+        if (c.launch.contains(missing)) {
+            EXPECT_TRUE(
+                log.contains(QStringLiteral("ERROR: CNAppController: No such file or folder: ") + missing));
+        }
+    }
+}

@@ -1,0 +1,95 @@
+// The network prober: results in the batch's order whatever order the workers finish in, a
+// batch given up delivers nothing, probes that stop are waited for and one that cannot stop is
+// left behind instead of holding up the main thread.
+
+#include "platform/movie_prober.h"
+
+#include "support/test_support.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <latch>
+#include <thread>
+
+using platform::MovieProber;
+
+namespace {
+
+QList<QUrl> urls(int n) {
+    QList<QUrl> out;
+    for (int i = 0; i < n; ++i) out << QUrl(QStringLiteral("http://127.0.0.1:9/%1.mp4").arg(i));
+    return out;
+}
+
+}  // namespace
+
+TEST(MovieProber, ResultsComeInTheBatchsOrder) {
+    // The first URL answers last: it waits until every other one has answered.
+    const QList<QUrl> batch = urls(6);
+    std::latch othersDone(5);
+    MovieProber prober([&](const QUrl& url, platform::MovieProbe* probe, std::stop_token) {
+        if (url == batch[0]) {
+            othersDone.wait();
+        } else {
+            othersDone.count_down();
+        }
+        probe->formatName = url.fileName();
+        return url == batch[3] ? platform::kMovieErrorNetwork : platform::kMovieNoError;
+    });
+    int calls = 0;
+    std::vector<MovieProber::Result> results;
+    prober.probe(batch, [&](std::vector<MovieProber::Result> r) {
+        ++calls;
+        results = std::move(r);
+    });
+    EXPECT_TRUE(prober.isBusy());
+    EXPECT_EQ(calls, 0);  // never from inside the call
+    ASSERT_TRUE(testing_support::waitUntil([&] { return calls > 0; }, 10));
+    testing_support::spinFor(0.05);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(prober.isBusy());
+    ASSERT_EQ(results.size(), 6u);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(results[static_cast<size_t>(i)].probe.formatName, batch[i].fileName());
+        EXPECT_EQ(results[static_cast<size_t>(i)].error, i == 3 ? platform::kMovieErrorNetwork : 0);
+    }
+}
+
+TEST(MovieProber, ABatchGivenUpDeliversNothing) {
+    struct Case {
+        const char* name;
+        bool stops;  // the probe gives up when asked (a network open); else it cannot (a lookup)
+    } cases[] = {{"a probe that stops", true}, {"a probe that cannot stop", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> started{false};
+        std::atomic<bool> ended{false};
+        std::latch release(1);
+        int calls = 0;
+        {
+            MovieProber prober([&](const QUrl&, platform::MovieProbe*, std::stop_token stop) {
+                started = true;
+                if (c.stops) {
+                    while (!stop.stop_requested()) std::this_thread::yield();
+                } else {
+                    release.wait();
+                }
+                ended = true;
+                return platform::kMovieErrorTimedOut;
+            });
+            prober.probe(urls(1), [&](std::vector<MovieProber::Result>) { ++calls; });
+            ASSERT_TRUE(testing_support::waitUntil([&] { return started.load(); }, 5));
+            prober.cancel();
+            EXPECT_FALSE(prober.isBusy());
+            // A probe that stops has been waited for; one that cannot is still out.
+            EXPECT_EQ(ended.load(), c.stops);
+        }
+        release.count_down();
+        ASSERT_TRUE(testing_support::waitUntil([&] { return ended.load(); }, 5));
+        testing_support::spinFor(0.05);
+        EXPECT_EQ(calls, 0);
+    }
+}
