@@ -55,7 +55,7 @@ TEST_F(OpeningBatchesTest, BatchesArrivingDuringAnAlertWaitAndAreAddedOnceInOrde
         SCOPED_TRACE(c.name);
         announced.clear();
         _app = std::make_unique<CNAppController>(CNAppController::PlaylistMaker(), &_panels);
-        _app->loadMainInterface();
+        _app->loadMainInterface(testing_support::headless());
         platform::Application::shared()->setDelegate(&_quitWatcher);
         clearRecords();
         _panels.alertAnswer = 0;  // "Cancel" where there is a choice

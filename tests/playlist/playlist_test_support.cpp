@@ -23,6 +23,8 @@ void PlaylistFixture::SetUp() {
     d->setBool(true, CNPlaylistAutoNext);
     d->setBool(false, CNPlaylistAutoQuit);
     d->setBool(false, CNAutoloadSubtitles);
+    // A player that has run before: launching asks no first-start questions.
+    testing_support::settleAsAPlayerThatHasRun(d);
 
     _panels.clear();
     _panels.alertAnswer = 1;
