@@ -1,6 +1,8 @@
 #include "app/app_controller.h"
 
+#include "app/empty_player_hint.h"
 #include "app/keys.h"
+#include "app/main_menus.h"
 #include "app/user_defaults.h"
 #include "control/movie_controller.h"
 #include "overlays/osd_overlay.h"
@@ -107,9 +109,8 @@ CNAppController::~CNAppController() {
     platform::RunLoop::cancelPreviousPerformRequests(this);
     cleanup();
     delete _helpPanel;
-    delete _movieMenu;
-    delete _playlistMenu;
-    delete _subtitlesMenu;
+    _emptyHint.reset();
+    _menus.reset();
     if (_ownsWindow) delete _window;
     if (platform::Application::shared()->delegate() == this)
         platform::Application::shared()->setDelegate(nullptr);
@@ -124,20 +125,11 @@ CNAppController::~CNAppController() {
 void CNAppController::loadMainInterface() {
     setWindow(new CNFullScreenWindow);
     _ownsWindow = true;
-    _movieMenu = new QMenu(CNLocalizedString("Movie"));
-    struct SizeItem {
-        const char* title;
-        int tag;
-    };
-    const SizeItem items[] = {{"Half Size", 0},  {"Normal Size", 1}, {"Double Size", 2},
-                              {"Fit Screen", 3}, {"Fit Width", 4},   {"Fit Height", 5}};
-    for (const SizeItem& item : items) {
-        QAction* action = _movieMenu->addAction(CNLocalizedString(item.title));
-        action->setData(item.tag);
-        action->setCheckable(true);
-    }
-    _playlistMenu = new QMenu(CNLocalizedString("Playlist"));
-    _subtitlesMenu = new QMenu(CNLocalizedString("Subtitles"));
+    _menus = std::make_unique<CNMainMenus>(this);
+    _movieMenu = _menus->movieMenu();
+    _playlistMenu = _menus->playlistMenu();
+    _subtitlesMenu = _menus->subtitlesMenu();
+    _emptyHint = std::make_unique<CNEmptyPlayerHint>(this);
     // Key status of the application's windows.
     QObject::connect(qApp, &QGuiApplication::focusWindowChanged, _window, [this](QWindow* focus) {
         static QPointer<QWidget> previous;
@@ -145,10 +137,14 @@ void CNAppController::loadMainInterface() {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w->windowHandle() && w->windowHandle() == focus) now = w;
         }
+        // An open menu belongs to the main window: the window keeps its key status meanwhile.
+        if (now && now->property("CNMenuWindow").toBool()) return;
         if (previous == now) return;
-        if (previous) windowDidResignKey(previous);
+        // The movie controller, the window's delegate, hands key status on; after the controllers
+        // are gone (quitting) it comes here directly.
+        if (previous) _controller ? _controller->windowDidResignKey(previous) : windowDidResignKey(previous);
         previous = now;
-        if (now) windowDidBecomeKey(now);
+        if (now) _controller ? _controller->windowDidBecomeKey(now) : windowDidBecomeKey(now);
     });
 }
 
@@ -271,7 +267,10 @@ void CNAppController::applicationWillFinishLaunching() {
     auto* defaults = CNUserDefaults::standardUserDefaults();
     if (_movieMenu) {
         const int size = defaults->integerForKey(CNDefaultMovieSize);
-        for (QAction* action : _movieMenu->actions()) action->setChecked(action->data().toInt() == size);
+        for (QAction* action : _movieMenu->actions()) {
+            if (CNMovieController::menuCommand(action) == CNMovieController::kCNMenuChangeSize)
+                action->setChecked(CNMovieController::menuTag(action) == size);
+        }
     }
     if (_view && defaults->boolForKey(CNVolumeSave))
         _view->setVolume(defaults->floatForKey(CNVolumeSavedLevel));
@@ -308,6 +307,7 @@ void CNAppController::finishLaunching() {
     }
     finishAddingFiles();
     _is_launching = false;
+    if (_emptyHint) _emptyHint->update();
     if (defaults->boolForKey(CNOSDStateSave))
         CNOSDOverlay::sharedOSDOverlay()->setDisplayType(defaults->integerForKey(CNOSDStateSavedType));
 }
@@ -369,6 +369,7 @@ void CNAppController::finishAddingFiles() {
 
 void CNAppController::addURLs(const QList<QUrl>& urls, bool replace, bool start) {
     if (auto* list = playlist()) list->addURLs(urls, replace, start);
+    if (_emptyHint && !_is_launching) _emptyHint->update();
 }
 
 void CNAppController::doOpen() {
@@ -378,7 +379,10 @@ void CNAppController::doOpen() {
         if (!type.startsWith(u'\'')) extensions.append(type);
     }
     QStringList paths;
-    if (platform::runOpenPanel(extensions, &paths) != 1) return;
+    if (platform::runOpenPanel(extensions, &paths) != 1) {
+        if (_emptyHint) _emptyHint->update();
+        return;
+    }
     const bool option = (CNGetModifierFlags() & platform::kAlternateKeyMask) != 0;
     addURLs(CNURLLists::urlsWithPathStrings(paths, supportedFileTypes()), !option, true);
 }
