@@ -34,7 +34,7 @@ void CNEmptyPlayerHint::update() {
     }
     if (!_overlay) {
         _overlay = CNTextOverlay::textOverlayWithParent(window, CNFeedbackOverlayStyle);
-        _overlay->setAlignmentStyle(kCNAlignCenter | kCNAlignMiddle);
+        _overlay->setAlignmentStyle(kCNAlignRelative | kCNAlignCenter | kCNAlignMiddle);
         _overlay->setText(CNLocalizedString("Drop movies here, or press Ctrl+O to open them"));
     }
     _overlay->show();

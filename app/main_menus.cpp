@@ -11,6 +11,7 @@
 #include "playback/movie_view.h"
 
 #include <QAction>
+#include <QActionEvent>
 #include <QApplication>
 #include <QKeySequence>
 #include <QMenu>
@@ -103,6 +104,30 @@ AppCommand appCommand(const QAction* item) {
     return command.isValid() ? static_cast<AppCommand>(command.toInt()) : kAppNone;
 }
 
+}  // namespace
+
+// Connects every item added to a menu as it comes, the controller's playlist and stream items
+// among them.
+class CNMainMenus::ItemWatcher : public QObject {
+  public:
+    explicit ItemWatcher(CNMainMenus* menus) : _menus(menus) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ActionAdded) {
+            auto* menu = qobject_cast<QMenu*>(watched);
+            QAction* item = static_cast<QActionEvent*>(event)->action();
+            if (menu && item && !item->isSeparator() && !item->menu()) _menus->connectItem(menu, item);
+        }
+        return false;
+    }
+
+  private:
+    CNMainMenus* _menus;
+};
+
+namespace {
+
 void showAbout() {
     const QString version =
         CNAppController::objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString")).toString();
@@ -112,7 +137,7 @@ void showAbout() {
 
 }  // namespace
 
-CNMainMenus::CNMainMenus(CNAppController* app) : _app(app) {
+CNMainMenus::CNMainMenus(CNAppController* app) : _app(app), _watcher(std::make_unique<ItemWatcher>(this)) {
     QMenu* byMenu[] = {
         newMenu(_applicationMenu, "Cinelle"), newMenu(_fileMenu, "File"),     newMenu(_movieMenu, "Movie"),
         newMenu(_subtitlesMenu, "Subtitles"), newMenu(_volumeMenu, "Volume"), newMenu(_helpMenu, "Help"),
@@ -134,7 +159,6 @@ CNMainMenus::CNMainMenus(CNAppController* app) : _app(app) {
         if (entry.command == C::kCNMenuChangeSize || entry.command == C::kCNMenuChangeSubtitles ||
             entry.command == C::kCNMenuToggleController)
             item->setCheckable(true);
-        connectItem(menu, item);
         if (entry.key != kNoKey) {
             item->setShortcut(QKeySequence(entry.key));
             item->setShortcutContext(Qt::WindowShortcut);
@@ -169,6 +193,7 @@ QMenu* CNMainMenus::newMenu(std::unique_ptr<QMenu>& slot, const char* title) {
     slot = std::make_unique<QMenu>(CNLocalizedString(title));
     QMenu* menu = slot.get();
     menu->setProperty("CNMenuWindow", true);
+    menu->installEventFilter(_watcher.get());
     QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] { validate(menu); });
     QObject::connect(menu, &QMenu::aboutToHide, menu, [this, menu] {
         // Validation is for the open menu: closed, every key equivalent reaches its command,
@@ -212,9 +237,6 @@ void CNMainMenus::validate(QMenu* menu) {
     if (!menu) return;
     for (QAction* item : menu->actions()) {
         if (item->isSeparator() || item->menu()) continue;
-        // Items the controller added since (playlist, subtitle streams) are connected here,
-        // before they can be chosen.
-        connectItem(menu, item);
         item->setEnabled(!controller || controller->validateMenuItem(item));
     }
 }

@@ -59,6 +59,7 @@ class CNMainMenus {
     void restoreKeyFocus();
 
   private:
+    class ItemWatcher;
     QMenu* newMenu(std::unique_ptr<QMenu>& slot, const char* title);
     // Makes `item` run its command when chosen (once per item).
     void connectItem(QMenu* menu, QAction* item);
@@ -66,6 +67,7 @@ class CNMainMenus {
     void attachTo(QWidget* mainWindow);
 
     CNAppController* _app;
+    std::unique_ptr<ItemWatcher> _watcher;
     std::unique_ptr<QMenu> _applicationMenu;
     std::unique_ptr<QMenu> _fileMenu;
     std::unique_ptr<QMenu> _movieMenu;
