@@ -146,6 +146,13 @@ class MenusOnX : public ::testing::TestWithParam<const char*> {
                       .arg(QLatin1String(GetParam()), QLatin1String(what)));
     }
     bool running() { return _player.state() == QProcess::Running; }
+    // Rests the pointer at the top edge until the bar has slid in; the box of its "Movie" title.
+    QRect showBar() {
+        moveTo(QPoint(_screen.width() / 2, 0));
+        if (!waitUntil([&] { return lightShare(screenshot(), topStrip()) > 0.6; }, 5)) return QRect();
+        testing_support::spinFor(0.5);  // slid in whole
+        return find(screenshot(), QRect(0, 0, _screen.width() / 2, 24), QStringLiteral("Movie"));
+    }
     QRect topStrip() const { return QRect(0, 0, _screen.width(), 14); }
 
     QString _xdotool;
@@ -166,6 +173,7 @@ TEST_P(MenusOnX, TheMenuBarSlidesInAtTheTopEdgeAndItsMenusAct) {
     // Resting at the top edge: the bar comes over the playing picture.
     moveTo(QPoint(_screen.width() / 2, 0));
     ASSERT_TRUE(waitUntil([&] { return lightShare(screenshot(), topStrip()) > 0.6; }, 5));
+    testing_support::spinFor(0.5);  // slid in whole
     QImage shot = screenshot();
     save(shot, "bar");
     const QRect bar(0, 0, _screen.width() / 2, 24);
@@ -188,7 +196,9 @@ TEST_P(MenusOnX, TheMenuBarSlidesInAtTheTopEdgeAndItsMenusAct) {
     EXPECT_TRUE(grey(screenshot().pixel(_screen.center())));
 
     // Escape closes an open menu of the bar; the player goes on.
-    click(find(screenshot(), bar, QStringLiteral("Movie")).center());
+    const QRect again = showBar();
+    ASSERT_FALSE(again.isEmpty());
+    click(again.center());
     ASSERT_FALSE(waitForText(menuArea, QStringLiteral("Double")).isEmpty());
     key("Escape");
     EXPECT_TRUE(
@@ -236,7 +246,10 @@ TEST_P(MenusOnX, ARightClickOpensTheMenusAndEscapeGivesTheKeysBack) {
     testing_support::spinFor(1.0);
     ASSERT_TRUE(running());
     key("m");
-    EXPECT_FALSE(waitForText(QRect(QPoint(0, 0), _screen.size()), QStringLiteral("Mute")).isEmpty());
+    // The feedback text, at the top of the screen.
+    const bool muteShown = !waitForText(QRect(0, 0, _screen.width(), 120), QStringLiteral("Mute")).isEmpty();
+    if (!muteShown) save(screenshot(), "after_escape");
+    EXPECT_TRUE(muteShown);
     EXPECT_TRUE(running());
 }
 
