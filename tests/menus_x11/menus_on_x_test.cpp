@@ -245,11 +245,12 @@ TEST_P(MenusOnX, ARightClickOpensTheMenusAndEscapeGivesTheKeysBack) {
         waitUntil([&] { return find(screenshot(), menuArea, QStringLiteral("Subtitles")).isEmpty(); }, 5));
     testing_support::spinFor(1.0);
     ASSERT_TRUE(running());
-    key("m");
-    // The feedback text, at the top of the screen.
-    const bool muteShown = !waitForText(QRect(0, 0, _screen.width(), 120), QStringLiteral("Mute")).isEmpty();
-    if (!muteShown) save(screenshot(), "after_escape");
-    EXPECT_TRUE(muteShown);
+    // Shift+D brings the on-screen display's volume line, which stays up.
+    key("shift+d");
+    const bool shown =
+        !waitForText(QRect(QPoint(0, 0), _screen.size()), QStringLiteral("Volume"), 10).isEmpty();
+    if (!shown) save(screenshot(), "after_escape");
+    EXPECT_TRUE(shown);
     EXPECT_TRUE(running());
 }
 
