@@ -4,6 +4,8 @@
 #include "app/keys.h"
 #include "app/main_menus.h"
 #include "app/user_defaults.h"
+#include "control/apple_remote.h"
+#include "control/media_control.h"
 #include "control/movie_controller.h"
 #include "overlays/osd_overlay.h"
 #include "overlays/text_overlay.h"
@@ -14,11 +16,11 @@
 #include "platform/movie_engine.h"
 #include "platform/panels.h"
 #include "platform/run_loop.h"
-#include "platform/system_services.h"
 #include "platform/window_layer.h"
 #include "playback/full_screen_window.h"
 #include "playback/movie.h"
 #include "playback/movie_view.h"
+#include "playback/screen_services.h"
 #include "playlist/playlist_controller.h"
 #include "playlist/url_lists.h"
 #include "subtitles/subtitles_controller.h"
@@ -205,6 +207,19 @@ CNMovieController* CNAppController::controller() {
     return _controller.get();
 }
 
+// The remote control and the desktop's media control, both driving the movie controller.
+void CNAppController::connectRemoteControls() {
+    CNMovieController* movieController = controller();
+    if (!movieController) return;
+    connectAppleRemote();
+    if (!_mediaControl) {
+        _mediaControl = std::make_unique<CNMediaControl>(
+            movieController, _view, playlist(),
+            [](const QString& url) { platform::Application::shared()->openFiles({}, {url}); });
+        _mediaControl->start();
+    }
+}
+
 // The movie view's and the main window's delegate
 
 bool CNAppController::playbackKeyEvent(QKeyEvent* event) {
@@ -251,6 +266,17 @@ QString CNAppController::volumeInfo() {
     return _view ? _view->volumeInfoAsString() : QString();
 }
 
+// (Re)connects the shared remote to the movie controller with the receivers the settings name.
+void CNAppController::connectAppleRemote() {
+    if (!_controller) return;
+    AppleRemote* remote = AppleRemote::sharedRemote();
+    _controller->setAppleRemote(nullptr);
+    remote->setReceiverNames(CNUserDefaults::standardUserDefaults()
+                                 ->stringForKey(CNRemoteReceiverName)
+                                 .split(QLatin1Char(','), Qt::SkipEmptyParts));
+    _controller->setAppleRemote(remote);
+}
+
 // Launch
 
 void CNAppController::applicationWillFinishLaunching() {
@@ -265,6 +291,7 @@ void CNAppController::applicationWillFinishLaunching() {
     subtitles();
     controller();
     auto* defaults = CNUserDefaults::standardUserDefaults();
+    connectRemoteControls();
     if (_movieMenu) {
         const int size = defaults->integerForKey(CNDefaultMovieSize);
         for (QAction* action : _movieMenu->actions()) {
@@ -274,10 +301,12 @@ void CNAppController::applicationWillFinishLaunching() {
     }
     if (_view && defaults->boolForKey(CNVolumeSave))
         _view->setVolume(defaults->floatForKey(CNVolumeSavedLevel));
-    const int screenIndex = static_cast<int>(QGuiApplication::screens().indexOf(windowScreen()));
-    _savedBrightness = platform::screenBrightness(screenIndex);
+    // The screen whose brightness is kept is the one given it back at quit, wherever the
+    // window has gone meanwhile.
+    _brightnessScreen = windowScreen();
+    _savedBrightness = CNScreen::brightness(_brightnessScreen);
     if (defaults->boolForKey(CNForceScreenBrightness))
-        platform::setScreenBrightness(screenIndex, defaults->floatForKey(CNScreenBrightness));
+        CNScreen::setBrightness(_brightnessScreen, defaults->floatForKey(CNScreenBrightness));
     if (_window) _window->show();
 }
 
@@ -478,9 +507,9 @@ platform::ApplicationDelegate::TerminateReply CNAppController::applicationShould
     if (defaults->boolForKey(CNOSDStateSave))
         defaults->setInteger(CNOSDOverlay::sharedOSDOverlay()->displayType(), CNOSDStateSavedType);
     if (_view && _view->isPlaying()) _view->stop();
-    const int screenIndex = static_cast<int>(QGuiApplication::screens().indexOf(windowScreen()));
-    if (_savedBrightness != platform::screenBrightness(screenIndex))
-        platform::setScreenBrightness(screenIndex, _savedBrightness);
+    if (QScreen* screen = _brightnessScreen.data();
+        screen && _savedBrightness != CNScreen::brightness(screen))
+        CNScreen::setBrightness(screen, _savedBrightness);
     if (!_window || !_window->isVisible()) return TerminateNow;
     _window->setTerminating(true);
     _window->hide();
@@ -500,6 +529,8 @@ void CNAppController::applicationWillTerminate() {
 
 void CNAppController::cleanup() {
     _autohide_cursor_timer.reset();
+    // The media control works on the controllers below; it goes first.
+    _mediaControl.reset();
     // The movie view lets go of its movie before the playlist that owns the movies goes.
     if (_view) _view->setMovie(nullptr);
     _subtitles.reset();
@@ -605,6 +636,7 @@ std::span<const CNLiveSetting<CNAppController>> CNAppController::liveSettingTabl
          [](CNAppController&) {
              gTracingEnabled = CNUserDefaults::standardUserDefaults()->boolForKey(CNEnableTrace);
          }},
+        {&CNRemoteReceiverName, [](CNAppController& app) { app.connectAppleRemote(); }},
     };
     return table;
 }

@@ -14,6 +14,8 @@
 #include "playback/playback_delegate.h"
 #include "playlist/playlist_host.h"
 
+#include <QPointer>
+#include <QScreen>
 #include <QStringList>
 #include <QUrl>
 
@@ -29,6 +31,7 @@ class CNMainMenus;
 class CNMovieView;
 class CNPlaylistController;
 class CNSubtitlesController;
+class CNMediaControl;
 class CNMovieController;
 class QKeyEvent;
 class QMenu;
@@ -78,6 +81,7 @@ class CNAppController : public platform::ApplicationDelegate,
     CNPlaylistController* playlist() override;
     CNSubtitlesController* subtitles() override;
     CNMovieController* controller();
+    CNMediaControl* mediaControl() const { return _mediaControl.get(); }
 
     // Launch.
     void applicationWillFinishLaunching() override;
@@ -168,6 +172,8 @@ class CNAppController : public platform::ApplicationDelegate,
   private:
     static std::span<const CNLiveSetting<CNAppController>> liveSettingTable();
     void addURLs(const QList<QUrl>& urls, bool replace, bool start);
+    void connectRemoteControls();
+    void connectAppleRemote();
     QScreen* windowScreen() const;
     // Stops being the delegate of the window given last.
     void releaseWindowDelegate();
@@ -184,6 +190,7 @@ class CNAppController : public platform::ApplicationDelegate,
     std::unique_ptr<CNPlaylistController> _playlist;
     std::unique_ptr<CNSubtitlesController> _subtitles;
     std::unique_ptr<CNMovieController> _controller;
+    std::unique_ptr<CNMediaControl> _mediaControl;  // the desktop's media control, from launch
     bool _is_adding_files = false;
     bool _is_should_replace = true;
     std::unique_ptr<QStringList> _added_files;
@@ -192,6 +199,7 @@ class CNAppController : public platform::ApplicationDelegate,
     bool _is_launching = true;
     std::shared_ptr<platform::Timer> _autohide_cursor_timer;
     float _savedBrightness = 1.0f;
+    QPointer<QScreen> _brightnessScreen;  // the screen _savedBrightness was read from
     bool _ownsWindow = false;
     platform::Observers _observers;
     PlaylistMaker _makePlaylist;

@@ -22,6 +22,7 @@ CN_KEY(CNMainWindowLayer);
 CN_KEY(CNMainWindowScreen);
 CN_KEY(CNScreenBrightness);
 CN_KEY(CNForceScreenBrightness);
+CN_KEY(CNRemoteReceiverName);  // further remote receivers to use, by device name (comma-separated)
 CN_KEY(CNLastVersionSeen);
 CN_KEY(CNRunFirstTimeConfig);  // obsolete, removed by the migration
 CN_KEY(CNOpenSavedPlaylist);   // obsolete, removed by the migration

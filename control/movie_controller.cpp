@@ -3,12 +3,12 @@
 #include "app/keys.h"
 #include "app/user_defaults.h"
 #include "control/movie_controller_host.h"
+#include "control/power_actions.h"
 #include "overlays/feedback_overlay.h"
 #include "platform/application.h"
 #include "platform/localization.h"
 #include "platform/log.h"
 #include "platform/run_loop.h"
-#include "platform/system_services.h"
 #include "platform/window_layer.h"
 #include "playback/full_screen_window.h"
 #include "playback/movie_view.h"
@@ -65,6 +65,7 @@ CNMovieController::CNMovieController(CNMovieControllerHost* host) : _host(host) 
 
 CNMovieController::~CNMovieController() {
     stopRepeatingAction();
+    disconnectAppleRemote();
     platform::RunLoop::cancelPreviousPerformRequests(this);
     _observers.removeAll();
 }
@@ -354,7 +355,7 @@ void CNMovieController::_switchScreen(int32_t direction, bool feedback) {
 
 void CNMovieController::_sleep(bool feedback) {
     const double delay = feedbackShowingTime();
-    platform::RunLoop::performAfterDelay(this, delay, [] { platform::requestSleep(); });
+    platform::RunLoop::performAfterDelay(this, delay, [] { CNPowerActions::sleep(); });
     if (feedback) postFeedback(CNLocalizedString("Sleep"));
 }
 

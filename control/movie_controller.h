@@ -1,18 +1,21 @@
 #pragma once
-// CNMovieController: turns user commands into changes of playback. The keyboard, the Escape
-// key of the main window and the playlist's automatic quit reach it; commands that several
-// inputs share are the action codes below, executed by performAction, and each answers with a
-// short text in the shared feedback overlay. It repeats an action on a timer while a key is
-// held, and mutes the sound while the movie plays fast (forced mute).
+// CNMovieController: turns user commands into changes of playback. The keyboard, the remote
+// control, the Escape key of the main window and the playlist's automatic quit reach it;
+// commands that several inputs share are the action codes below, executed by performAction,
+// and each answers with a short text in the shared feedback overlay. It repeats an action on a
+// timer while a key or a remote button is held, and mutes the sound while the movie plays fast
+// (forced mute).
 //
 // The application controller creates the one instance lazily and is its host: the controller
 // works on the host's movie view (not owned), playlist and subtitles controller. Main thread only: key
 // events, the repeat timer and the delayed performs of screen switching, sleep and quit all run there.
 //
-// The key map (processKeyboardEvent) lives in movie_controller_keys.cpp; the menu commands, their
-// validation, the rebuilding of the playlist and subtitles menus and the main window's handlers
-// in movie_controller_menus.cpp.
+// The key map (processKeyboardEvent) lives in movie_controller_keys.cpp, the remote map
+// (appleRemoteButton) in movie_controller_remote.cpp; the menu commands, their validation, the
+// rebuilding of the playlist and subtitles menus and the main window's handlers in
+// movie_controller_menus.cpp.
 
+#include "control/apple_remote.h"
 #include "platform/notification_center.h"
 
 #include <QPointer>
@@ -33,7 +36,7 @@ namespace platform {
 class Timer;
 }
 
-class CNMovieController {
+class CNMovieController : public AppleRemoteDelegate {
   public:
     // Action codes. Codes 0 to 32 without a name here do nothing; so does any other value.
     enum Action : int32_t {
@@ -71,7 +74,7 @@ class CNMovieController {
 
     // `host` (not owned; null: no movie view, playlist or subtitles) outlives the controller.
     explicit CNMovieController(CNMovieControllerHost* host);
-    ~CNMovieController();
+    ~CNMovieController() override;
     CNMovieController(const CNMovieController&) = delete;
     CNMovieController& operator=(const CNMovieController&) = delete;
 
@@ -94,6 +97,13 @@ class CNMovieController {
     // A key-down or key-up event from the movie view; true when handled. Keys not handled get
     // the movie view's own handling.
     bool processKeyboardEvent(QKeyEvent* event);
+
+    // A button of the remote control, pressed or released (the remote map).
+    void appleRemoteButton(int32_t buttonIdentifier, bool pressedDown) override;
+    // Listens to `remote` (exclusively) as its delegate when it has a receiver; the controller
+    // lets go of it again when destroyed or given another. Not owned.
+    void setAppleRemote(AppleRemote* remote);
+    AppleRemote* appleRemote() const { return _appleRemote; }
 
     // The private actions.
     void _setVolumeCtrl(int32_t control, bool feedback);
@@ -199,6 +209,7 @@ class CNMovieController {
     void restoreNormalPlayback();
     // The plain arrows' fast play, throttled while the key is held.
     bool fastPlayArrow(bool forward, bool isRepeat);
+    void disconnectAppleRemote();
 
     CNMovieControllerHost* _host = nullptr;
     QPointer<CNMovieView> _movieView;
@@ -210,4 +221,5 @@ class CNMovieController {
     std::optional<double> _leftArrowTime;
     std::optional<double> _rightArrowTime;
     platform::Observers _observers;
+    AppleRemote* _appleRemote = nullptr;
 };

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <memory>
 
@@ -69,18 +70,78 @@ void releaseWhenIdle() {
     ++s.generation;
 }
 
-QString firstBacklight() {
-    const QDir dir(QStringLiteral("/sys/class/backlight"));
-    const QStringList entries = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    return entries.isEmpty() ? QString() : dir.absoluteFilePath(entries.first());
+QString& systemRoot() {
+    static QString root;
+    return root;
 }
 
+const QString kLoginService = QStringLiteral("org.freedesktop.login1");
+const QString kLoginManagerPath = QStringLiteral("/org/freedesktop/login1");
+const QString kLoginManagerInterface = QStringLiteral("org.freedesktop.login1.Manager");
+// The caller's own session.
+const QString kLoginSessionPath = QStringLiteral("/org/freedesktop/login1/session/auto");
+const QString kLoginSessionInterface = QStringLiteral("org.freedesktop.login1.Session");
+// A power request is answered at once; the login manager only queues the job.
+constexpr int kLoginCallTimeoutMs = 5000;
+
+// The backlight to use: the firmware's interface before the platform's before a raw one, each
+// kind in name order.
+QString backlightDevice() {
+    const QDir dir(systemPath(QStringLiteral("/sys/class/backlight")));
+    const QStringList entries = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    static const QStringList kinds = {QStringLiteral("firmware"), QStringLiteral("platform"),
+                                      QStringLiteral("raw")};
+    QString best;
+    qsizetype bestRank = kinds.size() + 1;
+    for (const QString& entry : entries) {
+        QFile typeFile(dir.absoluteFilePath(entry) + QStringLiteral("/type"));
+        const QString type =
+            typeFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(typeFile.readAll()).trimmed() : QString();
+        qsizetype rank = kinds.indexOf(type);
+        if (rank < 0) rank = kinds.size();
+        if (rank < bestRank) {
+            best = dir.absoluteFilePath(entry);
+            bestRank = rank;
+        }
+    }
+    return best;
+}
+
+// The number in a sysfs file, or a negative error number.
 long readNumber(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return -1;
+    if (!f.open(QIODevice::ReadOnly)) return f.error() == QFileDevice::PermissionsError ? -EACCES : -ENOENT;
     bool ok = false;
     const long v = f.readAll().trimmed().toLong(&ok);
-    return ok ? v : -1;
+    return ok ? v : -EINVAL;
+}
+
+QDBusMessage loginCall(const QString& path, const QString& interface, const QString& method,
+                       const QList<QVariant>& arguments) {
+    QDBusMessage call = QDBusMessage::createMethodCall(kLoginService, path, interface, method);
+    call.setArguments(arguments);
+    call.setInteractiveAuthorizationAllowed(false);
+    return call;
+}
+
+// Calls the login manager; 0 when it answered without an error, else -1 with the reason
+// (none for a missing bus or service when `quietWhenAbsent`).
+int callLoginManager(const QDBusMessage& call, bool quietWhenAbsent) {
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected()) {
+        if (!quietWhenAbsent)
+            CN_ERROR(QStringLiteral("SystemServices: no system bus for %1.").arg(call.member()));
+        return -1;
+    }
+    const QDBusMessage reply = bus.call(call, QDBus::Block, kLoginCallTimeoutMs);
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        const bool absent = reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown");
+        if (!(absent && quietWhenAbsent))
+            CN_ERROR(QStringLiteral("SystemServices: the login manager refused %1: %2")
+                         .arg(call.member(), reply.errorMessage()));
+        return -1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -131,38 +192,69 @@ void reportUserActivity() {
         s.releaseTimer = Timer::scheduledTimer(kReleaseAfter, false, [](Timer&) { releaseWhenIdle(); });
 }
 
-float screenBrightness(int) {
-    const QString device = firstBacklight();
-    if (device.isEmpty()) return 1.0f;
+void setSystemRootForTesting(const QString& root) {
+    systemRoot() = root;
+}
+
+QString systemPath(const QString& absolute) {
+    return systemRoot().isEmpty() ? absolute : systemRoot() + absolute;
+}
+
+int readBacklightBrightness(float& brightness) {
+    const QString device = backlightDevice();
+    if (device.isEmpty()) return -1;
     const long value = readNumber(device + QStringLiteral("/brightness"));
     const long max = readNumber(device + QStringLiteral("/max_brightness"));
-    if (value < 0 || max <= 0) return 1.0f;
-    return std::clamp(static_cast<float>(value) / static_cast<float>(max), 0.0f, 1.0f);
+    if (value < 0) return static_cast<int>(-value);
+    if (max < 0) return static_cast<int>(-max);
+    if (max == 0) return EINVAL;
+    brightness = std::clamp(static_cast<float>(value) / static_cast<float>(max), 0.0f, 1.0f);
+    return 0;
 }
 
-bool setScreenBrightness(int, float brightness) {
-    const QString device = firstBacklight();
-    if (device.isEmpty()) return false;
+int writeBacklightBrightness(float brightness) {
+    const QString device = backlightDevice();
+    if (device.isEmpty()) return -1;
     const long max = readNumber(device + QStringLiteral("/max_brightness"));
-    if (max <= 0) return false;
-    const unsigned value = static_cast<unsigned>(std::lround(std::clamp(brightness, 0.0f, 1.0f) * max));
-    QDBusConnection bus = QDBusConnection::systemBus();
-    if (!bus.isConnected()) return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1/session/auto"),
-        QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("SetBrightness"));
-    call << QStringLiteral("backlight") << QFileInfo(device).fileName() << value;
-    const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
-    if (reply.type() == QDBusMessage::ErrorMessage) {
-        log(QStringLiteral("ERROR: SystemServices: cannot set the brightness: %1").arg(reply.errorMessage()));
-        return false;
+    if (max <= 0) return max < 0 ? static_cast<int>(-max) : EINVAL;
+    const auto value =
+        static_cast<uint>(std::lround(std::clamp(brightness, 0.0f, 1.0f) * static_cast<float>(max)));
+    // The login manager lets the user of the session set it without special rights.
+    const QDBusMessage call =
+        loginCall(kLoginSessionPath, kLoginSessionInterface, QStringLiteral("SetBrightness"),
+                  {QStringLiteral("backlight"), QFileInfo(device).fileName(), value});
+    if (callLoginManager(call, true) == 0) return 0;
+    QFile file(device + QStringLiteral("/brightness"));
+    if (!file.open(QIODevice::WriteOnly)) {
+        CN_ERROR(
+            QStringLiteral("SystemServices: cannot write %1: %2").arg(file.fileName(), file.errorString()));
+        return file.error() == QFileDevice::PermissionsError ? EACCES : EIO;
     }
-    return true;
+    if (file.write(QByteArray::number(value) + '\n') < 0 || !file.flush()) {
+        CN_ERROR(
+            QStringLiteral("SystemServices: cannot write %1: %2").arg(file.fileName(), file.errorString()));
+        return EIO;
+    }
+    return 0;
 }
 
-bool requestSleep() {
-    logAlways(QStringLiteral("SystemServices: sleep requested; this build does not suspend the computer."));
-    return false;
+int requestPower(PowerRequest request) {
+    QDBusMessage call;
+    switch (request) {
+        case PowerRequest::Suspend:
+            call = loginCall(kLoginManagerPath, kLoginManagerInterface, QStringLiteral("Suspend"), {false});
+            break;
+        case PowerRequest::Reboot:
+            call = loginCall(kLoginManagerPath, kLoginManagerInterface, QStringLiteral("Reboot"), {false});
+            break;
+        case PowerRequest::PowerOff:
+            call = loginCall(kLoginManagerPath, kLoginManagerInterface, QStringLiteral("PowerOff"), {false});
+            break;
+        case PowerRequest::TerminateSession:
+            call = loginCall(kLoginSessionPath, kLoginSessionInterface, QStringLiteral("Terminate"), {});
+            break;
+    }
+    return callLoginManager(call, false);
 }
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
-// System services: keeping the display awake while a movie plays, screen brightness, sleep.
+// System services: keeping the display awake while a movie plays, the backlight, power requests.
+
+#include <QString>
 
 namespace platform {
 
@@ -10,14 +12,31 @@ namespace platform {
 // service it does nothing (logged once while tracing) and looks again every 20 seconds.
 void reportUserActivity();
 
-// Brightness of the display behind screen `screen` (0.0 to 1.0) through the kernel's
-// backlight devices; 1.0 when no backlight can be read.
-float screenBrightness(int screen);
-// Sets it through the login manager; false when that is not possible.
-bool setScreenBrightness(int screen, float brightness);
+// The built-in panel's backlight, from the kernel's backlight devices in sysfs (the firmware's
+// device before the platform's, before a raw one). Reading answers 0 and the brightness from
+// 0.0 to 1.0 (brightness / max_brightness), or a non-zero code: -1 without a backlight, else
+// the system's error number.
+int readBacklightBrightness(float& brightness);
+// Sets it (0.0 to 1.0): through the login manager's session (no special rights needed), or by
+// writing the device's brightness file where that is allowed. 0 on success, else -1 without a
+// backlight or a non-zero code of the failure (logged).
+int writeBacklightBrightness(float brightness);
 
-// Asks the system to put the computer to sleep. This build does not suspend the computer: the
-// request is logged (whatever the tracing state) and answered false.
-bool requestSleep();
+// What the power requests ask of the login manager.
+enum class PowerRequest {
+    Suspend,           // put the computer to sleep
+    Reboot,            // restart it
+    PowerOff,          // shut it down
+    TerminateSession,  // log the user out, without asking
+};
+// Sends one request to the login manager over the system bus, without asking the user for
+// permission. 0 when it was accepted; otherwise a non-zero code (logged with the reason).
+int requestPower(PowerRequest request);
+
+// Test hook: a folder standing for the file system root for the kernel's device files
+// ("<root>/sys/...", "<root>/dev/..."); empty restores "/".
+void setSystemRootForTesting(const QString& root);
+// An absolute system path ("/sys/class/backlight") under that root.
+QString systemPath(const QString& absolute);
 
 }  // namespace platform

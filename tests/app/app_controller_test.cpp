@@ -5,11 +5,14 @@
 #include "platform/panels.h"
 #include "platform/run_loop.h"
 #include "platform/single_instance.h"
+#include "platform/system_services.h"
 #include "platform/window_layer.h"
 
+#include "support/fake_logind.h"
 #include "support/recording_playlist.h"
 #include "support/test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMimeData>
 #include <QProcess>
@@ -215,6 +218,54 @@ TEST(AppController, SupportedTypesComeFromTheDocumentTypes) {
               QStringLiteral("org.cinelle.player"));
     EXPECT_GT(CNAppController::objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toInt(), 0);
     EXPECT_GE(CNSystemVersion(), 0x1040);
+}
+
+TEST(AppController, BrightnessIsForcedAtLaunchAndGivenBackAtQuit) {
+    // A private bus without a login manager: the backlight file of a made-up sysfs is written.
+    testing_support::PrivateBus bus;
+    if (!bus.isRunning()) GTEST_SKIP() << "no dbus-daemon";
+    QTemporaryDir root;
+    const QString device = root.path() + QStringLiteral("/sys/class/backlight/intel_backlight");
+    QDir().mkpath(device);
+    auto write = [&](const char* file, const char* text) {
+        QFile f(device + QLatin1Char('/') + QLatin1String(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    auto level = [&] {
+        QFile f(device + QStringLiteral("/brightness"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toInt() : -1;
+    };
+    write("max_brightness", "1000\n");
+    write("brightness", "800\n");
+    const QString previousRoot = platform::systemPath(QString());
+    platform::setSystemRootForTesting(root.path());
+    {
+        ControllerFixture f;
+        f.store.setBool(true, CNForceScreenBrightness);
+        f.store.setFloat(0.5f, CNScreenBrightness);
+        f.launch();
+        EXPECT_EQ(level(), 500);
+        // Changed meanwhile by the user's keys: the launch value comes back all the same.
+        write("brightness", "300\n");
+        EXPECT_EQ(f.controller->applicationShouldTerminate(), platform::ApplicationDelegate::TerminateNow);
+        EXPECT_EQ(level(), 800);
+    }
+    // Without a backlight both sides are positive infinity: nothing is set at quit.
+    QDir(root.path() + QStringLiteral("/sys")).removeRecursively();
+    {
+        ControllerFixture f;
+        f.store.setBool(true, CNForceScreenBrightness);
+        f.launch();
+        gTracingEnabled = true;
+        testing_support::LogCapture log;
+        f.controller->applicationShouldTerminate();
+        gTracingEnabled = false;
+        EXPECT_FALSE(log.contains(QStringLiteral("Setting brightness")))
+            << log.lines().join('\n').toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("Retrieving brightness"))) << "the quit looked at the screen";
+    }
+    platform::setSystemRootForTesting(previousRoot);
 }
 
 TEST(AppController, TracingFollowsItsSetting) {

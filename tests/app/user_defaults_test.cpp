@@ -117,6 +117,7 @@ TEST(UserDefaults, RegisteredResourceHasADefaultForEveryKey) {
                               CNMainWindowScreen,
                               CNScreenBrightness,
                               CNForceScreenBrightness,
+                              CNRemoteReceiverName,
                               CNDefaultMovieSize,
                               CNDefaultMovieSizeScale,
                               CNControllerVisible,

@@ -1,6 +1,7 @@
 // The action dispatcher: volume steps, fast play, play and pause, repeats, screens, sleep, quit.
 
 #include "controller_fixture.h"
+#include "support/fake_logind.h"
 
 #include "playlist/playlist_controller.h"
 
@@ -296,15 +297,19 @@ TEST_F(ControllerTest, QuitWaitsForItsFeedbackToBeSeen) {
 }
 
 TEST_F(ControllerTest, SleepWaitsForTheFeedbackTimeWithOrWithoutFeedback) {
+    testing_support::PrivateBus bus;
+    if (!bus.isRunning()) GTEST_SKIP() << "no dbus-daemon";
+    testing_support::FakeLogind logind(bus.address());
+    ASSERT_TRUE(logind.isRunning());
     for (bool withFeedback : {true, false}) {
-        testing_support::LogCapture log;
+        const qsizetype before = logind.calls().size();
         feedbackOverlay()->setText(QString());
         controller->performAction(C::kCNActionSleep, withFeedback);
         EXPECT_EQ(feedback(), withFeedback ? QStringLiteral("Sleep") : QString());
         RunLoop::advance(feedbackTime() - 0.01);
-        EXPECT_FALSE(log.contains(QStringLiteral("sleep requested"))) << withFeedback;
+        EXPECT_EQ(logind.calls().size(), before) << withFeedback;
         RunLoop::advance(0.02);
-        EXPECT_EQ(log.count(QStringLiteral("SystemServices: sleep requested")), 1) << withFeedback;
+        EXPECT_EQ(logind.calls().mid(before), QStringList{QStringLiteral("Suspend(false)")}) << withFeedback;
         EXPECT_EQ(quits.asked, 0);
     }
 }

@@ -3,6 +3,8 @@
 // every setting of the live-update tables, so a setting added to one is tested here and one
 // whose live update goes missing fails.
 
+#include "control/movie_controller.h"
+#include "control/remote_receiver.h"
 #include "playlist_test_support.h"
 
 #include "platform/window_layer.h"
@@ -12,6 +14,8 @@
 #include "subtitles/subtitles_controller.h"
 
 #include <QSet>
+
+#include <optional>
 
 using namespace playlist_testing;
 
@@ -74,6 +78,7 @@ TEST_F(LiveSettingsTest, EverySettingFollowedLiveTakesEffectOnItsNotification) {
     using T = LiveSettingsTest;
     using D = platform::UserDefaults;
     const QStringList sorted{"a.mp4", "b.mp4"};
+    std::optional<control_testing::Receiver> receiver;
     const LiveCase cases[] = {
         {&CNPlaylistDefaultArrangement,
          [](T& t, D& d) {
@@ -148,6 +153,14 @@ TEST_F(LiveSettingsTest, EverySettingFollowedLiveTakesEffectOnItsNotification) {
          [](T& t) { return t.subtitles().current()->fps() == 5; }},
         {&CNEnableTrace, [](T&, D& d) { d.setBool(!gTracingEnabled, CNEnableTrace); },
          [](T& t) { return gTracingEnabled == t.defaults()->boolForKey(CNEnableTrace); }},
+        {&CNRemoteReceiverName,
+         [&](T&, D& d) {
+             receiver.emplace(QStringLiteral("gpio_ir_recv"));
+             d.setObject(QString(), CNRemoteReceiverName);
+             post(CNRemoteReceiverName);  // a receiver of no name the settings give: none taken
+             d.setObject(QStringLiteral("lirc, gpio_ir"), CNRemoteReceiverName);
+         },
+         [](T& t) { return t._app->controller()->appleRemote() != nullptr; }},
         {&CNMainWindowLayer,
          [](T& t, D& d) { d.setInteger(t._app->window()->level() == 3 ? 5 : 3, CNMainWindowLayer); },
          [](T& t) { return t._app->window()->level() == t.defaults()->integerForKey(CNMainWindowLayer); }},

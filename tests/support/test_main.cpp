@@ -1,8 +1,9 @@
 // The main of every test program: a private settings folder and runtime folder per process,
-// one QApplication (offscreen unless the test run chose a platform), the C numeric locale
+// no message bus, one QApplication (offscreen unless the test run chose a platform), the C numeric locale
 // libmpv needs, and no system-log lines.
 
 #include "platform/log.h"
+#include "platform/system_services.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -22,8 +23,17 @@ int main(int argc, char** argv) {
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     setenv("XDG_CONFIG_HOME", config.constData(), 1);
     setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
+    // No test reaches the machine's own message buses (its login manager, its desktop): the
+    // tests that need one start a private one.
+    const QByteArray noBus = "unix:path=" + runtime + "/no-bus";
+    setenv("DBUS_SESSION_BUS_ADDRESS", noBus.constData(), 1);
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", noBus.constData(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     platform::setSystemLogEnabled(false);
+    // Nor its input devices and backlight: tests that need some make them up.
+    const QString system = home.path() + QStringLiteral("/system");
+    QDir().mkpath(system);
+    platform::setSystemRootForTesting(system);
 
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);

@@ -1,0 +1,89 @@
+#pragma once
+// A made-up receiver of the remote control: a folder standing for the file system root with
+// one input device, its sysfs entry and, as its device node, a pipe into which the test writes
+// kernel input events.
+
+#include "platform/system_services.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <linux/input.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace control_testing {
+
+struct InputEvent {
+    uint16_t type;
+    uint16_t code;
+    int32_t value;
+};
+
+// A folder standing for the file system root with one input device: its sysfs entry and, as
+// its device node, a pipe.
+class Receiver {
+  public:
+    explicit Receiver(const QString& name, const QString& driver = {}, int number = 5) {
+        const QString event = QStringLiteral("event%1").arg(number);
+        const QString device =
+            root.path() + QStringLiteral("/sys/class/input/") + event + QStringLiteral("/device");
+        QDir().mkpath(device);
+        QDir().mkpath(root.path() + QStringLiteral("/dev/input"));
+        QFile f(device + QStringLiteral("/name"));
+        if (f.open(QIODevice::WriteOnly)) f.write(name.toUtf8() + '\n');
+        if (!driver.isEmpty()) {
+            const QString drivers = root.path() + QStringLiteral("/sys/bus/hid/drivers/") + driver;
+            QDir().mkpath(drivers);
+            QDir().mkpath(device + QStringLiteral("/device"));
+            QFile::link(drivers, device + QStringLiteral("/device/driver"));
+        }
+        node = root.path() + QStringLiteral("/dev/input/") + event;
+        ::mkfifo(QFile::encodeName(node).constData(), 0600);
+        platform::setSystemRootForTesting(root.path());
+    }
+    ~Receiver() {
+        if (writer >= 0) ::close(writer);
+        platform::setSystemRootForTesting(previousRoot);
+    }
+
+    // Writes events after the driver opened the pipe; each group ends with a report marker.
+    void send(const std::vector<InputEvent>& events) {
+        if (writer < 0) writer = ::open(QFile::encodeName(node).constData(), O_WRONLY | O_NONBLOCK);
+        ASSERT_GE(writer, 0) << "the driver has not opened the receiver";
+        std::vector<input_event> raw;
+        for (const InputEvent& e : events) {
+            input_event ev = {};
+            ev.type = e.type;
+            ev.code = e.code;
+            ev.value = e.value;
+            raw.push_back(ev);
+        }
+        const ssize_t size = static_cast<ssize_t>(raw.size() * sizeof(input_event));
+        ASSERT_EQ(::write(writer, raw.data(), static_cast<size_t>(size)), size);
+    }
+    void closeWriter() {
+        if (writer >= 0) ::close(writer);
+        writer = -1;
+    }
+
+    const QString previousRoot = platform::systemPath(QString());
+    QTemporaryDir root;
+    QString node;
+    int writer = -1;
+};
+
+inline constexpr InputEvent kReport{EV_SYN, SYN_REPORT, 0};
+
+inline InputEvent key(int code, int value) {
+    return {EV_KEY, static_cast<uint16_t>(code), value};
+}
+
+}  // namespace control_testing
