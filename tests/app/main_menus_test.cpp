@@ -14,6 +14,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QTest>
 #include <QWidget>
 
 using control_testing::ControllerTest;
@@ -73,6 +75,17 @@ TEST_F(MainMenusTest, EveryCommandHasAKeyTheKeyMapLeavesAlone) {
                 << what.toStdString() << " is a key of the map";
         }
     }
+    // Typed into the main window, the keys reach their commands.
+    window->widget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window->widget()->windowHandle()));
+    QTest::keyClick(window->widget()->windowHandle(), Qt::Key_F4);
+    EXPECT_EQ(view->movieSize(), CNMovieView::kSizeDouble);
+    const bool playing = view->isPlaying();
+    QTest::keyClick(window->widget()->windowHandle(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_NE(view->isPlaying(), playing);
+    view->setVolume(0.5f);
+    QTest::keyClick(window->widget()->windowHandle(), Qt::Key_F12, Qt::ShiftModifier);
+    EXPECT_EQ(view->volume(), 1.0f);
     EXPECT_EQ(CNMainMenus::itemWithTitle(menus()->fileMenu(), QStringLiteral("Open..."))->shortcut(),
               QKeySequence(Qt::CTRL | Qt::Key_O));
     EXPECT_EQ(CNMainMenus::itemWithTitle(menus()->fileMenu(), QStringLiteral("Open URL..."))->shortcut(),
@@ -163,7 +176,21 @@ TEST_F(MainMenusTest, APlayerWithoutAMovieShowsHowToOpenOne) {
     EXPECT_EQ(openPanels, panelsBefore + 1);
     EXPECT_TRUE(hint->isShown());
     EXPECT_TRUE(hint->overlay()->isVisible());
-    app->applicationOpenFiles({testing_support::mediaPath(QStringLiteral("clip25.mp4"))});
+    // Ctrl+O itself, typed into the main window.
+    window->widget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window->widget()->windowHandle()));
+    QTest::keyClick(window->widget()->windowHandle(), Qt::Key_O, Qt::ControlModifier);
+    RunLoop::advance(0.1);
+    EXPECT_EQ(openPanels, panelsBefore + 2);
+
+    // A movie dropped on the window is played, and the hint goes.
+    QMimeData drop;
+    drop.setUrls({QUrl::fromLocalFile(testing_support::mediaPath(QStringLiteral("clip25.mp4")))});
+    platform::DraggingInfo info;
+    info.data = &drop;
+    info.sourceOperationMask = platform::kDragOperationGeneric;
+    EXPECT_EQ(window->draggingEntered(info), platform::kDragOperationGeneric);
+    EXPECT_TRUE(window->performDragOperation(info));
     RunLoop::advance(1.0);
     ASSERT_TRUE(view->movie());
     EXPECT_FALSE(hint->isShown());
