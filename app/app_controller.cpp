@@ -417,7 +417,10 @@ void CNAppController::doOpen() {
         if (!type.startsWith(u'\'')) extensions.append(type);
     }
     QStringList paths;
-    if (platform::runOpenPanel(extensions, &paths) != 1) {
+    const int answer = platform::runOpenPanel(extensions, &paths);
+    // Without a window manager the keyboard goes nowhere once the panel is gone.
+    if (_menus) _menus->restoreKeyFocus();
+    if (answer != 1) {
         if (_emptyHint) _emptyHint->update();
         return;
     }
