@@ -53,7 +53,7 @@ struct Item {
 constexpr QKeyCombination kNoKey{};
 
 const Item kItems[] = {
-    {kApplication, "About Cinelle", C::kCNMenuNone, kAppAbout, 0, Qt::CTRL | Qt::SHIFT | Qt::Key_A},
+    {kApplication, "About Cinelle", C::kCNMenuNone, kAppAbout, 0, Qt::CTRL | Qt::SHIFT | Qt::Key_I},
     {kApplication, nullptr, C::kCNMenuNone, kAppNone, 0, kNoKey},
     {kApplication, "Preferences...", C::kCNMenuNone, kAppPreferences, 0, Qt::CTRL | Qt::SHIFT | Qt::Key_P},
     {kApplication, "Check for Updates...", C::kCNMenuNone, kAppCheckForUpdates, 0,

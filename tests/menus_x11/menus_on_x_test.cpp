@@ -147,11 +147,19 @@ class MenusOnX : public ::testing::TestWithParam<const char*> {
     }
     bool running() { return _player.state() == QProcess::Running; }
     // Rests the pointer at the top edge until the bar has slid in; the box of its "Movie" title.
+    // Slid in whole (its titles read) however loaded the machine is.
     QRect showBar() {
         moveTo(QPoint(_screen.width() / 2, 0));
-        if (!waitUntil([&] { return lightShare(screenshot(), topStrip()) > 0.6; }, 5)) return QRect();
-        testing_support::spinFor(0.5);  // slid in whole
-        return find(screenshot(), QRect(0, 0, _screen.width() / 2, 24), QStringLiteral("Movie"));
+        QRect movie;
+        waitUntil(
+            [&] {
+                const QImage shot = screenshot();
+                return lightShare(shot, QRect(0, 0, _screen.width(), 18)) > 0.6 &&
+                       !(movie = find(shot, QRect(0, 0, _screen.width() / 2, 24), QStringLiteral("Movie")))
+                            .isEmpty();
+            },
+            10);
+        return movie;
     }
     QRect topStrip() const { return QRect(0, 0, _screen.width(), 14); }
 
@@ -171,14 +179,11 @@ TEST_P(MenusOnX, TheMenuBarSlidesInAtTheTopEdgeAndItsMenusAct) {
     EXPECT_FALSE(waitForText(lowerHalf, QStringLiteral("ALPHA")).isEmpty());
 
     // Resting at the top edge: the bar comes over the playing picture.
-    moveTo(QPoint(_screen.width() / 2, 0));
-    ASSERT_TRUE(waitUntil([&] { return lightShare(screenshot(), topStrip()) > 0.6; }, 5));
-    testing_support::spinFor(0.5);  // slid in whole
+    const QRect movie = showBar();
+    ASSERT_FALSE(movie.isEmpty());
     QImage shot = screenshot();
     save(shot, "bar");
     const QRect bar(0, 0, _screen.width() / 2, 24);
-    const QRect movie = find(shot, bar, QStringLiteral("Movie"));
-    ASSERT_FALSE(movie.isEmpty());
     EXPECT_FALSE(find(shot, bar, QStringLiteral("Subtitles")).isEmpty());
     EXPECT_FALSE(find(shot, bar, QStringLiteral("Playlist")).isEmpty());
     EXPECT_TRUE(grey(shot.pixel(_screen.center())));  // the picture below
