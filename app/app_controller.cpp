@@ -1,7 +1,9 @@
 #include "app/app_controller.h"
 
 #include "app/first_run.h"
+#include "app/empty_player_hint.h"
 #include "app/keys.h"
+#include "app/main_menus.h"
 #include "app/state_autosave.h"
 #include "app/user_defaults.h"
 #include "app/version_check.h"
@@ -121,9 +123,8 @@ CNAppController::~CNAppController() {
     platform::RunLoop::cancelPreviousPerformRequests(this);
     cleanup();
     delete _helpPanel;
-    delete _movieMenu;
-    delete _playlistMenu;
-    delete _subtitlesMenu;
+    _emptyHint.reset();
+    _menus.reset();
     if (_ownsWindow) delete _window;
     if (platform::Application::shared()->delegate() == this)
         platform::Application::shared()->setDelegate(nullptr);
@@ -139,20 +140,11 @@ void CNAppController::loadMainInterface(const platform::MovieViewBase::Presentat
                                         const platform::ScreenList& screens) {
     setWindow(new CNFullScreenWindow(presentation, screens));
     _ownsWindow = true;
-    _movieMenu = new QMenu(CNLocalizedString("Movie"));
-    struct SizeItem {
-        const char* title;
-        int tag;
-    };
-    const SizeItem items[] = {{"Half Size", 0},  {"Normal Size", 1}, {"Double Size", 2},
-                              {"Fit Screen", 3}, {"Fit Width", 4},   {"Fit Height", 5}};
-    for (const SizeItem& item : items) {
-        QAction* action = _movieMenu->addAction(CNLocalizedString(item.title));
-        action->setData(item.tag);
-        action->setCheckable(true);
-    }
-    _playlistMenu = new QMenu(CNLocalizedString("Playlist"));
-    _subtitlesMenu = new QMenu(CNLocalizedString("Subtitles"));
+    _menus = std::make_unique<CNMainMenus>(this);
+    _movieMenu = _menus->movieMenu();
+    _playlistMenu = _menus->playlistMenu();
+    _subtitlesMenu = _menus->subtitlesMenu();
+    _emptyHint = std::make_unique<CNEmptyPlayerHint>(this);
     // Key status of the application's windows.
     QObject::connect(qApp, &QGuiApplication::focusWindowChanged, _window, [this](QWindow* focus) {
         static QPointer<QWidget> previous;
@@ -160,10 +152,14 @@ void CNAppController::loadMainInterface(const platform::MovieViewBase::Presentat
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w->windowHandle() && w->windowHandle() == focus) now = w;
         }
+        // An open menu belongs to the main window: the window keeps its key status meanwhile.
+        if (now && now->property("CNMenuWindow").toBool()) return;
         if (previous == now) return;
-        if (previous) windowDidResignKey(previous);
+        // The movie controller, the window's delegate, hands key status on; after the controllers
+        // are gone (quitting) it comes here directly.
+        if (previous) _controller ? _controller->windowDidResignKey(previous) : windowDidResignKey(previous);
         previous = now;
-        if (now) windowDidBecomeKey(now);
+        if (now) _controller ? _controller->windowDidBecomeKey(now) : windowDidBecomeKey(now);
     });
 }
 
@@ -341,7 +337,10 @@ void CNAppController::applicationWillFinishLaunching() {
     connectRemoteControls();
     if (_movieMenu) {
         const int size = defaults->integerForKey(CNDefaultMovieSize);
-        for (QAction* action : _movieMenu->actions()) action->setChecked(action->data().toInt() == size);
+        for (QAction* action : _movieMenu->actions()) {
+            if (CNMovieController::menuCommand(action) == CNMovieController::kCNMenuChangeSize)
+                action->setChecked(CNMovieController::menuTag(action) == size);
+        }
     }
     if (_view && defaults->boolForKey(CNVolumeSave))
         _view->setVolume(defaults->floatForKey(CNVolumeSavedLevel));
@@ -382,6 +381,7 @@ void CNAppController::finishLaunching() {
     // arrive while they are (an alert about one of them is open) form a batch of their own.
     _is_launching = false;
     finishAddingFiles();
+    if (_emptyHint) _emptyHint->update();
     if (defaults->boolForKey(CNOSDStateSave))
         CNOSDOverlay::sharedOSDOverlay()->setDisplayType(defaults->integerForKey(CNOSDStateSavedType));
 }
@@ -460,6 +460,7 @@ void CNAppController::handOverFiles(const QStringList& batch, bool replace) {
 
 void CNAppController::addURLs(const QList<QUrl>& urls, bool replace, bool start) {
     if (auto* list = playlist()) list->addURLs(urls, replace, start);
+    if (_emptyHint && !_is_launching) _emptyHint->update();
 }
 
 void CNAppController::doOpen() {
@@ -469,7 +470,13 @@ void CNAppController::doOpen() {
         if (!type.startsWith(u'\'')) extensions.append(type);
     }
     QStringList paths;
-    if (_panels->runOpenPanel(CNPlaylistController::openPanelFolder(), extensions, &paths) != 1) return;
+    const int answer = _panels->runOpenPanel(CNPlaylistController::openPanelFolder(), extensions, &paths);
+    // Without a window manager the keyboard goes nowhere once the panel is gone.
+    if (_menus) _menus->restoreKeyFocus();
+    if (answer != 1) {
+        if (_emptyHint) _emptyHint->update();
+        return;
+    }
     const bool option = (CNGetModifierFlags() & platform::kAlternateKeyMask) != 0;
     addURLs(CNURLLists::urlsWithPathStrings(paths, supportedFileTypes()), !option, true);
 }

@@ -28,7 +28,9 @@
 #include <span>
 
 class CNFirstRun;
+class CNEmptyPlayerHint;
 class CNFullScreenWindow;
+class CNMainMenus;
 class CNMovieView;
 class CNPlaylistController;
 class CNSubtitlesController;
@@ -81,9 +83,12 @@ class CNAppController : public platform::ApplicationDelegate,
     // Accessors.
     CNFullScreenWindow* window() const override { return _window; }
     CNMovieView* movieView() const override { return _view; }
-    QMenu* playlistMenu() const { return _playlistMenu; }
-    QMenu* subtitlesMenu() const { return _subtitlesMenu; }
+    QMenu* playlistMenu() const override { return _playlistMenu; }
+    QMenu* subtitlesMenu() const override { return _subtitlesMenu; }
     QMenu* movieMenu() const { return _movieMenu; }
+    // The menu bar, the context menu and their menus; none before the main interface.
+    CNMainMenus* menus() const { return _menus.get(); }
+    CNEmptyPlayerHint* emptyPlayerHint() const { return _emptyHint.get(); }
     CNPlaylistController* playlist() override;
     CNSubtitlesController* subtitles() override;
     CNMovieController* controller();
@@ -108,8 +113,8 @@ class CNAppController : public platform::ApplicationDelegate,
     void applicationDidBecomeActive() override;
     void applicationWillResignActive() override;
     void applicationDidChangeScreenParameters() override;
-    void windowDidBecomeKey(QWidget* window);
-    void windowDidResignKey(QWidget* window);
+    void windowDidBecomeKey(QWidget* window) override;
+    void windowDidResignKey(QWidget* window) override;
     bool windowShouldClose(QWidget* window);
 
     // Termination.
@@ -205,9 +210,12 @@ class CNAppController : public platform::ApplicationDelegate,
     CNFullScreenWindow* _window = nullptr;
     QWidget* _helpPanel = nullptr;
     CNMovieView* _view = nullptr;
+    // The menus are _menus's.
     QMenu* _movieMenu = nullptr;
     QMenu* _playlistMenu = nullptr;
     QMenu* _subtitlesMenu = nullptr;
+    std::unique_ptr<CNMainMenus> _menus;
+    std::unique_ptr<CNEmptyPlayerHint> _emptyHint;
     std::unique_ptr<CNPlaylistController> _playlist;
     std::unique_ptr<CNSubtitlesController> _subtitles;
     std::unique_ptr<CNMovieController> _controller;

@@ -56,6 +56,8 @@ CNMovieController::CNMovieController(CNMovieControllerHost* host) : _host(host) 
                    [this](const platform::Notification& n) { movieViewSizeChanged(n); });
     _observers.add(CNPlaylistChangedNotification,
                    [this](const platform::Notification& n) { playlistChanged(n); });
+    _observers.add(platform::kWindowDidResizeNotification,
+                   [this](const platform::Notification& n) { windowDidResize(n); });
     _repeatingAction = -1;
     _repeatingActionFeedback = false;
     _movieView = _host ? _host->movieView() : nullptr;
@@ -364,15 +366,3 @@ void CNMovieController::_quit(bool feedback) {
     platform::RunLoop::performAfterDelay(this, delay, [] { platform::Application::shared()->terminate(); });
     if (feedback) postFeedback(CNLocalizedString("Quit"));
 }
-
-// Notifications
-
-// The subtitles and playlist menus are rebuilt here once the menu commands exist; until then
-// the notifications change nothing.
-void CNMovieController::currentMovieChanged(const platform::Notification&) {}
-
-void CNMovieController::playlistChanged(const platform::Notification&) {}
-
-void CNMovieController::movieInterestingTime(const platform::Notification&) {}
-
-void CNMovieController::movieViewSizeChanged(const platform::Notification&) {}

@@ -11,7 +11,9 @@
 // events, the repeat timer and the delayed performs of screen switching, sleep and quit all run there.
 //
 // The key map (processKeyboardEvent) lives in movie_controller_keys.cpp, the remote map
-// (appleRemoteButton) in movie_controller_remote.cpp.
+// (appleRemoteButton) in movie_controller_remote.cpp; the menu commands, their validation, the
+// rebuilding of the playlist and subtitles menus and the main window's handlers in
+// movie_controller_menus.cpp.
 
 #include "control/apple_remote.h"
 #include "platform/notification_center.h"
@@ -26,7 +28,9 @@
 
 class CNMovieControllerHost;
 class CNMovieView;
+class QAction;
 class QKeyEvent;
+class QWidget;
 
 namespace platform {
 class Timer;
@@ -122,6 +126,50 @@ class CNMovieController : public AppleRemoteDelegate {
     void movieInterestingTime(const platform::Notification& notification);
     void movieViewSizeChanged(const platform::Notification& notification);
 
+    // Menu commands. An item of the player's menus carries its command (setMenuCommand) and its
+    // argument, the tag, in its data.
+    enum MenuCommand : int32_t {
+        kCNMenuNone = 0,
+        kCNMenuChangeSize,         // tag: size mode
+        kCNMenuChangeVolume,       // tag: volume control
+        kCNMenuChangeLooping,      // tag: looping mode
+        kCNMenuPlayPrevNext,       // tag: 1 next, -1 previous movie
+        kCNMenuJump,               // tag: 1 forward, -1 backward
+        kCNMenuBeginningEnd,       // tag: 1 end, -1 beginning
+        kCNMenuFastForwardRewind,  // tag: 1 forward, -1 backward (a frame step while paused)
+        kCNMenuStartStop,          // play, pause, or back to normal speed
+        kCNMenuChangeMovie,        // tag: index in the playlist
+        kCNMenuChangeSubtitles,    // tag: index of a stream of the movie; -1 off
+        kCNMenuToggleController,   // the controller bar on or off
+    };
+    // Gives `item` its command and tag.
+    static void setMenuCommand(QAction* item, MenuCommand command, int32_t tag = 0);
+    // The command of `item`, kCNMenuNone for items of other targets.
+    static MenuCommand menuCommand(const QAction* item);
+    static int32_t menuTag(const QAction* item);
+    // Runs the command of `item`; false when it has none of this controller's commands.
+    bool performMenuCommand(QAction* item);
+    void changeSize(QAction* sender);
+    void changeVolume(QAction* sender);
+    void changeLooping(QAction* sender);
+    void playPrevNext(QAction* sender);
+    void jump(QAction* sender);
+    void beginningEnd(QAction* sender);
+    void fastForwardRewind(QAction* sender);
+    void startStop(QAction* sender);
+    void changeMovie(QAction* sender);
+    void changeSubtitles(QAction* sender);
+    void toggleController(QAction* sender);
+    // Whether `item` is enabled; sets its check mark and, for the play and fast-play items, its
+    // title from the present state.
+    bool validateMenuItem(QAction* item);
+
+    // The main window's handlers: key status goes on to the host; a change of the window's size
+    // lays out its edge zones again and refits the movie in its size mode.
+    void windowDidBecomeKey(QWidget* window);
+    void windowDidResignKey(QWidget* window);
+    void windowDidResize(const platform::Notification& notification);
+
   private:
     // An action code and what it does.
     struct ActionRow {
@@ -129,6 +177,13 @@ class CNMovieController : public AppleRemoteDelegate {
         void (*run)(CNMovieController& controller, bool feedback);
     };
     static std::span<const ActionRow> actionTable();
+    // A menu command, what it does and how its items are validated.
+    struct MenuRow {
+        MenuCommand command;
+        void (*run)(CNMovieController& controller, QAction* item);
+        bool (*validate)(CNMovieController& controller, QAction* item);
+    };
+    static std::span<const MenuRow> menuTable();
     // A key press as the key map reads it.
     struct KeyPress {
         bool shift = false;

@@ -16,6 +16,7 @@
 #include "playback/movie.h"
 #include "playback/movie_view.h"
 
+#include "support/fake_panels.h"
 #include "support/test_support.h"
 
 #include <QKeyEvent>
@@ -40,8 +41,10 @@ class ControllerTest : public ::testing::Test {
         defaults()->setBool(false, CNAutoloadSubtitles);
         defaults()->setBool(false, CNPlaylistAutoQuit);
         defaults()->setBool(false, CNPlaylistAutoPlay);
+        // A player that has run before: launching asks no first-start questions.
+        testing_support::settleAsAPlayerThatHasRun(defaults());
         platform::RunLoop::setManualClock(true);
-        app = std::make_unique<CNAppController>();
+        app = std::make_unique<CNAppController>(CNAppController::PlaylistMaker(), &panels);
         app->loadMainInterface(testing_support::headless(), screens);
         window = app->window();
         window->setFadingInInterval(0);
@@ -79,6 +82,8 @@ class ControllerTest : public ::testing::Test {
     testing_support::FakeScreens screens{{platform::Screen{nullptr, QRectF(0, 0, 1440, 900), true},
                                           platform::Screen{nullptr, QRectF(1440, 0, 1280, 1024), true},
                                           platform::Screen{nullptr, QRectF(2720, 0, 1024, 768), true}}};
+    // Alerts and the Open panel answer at once (OK; Cancel).
+    testing_support::FakePanels panels;
     std::unique_ptr<CNAppController> app;
     CNFullScreenWindow* window = nullptr;
     CNMovieView* view = nullptr;

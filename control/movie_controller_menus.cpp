@@ -1,0 +1,272 @@
+// The menu side of CNMovieController: the commands of the Movie, Playlist, Subtitles and Volume
+// menus, their validation each time a menu opens, the rebuilding of the Playlist and Subtitles
+// menus from the playlist's notifications, and the main window's handlers (key status, size).
+
+#include "control/movie_controller.h"
+#include "control/movie_controller_host.h"
+#include "platform/localization.h"
+#include "platform/log.h"
+#include "platform/menu_extensions.h"
+#include "platform/window_layer.h"
+#include "playback/full_screen_window.h"
+#include "playback/movie.h"
+#include "playback/movie_view.h"
+#include "playlist/playlist_controller.h"
+#include "subtitles/subtitles.h"
+#include "subtitles/subtitles_controller.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+
+namespace {
+
+// The dynamic property holding an item's command.
+constexpr char kCommandProperty[] = "CNMenuCommand";
+
+// An item that shows which of several values is current: checked exactly when its tag is the
+// current value.
+void applyRadioRule(QAction* item, int32_t value) {
+    item->setCheckable(true);
+    const bool current = CNMovieController::menuTag(item) == value;
+    if (item->isChecked() != current) item->setChecked(current);
+}
+
+bool enabled(CNMovieController&, QAction*) {
+    return true;
+}
+
+// The last path component of a movie's URL, the title of its playlist item.
+QString movieItemTitle(const CNMovie& movie) {
+    const QUrl url = movie.URL();
+    const QString name = QFileInfo(url.path()).fileName();
+    return name.isEmpty() ? url.toDisplayString() : name;
+}
+
+}  // namespace
+
+void CNMovieController::setMenuCommand(QAction* item, MenuCommand command, int32_t tag) {
+    if (!item) return;
+    item->setProperty(kCommandProperty, static_cast<int>(command));
+    item->setData(tag);
+}
+
+CNMovieController::MenuCommand CNMovieController::menuCommand(const QAction* item) {
+    if (!item) return kCNMenuNone;
+    const QVariant command = item->property(kCommandProperty);
+    return command.isValid() ? static_cast<MenuCommand>(command.toInt()) : kCNMenuNone;
+}
+
+int32_t CNMovieController::menuTag(const QAction* item) {
+    return item ? item->data().toInt() : 0;
+}
+
+std::span<const CNMovieController::MenuRow> CNMovieController::menuTable() {
+    using C = CNMovieController;
+    static const MenuRow table[] = {
+        {kCNMenuChangeSize, [](C& c, QAction* i) { c.changeSize(i); },
+         [](C& c, QAction* i) {
+             if (CNMovieView* view = c.movieView()) applyRadioRule(i, view->movieSize());
+             return true;
+         }},
+        {kCNMenuChangeVolume, [](C& c, QAction* i) { c.changeVolume(i); }, enabled},
+        {kCNMenuChangeLooping, [](C& c, QAction* i) { c.changeLooping(i); },
+         [](C& c, QAction* i) {
+             if (c._host) applyRadioRule(i, c._host->playlist()->looping());
+             return true;
+         }},
+        {kCNMenuPlayPrevNext, [](C& c, QAction* i) { c.playPrevNext(i); },
+         [](C& c, QAction* i) {
+             CNPlaylistController* playlist = c._host ? c._host->playlist() : nullptr;
+             if (!playlist) return true;
+             if (menuTag(i) == -1) return playlist->willPlayPrevious();
+             if (menuTag(i) == 1) return playlist->willPlayNext();
+             return true;
+         }},
+        {kCNMenuJump, [](C& c, QAction* i) { c.jump(i); }, enabled},
+        {kCNMenuBeginningEnd, [](C& c, QAction* i) { c.beginningEnd(i); }, enabled},
+        {kCNMenuFastForwardRewind, [](C& c, QAction* i) { c.fastForwardRewind(i); },
+         [](C& c, QAction* i) {
+             CNMovieView* view = c.movieView();
+             const bool playing = view && view->isPlaying();
+             if (menuTag(i) == -1) {
+                 i->setText(CNLocalizedString(playing ? "Rewind" : "Step Backward"));
+             } else if (menuTag(i) == 1) {
+                 i->setText(CNLocalizedString(playing ? "Fast Forward" : "Step Forward"));
+             }
+             return true;
+         }},
+        {kCNMenuStartStop, [](C& c, QAction* i) { c.startStop(i); },
+         [](C& c, QAction* i) {
+             CNMovieView* view = c.movieView();
+             const bool normalPlay = view && view->isPlaying() && view->rate() == 1.0f;
+             i->setText(CNLocalizedString(normalPlay ? "Pause" : "Play"));
+             return true;
+         }},
+        {kCNMenuChangeMovie, [](C& c, QAction* i) { c.changeMovie(i); },
+         [](C& c, QAction* i) {
+             if (c._host) applyRadioRule(i, static_cast<int32_t>(c._host->playlist()->index()));
+             return true;
+         }},
+        {kCNMenuChangeSubtitles, [](C& c, QAction* i) { c.changeSubtitles(i); },
+         [](C& c, QAction* i) {
+             CNSubtitlesController* subtitles = c._host ? c._host->subtitles() : nullptr;
+             if (!subtitles || subtitles->count() == 0) {
+                 i->setChecked(false);
+                 return false;
+             }
+             // Display off is -1, the tag of the "Off" item.
+             applyRadioRule(i, subtitles->isSubtitlesOn() ? static_cast<int32_t>(subtitles->index()) : -1);
+             return true;
+         }},
+        {kCNMenuToggleController, [](C& c, QAction* i) { c.toggleController(i); },
+         [](C& c, QAction* i) {
+             CNMovieView* view = c.movieView();
+             i->setCheckable(true);
+             i->setChecked(view && view->isControllerVisible());
+             return true;
+         }},
+    };
+    return table;
+}
+
+bool CNMovieController::performMenuCommand(QAction* item) {
+    const MenuCommand command = menuCommand(item);
+    for (const MenuRow& row : menuTable()) {
+        if (row.command == command) {
+            row.run(*this, item);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CNMovieController::validateMenuItem(QAction* item) {
+    const MenuCommand command = menuCommand(item);
+    for (const MenuRow& row : menuTable()) {
+        if (row.command == command) return row.validate(*this, item);
+    }
+    return true;  // items of other targets
+}
+
+// The commands
+
+void CNMovieController::changeSize(QAction* sender) {
+    if (CNMovieView* view = movieView()) view->setMovieSize(menuTag(sender), false);
+}
+
+void CNMovieController::changeVolume(QAction* sender) {
+    _setVolumeCtrl(menuTag(sender), true);
+}
+
+void CNMovieController::changeLooping(QAction* sender) {
+    if (_host) _host->playlist()->setLooping(menuTag(sender));
+}
+
+void CNMovieController::playPrevNext(QAction* sender) {
+    _prevNext(menuTag(sender), true);
+}
+
+void CNMovieController::jump(QAction* sender) {
+    _jump(menuTag(sender), true);
+}
+
+void CNMovieController::beginningEnd(QAction* sender) {
+    _beginEnd(menuTag(sender), true);
+}
+
+void CNMovieController::fastForwardRewind(QAction* sender) {
+    CNMovieView* view = movieView();
+    const int32_t tag = menuTag(sender);
+    if (view && view->isPlaying()) {
+        if (tag == 1) _fastForward(true);
+        if (tag == -1) _fastRewind(true);
+        return;
+    }
+    _step(tag, true);
+}
+
+void CNMovieController::startStop(QAction*) {
+    _startStop(true);
+}
+
+void CNMovieController::changeMovie(QAction* sender) {
+    const int32_t index = menuTag(sender);
+    if (_host && index >= 0) _host->playlist()->play(static_cast<uint32_t>(index));
+}
+
+void CNMovieController::changeSubtitles(QAction* sender) {
+    if (_host) _host->subtitles()->setCurrenWithIndex(menuTag(sender));
+}
+
+void CNMovieController::toggleController(QAction*) {
+    CNMovieView* view = movieView();
+    if (!view) return;
+    view->toggleController();
+    postFeedback(view->isControllerVisible() ? CNLocalizedString("Controller: On")
+                                             : CNLocalizedString("Controller: Off"));
+}
+
+// The playlist and subtitles menus
+
+void CNMovieController::playlistChanged(const platform::Notification& notification) {
+    QMenu* menu = _host ? _host->playlistMenu() : nullptr;
+    if (!menu) return;
+    platform::removeAllItems(menu);
+    const auto* movies = notification.objectAs<const CNPlaylistController::MovieList>();
+    if (!movies || movies->empty()) return;
+    int32_t index = 0;
+    for (const std::unique_ptr<CNMovie>& movie : *movies) {
+        QAction* item = menu->addAction(movie ? movieItemTitle(*movie) : QString());
+        setMenuCommand(item, kCNMenuChangeMovie, index++);
+        item->setCheckable(true);
+    }
+}
+
+void CNMovieController::currentMovieChanged(const platform::Notification& notification) {
+    QMenu* menu = _host ? _host->subtitlesMenu() : nullptr;
+    if (!menu) return;
+    const CNMovie* movie = notification.objectAs<CNMovie>();
+    const CNMovie::SubtitleList* streams = movie ? movie->subtitles() : nullptr;
+    platform::removeAllItemsBut(menu, 2);
+    QList<QAction*> items = menu->actions();
+    if (streams && !streams->empty()) {
+        if (!items.isEmpty()) items.first()->setText(CNLocalizedString("Off"));
+        if (items.size() < 2) menu->addSeparator();
+        int32_t index = 0;
+        for (const std::shared_ptr<CNSubtitles>& stream : *streams) {
+            QAction* item = menu->addAction(stream ? stream->title() : QString());
+            setMenuCommand(item, kCNMenuChangeSubtitles, index++);
+            item->setCheckable(true);
+        }
+    } else {
+        if (!items.isEmpty()) items.first()->setText(CNLocalizedString("None"));
+        if (items.size() >= 2) {
+            QAction* separator = items.at(1);
+            menu->removeAction(separator);
+            if (separator->parent() == menu) delete separator;
+        }
+    }
+}
+
+void CNMovieController::movieInterestingTime(const platform::Notification&) {}
+
+void CNMovieController::movieViewSizeChanged(const platform::Notification&) {}
+
+// The main window
+
+void CNMovieController::windowDidBecomeKey(QWidget* window) {
+    if (_host) _host->windowDidBecomeKey(window);
+}
+
+void CNMovieController::windowDidResignKey(QWidget* window) {
+    if (_host) _host->windowDidResignKey(window);
+}
+
+void CNMovieController::windowDidResize(const platform::Notification& notification) {
+    CNFullScreenWindow* window = _host ? _host->window() : nullptr;
+    if (!window || notification.objectAs<platform::Window>() != window) return;
+    window->removeTrackingRects();
+    window->addTrackingRects();
+    if (CNMovieView* view = movieView()) view->setMovieSize(view->movieSize(), true);
+}
