@@ -1,6 +1,7 @@
 #include "app/app_controller.h"
 
 #include "app/keys.h"
+#include "app/preferences_controller.h"
 #include "app/user_defaults.h"
 #include "control/apple_remote.h"
 #include "control/media_control.h"
@@ -12,6 +13,7 @@
 #include "platform/localization.h"
 #include "platform/log.h"
 #include "platform/movie_engine.h"
+#include "platform/panel_window.h"
 #include "platform/panels.h"
 #include "platform/run_loop.h"
 #include "platform/window_layer.h"
@@ -109,6 +111,7 @@ CNAppController::~CNAppController() {
     platform::RunLoop::cancelPreviousPerformRequests(this);
     cleanup();
     delete _helpPanel;
+    _preferences.reset();
     delete _movieMenu;
     delete _playlistMenu;
     delete _subtitlesMenu;
@@ -615,7 +618,19 @@ void CNAppController::showHelp() {
 
 void CNAppController::showPreferences() {
     CN_TRACE(QStringLiteral("CNAppController: Launching Preferences panel ..."));
-    // The preferences panel is not in this build.
+    if (!_preferences) {
+        CNPreferencesController::Hooks hooks;
+        hooks.checkNow = [this] { checkLatestVersion(); };
+        // The keys go back to the movie once the window has closed.
+        hooks.didClose = [this] {
+            if (!_window || !_window->isVisible()) return;
+            _window->makeKeyAndOrderFront();
+            if (_view) _view->setFocus(Qt::OtherFocusReason);
+        };
+        _preferences = std::make_unique<CNPreferencesController>(std::move(hooks));
+    }
+    _preferences->syncWithDefaults();
+    platform::orderPanelFront(_preferences->window(), _window ? _window->widget() : nullptr, true);
 }
 
 // Other

@@ -31,6 +31,7 @@ class CNPlaylistController;
 class CNSubtitlesController;
 class CNMediaControl;
 class CNMovieController;
+class CNPreferencesController;
 class QKeyEvent;
 class QMenu;
 class QMimeData;
@@ -126,7 +127,9 @@ class CNAppController : public platform::ApplicationDelegate,
 
     // Panels.
     void showHelp() override;
+    // Shows the preferences window, loaded from the settings, centred above the main window.
     void showPreferences();
+    CNPreferencesController* preferences() const { return _preferences.get(); }
 
     // Other.
     void keyDown(int keyCode, const QString& characters);
@@ -175,6 +178,7 @@ class CNAppController : public platform::ApplicationDelegate,
 
     CNFullScreenWindow* _window = nullptr;
     QWidget* _helpPanel = nullptr;
+    std::unique_ptr<CNPreferencesController> _preferences;  // made by the first showPreferences
     CNMovieView* _view = nullptr;
     QMenu* _movieMenu = nullptr;
     QMenu* _playlistMenu = nullptr;
