@@ -147,6 +147,7 @@ void CNPreferencesController::buildWindow() {
     _window->setWindowTitle(CNLocalizedString("Cinelle Preferences"));
     auto* layout = new QVBoxLayout(_window);
     _tabs = new QTabWidget(_window);
+    _tabs->setUsesScrollButtons(false);
     layout->addWidget(_tabs);
     _tabs->addTab(buildMovieTab(), CNLocalizedString("Movie"));
     _tabs->addTab(buildPlaylistTab(), CNLocalizedString("Playlist"));

@@ -22,6 +22,12 @@ QPointer<CNColorWell>& activeWell() {
     return well;
 }
 
+// The window the panel was last opened from; it takes the keys back when the panel closes.
+QPointer<QWidget>& openerWindow() {
+    static QPointer<QWidget> window;
+    return window;
+}
+
 }  // namespace
 
 CNColorWell::CNColorWell(QWidget* parent) : QPushButton(parent) {
@@ -70,7 +76,11 @@ QColorDialog* CNColorWell::sharedColorPanel() {
         QObject::connect(panel, &QColorDialog::currentColorChanged, panel, [](const QColor& color) {
             if (CNColorWell* well = activeWell().data()) well->panelColorChanged(color);
         });
-        QObject::connect(panel, &QDialog::finished, panel, [] { activeWell() = nullptr; });
+        QObject::connect(panel, &QDialog::finished, panel, [] {
+            activeWell() = nullptr;
+            if (QWidget* opener = openerWindow().data(); opener && opener->isVisible())
+                opener->activateWindow();
+        });
     }
     return panel;
 }
@@ -87,6 +97,7 @@ bool CNColorWell::isActive() const {
 void CNColorWell::activate() {
     QColorDialog* panel = sharedColorPanel();
     activeWell() = this;
+    openerWindow() = window();
     if (_color.isValid()) {
         const QSignalBlocker blocker(panel);
         panel->setCurrentColor(_color);
