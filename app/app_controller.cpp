@@ -2,6 +2,7 @@
 
 #include "app/keys.h"
 #include "app/preferences_controller.h"
+#include "app/state_autosave.h"
 #include "app/user_defaults.h"
 #include "control/apple_remote.h"
 #include "control/media_control.h"
@@ -21,6 +22,7 @@
 #include "playback/movie.h"
 #include "playback/movie_view.h"
 #include "playback/screen_services.h"
+#include "playlist/open_url_panel.h"
 #include "playlist/playlist_controller.h"
 #include "playlist/url_lists.h"
 #include "subtitles/subtitles_controller.h"
@@ -297,6 +299,13 @@ void CNAppController::applicationWillFinishLaunching() {
     }
     subtitles();
     controller();
+    _stateAutosave = std::make_unique<CNStateAutosave>(
+        [this] {
+            saveState();
+            // On disk at once: this copy is the one a crash leaves.
+            CNUserDefaults::standardUserDefaults()->synchronize();
+        },
+        [this] { return _view && _view->isPlaying(); });
     auto* defaults = CNUserDefaults::standardUserDefaults();
     connectRemoteControls();
     if (_movieMenu) {
@@ -417,7 +426,13 @@ void CNAppController::doOpen() {
 
 void CNAppController::doOpenURL(int type) {
     CN_TRACE(QStringLiteral("CNAppController: Launching Open URL panel ..."));
-    (void)type;  // the Open URL panel is not in this build
+    CNOpenURLPanel* panel = CNOpenURLPanel::openURLPanel();
+    panel->setMainInterface(this);
+    const int result = panel->runModalWithType(type);
+    panel->setMainInterface(nullptr);  // the panel outlives this controller
+    if (result != CNOpenURLPanel::kOkTag) return;
+    const bool option = (CNGetModifierFlags() & platform::kAlternateKeyMask) != 0;
+    addURLs(panel->urls(), !option, true);
 }
 
 // Activation and window
@@ -502,6 +517,8 @@ platform::ApplicationDelegate::TerminateReply CNAppController::applicationShould
         if (_controller && _controller->forceMuted()) _controller->setForceMuted(false);
         defaults->setFloat(_view->volume(), CNVolumeSavedLevel);
     }
+    // The state saved here is the last one: nothing saves over it during the fade-out.
+    _stateAutosave.reset();
     if (defaults->integerForKey(CNOnLaunchDefaultAction) == 1) saveState();
     if (defaults->boolForKey(CNOSDStateSave))
         defaults->setInteger(CNOSDOverlay::sharedOSDOverlay()->displayType(), CNOSDStateSavedType);
@@ -530,6 +547,7 @@ void CNAppController::cleanup() {
     _autohide_cursor_timer.reset();
     // The media control works on the controllers below; it goes first.
     _mediaControl.reset();
+    _stateAutosave.reset();
     // The movie view lets go of its movie before the playlist that owns the movies goes.
     if (_view) _view->setMovie(nullptr);
     _subtitles.reset();
@@ -660,10 +678,28 @@ void CNAppController::preferencesChanged(const platform::Notification& notificat
     CNApplyLiveSetting(liveSettingTable(), *this, notification);
 }
 
-// Saved state, first-run configuration, donation and version check: empty for now.
+// Saved state
 
-void CNAppController::saveState() {}
-void CNAppController::restoreState() {}
+CNSavedPlaybackState::Parts CNAppController::stateParts() {
+    return {playlist(), _view, subtitles()};
+}
+
+void CNAppController::saveState() {
+    CN_TRACE(QStringLiteral("CNAppController: Saving current playlist ..."));
+    CNSavedPlaybackState::save(stateParts(), CNUserDefaults::standardUserDefaults());
+}
+
+bool CNAppController::restoreState() {
+    CN_TRACE(QStringLiteral("CNAppController: ... trying to load saved playlist ..."));
+    // Its steps announce movies before the saved time is set: none of them is saved.
+    if (_stateAutosave) _stateAutosave->setSuspended(true);
+    const bool restored = CNSavedPlaybackState::restore(stateParts(), CNUserDefaults::standardUserDefaults());
+    if (_stateAutosave) _stateAutosave->setSuspended(false);
+    return restored;
+}
+
+// First-run configuration, donation and version check: empty for now.
+
 void CNAppController::runFirstTimeConfig() {}
 void CNAppController::askDonation() {}
 bool CNAppController::shouldCheckLatestVersion() {

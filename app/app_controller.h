@@ -7,6 +7,7 @@
 // once each, and owns them. Main thread only.
 
 #include "app/live_settings.h"
+#include "app/saved_state.h"
 #include "control/movie_controller_host.h"
 #include "overlays/osd_information_source.h"
 #include "platform/application.h"
@@ -32,6 +33,7 @@ class CNSubtitlesController;
 class CNMediaControl;
 class CNMovieController;
 class CNPreferencesController;
+class CNStateAutosave;
 class QKeyEvent;
 class QMenu;
 class QMimeData;
@@ -137,11 +139,15 @@ class CNAppController : public platform::ApplicationDelegate,
     void preferencesChanged(const platform::Notification& notification);
     static QStringList liveSettings();
 
-    // Saved state, first-run configuration, donation prompt and version check: empty for now
-    // (no state is saved, no prompt shown, no version checked); launch and quit already call
-    // them at their places.
+    // The saved playback state ("CNSavedState"): saved at quit, and while the player runs at
+    // each change of movie and every minute of playing, when "CNOnLaunchDefaultAction" is 1;
+    // restored at a launch without files. restoreState answers whether a movie came back.
     void saveState();
-    void restoreState();
+    bool restoreState();
+    CNStateAutosave* stateAutosave() const { return _stateAutosave.get(); }
+
+    // First-run configuration, donation prompt and version check: empty for now (no prompt
+    // shown, no version checked); launch already calls them at their places.
     void runFirstTimeConfig();
     void askDonation();
     bool shouldCheckLatestVersion();
@@ -170,6 +176,7 @@ class CNAppController : public platform::ApplicationDelegate,
   private:
     static std::span<const CNLiveSetting<CNAppController>> liveSettingTable();
     void addURLs(const QList<QUrl>& urls, bool replace, bool start);
+    CNSavedPlaybackState::Parts stateParts();
     void connectRemoteControls();
     void connectAppleRemote();
     QScreen* windowScreen() const;
@@ -186,6 +193,8 @@ class CNAppController : public platform::ApplicationDelegate,
     std::unique_ptr<CNPlaylistController> _playlist;
     std::unique_ptr<CNSubtitlesController> _subtitles;
     std::unique_ptr<CNMovieController> _controller;
+    // Made at launch, let go at quit once the last state has been saved.
+    std::unique_ptr<CNStateAutosave> _stateAutosave;
     std::unique_ptr<CNMediaControl> _mediaControl;  // the desktop's media control, from launch
     bool _is_adding_files = false;
     bool _is_should_replace = true;

@@ -137,7 +137,7 @@ bool CNPlaylistController::addURLs(const QList<QUrl>& urls, bool replace, bool s
             startNewList(start);
         } else {
             for (auto& m : added) _playlist->push_back(std::move(m));
-            rearrange();
+            if (_arranges_batches) rearrange();
         }
         platform::NotificationCenter::defaultCenter().postNotificationName(
             CNPlaylistChangedNotification, static_cast<const MovieList*>(_playlist.get()));
@@ -163,7 +163,7 @@ bool CNPlaylistController::addURLs(const QList<QUrl>& urls, bool replace, bool s
 
 void CNPlaylistController::startNewList(bool start) {
     _index = kNoIndex;
-    rearrange();
+    if (_arranges_batches) rearrange();
     reset();
     setLooping(static_cast<int32_t>(
         CNUserDefaults::standardUserDefaults()->integerForKey(CNPlaylistDefaultLooping)));

@@ -84,6 +84,11 @@ class CNPlaylistController {
 
     // Applies "CNPlaylistDefaultArrangement" (shuffle or sort), keeping the current movie current.
     void rearrange();
+    // Whether a batch is arranged as it is added (on by default). Restoring a saved list turns
+    // it off around its batch so the list comes back in its saved order; a change of the
+    // arrangement settings rearranges in any case.
+    bool arrangesBatches() const { return _arranges_batches; }
+    void setArrangesBatches(bool arranges) { _arranges_batches = arranges; }
     // Clears the finished flag and makes movie 0 current.
     void reset();
     // Makes movie `index` current and announces it (also when it already is).
@@ -130,5 +135,6 @@ class CNPlaylistController {
     bool _auto_play = false;
     bool _auto_next = false;
     bool _auto_quit = false;
+    bool _arranges_batches = true;
     platform::Observers _observers;
 };

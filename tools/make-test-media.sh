@@ -33,6 +33,8 @@ make longgop.mp4 -f lavfi -i testsrc2=size=320x240:rate=25:duration=6 \
 # 90.9 s and 90 s at 30 fps (2727 and 2700 frames), tiny and nearly empty: frame-rate checks.
 make frames2727.mp4 -f lavfi -i color=c=black:size=16x16:rate=30:duration=90.9 -c:v mpeg4 -bf 0 -g 3000 -q:v 31
 make frames2700.mp4 -f lavfi -i color=c=black:size=16x16:rate=30:duration=90 -c:v mpeg4 -bf 0 -g 3000 -q:v 31
+# 80 s of grey 0x404040, tiny (32x24 at 5 fps): a movie played past the one-minute save.
+make grey80.mp4 -f lavfi -i color=c=0x404040:size=32x24:rate=5:duration=80 -c:v mpeg4 -bf 0 -g 1000 -q:v 31
 # Half a second, for playing through a playlist quickly.
 make short.mp4 -f lavfi -i testsrc2=size=64x48:rate=25:duration=0.5 -c:v libx264 -pix_fmt yuv420p -preset veryfast
 # Not a movie, and a movie cut short.

@@ -6,6 +6,7 @@
 # Pairs made:
 #   one.idx/.sub     one language ("en"), three entries, one of them on two lines
 #   two.idx/.sub     two languages ("en" index 0, "de" index 1), blocks interleaved in time
+#   three.idx/.sub   three languages ("en" 0, "de" 1, "fr" 2)
 #   forced.idx/.sub  one language whose third entry is forced; "forced subs: ON"
 # Start times match the SRT exactly; end times move by up to one 1024/90 ms step.
 #
@@ -98,10 +99,16 @@ srt "$work/forced.srt" <<'EOF'
 00:00:07,000|00:00:08,000|Forced entry
 EOF
 
+srt "$work/fr.srt" <<'EOF'
+00:00:02,000|00:00:03,500|Bonjour
+EOF
+
 render en "$work/en.srt"
 render de "$work/de.srt"
+render fr "$work/fr.srt"
 pair one eng:en
 pair two eng:en ger:de
+pair three eng:en ger:de fre:fr
 
 # The re-encode drops the forced start-display command, so the forced pair keeps spumux's own
 # subpictures: the plain and forced streams are rendered apart, joined as one program stream and

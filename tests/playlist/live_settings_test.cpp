@@ -7,6 +7,7 @@
 #include "control/remote_receiver.h"
 #include "playlist_test_support.h"
 
+#include "app/state_autosave.h"
 #include "platform/window_layer.h"
 #include "playback/full_screen_window.h"
 #include "subtitles/string_encodings.h"
@@ -30,6 +31,7 @@ class LiveSettingsTest : public PlaylistFixture {
 
     void TearDown() override {
         if (view()) view()->setMovie(nullptr);
+        _autosave.reset();
         _list.reset();
         _movie.reset();
         PlaylistFixture::TearDown();
@@ -58,6 +60,7 @@ class LiveSettingsTest : public PlaylistFixture {
 
     std::unique_ptr<CNPlaylistController> _list;
     std::unique_ptr<CNMovie> _movie;
+    std::unique_ptr<CNStateAutosave> _autosave;
 };
 
 void post(const QString& key) {
@@ -80,6 +83,13 @@ TEST_F(LiveSettingsTest, EverySettingFollowedLiveTakesEffectOnItsNotification) {
     const QStringList sorted{"a.mp4", "b.mp4"};
     std::optional<control_testing::Receiver> receiver;
     const LiveCase cases[] = {
+        {&CNOnLaunchDefaultAction,
+         [](T& t, D& d) {
+             d.setInteger(2, CNOnLaunchDefaultAction);
+             t._autosave = std::make_unique<CNStateAutosave>([] {}, [] { return true; });
+             d.setInteger(1, CNOnLaunchDefaultAction);
+         },
+         [](T& t) { return t._autosave->isTimerRunning(); }},
         {&CNPlaylistDefaultArrangement,
          [](T& t, D& d) {
              d.setInteger(0, CNPlaylistDefaultArrangement);
@@ -178,6 +188,7 @@ TEST_F(LiveSettingsTest, EverySettingFollowedLiveTakesEffectOnItsNotification) {
     }
 
     QStringList live = CNAppController::liveSettings();
+    live << CNStateAutosave::liveSettings();
     live << CNFullScreenWindow::liveSettings() << CNMovieView::liveSettings()
          << CNPlaylistController::liveSettings() << CNSubtitlesController::liveSettings();
     for (const QString& key : live)

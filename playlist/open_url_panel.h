@@ -1,0 +1,101 @@
+#pragma once
+// CNOpenURLPanel: asks the user for movie URLs in a modal panel, in one of two forms chosen by
+// the caller: a single line (an editable combo box listing the URLs opened before, oldest
+// first, at most "CNOpenURLRecentListSSize" of them; "CNOpenURLRecentListS") or several lines
+// (a text view, one URL a line, whose whole text is remembered in "CNOpenURLRecentListM").
+// OK is enabled only while the entry holds text. The panel opens nothing: after OK (result
+// 1) the caller reads `urls`. Both forms remember their texts whether the run ends with OK or
+// Cancel.
+//
+// The panel shows above the main full-screen window and takes the keys while it is up; when
+// it closes, the keys go back to the main window. One shared instance for the whole run; its
+// forms are made on first use. Main thread only.
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <cstdint>
+
+class CNMainInterface;
+class QComboBox;
+class QDialog;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+class CNOpenURLPanel : public QObject {
+  public:
+    // Forms of runModalWithType.
+    enum : int32_t { kSingleLine = 0, kMultiLine = 1 };
+    // Tags of the buttons; the modal result is the tag of the button that ended the run.
+    enum : int { kCancelTag = 0, kOkTag = 1 };
+
+    // The shared instance, made on first use.
+    static CNOpenURLPanel* openURLPanel();
+
+    CNOpenURLPanel();
+    ~CNOpenURLPanel() override;
+    CNOpenURLPanel(const CNOpenURLPanel&) = delete;
+    CNOpenURLPanel& operator=(const CNOpenURLPanel&) = delete;
+
+    // The window the panel shows above (not owned; null: none).
+    void setMainInterface(const CNMainInterface* main) { _main = main; }
+
+    // Shows the form of `type` (1 multi-line, anything else single-line) modally; the result is
+    // the tag of the button that ended it (1 for OK).
+    int runModalWithType(int32_t type);
+    // The entered text: the line (type 0; empty when there is none), or the text split at each
+    // line feed (type 1). Empty lines and text that is not a URL are dropped by `urls`.
+    QStringList urlStrings() const;
+    QList<QUrl> urls() const;
+
+    // A button of the running form: tag 1 with at least one URL updates the recent list (single
+    // line); any tag closes the form and ends the modal run with the tag.
+    void doOpenURL(int tag);
+
+    // Delegate steps, called by the forms' widgets.
+    void awakeFromNib();
+    void windowWillClose(QWidget* window);
+    void textDidChange();
+    void controlTextDidChange();
+    void comboBoxSelectionDidChange(int index);
+
+    // The forms' widgets (made on first use by runModalWithType or loadPanels).
+    void loadPanels();
+    QDialog* panelS() const { return _panelS; }
+    QComboBox* urlCombo() const { return _urlCombo; }
+    QPushButton* btnOkS() const { return _btnOkS; }
+    QDialog* panelM() const { return _panelM; }
+    QPlainTextEdit* urlText() const { return _urlText; }
+    QPushButton* btnOkM() const { return _btnOkM; }
+    QPushButton* btnCancelS() const { return _btnCancelS; }
+    QPushButton* btnCancelM() const { return _btnCancelM; }
+    QDialog* panel() const { return _panel; }
+    int32_t type() const { return _type; }
+
+  private:
+    QString _urlComboString() const;
+    void _validateOkButton();
+    void _saveURLs();
+    void _addRecentURL(const QString& text);
+    // Keeps the running form above the main window, and gives the keys back when it is gone.
+    void placeAboveMainWindow();
+    void returnKeysToMainWindow();
+
+    QPointer<QDialog> _panelS;
+    QComboBox* _urlCombo = nullptr;
+    QPushButton* _btnOkS = nullptr;
+    QPointer<QDialog> _panelM;
+    QPlainTextEdit* _urlText = nullptr;
+    QPushButton* _btnOkM = nullptr;
+    QPushButton* _btnCancelS = nullptr;
+    QPushButton* _btnCancelM = nullptr;
+    QPointer<QDialog> _panel;
+    int32_t _type = kSingleLine;
+    bool _running = false;
+    const CNMainInterface* _main = nullptr;
+};

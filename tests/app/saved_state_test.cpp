@@ -1,0 +1,364 @@
+// The saved playback state across a quit and a new launch, with real clips played by libmpv
+// (no picture, no sound): the player is quit through the application controller's quit hook,
+// made anew on the same settings and launched without files.
+
+#include "app/saved_state.h"
+#include "app/app_controller.h"
+#include "app/keys.h"
+#include "app/state_autosave.h"
+#include "app/user_defaults.h"
+#include "platform/movie_view_base.h"
+#include "platform/panels.h"
+#include "platform/run_loop.h"
+#include "playback/full_screen_window.h"
+#include "playback/movie.h"
+#include "playback/movie_view.h"
+#include "playlist/playlist_controller.h"
+#include "subtitles/subtitles.h"
+#include "subtitles/subtitles_controller.h"
+
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using platform::RunLoop;
+using testing_support::waitUntil;
+
+namespace {
+
+int gAlerts = 0;
+int gOpenPanels = 0;
+
+class SavedStateTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(_dir.isValid());
+        CNUserDefaults::resetForTesting(&_store);
+        auto* d = defaults();
+        d->setInteger(1, CNOnLaunchDefaultAction);
+        d->setInteger(0, CNPlaylistDefaultArrangement);
+        d->setInteger(CNPlaylistController::kLoopingOff, CNPlaylistDefaultLooping);
+        d->setBool(false, CNPlaylistAutoPlay);
+        d->setBool(true, CNPlaylistAutoNext);
+        d->setBool(false, CNPlaylistAutoQuit);
+        d->setBool(false, CNAutoloadSubtitles);
+        d->setBool(false, CNVolumeSave);
+        d->setBool(false, CNOSDStateSave);
+        gAlerts = 0;
+        gOpenPanels = 0;
+        platform::PanelHooks hooks;
+        hooks.alertPanel = [](const QString&, const QString&) {
+            ++gAlerts;
+            return 0;
+        };
+        hooks.openPanel = [](const QStringList&, QStringList*) {
+            ++gOpenPanels;
+            return 0;
+        };
+        platform::setPanelHooks(hooks);
+        RunLoop::setManualClock(true);
+        platform::MovieViewBase::setDefaultPlayerOptions({QStringLiteral("null"), QStringLiteral("null")});
+        _quitWatcher.onQuit = [this] {
+            if (_app) _app->applicationShouldTerminate();
+        };
+    }
+    void TearDown() override {
+        _app.reset();
+        platform::setPanelHooks({});
+        RunLoop::setManualClock(false);
+        CNUserDefaults::resetForTesting(nullptr);
+    }
+    platform::UserDefaults* defaults() { return CNUserDefaults::standardUserDefaults(); }
+
+    // A copy of the clip `source` named `name` in the temporary folder.
+    QString clip(const QString& name, const QString& source) {
+        const QString path = _dir.filePath(name);
+        if (!QFileInfo::exists(path)) {
+            EXPECT_TRUE(QFile::copy(testing_support::mediaPath(source), path));
+        }
+        return path;
+    }
+    // A new player on the same settings, launched with `files` (none: the launch action runs).
+    void launch(const QStringList& files = {}) {
+        _launchedAt = platform::now();
+        _app = std::make_unique<CNAppController>();
+        _app->loadMainInterface();
+        // Quit requests reach the controller's quit hook, but the test process goes on.
+        platform::Application::shared()->setDelegate(&_quitWatcher);
+        _app->applicationWillFinishLaunching();
+        for (const QString& f : files) _app->applicationOpenFile(f);
+        _app->applicationDidFinishLaunching();
+        RunLoop::advance(_app->window()->fadingInInterval() + 0.01);
+        ASSERT_FALSE(_app->isLaunching());
+    }
+    // The quit hook, then the player goes away.
+    void quit() {
+        _app->applicationShouldTerminate();
+        _app.reset();
+    }
+    CNPlaylistController& list() { return *_app->playlist(); }
+    CNMovieView& view() { return *_app->movieView(); }
+    QString currentName() { return list().movie() ? list().movie()->URL().fileName() : QString(); }
+    QStringList names() {
+        QStringList out;
+        for (uint32_t i = 0; i < list().count(); ++i) out << list().movieAtIndex(i)->URL().fileName();
+        return out;
+    }
+    // Movie units of `seconds` in the current movie.
+    int32_t units(double seconds) { return static_cast<int32_t>(seconds * list().movie()->timeScale()); }
+    QVariantMap saved() { return defaults()->dictionaryForKey(CNSavedState); }
+
+    double _launchedAt = 0;
+    QTemporaryDir _dir;
+    platform::UserDefaults _store{QString()};
+    std::unique_ptr<CNAppController> _app;
+    testing_support::RefusingDelegate _quitWatcher;
+};
+
+}  // namespace
+
+TEST_F(SavedStateTest, PausedInTheThirdMovieWithLoopingAllComesBackThere) {
+    launch({clip("a.mp4", "short.mp4"), clip("b.mp4", "clip25.mp4"), clip("c.mp4", "frames2727.mp4")});
+    list().setLooping(CNPlaylistController::kLoopingAll);
+    list().play(2);
+    ASSERT_TRUE(view().isPlaying());
+    view().stop();
+    view().setTime(units(83));  // 1:23
+    const int32_t savedTime = view().time();
+    quit();
+    EXPECT_EQ(saved().value("CNSavedIndex").toInt(), 2);
+    EXPECT_FALSE(saved().value("CNSavedIsPlaying").toBool());
+    EXPECT_FALSE(saved().contains("CNSavedSubtitles"));
+
+    launch();
+    EXPECT_EQ(names(), (QStringList{"a.mp4", "b.mp4", "c.mp4"}));
+    EXPECT_EQ(list().index(), 2u);
+    EXPECT_EQ(currentName(), "c.mp4");
+    EXPECT_EQ(view().movie(), list().movie());
+    EXPECT_EQ(list().looping(), CNPlaylistController::kLoopingAll);
+    EXPECT_FALSE(view().isPlaying());
+    EXPECT_EQ(view().time(), savedTime);
+    // The loaded movie really stands at 1:23.
+    EXPECT_TRUE(waitUntil([&] { return view().movie()->timeInSeconds() == 83; }, 10))
+        << view().movie()->timeInSeconds();
+    EXPECT_EQ(gAlerts, 0);
+    EXPECT_EQ(gOpenPanels, 0);
+}
+
+TEST_F(SavedStateTest, AListThatEndedWithAutoQuitStartsAgainFromItsFirstMovie) {
+    defaults()->setBool(true, CNPlaylistAutoQuit);
+    launch({clip("a.mp4", "short.mp4"), clip("b.mp4", "short.mp4")});
+    RunLoop::setManualClock(false);  // played through for real, up to the quit at the end
+    int quits = 0;
+    _quitWatcher.onQuit = [&] {
+        ++quits;
+        _app->applicationShouldTerminate();
+    };
+    list().play(0);
+    ASSERT_TRUE(waitUntil([&] { return quits > 0; }, 30));
+    EXPECT_TRUE(list().isFinished());
+    EXPECT_EQ(list().index(), 1u);
+    _app.reset();
+    EXPECT_EQ(saved().value("CNSavedIndex").toInt(), 0);
+    EXPECT_EQ(saved().value("CNSavedTime").toInt(), 0);
+    EXPECT_TRUE(saved().value("CNSavedIsPlaying").toBool());
+
+    RunLoop::setManualClock(true);
+    defaults()->setBool(false, CNPlaylistAutoQuit);
+    launch();
+    EXPECT_EQ(currentName(), "a.mp4");
+    EXPECT_EQ(view().time(), 0);
+    EXPECT_TRUE(view().isPlaying());
+    view().stop();
+}
+
+TEST_F(SavedStateTest, TheChosenVobSubStreamComesBack) {
+    defaults()->setBool(true, CNAutoloadSubtitles);
+    defaults()->setBool(true, CNDisplaySubtitles);
+    const QString movie = clip("m.mp4", "clip25.mp4");
+    for (const char* ext : {"idx", "sub"}) {
+        ASSERT_TRUE(QFile::copy(testing_support::dataPath(QStringLiteral("subtitles/vobsub/three.") + ext),
+                                _dir.filePath(QStringLiteral("m.") + ext)));
+    }
+    launch({clip("first.mp4", "short.mp4"), movie});
+    list().setIndex(1);
+    ASSERT_TRUE(_app->subtitles()->current());
+    EXPECT_EQ(_app->subtitles()->current()->streamIndex(), 0);  // the first stream by default
+    _app->subtitles()->setCurrenWithIndex(2);
+    ASSERT_TRUE(_app->subtitles()->current());
+    ASSERT_EQ(_app->subtitles()->current()->streamIndex(), 2);
+    const QString path = _app->subtitles()->current()->path();
+    quit();
+    EXPECT_EQ(saved().value("CNSavedSubtitles").toString(), path);
+    EXPECT_EQ(saved().value("CNSavedSubtitlesIndex").toInt(), 2);
+
+    launch();
+    EXPECT_EQ(currentName(), "m.mp4");
+    const std::shared_ptr<CNSubtitles> current = _app->subtitles()->current();
+    ASSERT_TRUE(current);
+    EXPECT_EQ(current->path(), path);
+    EXPECT_EQ(current->streamIndex(), 2);
+    // The stream is preferred for the restore only: the next movie takes its own first stream.
+    list().setIndex(0);
+    EXPECT_FALSE(_app->subtitles()->current() && _app->subtitles()->current()->path() == path);
+}
+
+TEST_F(SavedStateTest, FilesThatVanishedAreSkippedWithoutAlerts) {
+    struct Case {
+        QStringList removed;
+        QStringList restored;  // empty: nothing came back
+    } cases[] = {
+        {{"b.mp4"}, {"a.mp4", "c.mp4"}},
+        {{"a.mp4", "b.mp4", "c.mp4"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.removed.join(u' ').toStdString());
+        gAlerts = 0;
+        gOpenPanels = 0;
+        launch({clip("a.mp4", "short.mp4"), clip("b.mp4", "short.mp4"), clip("c.mp4", "short.mp4")});
+        list().setIndex(2);
+        quit();
+        for (const QString& name : c.removed) ASSERT_TRUE(QFile::remove(_dir.filePath(name)));
+
+        launch();
+        RunLoop::runPending();
+        EXPECT_EQ(names(), c.restored);
+        if (!c.restored.isEmpty()) {
+            // The saved index lies beyond the shorter list: the first movie stays current.
+            EXPECT_EQ(currentName(), "a.mp4");
+            EXPECT_EQ(gAlerts, 0);
+            EXPECT_EQ(gOpenPanels, 0);
+        } else {
+            // Nothing opens: the playlist's own alert offers the Open panel.
+            EXPECT_EQ(gAlerts, 1);
+            EXPECT_FALSE(_app->restoreState());
+        }
+        _app.reset();
+        for (const QString& name : c.removed) clip(name, "short.mp4");
+    }
+}
+
+TEST_F(SavedStateTest, AShuffledListComesBackInItsSavedOrderOnTheSameMovie) {
+    defaults()->setInteger(CNPlaylistController::kArrangementShuffle, CNPlaylistDefaultArrangement);
+    QStringList files;
+    for (const char* name : {"1.mp4", "2.mp4", "3.mp4", "4.mp4", "5.mp4", "6.mp4", "7.mp4", "8.mp4"})
+        files << clip(QLatin1String(name), "short.mp4");
+    launch(files);
+    const QStringList order = names();
+    list().setIndex(5);
+    const QString watching = currentName();
+    quit();
+
+    // Each launch shuffles anew; the restored list must not be.
+    launch();
+    EXPECT_EQ(names(), order);
+    EXPECT_EQ(list().index(), 5u);
+    EXPECT_EQ(currentName(), watching);
+    // Later batches are arranged as usual.
+    EXPECT_TRUE(list().arrangesBatches());
+    EXPECT_TRUE(list().reportsError());
+}
+
+TEST_F(SavedStateTest, OnlyTheRestoringLaunchActionSavesAndReads) {
+    launch({clip("a.mp4", "short.mp4"), clip("b.mp4", "short.mp4")});
+    list().setIndex(1);
+    quit();
+    ASSERT_EQ(saved().value("CNSavedIndex").toInt(), 1);
+
+    // Another launch action: nothing saved at quit, the stale state not read at launch.
+    defaults()->setInteger(0, CNOnLaunchDefaultAction);
+    launch({clip("c.mp4", "short.mp4")});
+    quit();
+    EXPECT_EQ(saved().value("CNSavedIndex").toInt(), 1);
+    launch();
+    EXPECT_EQ(list().count(), 0u);
+    EXPECT_EQ(gOpenPanels, 0);
+}
+
+// While the setting asks for saved states, the state is kept close to where the user is: after
+// each change of movie, and every minute while a movie plays.
+TEST_F(SavedStateTest, TheStateIsSavedOnEachMovieChangeAndEveryMinuteOfPlaying) {
+    launch({clip("a.mp4", "frames2727.mp4"), clip("b.mp4", "frames2700.mp4")});
+    RunLoop::runPending();
+    EXPECT_EQ(saved().value("CNSavedIndex").toInt(), 0);
+    list().setIndex(1);
+    EXPECT_EQ(saved().value("CNSavedIndex").toInt(), 0);  // on the next pass, once all took it
+    RunLoop::runPending();
+    EXPECT_EQ(saved().value("CNSavedIndex").toInt(), 1);
+    EXPECT_EQ(saved().value("CNSavedTime").toInt(), 0);
+
+    // Every minute of playing, counted from the launch.
+    view().start();
+    defaults()->removeObjectForKey(CNSavedState);
+    view().setTime(units(30));
+    RunLoop::advance(_launchedAt + CNStateAutosave::kInterval - platform::now() - 0.5);
+    EXPECT_TRUE(saved().isEmpty());
+    RunLoop::advance(1);
+    ASSERT_FALSE(saved().isEmpty());
+    EXPECT_EQ(saved().value("CNSavedIndex").toInt(), 1);
+    EXPECT_GE(saved().value("CNSavedTime").toInt(), units(30));
+    EXPECT_LE(saved().value("CNSavedTime").toInt(), view().time());
+    EXPECT_TRUE(saved().value("CNSavedIsPlaying").toBool());
+
+    // Not while paused.
+    view().stop();
+    defaults()->removeObjectForKey(CNSavedState);
+    RunLoop::advance(2 * CNStateAutosave::kInterval);
+    EXPECT_TRUE(saved().isEmpty());
+
+    // Nor with another launch action, for either reason.
+    defaults()->setInteger(2, CNOnLaunchDefaultAction);
+    platform::NotificationCenter::defaultCenter().postNotificationName(CNPreferencesChangedNotification,
+                                                                       CNOnLaunchDefaultAction);
+    EXPECT_FALSE(_app->stateAutosave()->isTimerRunning());
+    view().start();
+    list().setIndex(0);
+    RunLoop::advance(2 * CNStateAutosave::kInterval);
+    EXPECT_TRUE(saved().isEmpty());
+    view().stop();
+}
+
+TEST(SavedPlaybackState, TheRecordReadsBackAndMistypedEntriesReadAsNone) {
+    CNSavedPlaybackState state;
+    state.playlist = {"file:///m/a.mp4", "http://example.invalid/b.mkv"};
+    state.index = 1;
+    state.isPlaying = true;
+    state.time = 12345;
+    state.looping = 2;
+    state.subtitlesPath = "/m/a.idx";
+    state.subtitlesIndex = 2;
+    const QVariantMap d = state.dictionary();
+    EXPECT_EQ(d.keys(), (QStringList{"CNSavedIndex", "CNSavedIsPlaying", "CNSavedLooping", "CNSavedPlaylist",
+                                     "CNSavedSubtitles", "CNSavedSubtitlesIndex", "CNSavedTime"}));
+    const CNSavedPlaybackState back = CNSavedPlaybackState::fromDictionary(d);
+    EXPECT_EQ(back.playlist, state.playlist);
+    EXPECT_EQ(back.index, 1u);
+    EXPECT_TRUE(back.isPlaying);
+    EXPECT_EQ(back.time, 12345);
+    EXPECT_EQ(back.looping, 2);
+    EXPECT_EQ(back.subtitlesPath, state.subtitlesPath);
+    EXPECT_EQ(back.subtitlesIndex, 2u);
+
+    // No stream: neither subtitle entry.
+    state.subtitlesPath.clear();
+    EXPECT_FALSE(state.dictionary().contains("CNSavedSubtitlesIndex"));
+
+    // A settings file edited by hand: wrong types never become values.
+    const QVariantMap bad{{"CNSavedPlaylist", QVariantList{QVariant(3), QVariant("file:///m/a.mp4")}},
+                          {"CNSavedIndex", QVariant("two")},
+                          {"CNSavedIsPlaying", QVariant("yes")},
+                          {"CNSavedTime", QVariant(1e12)},
+                          {"CNSavedSubtitlesIndex", QVariant(4)}};
+    const CNSavedPlaybackState read = CNSavedPlaybackState::fromDictionary(bad);
+    EXPECT_EQ(read.playlist, QStringList{"file:///m/a.mp4"});
+    EXPECT_EQ(read.index, 0u);
+    EXPECT_FALSE(read.isPlaying);
+    EXPECT_EQ(read.time, 0);
+    EXPECT_EQ(read.looping, -1);  // ignored by the playlist
+    EXPECT_TRUE(read.subtitlesPath.isEmpty());
+}
