@@ -4,6 +4,8 @@
 
 #include "app/preferences_controller.h"
 
+#include "app/app_controller.h"
+
 #include "app/keys.h"
 #include "app/user_defaults.h"
 #include "overlays/color_well.h"
@@ -393,4 +395,26 @@ TEST_F(PreferencesControllerTest, FeedbackOffDisablesItsStyleEditorAndSubtitlesO
     open(QStringLiteral("Overlays"));
     EXPECT_FALSE(prefs->feedbackShow()->isChecked());
     EXPECT_FALSE(feedback->textFontSizeMenu()->isEnabled());
+}
+
+TEST_F(PreferencesControllerTest, ShowPreferencesMakesTheWindowOnceAndReloadsItEachTime) {
+    CNAppController app;
+    app.loadMainInterface();
+    defaults()->setInteger(7, CNCursorAutohideDelay);
+    app.showPreferences();
+    CNPreferencesController* first = app.preferences();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->window()->isVisible());
+    EXPECT_EQ(first->cursorHideDelay()->value(), 7);
+    // Closed, changed elsewhere and shown again: the same window, showing the new value.
+    first->window()->reject();
+    EXPECT_FALSE(first->window()->isVisible());
+    defaults()->setInteger(11, CNCursorAutohideDelay);
+    app.showPreferences();
+    EXPECT_EQ(app.preferences(), first);
+    EXPECT_EQ(first->cursorHideDelay()->value(), 11);
+    EXPECT_EQ(first->cursorHideDelayLabel()->text(), QStringLiteral("Never"));
+    // Loading the window writes nothing.
+    EXPECT_TRUE(posted.isEmpty());
+    first->window()->reject();
 }
