@@ -210,3 +210,16 @@ TEST_F(OpenGLPanels, WindowsComeUpAboveTheMovieAndTakeTheKeys) {
 TEST_F(SoftwarePanels, WindowsComeUpAboveTheMovieAndTakeTheKeys) {
     WindowsComeUpAboveTheMovieAndTakeTheKeys();
 }
+
+// A full-screen window kept above ordinary windows keeps the preferences above it too.
+TEST_F(SoftwarePanels, AboveAWindowThatStaysOnTopThePreferencesStayOnTopToo) {
+    window->setLevel(1000);
+    ASSERT_TRUE(window->widget()->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+    app->showPreferences();
+    QDialog* prefsWindow = app->preferences()->window();
+    EXPECT_TRUE(prefsWindow->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(prefsWindow->windowHandle()->transientParent(), window->widget()->windowHandle());
+    expectInFrontWithTheMoviePlaying(prefsWindow);
+    key("Escape");
+    EXPECT_TRUE(waitUntil([&] { return !prefsWindow->isVisible() && hasKeys(window->widget()); }, 5));
+}
