@@ -150,7 +150,15 @@ TEST_F(PreferencesControllerTest, ASixthEncodingFromMoreEncodingsDropsTheOldestA
 TEST_F(PreferencesControllerTest, ChoosingTheThirdListedEncodingMovesItToTheFront) {
     setEncodings(kFive, kCNUTF8StringEncoding);
     open(QStringLiteral("Subtitles"));
-    prefs->chooseEncoding(name(kCNISOLatin1StringEncoding));
+    // The pop-up's own item, as the user picks it from the pop-up's menu.
+    QAction* latin1 = nullptr;
+    for (QAction* item : prefs->subtitlesEncodingPopUp()->menu()->actions()) {
+        if (item->text() == name(kCNISOLatin1StringEncoding)) latin1 = item;
+    }
+    ASSERT_TRUE(latin1);
+    latin1->trigger();
+    EXPECT_EQ(prefs->selectedEncodingTitle(), name(kCNISOLatin1StringEncoding));
+    EXPECT_TRUE(latin1->isChecked());
     const QList<uint32_t> expected = {kCNISOLatin1StringEncoding, kCNUTF8StringEncoding,
                                       kCNWindowsCP1252StringEncoding, kCNWindowsCP1250StringEncoding,
                                       kCNWindowsCP1251StringEncoding};
