@@ -638,7 +638,7 @@ void CNAppController::showPreferences() {
     CN_TRACE(QStringLiteral("CNAppController: Launching Preferences panel ..."));
     if (!_preferences) {
         CNPreferencesController::Hooks hooks;
-        hooks.checkNow = [this] { checkLatestVersion(); };
+        hooks.checkNow = [this](const void*) { checkLatestVersion(); };
         // The keys go back to the movie once the window has closed.
         hooks.didClose = [this] {
             if (!_window || !_window->isVisible()) return;

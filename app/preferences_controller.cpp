@@ -373,7 +373,7 @@ QWidget* CNPreferencesController::buildUpdatesTab() {
     form->addRow(CNLocalizedString("Status:"), _versionCheckStatus);
     _versionCheckNow = new QPushButton(CNLocalizedString("Check Now"), tab);
     QObject::connect(_versionCheckNow, &QPushButton::clicked, _window, [this] {
-        if (_hooks.checkNow) _hooks.checkNow();
+        if (_hooks.checkNow) _hooks.checkNow(_versionCheckNow);
     });
     layout->addWidget(_versionCheckNow, 0, Qt::AlignLeft);
     layout->addStretch(1);

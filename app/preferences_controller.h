@@ -36,9 +36,10 @@ class QWidget;
 class CNPreferencesController {
   public:
     // What the window asks of the application: a check for a newer build on the user's request
-    // (the "Check Now" button), and what to do once the window has closed (give the keys back).
+    // (`sender`: the "Check Now" button), and what to do once the window has closed (give the
+    // keys back).
     struct Hooks {
-        std::function<void()> checkNow;
+        std::function<void(const void* sender)> checkNow;
         std::function<void()> didClose;
     };
 

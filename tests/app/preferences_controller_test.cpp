@@ -238,7 +238,11 @@ TEST_F(PreferencesControllerTest, AStyleSizeBelowTheMinimumLowersTheMinimum) {
 
 TEST_F(PreferencesControllerTest, AVersionCheckStartedElsewhereDisablesTheButtonUntilItEnds) {
     int checks = 0;
-    hooks.checkNow = [&] { ++checks; };
+    const void* sender = nullptr;
+    hooks.checkNow = [&](const void* s) {
+        ++checks;
+        sender = s;
+    };
     defaults()->removeObjectForKey(CNNewVersionLastTimeChecked);
     _store.registerDefaults({{CNNewVersionLastTimeChecked, QVariant()}});
     open(QStringLiteral("Updates"));
@@ -246,6 +250,7 @@ TEST_F(PreferencesControllerTest, AVersionCheckStartedElsewhereDisablesTheButton
     EXPECT_EQ(prefs->versionCheckStatus()->text(), QStringLiteral("Unknown"));
     click(prefs->versionCheckNow());
     EXPECT_EQ(checks, 1);
+    EXPECT_EQ(sender, prefs->versionCheckNow());  // a check the user asked for
 
     auto& centre = platform::NotificationCenter::defaultCenter();
     centre.postNotificationName(CNVersionCheckNotification, CNVersionCheckBeginNotification);
