@@ -8,6 +8,7 @@
 #include "control/media_control.h"
 #include "control/movie_controller.h"
 #include "overlays/osd_overlay.h"
+#include "overlays/overlay_style.h"
 #include "overlays/text_overlay.h"
 #include "platform/bundle.h"
 #include "platform/input.h"
@@ -21,6 +22,7 @@
 #include "playback/full_screen_window.h"
 #include "playback/movie.h"
 #include "playback/movie_view.h"
+#include "playback/player_tracks.h"
 #include "playback/screen_services.h"
 #include "playlist/open_url_panel.h"
 #include "playlist/playlist_controller.h"
@@ -207,8 +209,30 @@ CNPlaylistController* CNAppController::playlist() {
 }
 
 CNSubtitlesController* CNAppController::subtitles() {
-    if (!_subtitles) _subtitles = std::make_unique<CNSubtitlesController>(this);
+    if (!_subtitles) {
+        _subtitles = std::make_unique<CNSubtitlesController>(this);
+        if (_view) {
+            _subtitles->setSubtitleDrawing(_view->playerTracks());
+            _applyPlayerSubtitleStyle();
+        }
+    }
     return _subtitles.get();
+}
+
+void CNAppController::_applyPlayerSubtitleStyle() {
+    // The player draws text subtitles without styles of their own in the subtitle view's style;
+    // its sizes are pixels of a 720-pixel-high picture, the style's points are 4/3 pixels.
+    const auto style = CNOverlayStyleDefaults::overlayStyleDefaultsWithKey(CNSubtitlesOverlayStyle);
+    if (!style || !_view) return;
+    platform::PlayerSubtitleStyle drawn;
+    drawn.fontFamily = style->textFontName();
+    drawn.fontSize = style->textFontSize() * 4.0 / 3.0;
+    if (style->textColor().isValid()) drawn.color = style->textColor();
+    const QSizeF offset = style->shadowOffset();
+    drawn.shadowOffset =
+        style->shadowOn() ? std::max(std::abs(offset.width()), std::abs(offset.height())) : 0;
+    if (style->shadowColor().isValid()) drawn.shadowColor = style->shadowColor();
+    _view->playerTracks()->setSubtitleStyle(drawn);
 }
 
 CNMovieController* CNAppController::controller() {
@@ -665,6 +689,8 @@ std::span<const CNLiveSetting<CNAppController>> CNAppController::liveSettingTabl
          [](CNAppController&) {
              gTracingEnabled = CNUserDefaults::standardUserDefaults()->boolForKey(CNEnableTrace);
          }},
+        // The text subtitles the movie player draws follow the subtitle view's style.
+        {&CNSubtitlesOverlayStyle, [](CNAppController& a) { a._applyPlayerSubtitleStyle(); }},
         {&CNRemoteReceiverName, [](CNAppController& app) { app.connectAppleRemote(); }},
     };
     return table;

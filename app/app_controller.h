@@ -174,6 +174,8 @@ class CNAppController : public platform::ApplicationDelegate,
     QString volumeInfo() override;
 
   private:
+    // The subtitle view's style for the text subtitles the movie player draws.
+    void _applyPlayerSubtitleStyle();
     static std::span<const CNLiveSetting<CNAppController>> liveSettingTable();
     void addURLs(const QList<QUrl>& urls, bool replace, bool start);
     CNSavedPlaybackState::Parts stateParts();

@@ -58,6 +58,10 @@ CN_KEY(CNSubtitlesFontName);  // obsolete, moved into the subtitle overlay style
 CN_KEY(CNSubtitlesSizeMin);   // obsolete, moved to CNOverlayTextFontSizeMin
 CN_KEY(CNSubtitlesSizeMax);   // obsolete, moved into the subtitle overlay style
 
+// Tracks inside the movie and decoding
+CN_KEY(CNPreferredAudioLanguages);
+CN_KEY(CNHardwareDecoding);
+
 // Overlays
 CN_KEY(CNDisplayFeedback);
 CN_KEY(CNOverlayTextFontSizeMin);

@@ -149,6 +149,9 @@ class CNMovieController : public AppleRemoteDelegate {
     bool _keyArrow(const KeyPress& key, int32_t direction);
     bool _keyVolume(const KeyPress& key, int32_t optionAction, int32_t volumeAction);
     bool _keyHelp(const KeyPress& key);
+    // The next or previous audio track; the subtitles `direction` steps later.
+    bool _keyAudio(const KeyPress& key);
+    bool _keySubtitleDelay(const KeyPress& key, int32_t direction);
     CNMovieView* movieView();
     void postFeedback(const QString& text) const;
     void restoreNormalPlayback();

@@ -20,6 +20,8 @@
 //                           Meta+Left and Meta+Right for tiling windows, so the jumps need
 //                           keys that reach the player there.
 //   F1 or ?                 the help panel with this list.
+//   a, Shift+a              next, previous audio track of the movie.
+//   z, x                    the subtitles 0.1 s earlier, later (with Shift: 1 s), for the movie.
 // resources/help.html lists every key for the user.
 
 #include "control/movie_controller.h"
@@ -33,6 +35,7 @@
 #include "platform/run_loop.h"
 #include "platform/window_layer.h"
 #include "playback/movie_view.h"
+#include "playback/player_tracks.h"
 #include "playlist/playlist_controller.h"
 #include "subtitles/subtitles_controller.h"
 
@@ -45,6 +48,9 @@ constexpr char16_t kDownArrow = 0xF701;
 constexpr char16_t kLeftArrow = 0xF702;
 constexpr char16_t kRightArrow = 0xF703;
 constexpr char16_t kF1 = 0xF704;
+// Milliseconds the subtitle keys move the subtitles by, without and with Shift.
+constexpr int32_t kSubtitleDelayStep = 100;
+constexpr int32_t kSubtitleDelayLargeStep = 1000;
 
 }  // namespace
 
@@ -241,10 +247,30 @@ std::span<const CNMovieController::KeyRow> CNMovieController::keyTable() {
              c.performAction(kCNActionJumpForward, true);
              return true;
          }},
+        {u'a', [](C& c, const K& k) { return c._keyAudio(k); }},
+        {u'z', [](C& c, const K& k) { return c._keySubtitleDelay(k, -1); }},
+        {u'x', [](C& c, const K& k) { return c._keySubtitleDelay(k, 1); }},
         {kF1, [](C& c, const K& k) { return c._keyHelp(k); }},
         {u'?', [](C& c, const K& k) { return c._keyHelp(k); }},
     };
     return table;
+}
+
+bool CNMovieController::_keyAudio(const KeyPress& key) {
+    if (key.repeat) return true;
+    if (CNPlayerTracks* tracks = key.view ? key.view->playerTracks() : nullptr) {
+        tracks->cycleAudioTracks(key.direction);
+        postFeedback(tracks->audioInfoAsString());
+    }
+    return true;
+}
+
+bool CNMovieController::_keySubtitleDelay(const KeyPress& key, int32_t direction) {
+    if (!_host) return true;
+    CNSubtitlesController* subtitles = _host->subtitles();
+    subtitles->moveSubtitles(direction * (key.shift ? kSubtitleDelayLargeStep : kSubtitleDelayStep));
+    postFeedback(subtitles->delayInfoAsString());
+    return true;
 }
 
 bool CNMovieController::_keyHelp(const KeyPress& key) {

@@ -10,6 +10,8 @@
 // from the probe, and its time, rate and callbacks either by itself (a stored time, rate 0)
 // or, while a MoviePlayer shows it, through that player. All of it lives on the main thread.
 
+#include "platform/movie_tracks.h"
+
 #include <QSize>
 #include <QString>
 #include <QUrl>
@@ -64,6 +66,8 @@ struct MovieProbe {
     quint32 videoFrameCount = 0;  // frames of the first video stream; 0 when unknown
     double videoFrameRate = 0;    // nominal frames per second of the first video stream
     QString formatName;
+    // Every video, audio and subtitle track, in file order.
+    MovieTrackList tracks;
 };
 
 // Probes a file or URL without keeping any decoder. Returns the error code (0 = success).
@@ -91,6 +95,7 @@ class MovieHandle {
     QSize naturalSize() const { return _probe.naturalSize; }
     quint32 videoSampleCount() const { return _probe.videoFrameCount; }
     bool hasVideo() const { return _probe.hasVideo; }
+    const MovieTrackList& tracks() const { return _probe.tracks; }
     // Time of the next video frame after `from` in the direction of `rate` (16.16 fixed,
     // negative = backwards); -1 when there is none.
     int32_t nextVideoFrameTime(int32_t from, int32_t rate) const;

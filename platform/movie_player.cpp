@@ -1,6 +1,7 @@
 #include "platform/movie_player.h"
 
 #include "platform/log.h"
+#include "platform/movie_player_tracks.h"
 #include "platform/run_loop.h"
 
 #include <QFile>
@@ -542,10 +543,11 @@ void MoviePlayer::handleEvent(mpv_event* event) {
         }
         case MPV_EVENT_LOG_MESSAGE: {
             auto* msg = static_cast<mpv_event_log_message*>(event->data);
-            const QString text =
-                QStringLiteral("mpv[%1]: %2")
-                    .arg(QString::fromUtf8(msg->prefix), QString::fromUtf8(msg->text).trimmed());
-            if (msg->log_level <= MPV_LOG_LEVEL_ERROR) {
+            const QString prefix = QString::fromUtf8(msg->prefix);
+            const QString message = QString::fromUtf8(msg->text).trimmed();
+            const QString text = QStringLiteral("mpv[%1]: %2").arg(prefix, message);
+            if (msg->log_level <= MPV_LOG_LEVEL_ERROR &&
+                !MoviePlayerTracks::isHardwareDecoderProbeMessage(prefix, message)) {
                 log(QStringLiteral("ERROR: MoviePlayer: ") + text);
             } else {
                 CN_TRACE(QStringLiteral("MoviePlayer: ") + text);

@@ -204,6 +204,7 @@ int probeMovie(const QUrl& url, MovieProbe* probe) {
             probe->durationMs = av_rescale_q(st->duration, st->time_base, AVRational{1, 1000});
     }
     probe->hasAudio = audio != nullptr;
+    probe->tracks = movieTracksOfContext(ctx.get());
     if (video) {
         probe->hasVideo = true;
         int w = video->codecpar->width;

@@ -1,9 +1,12 @@
 #include "platform/mpv_gl_render.h"
 
 #include "platform/log.h"
+#include "platform/native_display.h"
 
 #include <QOpenGLContext>
 #include <QString>
+
+#include <vector>
 
 #include <mpv/render.h>
 #include <mpv/render_gl.h>
@@ -21,13 +24,25 @@ void* getProcAddress(void*, const char* name) {
 mpv_render_context* createOpenGLRenderContext(mpv_handle* mpv) {
     if (!mpv) return nullptr;
     mpv_opengl_init_params glParams{getProcAddress, nullptr};
-    mpv_render_param params[] = {
+    // With the window system's display, hardware decoders hand their frames to OpenGL directly
+    // instead of copying them back to memory.
+    const NativeDisplay display = nativeDisplay();
+    std::vector<mpv_render_param> params{
         {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
         {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glParams},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
     };
+    if (display.x11Display) {
+        params.push_back({MPV_RENDER_PARAM_X11_DISPLAY, display.x11Display});
+    } else if (display.waylandDisplay) {
+        params.push_back({MPV_RENDER_PARAM_WL_DISPLAY, display.waylandDisplay});
+    }
+    params.push_back({MPV_RENDER_PARAM_INVALID, nullptr});
+    CN_TRACE(QStringLiteral("MovieViewBase: OpenGL picture with %1")
+                 .arg(display.x11Display       ? QStringLiteral("the X11 display")
+                      : display.waylandDisplay ? QStringLiteral("the Wayland display")
+                                               : QStringLiteral("no window system display")));
     mpv_render_context* context = nullptr;
-    const int err = mpv_render_context_create(&context, mpv, params);
+    const int err = mpv_render_context_create(&context, mpv, params.data());
     if (err < 0) {
         log(QStringLiteral("ERROR: MovieViewBase: no OpenGL picture (%1); drawing in software.")
                 .arg(QString::fromUtf8(mpv_error_string(err))));

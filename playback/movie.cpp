@@ -5,6 +5,7 @@
 #include "platform/log.h"
 #include "platform/notification_center.h"
 #include "platform/system_services.h"
+#include "subtitles/drawn/embedded_subtitles.h"
 #include "subtitles/subtitle_source.h"
 #include "subtitles/subtitles.h"
 
@@ -86,6 +87,7 @@ std::unique_ptr<CNMovie> CNMovie::initWithURL(const QUrl& url, bool byReference,
     std::unique_ptr<CNMovie> movie(new CNMovie(std::move(handle)));
     movie->_subtitleSource = source;
     if (CNUserDefaults::standardUserDefaults()->boolForKey(CNAutoloadSubtitles)) movie->fetchSubtitleFiles();
+    movie->addEmbeddedSubtitles();
     return movie;
 }
 
@@ -241,6 +243,18 @@ void CNMovie::addSubtitleFile(const QString& path) {
                  .arg(streams.size())
                  .arg(QFileInfo(path).fileName()));
     for (auto& stream : streams) _subtitles->push_back(std::move(stream));
+}
+
+void CNMovie::addEmbeddedSubtitles() {
+    const platform::MovieTrackList tracks =
+        platform::movieTracksOfType(_handle->tracks(), platform::MovieTrackType::Subtitle);
+    if (tracks.empty()) return;
+    if (!_subtitles) _subtitles = std::make_unique<SubtitleList>();
+    const QString path = URL().isLocalFile() ? URL().toLocalFile() : URL().toString();
+    for (const platform::MovieTrack& track : tracks)
+        _subtitles->push_back(
+            std::make_shared<CNEmbeddedSubtitles>(path, CNSubtitlesOwner(timeScale(), frameRate()), track));
+    CN_TRACE(QStringLiteral("CNMovie: Added %1 embedded subtitles stream(s).").arg(tracks.size()));
 }
 
 // Callbacks

@@ -1,6 +1,7 @@
 #pragma once
 // CNMovie: one opened movie file or URL, with its time in movie units and in whole seconds,
-// its natural size, frame count and frame rate, the subtitle streams found beside it, and the
+// its natural size, frame count and frame rate, the subtitle streams found beside it and those
+// of the tracks inside it (listed after the others), and the
 // three framework callbacks that become "CNMovieCompleteNotification" (once, at the end) and
 // "CNMovieInterestingTimeNotification" (once per video frame and after every jump).
 //
@@ -63,6 +64,8 @@ class CNMovie {
     const SubtitleList* subtitles() const { return _subtitles.get(); }
     void fetchSubtitleFiles();
     void addSubtitleFile(const QString& path);
+    // Appends a stream for each subtitle track inside the movie file, in track order.
+    void addEmbeddedSubtitles();
 
     // Where the streams of the subtitle files come from (not owned; null: the format registry).
     void setSubtitleSource(const CNSubtitleSource* source) { _subtitleSource = source; }

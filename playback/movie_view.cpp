@@ -8,6 +8,7 @@
 #include "platform/run_loop.h"
 #include "playback/movie.h"
 #include "playback/playback_delegate.h"
+#include "playback/player_tracks.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -21,6 +22,7 @@ CNMovieView::CNMovieView(const QRectF& frame, QWidget* parent) : platform::Movie
     setEditable(false);
     _state = State{};
     _size = static_cast<int32_t>(CNUserDefaults::standardUserDefaults()->integerForKey(CNDefaultMovieSize));
+    _playerTracks = std::make_unique<CNPlayerTracks>(player());
     _observers.add(CNPlaylistMovieChangedNotification,
                    [this](const platform::Notification& n) { currentMovieChanged(n); });
     _observers.add(CNPreferencesChangedNotification,
@@ -35,6 +37,7 @@ CNMovieView::~CNMovieView() {
     if (_scrollTimer) _scrollTimer->invalidate();
     if (_movie) _movie->cancelCallbacks();
     setMovieHandle(nullptr);
+    _playerTracks.reset();
 }
 
 void CNMovieView::awakeFromNib() {
@@ -235,6 +238,8 @@ std::span<const CNLiveSetting<CNMovieView>> CNMovieView::liveSettingTable() {
                                 CNUserDefaults::standardUserDefaults()->integerForKey(CNDefaultMovieSize)),
                             false);
          }},
+        {&CNPreferredAudioLanguages, [](CNMovieView& v) { v._playerTracks->applyPreferredAudioLanguages(); }},
+        {&CNHardwareDecoding, [](CNMovieView& v) { v._playerTracks->applyHardwareDecoding(); }},
     };
     return table;
 }

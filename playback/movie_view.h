@@ -27,6 +27,7 @@
 #include <span>
 
 class CNMovie;
+class CNPlayerTracks;
 class CNPlaybackDelegate;
 
 namespace platform {
@@ -65,6 +66,8 @@ class CNMovieView : public platform::MovieViewBase {
 
     CNMovie* movie() const { return _movie; }
     void setMovie(CNMovie* movie);
+    // The audio track, the subtitles the player draws itself and the decoding of the movie.
+    CNPlayerTracks* playerTracks() const { return _playerTracks.get(); }
 
     void start() override;
     void stop() override;
@@ -130,6 +133,7 @@ class CNMovieView : public platform::MovieViewBase {
     std::shared_ptr<platform::Timer> _scrollTimer;
     int32_t _direction = 0;
     CNMovie* _movie = nullptr;
+    std::unique_ptr<CNPlayerTracks> _playerTracks;
     CNPlaybackDelegate* _delegate = nullptr;
     platform::Observers _observers;
 };

@@ -47,6 +47,11 @@ enum CNSubtitlesType : int32_t {
     kCNMicroDVDSubtitlesType = 1,
     kCNVobSubSubtitlesType = 2,
     kCNTMPlayerSubtitlesType = 3,
+    // Drawn by the movie player (subtitles/drawn/): ASS and SSA files, WebVTT files, tracks
+    // inside the movie (not a file format of the registry).
+    kCNASSSubtitlesType = 4,
+    kCNWebVTTSubtitlesType = 5,
+    kCNEmbeddedSubtitlesType = 6,
 };
 
 // The rate frame-based subtitles use when the movie gives none (no video, unknown duration).
@@ -171,6 +176,8 @@ class CNSubtitles {
     virtual bool isImageBased() const { return false; }
     virtual bool isFrameBased() const { return false; }
     virtual bool isThreaded() const { return false; }
+    // Read and drawn by the movie player rather than through the entries (CNPlayerDrawnSubtitles).
+    virtual bool isDrawnByPlayer() const { return false; }
     virtual bool onlyForced() const { return false; }
     virtual int32_t streamIndex() const { return 0; }
     // The stream's name for menus and the on-screen display: the file name.

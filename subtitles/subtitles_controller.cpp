@@ -9,6 +9,8 @@
 #include "playback/main_interface.h"
 #include "playback/movie.h"
 #include "playback/movie_view.h"
+#include "subtitles/drawn/player_drawn_subtitles.h"
+#include "subtitles/drawn/subtitle_drawing.h"
 #include "subtitles/subtitles.h"
 #include "subtitles/vobsub/vobsub_subtitles.h"
 
@@ -68,6 +70,38 @@ int32_t CNSubtitlesController::_movieTime() const {
     return movie ? movie->time() : 0;
 }
 
+int32_t CNSubtitlesController::_lookupTime(int32_t time) const {
+    const int64_t shifted = static_cast<int64_t>(time) - _delay;
+    return static_cast<int32_t>(std::clamp<int64_t>(shifted, INT32_MIN, INT32_MAX));
+}
+
+void CNSubtitlesController::setSubtitleDrawing(CNSubtitleDrawing* drawing) {
+    _drawing = drawing;
+}
+
+void CNSubtitlesController::_draw(const std::shared_ptr<CNSubtitles>& stream) {
+    if (!_drawing) return;
+    if (stream && stream->isDrawnByPlayer()) {
+        static_cast<const CNPlayerDrawnSubtitles&>(*stream).drawWith(*_drawing);
+    } else {
+        _drawing->stopDrawingSubtitles();
+    }
+}
+
+void CNSubtitlesController::setSubtitleDelay(int32_t milliseconds) {
+    _delay = milliseconds;
+    CN_TRACE(QStringLiteral("%1: Subtitle delay: %2 ms").arg(kClassName).arg(_delay));
+    if (_drawing) _drawing->setDrawnSubtitleDelay(_delay / 1000.0);
+    // Paused or not, the entry of the present time shows at once.
+    if (_current && _subtitlesOn && !_current->isDrawnByPlayer())
+        _setSubtitle(_current->subtitleForTime(_lookupTime(_movieTime())));
+}
+
+QString CNSubtitlesController::delayInfoAsString() const {
+    const QString seconds = _delay == 0 ? QStringLiteral("0.0") : QString::asprintf("%+.1f", _delay / 1000.0);
+    return CNStringWithFormat(CNLocalizedString("Subtitle Delay: %@ s"), {seconds});
+}
+
 std::shared_ptr<CNSubtitles> CNSubtitlesController::preferredSubtitles() const {
     if (!_savedPath.isEmpty()) {
         for (const auto& stream : _subtitles) {
@@ -125,9 +159,14 @@ void CNSubtitlesController::setCurrent(const std::shared_ptr<CNSubtitles>& s) {
                 _imageView->setFadingOutInterval(vobsub->info()->fadeOut());
             }
             _setView(_imageView.get());
+        } else if (s->isDrawnByPlayer()) {
+            // The player draws it: the views stay hidden meanwhile.
+            _setView(nullptr);
         }
-        _setSubtitle(s->subtitleForTime(_movieTime()));
+        _draw(s);
+        _setSubtitle(s->subtitleForTime(_lookupTime(_movieTime())));
     } else {
+        _draw(nullptr);
         _setSubtitle(nullptr);
     }
     postSubtitlesChanged(_current);
@@ -167,7 +206,10 @@ void CNSubtitlesController::setCurrenWithIndex(int32_t i) {
         _setDisplaySubtitles(true, false);
         // The stream already shown: display on is all. (After a movie change with display off,
         // the same position of the new movie is another stream.)
-        if (static_cast<uint32_t>(i) == _index && _subtitles[static_cast<size_t>(i)] == _current) return;
+        if (static_cast<uint32_t>(i) == _index && _subtitles[static_cast<size_t>(i)] == _current) {
+            _draw(_current);
+            return;
+        }
         _index = static_cast<uint32_t>(i);
         setCurrent(_subtitles[static_cast<size_t>(i)]);
     } else {
@@ -188,7 +230,13 @@ void CNSubtitlesController::_setDisplaySubtitles(bool on, bool select) {
                  .arg(kClassName, on ? QStringLiteral("ON") : QStringLiteral("OFF")));
     const bool currentIsHere = _current && _isInList(_current);
     // The entry the view kept from when display went off may have ended meanwhile.
-    if (on && currentIsHere) _setSubtitle(_current->subtitleForTime(_movieTime()));
+    if (on && currentIsHere) _setSubtitle(_current->subtitleForTime(_lookupTime(_movieTime())));
+    // The player draws the stream that stays current (a selection by position draws its own).
+    if (!on) {
+        _draw(nullptr);
+    } else if (currentIsHere && select) {
+        _draw(_current);
+    }
     if (_view) {
         if (on) {
             _view->show();
@@ -250,6 +298,10 @@ void CNSubtitlesController::currentMovieChanged(const platform::Notification& n)
     CNMovie* movie = n.objectAs<CNMovie>();
     const CNMovie::SubtitleList* list = movie ? movie->subtitles() : nullptr;
     _subtitles = list ? *list : SubtitlesList();
+    // The delay and what the player drew belonged to the movie before.
+    _delay = 0;
+    if (_drawing) _drawing->setDrawnSubtitleDelay(0);
+    _draw(nullptr);
     if (_subtitlesOn) setCurrent(preferredSubtitles());
     if (_view) _view->currentMovieChanged(n);
 }
@@ -257,7 +309,7 @@ void CNSubtitlesController::currentMovieChanged(const platform::Notification& n)
 void CNSubtitlesController::movieInterestingTime(const platform::Notification& n) {
     if (!_current || !_subtitlesOn) return;
     CNMovie* movie = n.objectAs<CNMovie>();
-    _setSubtitle(_current->subtitleForTime(movie ? movie->time() : _movieTime()));
+    _setSubtitle(_current->subtitleForTime(_lookupTime(movie ? movie->time() : _movieTime())));
 }
 
 std::span<const CNLiveSetting<CNSubtitlesController>> CNSubtitlesController::liveSettingTable() {
@@ -269,6 +321,13 @@ std::span<const CNLiveSetting<CNSubtitlesController>> CNSubtitlesController::liv
          }},
         {&CNSubtitlesDefaultEncoding,
          [](C& c) {
+             if (c._current && c._current->isDrawnByPlayer()) {
+                 // The player reads the file again in the new character set.
+                 c._current->unload();
+                 c._current->preload();
+                 if (c._subtitlesOn) c._draw(c._current);
+                 return;
+             }
              // A picture stream has no text to decode again (and would make the main thread wait
              // for its load).
              if (!c._current || !c._current->isTextBased()) return;
@@ -285,7 +344,7 @@ std::span<const CNLiveSetting<CNSubtitlesController>> CNSubtitlesController::liv
              if (!c._current || !c._current->isFrameBased()) return;
              c._current->setFrameRate(static_cast<int32_t>(
                  CNUserDefaults::standardUserDefaults()->integerForKey(CNSubtitlesDefaultFPS)));
-             if (c._subtitlesOn) c._setSubtitle(c._current->subtitleForTime(c._movieTime()));
+             if (c._subtitlesOn) c._setSubtitle(c._current->subtitleForTime(c._lookupTime(c._movieTime())));
          }},
     };
     return table;

@@ -13,6 +13,14 @@
 //
 // It owns the two subtitle views, children of the main window, each made the first time a
 // stream of its kind is selected: the text view for text streams, the picture view for VobSub.
+// Streams the movie player draws itself (ASS, SSA and WebVTT files, the movie's own tracks) are
+// handed to its CNSubtitleDrawing while they are current and shown, and its views are hidden
+// meanwhile.
+//
+// The subtitle delay moves the current movie's subtitles in time, for that movie only: its own
+// streams are looked up at the movie's time less the delay (their entries are untouched), and
+// the player is told to draw its streams as much later.
+//
 // It shares the streams with their movie and keeps at most one picture stream loaded: selecting
 // another one unloads the previous. It is the views' context: they read the movie view and the
 // current stream from it. Main thread only.
@@ -32,6 +40,7 @@ class CNChildOverlay;
 class CNImageSubView;
 class CNMainInterface;
 class CNSubtitle;
+class CNSubtitleDrawing;
 class CNSubtitles;
 class CNTextSubView;
 
@@ -77,6 +86,16 @@ class CNSubtitlesController : public CNSubtitleViewContext {
     // "Subtitles: <title> (i/n)", "Subtitles: Off" or "Subtitles: None", localized.
     QString currentInfoAsString() const;
 
+    // What draws the streams the player draws itself; none: such streams show nothing.
+    void setSubtitleDrawing(CNSubtitleDrawing* drawing);
+    // The subtitle delay in milliseconds (positive: later), for the current movie; 0 after
+    // every movie change.
+    int32_t subtitleDelay() const { return _delay; }
+    void setSubtitleDelay(int32_t milliseconds);
+    void moveSubtitles(int32_t milliseconds) { setSubtitleDelay(_delay + milliseconds); }
+    // "Subtitle Delay: +0.3 s", localized.
+    QString delayInfoAsString() const;
+
     // Observers.
     void currentMovieChanged(const platform::Notification& notification);
     void movieInterestingTime(const platform::Notification& notification);
@@ -102,6 +121,10 @@ class CNSubtitlesController : public CNSubtitleViewContext {
     bool _isInList(const std::shared_ptr<CNSubtitles>& subtitles) const;
     // The time of the movie in the main movie view (0 without one).
     int32_t _movieTime() const;
+    // The time the current stream's entry is looked up at for movie time `time`.
+    int32_t _lookupTime(int32_t time) const;
+    // Has the drawing draw `stream` when the player draws it, else draw nothing.
+    void _draw(const std::shared_ptr<CNSubtitles>& stream);
     platform::Window* _mainWindow() const;
 
     const CNMainInterface* _main = nullptr;
@@ -117,5 +140,7 @@ class CNSubtitlesController : public CNSubtitleViewContext {
     uint32_t _savedIndex = 0;
     int32_t _preferredType = -1;
     uint32_t _preferredIndex = 0;
+    CNSubtitleDrawing* _drawing = nullptr;
+    int32_t _delay = 0;
     platform::Observers _observers;
 };

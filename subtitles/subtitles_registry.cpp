@@ -2,6 +2,8 @@
 
 #include "subtitles/subtitles.h"
 
+#include "subtitles/drawn/ass_subtitles.h"
+#include "subtitles/drawn/webvtt_subtitles.h"
 #include "subtitles/formats/microdvd.h"
 #include "subtitles/formats/subrip.h"
 #include "subtitles/formats/tmplayer.h"
@@ -17,6 +19,8 @@ const std::vector<const CNSubtitlesClass*>& CNSubtitles::_clusterList() {
         &CNMicroDVDSubtitles::formatClass(),
         &CNVobSubSubtitles::formatClass(),
         &CNTMPlayerSubtitles::formatClass(),
+        &CNASSSubtitles::formatClass(),
+        &CNWebVTTSubtitles::formatClass(),
     };
     return sClusterList;
 }

@@ -40,3 +40,34 @@ make short.mp4 -f lavfi -i testsrc2=size=64x48:rate=25:duration=0.5 -c:v libx264
 # Not a movie, and a movie cut short.
 [ -s "$dir/not_a_movie.mp4" ] || head -c 4096 /dev/urandom > "$dir/not_a_movie.mp4"
 [ -s "$dir/truncated.mp4" ] || head -c 3000 "$dir/clip25.mp4" > "$dir/truncated.mp4"
+
+# Movies that carry their own tracks (needs mkvtoolnix), from the texts in tests/data/subtitles/tracks
+# and the VobSub pair one.idx/.sub:
+#   tracks.mkv  8 s, dark and still (0x202020), 320x240 at 25 fps; audio 1 English AAC stereo
+#               (default), audio 2 French AC-3 5.1; subtitles 1 SubRip English (default),
+#               2 ASS French named "Styled" (a yellow line placed at the top left from 3.5 s),
+#               3 DVD bitmaps English, forced (from one.idx).
+#   movtext.mp4 3 s, dark, with a mov_text English track (english.srt).
+#   truncated_tracks.mkv  the first 40 % of tracks.mkv.
+texts="$(cd "$(dirname "$0")/.." && pwd)/tests/data/subtitles"
+if [ ! -s "$dir/tracks.mkv" ] || [ ! -s "$dir/movtext.mp4" ] || [ ! -s "$dir/truncated_tracks.mkv" ]; then
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    ff -f lavfi -i color=c=0x202020:size=320x240:rate=25:duration=8 -c:v libx264 -pix_fmt yuv420p \
+        -preset veryfast -g 25 "$work/video.mkv"
+    ff -f lavfi -i sine=frequency=440:duration=8:sample_rate=16000 -ac 2 -c:a aac -b:a 16k "$work/en.m4a"
+    ff -f lavfi -i sine=frequency=660:duration=8:sample_rate=32000 \
+        -af 'pan=5.1|FL=c0|FR=c0|FC=c0|LFE=c0|BL=c0|BR=c0' -c:a ac3 -b:a 48k "$work/fr.ac3"
+    [ -s "$dir/tracks.mkv" ] || mkvmerge -q --no-date -o "$dir/tracks.mkv" \
+        "$work/video.mkv" \
+        --language 0:eng --default-track-flag 0:yes "$work/en.m4a" \
+        --language 0:fre --default-track-flag 0:no "$work/fr.ac3" \
+        --language 0:eng --default-track-flag 0:yes "$texts/tracks/english.srt" \
+        --language 0:fre --default-track-flag 0:no --track-name 0:Styled "$texts/tracks/french.ass" \
+        --language 0:eng --default-track-flag 0:no --forced-display-flag 0:yes "$texts/vobsub/one.idx"
+    [ -s "$dir/movtext.mp4" ] || ff -f lavfi -i color=c=0x202020:size=320x240:rate=25:duration=3 \
+        -i "$texts/tracks/english.srt" -map 0:v -map 1:s -c:v libx264 -pix_fmt yuv420p -preset veryfast \
+        -g 25 -c:s mov_text -metadata:s:s:0 language=eng "$dir/movtext.mp4"
+    size=$(stat -c %s "$dir/tracks.mkv")
+    [ -s "$dir/truncated_tracks.mkv" ] || head -c $((size * 2 / 5)) "$dir/tracks.mkv" > "$dir/truncated_tracks.mkv"
+fi

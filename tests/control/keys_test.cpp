@@ -115,8 +115,8 @@ TEST_F(KeysTest, LettersTabAndShift) {
     EXPECT_EQ(defaults()->integerForKey(CNMainWindowScreen), 0);
 
     // Keys the map does not have.
-    for (int key : {Qt::Key_Q, Qt::Key_X, Qt::Key_Return, Qt::Key_Shift})
-        EXPECT_FALSE(press(key, Qt::NoModifier, key == Qt::Key_Shift ? QString() : QStringLiteral("x")))
+    for (int key : {Qt::Key_Q, Qt::Key_Y, Qt::Key_Return, Qt::Key_Shift})
+        EXPECT_FALSE(press(key, Qt::NoModifier, key == Qt::Key_Shift ? QString() : QStringLiteral("y")))
             << key;
 }
 

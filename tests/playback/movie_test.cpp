@@ -285,3 +285,40 @@ TEST_F(MovieTest, JumpsAndTheEndBecomeNotifications) {
     EXPECT_EQ(interesting, 0);
     player.setMovie(nullptr);
 }
+
+TEST_F(MovieTest, TracksInsideTheMovieAreListedAfterTheFilesBesideIt) {
+    const QString moviePath = copyClip(QStringLiteral("tracks.mkv"), QStringLiteral("Film.mkv"));
+    QFile::copy(testing_support::dataPath(QStringLiteral("subtitles/tracks/beside.ass")),
+                _dir.filePath("Film.fr.ass"));
+    QFile::copy(testing_support::dataPath(QStringLiteral("subtitles/srt_basic.srt")),
+                _dir.filePath("Film.srt"));
+    const QStringList expected{
+        QStringLiteral("French, Film.fr.ass"),        QStringLiteral("Film.srt"),
+        QStringLiteral("English, embedded"),          QStringLiteral("French (Styled), embedded"),
+        QStringLiteral("English (Forced), embedded"),
+    };
+    auto titles = [](const CNMovie& movie) {
+        QStringList list;
+        if (movie.subtitles()) {
+            for (const auto& stream : *movie.subtitles()) list << stream->title();
+        }
+        return list;
+    };
+    defaults()->setBool(true, CNAutoloadSubtitles);
+    auto movie = CNMovie::movieWithFilePath(moviePath, true);
+    ASSERT_TRUE(movie);
+    EXPECT_EQ(titles(*movie), expected);
+    const auto& last = movie->subtitles()->back();
+    EXPECT_EQ(last->path(), moviePath);  // a saved state finds it by the movie and its number
+    EXPECT_EQ(last->streamIndex(), 3);
+    EXPECT_TRUE(last->isDrawnByPlayer());
+
+    // The movie's own tracks come without looking beside it, and from a cut file too.
+    defaults()->setBool(false, CNAutoloadSubtitles);
+    auto alone = CNMovie::movieWithFilePath(moviePath, true);
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(titles(*alone), expected.mid(2));
+    auto cut = CNMovie::movieWithFilePath(mediaPath(QStringLiteral("truncated_tracks.mkv")), true);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(titles(*cut), expected.mid(2));
+}

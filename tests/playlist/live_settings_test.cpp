@@ -8,8 +8,11 @@
 #include "playlist_test_support.h"
 
 #include "app/state_autosave.h"
+#include "overlays/overlay_style.h"
+#include "platform/movie_player_tracks.h"
 #include "platform/window_layer.h"
 #include "playback/full_screen_window.h"
+#include "playback/player_tracks.h"
 #include "subtitles/string_encodings.h"
 #include "subtitles/subtitles.h"
 #include "subtitles/subtitles_controller.h"
@@ -161,6 +164,30 @@ TEST_F(LiveSettingsTest, EverySettingFollowedLiveTakesEffectOnItsNotification) {
              d.setInteger(5, CNSubtitlesDefaultFPS);
          },
          [](T& t) { return t.subtitles().current()->fps() == 5; }},
+        {&CNPreferredAudioLanguages,
+         [](T&, D& d) { d.setObject(QVariantList{QStringLiteral("fr")}, CNPreferredAudioLanguages); },
+         [](T& t) {
+             // Every form files tag French with.
+             return t.view()->playerTracks()->playerTracks()->preferredAudioLanguages() ==
+                    QStringList{"fr", "fra", "fre"};
+         }},
+        {&CNHardwareDecoding,
+         [](T& t, D& d) {
+             d.setBool(!t.view()->playerTracks()->playerTracks()->isHardwareDecoding(), CNHardwareDecoding);
+         },
+         [](T& t) {
+             return t.view()->playerTracks()->playerTracks()->isHardwareDecoding() ==
+                    t.defaults()->boolForKey(CNHardwareDecoding);
+         }},
+        {&CNSubtitlesOverlayStyle,
+         [](T& t, D&) {
+             t.subtitles();  // the player's style is set with the subtitles controller
+             CNOverlayStyleDefaults::overlayStyleDefaultsWithKey(CNSubtitlesOverlayStyle)
+                 ->setTextColor(QColor(255, 204, 0));
+         },
+         [](T& t) {
+             return t.view()->playerTracks()->playerTracks()->subtitleStyle().color == QColor(255, 204, 0);
+         }},
         {&CNEnableTrace, [](T&, D& d) { d.setBool(!gTracingEnabled, CNEnableTrace); },
          [](T& t) { return gTracingEnabled == t.defaults()->boolForKey(CNEnableTrace); }},
         {&CNRemoteReceiverName,

@@ -32,11 +32,11 @@ TEST_F(Registry, ExtensionMapGivesTxtToTMPlayer) {
     EXPECT_EQ(CNSubtitles::typeForExtension("sub"), 1);
     EXPECT_EQ(CNSubtitles::typeForExtension("txt"), 3);
     EXPECT_EQ(CNSubtitles::typeForExtension("SRT"), -1);  // compared exactly
-    EXPECT_EQ(CNSubtitles::typeForExtension("ass"), -1);
+    EXPECT_EQ(CNSubtitles::typeForExtension("smi"), -1);
     ASSERT_TRUE(CNSubtitles::classForType(0));
     EXPECT_STREQ(CNSubtitles::classForType(0)->className(), "CNSubRipSubtitles");
     EXPECT_STREQ(CNSubtitles::classForType(3)->className(), "CNTMPlayerSubtitles");
-    EXPECT_FALSE(CNSubtitles::classForType(4));
+    EXPECT_FALSE(CNSubtitles::classForType(6));
 }
 
 TEST_F(Registry, ProbingOrder) {

@@ -16,6 +16,8 @@
 #include "playback/full_screen_window.h"
 #include "playback/movie.h"
 #include "playback/movie_view.h"
+#include "subtitles/drawn/embedded_subtitles.h"
+#include "subtitles/drawn/subtitle_drawing.h"
 #include "subtitles/string_encodings.h"
 #include "subtitles/subtitle.h"
 #include "subtitles/subtitle_source.h"
@@ -30,6 +32,7 @@
 
 #include <memory>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 static void PrintTo(const QString& s, std::ostream* os) {
@@ -475,4 +478,91 @@ TEST_F(SubtitlesControllerTest, AnEncodingChangeDecodesTheCurrentTextAgain) {
                                                              QString(CNSubtitlesDefaultEncoding));
     EXPECT_EQ(shownText(), russian);
     EXPECT_EQ(controller()->textView()->text(), russian);
+}
+
+namespace {
+
+// Records what the controller asks the player to draw.
+class RecordingDrawing : public CNSubtitleDrawing {
+  public:
+    void drawSubtitleTrack(int32_t track) override { calls << QStringLiteral("track %1").arg(track); }
+    void drawSubtitleFile(const QString& path, const QString& characterSet) override {
+        calls << QStringLiteral("file %1 %2").arg(path, characterSet);
+    }
+    void stopDrawingSubtitles() override { calls << QStringLiteral("stop"); }
+    void setDrawnSubtitleDelay(double seconds) override { calls << QStringLiteral("delay %1").arg(seconds); }
+    QStringList take() { return std::exchange(calls, {}); }
+    QStringList calls;
+};
+
+std::shared_ptr<CNSubtitles> embedded(int32_t id) {
+    platform::MovieTrack track;
+    track.type = platform::MovieTrackType::Subtitle;
+    track.id = id;
+    track.language = QStringLiteral("eng");
+    return std::make_shared<CNEmbeddedSubtitles>(QStringLiteral("/nonexistent/film.mkv"),
+                                                 CNSubtitlesOwner(1000, 25.0f), track);
+}
+
+}  // namespace
+
+TEST_F(SubtitlesControllerTest, StreamsThePlayerDrawsAreHandedToItAndTheViewsHide) {
+    RecordingDrawing drawing;
+    controller()->setSubtitleDrawing(&drawing);
+    makeCurrent(fakeMovie({text("a"), embedded(2)}));
+    EXPECT_EQ(drawing.take(), (QStringList{"delay 0", "stop", "stop"}));  // a new movie; "a" is ours
+    EXPECT_EQ(shownText(), QStringLiteral("a 1"));
+
+    controller()->cycleSubtitles(1);
+    EXPECT_EQ(info(), QStringLiteral("Subtitles: English, embedded (2/2)"));
+    EXPECT_EQ(drawing.take(), QStringList{"track 2"});
+    EXPECT_EQ(controller()->activeView(), nullptr);
+    EXPECT_FALSE(controller()->textView()->isVisible());
+
+    // Display off and on again, then off by cycling.
+    controller()->setDisplaySubtitles(false);
+    EXPECT_EQ(drawing.take(), QStringList{"stop"});
+    controller()->setDisplaySubtitles(true);
+    EXPECT_EQ(drawing.take(), QStringList{"track 2"});
+    controller()->cycleSubtitles(1);
+    EXPECT_EQ(info(), QStringLiteral("Subtitles: Off"));
+    EXPECT_EQ(drawing.take(), QStringList{"stop"});
+    controller()->cycleSubtitles(1);
+    EXPECT_EQ(drawing.take(), QStringList{"stop"});
+    EXPECT_EQ(shownText(), QStringLiteral("a 1"));
+}
+
+TEST_F(SubtitlesControllerTest, TheDelayOffsetsTheLookupForThisMovieOnly) {
+    RecordingDrawing drawing;
+    controller()->setSubtitleDrawing(&drawing);
+    makeCurrent(fakeMovie({text("a")}));  // entries 0-1 s and 2-3 s, the movie at 0
+    drawing.take();
+    EXPECT_EQ(shownText(), QStringLiteral("a 1"));
+    const struct {
+        int32_t move;
+        const char* info;
+        const char* shown;  // at movie time 0: entry time 0 - delay
+    } steps[] = {
+        {100, "Subtitle Delay: +0.1 s", nullptr},  // looked up at -100
+        {-100, "Subtitle Delay: 0.0 s", "a 1"},
+        {-1000, "Subtitle Delay: -1.0 s", "a 1"},  // looked up at 1000: its end
+        {-300, "Subtitle Delay: -1.3 s", nullptr},
+        {-1000, "Subtitle Delay: -2.3 s", "a 2"},
+    };
+    double seconds = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.info);
+        controller()->moveSubtitles(step.move);
+        seconds += step.move / 1000.0;
+        EXPECT_EQ(controller()->delayInfoAsString(), QLatin1String(step.info));
+        EXPECT_EQ(shownText(), step.shown ? QLatin1String(step.shown) : QString());
+        EXPECT_EQ(drawing.take(),
+                  QStringList{QStringLiteral("delay %1").arg(controller()->subtitleDelay() / 1000.0)});
+    }
+    EXPECT_EQ(controller()->subtitleDelay(), -2300);
+    // The next movie starts without.
+    makeCurrent(fakeMovie({text("b")}));
+    EXPECT_EQ(controller()->subtitleDelay(), 0);
+    EXPECT_EQ(drawing.take().first(), QStringLiteral("delay 0"));
+    EXPECT_EQ(shownText(), QStringLiteral("b 1"));
 }
