@@ -13,12 +13,13 @@ struct Style {
     bool italic = false;
     bool bold = false;
     bool underline = false;
+    bool strikeOut = false;
     QColor color;  // invalid: the view's text colour
 
-    bool isPlain() const { return !italic && !bold && !underline && !color.isValid(); }
+    bool isPlain() const { return !italic && !bold && !underline && !strikeOut && !color.isValid(); }
     bool operator==(const Style& other) const {
         return italic == other.italic && bold == other.bold && underline == other.underline &&
-               color == other.color;
+               strikeOut == other.strikeOut && color == other.color;
     }
 };
 
@@ -27,6 +28,7 @@ QTextCharFormat formatOf(const Style& style) {
     if (style.italic) format.setFontItalic(true);
     if (style.bold) format.setFontWeight(QFont::Bold);
     if (style.underline) format.setFontUnderline(true);
+    if (style.strikeOut) format.setFontStrikeOut(true);
     if (style.color.isValid()) format.setForeground(style.color);
     return format;
 }
@@ -80,22 +82,69 @@ std::optional<std::pair<QString, qsizetype>> entityAt(const QString& text, qsize
     return std::make_pair(QString::fromUcs4(&scalar, 1), length);
 }
 
+// A tag the view knows, taken apart.
+struct Tag {
+    enum Kind { Italic, Bold, Underline, StrikeOut, Font, LineBreak };
+    Kind kind = Italic;
+    bool closing = false;
+    bool selfClosing = false;  // "<i/>": opens nothing
+    bool lineBreak = false;    // "<br>", "<br/>", "</br>"
+    QString attributes;        // what follows "font"
+};
+
+// The tag between "<" and ">" when it is one of the known ones: i, b, u, s and br by their bare
+// name (white space and, for a self-closing form, "/" allowed), font with its attributes, and
+// their closing forms, in any case. Anything else ("<Music playing>", "<b and c>") is text.
+std::optional<Tag> knownTag(const QString& inside) {
+    QString tag = inside.trimmed();
+    Tag result;
+    if (tag.startsWith(u'/')) {
+        result.closing = true;
+        tag = tag.mid(1).trimmed();
+    }
+    qsizetype nameLength = 0;
+    while (nameLength < tag.size() && tag[nameLength].isLetter()) ++nameLength;
+    const QString name = tag.left(nameLength).toLower();
+    const QString rest = tag.mid(nameLength);
+    if (name == QLatin1String("font")) {
+        if (!rest.isEmpty() && !rest.front().isSpace()) return std::nullopt;
+        result.kind = Tag::Font;
+        result.attributes = rest;
+        return result;
+    }
+    static const std::pair<const char*, Tag::Kind> kBare[] = {{"i", Tag::Italic},
+                                                              {"b", Tag::Bold},
+                                                              {"u", Tag::Underline},
+                                                              {"s", Tag::StrikeOut},
+                                                              {"br", Tag::LineBreak}};
+    const QString trimmedRest = rest.trimmed();
+    if (!trimmedRest.isEmpty() && trimmedRest != QLatin1String("/")) return std::nullopt;
+    for (const auto& [bare, kind] : kBare) {
+        if (name != QLatin1String(bare)) continue;
+        result.kind = kind;
+        result.selfClosing = !trimmedRest.isEmpty();
+        result.lineBreak = kind == Tag::LineBreak;
+        return result;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 CNSubtitleMarkup::StyledText CNSubtitleMarkup::styledText(const QString& markup) {
     StyledText result;
     result.text.reserve(markup.size());
-    int italic = 0;
-    int bold = 0;
-    int underline = 0;
+    // How many of each style's tags are open, by Tag::Kind.
+    int counters[Tag::Font] = {};
     // One entry per open <font>: its colour, or invalid for a <font> that names none.
     QList<QColor> fonts;
 
     auto currentStyle = [&] {
         Style style;
-        style.italic = italic > 0;
-        style.bold = bold > 0;
-        style.underline = underline > 0;
+        style.italic = counters[Tag::Italic] > 0;
+        style.bold = counters[Tag::Bold] > 0;
+        style.underline = counters[Tag::Underline] > 0;
+        style.strikeOut = counters[Tag::StrikeOut] > 0;
         for (qsizetype k = fonts.size() - 1; k >= 0; --k) {
             if (fonts[k].isValid()) {
                 style.color = fonts[k];
@@ -129,43 +178,31 @@ CNSubtitleMarkup::StyledText CNSubtitleMarkup::styledText(const QString& markup)
     const qsizetype n = markup.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = markup[i];
-        if (c == u'<' && i + 1 < n &&
-            (markup[i + 1].isLetter() || markup[i + 1] == u'/' || markup[i + 1] == u'!')) {
+        if (c == u'<') {
             qsizetype end = i + 1;
             while (end < n && markup[end] != u'>' && markup[end] != u'<' && !isLineEnd(markup[end])) ++end;
             if (end < n && markup[end] == u'>') {
-                QString tag = markup.mid(i + 1, end - i - 1).trimmed();
-                const bool closing = tag.startsWith(u'/');
-                if (closing) tag = tag.mid(1).trimmed();
-                // "<i/>" opens nothing.
-                const bool selfClosing = tag.endsWith(u'/');
-                qsizetype nameLength = 0;
-                while (nameLength < tag.size() && tag[nameLength].isLetter()) ++nameLength;
-                const QString name = tag.left(nameLength).toLower();
-                // Only the name decides: "<i >" and "<b class=x>" still style.
-                const bool bare =
-                    nameLength == tag.size() || tag[nameLength].isSpace() || tag[nameLength] == u'/';
-                if (bare && !selfClosing) {
-                    int* counter = name == QLatin1String("i")   ? &italic
-                                   : name == QLatin1String("b") ? &bold
-                                   : name == QLatin1String("u") ? &underline
-                                                                : nullptr;
-                    if (counter) {
-                        if (!closing) {
-                            ++*counter;
-                        } else if (*counter > 0) {
-                            --*counter;
-                        }
-                    } else if (name == QLatin1String("font")) {
-                        if (!closing) {
-                            fonts.append(fontColor(tag.mid(nameLength)));
+                const std::optional<Tag> tag = knownTag(markup.mid(i + 1, end - i - 1));
+                if (tag) {
+                    if (tag->lineBreak) {
+                        append(QStringLiteral("\n"));
+                    } else if (tag->kind == Tag::Font) {
+                        if (!tag->closing) {
+                            fonts.append(fontColor(tag->attributes));
                         } else if (!fonts.isEmpty()) {
                             fonts.removeLast();
                         }
+                    } else if (!tag->selfClosing) {
+                        int& counter = counters[tag->kind];
+                        if (!tag->closing) {
+                            ++counter;
+                        } else if (counter > 0) {
+                            --counter;
+                        }
                     }
+                    i = end;
+                    continue;
                 }
-                i = end;
-                continue;
             }
         } else if (c == u'{' && i + 1 < n && markup[i + 1] == u'\\') {
             qsizetype end = i + 2;

@@ -129,6 +129,16 @@ constexpr std::pair<uint32_t, uint32_t> kWindowsCousins[] = {
 
 const char* const kAutomaticName = QT_TRANSLATE_NOOP("Localizable", "Automatic");
 
+// Charsets whose every character is one byte and whose decoder keeps no state between bytes.
+// (The Hebrew and Vietnamese Windows code pages combine marks with the letter before them.)
+bool isSingleByteCharset(const char* charset) {
+    const QByteArray name(charset);
+    if (name == "CP1255" || name == "CP1258") return false;
+    return name.startsWith("ISO-8859-") || name.startsWith("CP12") || name.startsWith("CP4") ||
+           name.startsWith("CP7") || name.startsWith("CP8") || name.startsWith("KOI8-") ||
+           name.startsWith("MAC") || name == "VISCII" || name == "ASCII";
+}
+
 // Which entries iconv can convert here; worked out once, on first use, by any thread.
 const std::vector<bool>& availability() {
     static const std::vector<bool> sAvailable = [] {
@@ -238,6 +248,12 @@ bool KTStringEncodings::isWideStringEncoding(uint32_t encoding) {
     }
 }
 
+bool KTStringEncodings::isMultibyteStringEncoding(uint32_t encoding) {
+    if (encoding == kCNUTF8StringEncoding || isWideStringEncoding(encoding)) return false;
+    const char* charset = charsetOfStringEncoding(encoding);
+    return charset && !isSingleByteCharset(charset);
+}
+
 uint32_t KTStringEncodings::detectWideStringEncoding(const char* bytes, size_t length) {
     const size_t pairs = std::min<size_t>(length, 4096) / 2;
     if (pairs < 4) return kCNInvalidStringEncoding;
@@ -285,16 +301,6 @@ namespace {
 struct ByteTable {
     int32_t characters[256];
 };
-
-// Charsets whose every character is one byte and whose decoder keeps no state between bytes.
-// (The Hebrew and Vietnamese Windows code pages combine marks with the letter before them.)
-bool isSingleByteCharset(const char* charset) {
-    const QByteArray name(charset);
-    if (name == "CP1255" || name == "CP1258") return false;
-    return name.startsWith("ISO-8859-") || name.startsWith("CP12") || name.startsWith("CP4") ||
-           name.startsWith("CP7") || name.startsWith("CP8") || name.startsWith("KOI8-") ||
-           name.startsWith("MAC") || name == "VISCII" || name == "ASCII";
-}
 
 // The table of a single-byte charset, made on first use (by any thread) from the converter
 // itself; nullptr for other charsets, or when a byte does not decode to one character.

@@ -29,7 +29,7 @@ constexpr uint32_t kCNASCIIStringEncoding = 1;
 constexpr uint32_t kCNUTF8StringEncoding = 4;
 constexpr uint32_t kCNISOLatin1StringEncoding = 5;
 constexpr uint32_t kCNShiftJISStringEncoding = 8;
-constexpr uint32_t kCNUnicodeStringEncoding = 10;  // UTF-16, byte order from the mark (big-endian without)
+constexpr uint32_t kCNUnicodeStringEncoding = 10;  // UTF-16, byte order from the mark (little-endian without)
 constexpr uint32_t kCNWindowsCP1251StringEncoding = 11;
 constexpr uint32_t kCNWindowsCP1252StringEncoding = 12;
 constexpr uint32_t kCNWindowsCP1250StringEncoding = 15;
@@ -65,6 +65,10 @@ class KTStringEncodings {
     static uint32_t encodingForCharsetName(const QByteArray& name);
     // UTF-16 and UTF-32 forms: text in them cannot be split into lines byte by byte.
     static bool isWideStringEncoding(uint32_t encoding);
+    // Encodings with characters of several bytes whose later bytes may be ASCII bytes ("|",
+    // "{"), or that keep a state (Shift JIS, Big 5, GBK, the ISO 2022 forms, UTF-7, ...): the
+    // readers get their text converted to UTF-8. Not UTF-8 itself, nor the wide forms.
+    static bool isMultibyteStringEncoding(uint32_t encoding);
     // UTF-16 without a byte-order mark, told by its NUL bytes (text subtitles have none):
     // the little- or big-endian number, or kCNInvalidStringEncoding.
     static uint32_t detectWideStringEncoding(const char* bytes, size_t length);

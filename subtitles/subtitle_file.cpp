@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -39,7 +40,7 @@ std::unique_ptr<CNSubtitleFile> CNSubtitleFile::open(const QString& path, uint32
     }
     const qint64 size = file.size();
     if (maxBytes < 0 && size > kMaximumFileSize) {
-        if (error) *error = QStringLiteral("file too large (%1 bytes)").arg(size);
+        if (error) *error = QStringLiteral("larger than 256 MiB");
         return nullptr;
     }
     const qint64 wanted = maxBytes < 0 ? kMaximumFileSize : maxBytes;
@@ -70,9 +71,27 @@ CNSubtitleFile::CNSubtitleFile(const QByteArray& bytes, uint32_t encoding) {
 }
 
 void CNSubtitleFile::prepare(const QByteArray& bytes, uint32_t encoding, bool convertOnlyWide) {
+    _lenientUTF8 = false;
     prepareText(bytes, encoding, convertOnlyWide);
     _hasNul = memchr(_text.constData(), '\0', static_cast<size_t>(_text.size())) != nullptr;
     _validUTF8 = _readEncoding == kCNUTF8StringEncoding && QByteArrayView(_text).isValidUtf8();
+    // A stray byte in a text that was not declared UTF-8 by the choice itself costs only itself.
+    _lenientUTF8 = _readEncoding == kCNUTF8StringEncoding && !_converted && encoding != kCNUTF8StringEncoding;
+}
+
+uint32_t CNSubtitleFile::wideEncodingFor(uint32_t encoding, const char* bytes, size_t length) {
+    if (!KTStringEncodings::isWideStringEncoding(encoding)) return kCNInvalidStringEncoding;
+    // The byte order detection finds wins over the choice; so does a UTF-16 file over a
+    // UTF-32 choice.
+    const uint32_t detected = KTStringEncodings::detectWideStringEncoding(bytes, length);
+    if (detected != kCNInvalidStringEncoding) return detected;
+    // Subtitle text always holds ASCII characters (digits, times), which a UTF-16 or UTF-32
+    // form writes with NUL bytes: without any, the file is not wide, whatever the choice.
+    if (!memchr(bytes, '\0', std::min<size_t>(length, kHeadSize))) return kCNInvalidStringEncoding;
+    // The forms without a byte order read as little-endian, like the files that lack a mark.
+    if (encoding == kCNUnicodeStringEncoding) return kCNUTF16LittleEndianStringEncoding;
+    if (encoding == kCNUTF32StringEncoding) return kCNUTF32LittleEndianStringEncoding;
+    return encoding;
 }
 
 void CNSubtitleFile::prepareText(const QByteArray& bytes, uint32_t encoding, bool convertOnlyWide) {
@@ -81,6 +100,7 @@ void CNSubtitleFile::prepareText(const QByteArray& bytes, uint32_t encoding, boo
     _nextPieceCut = false;
     _atEnd = false;
     _byteOrderMark = false;
+    _converted = false;
     for (const ByteOrderMark& mark : kMarks) {
         if (bytes.size() < mark.length ||
             memcmp(bytes.constData(), mark.bytes, static_cast<size_t>(mark.length)) != 0) {
@@ -96,14 +116,20 @@ void CNSubtitleFile::prepareText(const QByteArray& bytes, uint32_t encoding, boo
         } else {
             _text = platform::convertToUtf8(start, length,
                                             KTStringEncodings::charsetOfStringEncoding(mark.encoding));
+            _converted = true;
         }
         return;
+    }
+    const auto* data = bytes.constData();
+    const auto size = static_cast<size_t>(bytes.size());
+    if (KTStringEncodings::isWideStringEncoding(encoding)) {
+        // A wide choice applies to wide files only; any other file is read as detected.
+        encoding = wideEncodingFor(encoding, data, size);
+        if (encoding == kCNInvalidStringEncoding) encoding = kCNAutomaticStringEncoding;
     }
     const bool known =
         encoding != kCNAutomaticStringEncoding && KTStringEncodings::charsetOfStringEncoding(encoding);
     if (!known) {
-        const auto* data = bytes.constData();
-        const auto size = static_cast<size_t>(bytes.size());
         if (convertOnlyWide) {
             // A content test only needs to know whether the bytes must be converted.
             encoding = KTStringEncodings::detectWideStringEncoding(data, size);
@@ -113,10 +139,15 @@ void CNSubtitleFile::prepareText(const QByteArray& bytes, uint32_t encoding, boo
         }
     }
     _encoding = encoding;
-    if (KTStringEncodings::isWideStringEncoding(encoding)) {
+    // Wide text cannot be split into lines byte by byte, and in a multibyte legacy encoding the
+    // second byte of a character may be "|" or another byte the readers look for: both are
+    // converted to UTF-8 first. (A content test looks at ASCII characters only, which the
+    // legacy encodings keep as they are.)
+    const bool wide = KTStringEncodings::isWideStringEncoding(encoding);
+    if (wide || (!convertOnlyWide && KTStringEncodings::isMultibyteStringEncoding(encoding))) {
         _readEncoding = kCNUTF8StringEncoding;
-        _text = platform::convertToUtf8(bytes.constData(), static_cast<size_t>(bytes.size()),
-                                        KTStringEncodings::charsetOfStringEncoding(encoding));
+        _text = platform::convertToUtf8(data, size, KTStringEncodings::charsetOfStringEncoding(encoding));
+        _converted = true;
     } else {
         _readEncoding = encoding;
         _text = bytes;

@@ -6,9 +6,11 @@
 // - a byte-order mark (UTF-8, UTF-16 LE/BE, UTF-32 LE/BE) decides, whatever was asked for;
 //   the mark itself is not part of the text;
 // - otherwise the encoding asked for, kCNAutomaticStringEncoding meaning the one
-//   KTStringEncodings::detectStringEncoding finds in the bytes.
-// Text in a UTF-16 or UTF-32 form is converted to UTF-8 up front (it cannot be split into
-// lines byte by byte); every other text is given to the readers as its own bytes.
+//   KTStringEncodings::detectStringEncoding finds in the bytes. A UTF-16 or UTF-32 choice
+//   applies to wide files only (wideEncodingFor): a file that is not wide is read as detected.
+// Text in a UTF-16 or UTF-32 form, or in a multibyte legacy encoding (Shift JIS, Big 5, GBK,
+// ...), is converted to UTF-8 up front (it cannot be split into lines and fields byte by byte);
+// every other text is given to the readers as its own bytes.
 //
 // One reader thread at a time.
 
@@ -31,12 +33,19 @@ class CNSubtitleFile {
     static constexpr qint64 kHeadSize = 80 * 1024;
 
     // Opens and reads `path` (at most `maxBytes` of it when not -1). nullptr when the file
-    // cannot be opened or read; `*error` then tells why.
+    // cannot be opened or read, or is larger than kMaximumFileSize; `*error` then tells why.
     static std::unique_ptr<CNSubtitleFile> open(const QString& path, uint32_t encoding, qint64 maxBytes = -1,
                                                 QString* error = nullptr);
     // The head of a file for a content test: converted when it has a byte-order mark or when
-    // the encoding setting (or its detection) is a UTF-16 or UTF-32 form, else its bytes.
+    // the file is wide (detected, or a UTF-16 or UTF-32 setting on a file that may be one),
+    // else its bytes.
     static std::unique_ptr<CNSubtitleFile> openHead(const QString& path);
+    // The wide encoding to read bytes without a byte-order mark in when `encoding` (a choice)
+    // is a UTF-16 or UTF-32 form: the detected UTF-16 form when detection finds one, else
+    // kCNInvalidStringEncoding when the bytes hold no NUL (no wide subtitle text lacks them),
+    // else the choice, its forms without byte order as little-endian. kCNInvalidStringEncoding
+    // for any other choice.
+    static uint32_t wideEncodingFor(uint32_t encoding, const char* bytes, size_t length);
 
     // Over bytes in memory, as if they were a file's content.
     CNSubtitleFile(const QByteArray& bytes, uint32_t encoding);
@@ -58,6 +67,10 @@ class CNSubtitleFile {
     // neither ends nor begins at a cut the piece size made inside a line (a cut may split a
     // character).
     bool pieceIsValidUTF8() const { return _validUTF8 && !_pieceCut; }
+    // Whether a UTF-8 piece that is not valid is read with a fallback for its bad bytes
+    // (CNTextBuffer) instead of being dropped: UTF-8 that was detected or named by a mark, not
+    // chosen, and not converted.
+    bool isLenientUTF8() const { return _lenientUTF8; }
 
   private:
     void prepare(const QByteArray& bytes, uint32_t encoding, bool convertOnlyWide);
@@ -72,6 +85,8 @@ class CNSubtitleFile {
     bool _nextPieceCut = false;
     bool _atEnd = false;
     bool _byteOrderMark = false;
+    bool _converted = false;
+    bool _lenientUTF8 = false;
     uint32_t _encoding = 0;
     uint32_t _readEncoding = 0;
 };

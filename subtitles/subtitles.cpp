@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <new>
-#include <system_error>
 
 namespace {
 
@@ -49,9 +49,8 @@ CNSubtitles::CNSubtitles(const QString& path, const CNSubtitlesOwner& owner)
         std::clamp<long long>(fps, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-CNSubtitles::~CNSubtitles() {
-    _stopWorker();
-}
+// The loader, destroyed first of the members, stops a running load.
+CNSubtitles::~CNSubtitles() = default;
 
 // Loading
 
@@ -75,8 +74,12 @@ void CNSubtitles::loadFromData(const QByteArray& bytes, uint32_t encoding, int32
 
 void CNSubtitles::_load(uint32_t encoding, int32_t fps) {
     if (_subtitles) return;
+    _loader.wait();
     _encoding = encoding;
+    _requestedEncoding = encoding;
     _fps = fps;
+    _locked = isThreaded();
+    _loadClassName = className();
     try {
         auto list = std::make_unique<SubtitleList>();
         list->reserve(100);
@@ -87,35 +90,75 @@ void CNSubtitles::_load(uint32_t encoding, int32_t fps) {
         return;
     }
     _abort = false;
+    LoadJob job = _loadJob();
     if (!isThreaded()) {
-        _runLoad();
+        _runLoad(job, std::stop_token());
         return;
     }
-    _waitForWorker();
-    try {
-        _worker = std::thread([this] { _workerThread(); });
-    } catch (const std::system_error& error) {
-        CN_ERROR(QStringLiteral("%1: Unable to start the loading thread: %2").arg(className(), error.what()));
+    {
+        std::lock_guard<std::mutex> lock(_subGuard);
+        _loading = true;
+    }
+    QString error;
+    // The job and this base part are all the load uses.
+    const bool started = _loader.start(
+        [this, job = std::move(job)](std::stop_token stop) {
+            std::lock_guard<std::mutex> worker(_workerGuard);
+            _runLoad(job, std::move(stop));
+        },
+        &error);
+    if (!started) {
+        CN_ERROR(QStringLiteral("%1: Unable to start the loading thread: %2").arg(className(), error));
         _subtitles.reset();
+        _endLoad();
     }
 }
 
-void CNSubtitles::_workerThread() {
-    std::lock_guard<std::mutex> lock(_workerGuard);
-    _runLoad();
-}
-
-void CNSubtitles::_runLoad() {
+void CNSubtitles::_runLoad(const LoadJob& job, std::stop_token stop) {
     _previous.reset();
     _endTimeUndefined = false;
-    _preload();
+    if (job) {
+        LoadSink sink(*this, std::move(stop));
+        job(sink);
+    } else {
+        _preload();
+    }
     _previous.reset();
     reset();
+    _endLoad();
 }
 
-std::unique_ptr<CNSubtitleFile> CNSubtitles::_openText(uint32_t encoding) const {
+void CNSubtitles::_endLoad() {
+    {
+        OptionalLock lock(_subGuard, _locked);
+        _loading = false;
+    }
+    _appended.notify_all();
+}
+
+void CNSubtitles::LoadSink::append(std::shared_ptr<CNSubtitle> subtitle) {
+    _stream._appendSubtitle(std::move(subtitle));
+}
+
+void CNSubtitles::LoadSink::linkToPrevious(const std::shared_ptr<CNSubtitle>& subtitle, bool endUndefined) {
+    _stream._linkToPrevious(subtitle, endUndefined);
+}
+
+int32_t CNSubtitles::LoadSink::ajustToMovieTimeScale(int64_t value) const {
+    return _stream.ajustToMovieTimeScale(value);
+}
+
+bool CNSubtitles::LoadSink::stopRequested() const {
+    return _stop.stop_requested() || _stream._isAborted();
+}
+
+size_t CNSubtitles::LoadSink::count() const {
+    return _stream.count();
+}
+
+std::unique_ptr<CNSubtitleFile> CNSubtitles::_openText(uint32_t encoding, QString* error) const {
     if (_data) return std::make_unique<CNSubtitleFile>(*_data, encoding);
-    return CNSubtitleFile::open(_path, encoding);
+    return CNSubtitleFile::open(_path, encoding, -1, error);
 }
 
 void CNSubtitles::_preload() {
@@ -128,10 +171,13 @@ void CNSubtitles::_preload() {
                      .arg(fileName));
         wanted = kCNAutomaticStringEncoding;
     }
-    std::unique_ptr<CNSubtitleFile> file = _openText(wanted);
+    QString error;
+    std::unique_ptr<CNSubtitleFile> file = _openText(wanted, &error);
     if (!file) {
-        CN_ERROR(QStringLiteral("%1: Unable to open subtitles file \"%2\" for reading.")
-                     .arg(className(), fileName));
+        // A file refused for its size says so; other failures keep the plain line.
+        const bool tooLarge = QFileInfo(_path).size() > CNSubtitleFile::kMaximumFileSize;
+        CN_ERROR(QStringLiteral("%1: Unable to open subtitles file \"%2\" for reading%3.")
+                     .arg(className(), fileName, tooLarge ? QStringLiteral(": ") + error : QString()));
         return;
     }
     CN_TRACE(QStringLiteral("%1: Begin parsing subtitles file \"%2\"%3.")
@@ -143,6 +189,7 @@ void CNSubtitles::_preload() {
 void CNSubtitles::_readEntries(CNSubtitleFile& file) {
     _encoding = file.encoding();
     _readEncoding = file.readEncoding();
+    _readLenient = file.isLenientUTF8();
     _byteOrderMark = file.hasByteOrderMark();
     for (;;) {
         std::shared_ptr<CNSubtitle> subtitle = readSubtitle(file);
@@ -160,13 +207,18 @@ std::shared_ptr<CNSubtitle> CNSubtitles::readSubtitle(CNSubtitleFile&) {
 }
 
 void CNSubtitles::_appendSubtitle(std::shared_ptr<CNSubtitle> subtitle) {
-    OptionalLock lock(_subGuard, isThreaded());
-    try {
-        _subtitles->push_back(std::move(subtitle));
-    } catch (const std::bad_alloc&) {
-        CN_ERROR(QStringLiteral("%1: Unable to store a subtitle. Memory full?").arg(className()));
-        _abort = true;
+    bool wake = false;
+    {
+        OptionalLock lock(_subGuard, _locked);
+        try {
+            _subtitles->push_back(std::move(subtitle));
+        } catch (const std::bad_alloc&) {
+            CN_ERROR(QStringLiteral("%1: Unable to store a subtitle. Memory full?").arg(_loadClassName));
+            _abort = true;
+        }
+        wake = _subtitles->size() >= _wakeAt;
     }
+    if (wake) _appended.notify_all();
 }
 
 void CNSubtitles::_linkToPrevious(const std::shared_ptr<CNSubtitle>& subtitle, bool endUndefined) {
@@ -176,24 +228,24 @@ void CNSubtitles::_linkToPrevious(const std::shared_ptr<CNSubtitle>& subtitle, b
     _endTimeUndefined = endUndefined;
 }
 
-void CNSubtitles::_stopWorker() {
-    _abort = true;
-    _waitForWorker();
-}
-
-void CNSubtitles::_waitForWorker() {
-    if (_worker.joinable()) _worker.join();
-}
-
 void CNSubtitles::waitUntilLoaded() {
-    _waitForWorker();
+    _loader.wait();
+}
+
+bool CNSubtitles::waitForSubtitles(size_t known, size_t more) const {
+    std::unique_lock<std::mutex> lock(_subGuard);
+    const size_t wanted = known + std::max<size_t>(more, 1);
+    _wakeAt = wanted;
+    _appended.wait(lock, [&] { return !_loading || (_subtitles && _subtitles->size() >= wanted); });
+    _wakeAt = SIZE_MAX;
+    return _subtitles && _subtitles->size() > known;
 }
 
 void CNSubtitles::unload() {
-    _stopWorker();
+    _loader.stop();
     {
         std::lock_guard<std::mutex> worker(_workerGuard);
-        OptionalLock lock(_subGuard, isThreaded());
+        OptionalLock lock(_subGuard, _locked);
         _index = kNothingCached;
         _current.reset();
         _prevEnd = 0;
@@ -203,17 +255,17 @@ void CNSubtitles::unload() {
 }
 
 size_t CNSubtitles::count() const {
-    OptionalLock lock(_subGuard, isThreaded());
+    OptionalLock lock(_subGuard, _locked);
     return _subtitles ? _subtitles->size() : 0;
 }
 
 CNSubtitles::SubtitleList CNSubtitles::subtitles() const {
-    OptionalLock lock(_subGuard, isThreaded());
+    OptionalLock lock(_subGuard, _locked);
     return _subtitles ? *_subtitles : SubtitleList();
 }
 
 CNSubtitles::SubtitleList CNSubtitles::subtitles(size_t from) const {
-    OptionalLock lock(_subGuard, isThreaded());
+    OptionalLock lock(_subGuard, _locked);
     if (!_subtitles || from >= _subtitles->size()) return {};
     return SubtitleList(_subtitles->begin() + std::ptrdiff_t(from), _subtitles->end());
 }
@@ -221,7 +273,7 @@ CNSubtitles::SubtitleList CNSubtitles::subtitles(size_t from) const {
 // Lookup
 
 void CNSubtitles::reset() {
-    OptionalLock lock(_subGuard, isThreaded());
+    OptionalLock lock(_subGuard, _locked);
     _resetCache();
 }
 
@@ -233,14 +285,14 @@ void CNSubtitles::_resetCache() {
 }
 
 std::shared_ptr<CNSubtitle> CNSubtitles::current() const {
-    OptionalLock lock(_subGuard, isThreaded());
+    OptionalLock lock(_subGuard, _locked);
     return _current;
 }
 
 std::shared_ptr<CNSubtitle> CNSubtitles::subtitleForTime(int32_t time) {
     // A threaded stream's worker appends and resets meanwhile: there the whole lookup runs
     // under the lock (uncontended but for the moment of an append).
-    OptionalLock lock(_subGuard, isThreaded());
+    OptionalLock lock(_subGuard, _locked);
     if (!_current) {
         _resetCache();
         if (!_current) return nullptr;
@@ -279,11 +331,12 @@ uint32_t CNSubtitles::_resolvedEncoding(uint32_t encoding) const {
 }
 
 void CNSubtitles::setEncoding(uint32_t encoding) {
-    _waitForWorker();
+    _loader.wait();
     std::lock_guard<std::mutex> worker(_workerGuard);
     // Not loaded: nothing changes, not even the encoding. A loaded text stream is read again
     // even without entries: every line may have failed to decode in the old encoding.
     if (!_subtitles || (_subtitles->empty() && !isTextBased())) return;
+    _requestedEncoding = encoding;
     // A byte-order mark names the file's encoding whatever the choice.
     if (_byteOrderMark) return;
     const uint32_t target = _resolvedEncoding(encoding);
@@ -307,7 +360,7 @@ bool CNSubtitles::_reloadWithEncoding(uint32_t encoding) {
     auto list = std::make_unique<SubtitleList>();
     list->reserve(_subtitles->size());
     {
-        OptionalLock lock(_subGuard, isThreaded());
+        OptionalLock lock(_subGuard, _locked);
         _subtitles = std::move(list);
         _current.reset();
         _index = kNothingCached;
@@ -318,7 +371,7 @@ bool CNSubtitles::_reloadWithEncoding(uint32_t encoding) {
     _readEntries(*file);
     _previous.reset();
     // The cache stays on the same position, so the entry on screen is redrawn re-decoded.
-    OptionalLock lock(_subGuard, isThreaded());
+    OptionalLock lock(_subGuard, _locked);
     if (index < _subtitles->size()) {
         _index = index;
         _current = (*_subtitles)[index];
@@ -337,7 +390,7 @@ float CNSubtitles::actualFrameRate(int32_t index) const {
 }
 
 void CNSubtitles::setFrameRate(int32_t index) {
-    _waitForWorker();
+    _loader.wait();
     std::lock_guard<std::mutex> worker(_workerGuard);
     if (!isFrameBased() || index == _fps || !_subtitles || _subtitles->empty()) return;
     const float ratio = actualFrameRate(_fps) / actualFrameRate(index);
@@ -347,7 +400,7 @@ void CNSubtitles::setFrameRate(int32_t index) {
     }
     _fps = index;
     // The lookup cache holds times of the old rate: the next lookup starts afresh.
-    OptionalLock lock(_subGuard, isThreaded());
+    OptionalLock lock(_subGuard, _locked);
     _resetCache();
 }
 

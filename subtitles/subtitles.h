@@ -8,21 +8,20 @@
 // controller shares the one it shows.
 //
 // Threads. Creation, preload, lookups, unload, setEncoding, setFrameRate and destruction run on
-// the main thread. A threaded stream (isThreaded) loads on a worker thread of its own: the
-// worker holds _workerGuard for the whole load and appends each entry under _subGuard, so
-// lookups made meanwhile see the entries loaded so far. unload and destruction ask the worker
-// to stop after the entry it is reading and wait for it; setEncoding and setFrameRate wait for
-// the load to end. Lock order: _workerGuard before _subGuard.
+// the main thread. A threaded stream (isThreaded) loads on a thread of its own, its loader
+// (CNSubtitlesLoader, owned by the stream): the load holds _workerGuard throughout and appends
+// each entry under _subGuard, so lookups made meanwhile see the entries loaded so far. unload
+// and destruction ask the load to stop after the entry it is reading and wait for it;
+// setEncoding and setFrameRate wait for the load to end. Lock order: _workerGuard before
+// _subGuard.
 //
-// A derived threaded stream (the picture format) implements:
-//   - isThreaded() (true) and the other answers it changes (isImageBased, onlyForced,
-//     streamIndex, title);
-//   - _preload(): runs on the worker with _workerGuard held; appends every entry with
-//     _appendSubtitle(), corrects ends with _linkToPrevious() (or by itself through _previous),
-//     and returns when _isAborted() answers true after an entry. The base resets the cache
-//     when _preload returns and drops _previous;
-//   - a destructor that calls _stopWorker() first, so the worker never runs into a
-//     half-destroyed object.
+// A derived threaded stream (the picture format) implements isThreaded() (true), the other
+// answers it changes (isImageBased, onlyForced, streamIndex, title), and _loadJob(): called on
+// the main thread when a load starts, it gives the load as a function that owns or shares
+// everything it reads and reports to the LoadSink it is given (entries, end corrections, time
+// conversion, whether to stop). The job never touches the derived object, so the loader, the
+// last member of the base, can stop it while the base is destroyed: no derived destructor has
+// anything to do for it.
 
 #include "subtitles/subtitle.h"
 
@@ -30,11 +29,15 @@
 #include <QString>
 #include <QStringList>
 
+#include "subtitles/subtitles_loader.h"
+
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <stop_token>
 #include <utility>
 #include <vector>
 
@@ -91,6 +94,29 @@ class CNSubtitles {
   public:
     using SubtitleList = std::vector<std::shared_ptr<CNSubtitle>>;
 
+    // What a load job reports to, on the loading thread: the base part of its stream, which
+    // lives until the job has ended.
+    class LoadSink {
+      public:
+        LoadSink(CNSubtitles& stream, std::stop_token stop) : _stream(stream), _stop(std::move(stop)) {}
+        // Adds an entry to the stream's list (under _subGuard).
+        void append(std::shared_ptr<CNSubtitle> subtitle);
+        // As _linkToPrevious.
+        void linkToPrevious(const std::shared_ptr<CNSubtitle>& subtitle, bool endUndefined);
+        // As the stream's ajustToMovieTimeScale.
+        int32_t ajustToMovieTimeScale(int64_t value) const;
+        // Whether the load is asked to stop (by unload or destruction, or for want of memory).
+        bool stopRequested() const;
+        // The entries loaded so far.
+        size_t count() const;
+
+      private:
+        CNSubtitles& _stream;
+        std::stop_token _stop;
+    };
+    // A load: runs once, on the loader's thread for a threaded stream.
+    using LoadJob = std::function<void(LoadSink&)>;
+
     // Registry
 
     // The streams of the file at `path`, with `owner` as their movie; empty when there is no
@@ -106,6 +132,10 @@ class CNSubtitles {
     // The format classes in format-number order (null where a format is not built in).
     static const std::vector<const CNSubtitlesClass*>& _clusterList();
     static const QHash<QString, int32_t>& _extensionsMap();
+    // The formats whose content tests a file with this extension (compared exactly) meets
+    // first, in order: the one the extension map gives, but SubRip, TMPlayer, MicroDVD for
+    // "txt". Empty for an extension no format declares.
+    static std::vector<int32_t> _probingOrderForExtension(const QString& extension);
 
     // A new stream of the format class T for the file at `path`, or nullptr when T's
     // content test rejects the file. Further arguments go to T's constructor.
@@ -134,6 +164,11 @@ class CNSubtitles {
     void unload();
     // Waits until a running load has ended.
     void waitUntilLoaded();
+    // Waits until at least `known` + `more` entries are loaded or the load has ended (at once
+    // for a stream that is not loading); whether more than `known` entries are there. Any
+    // thread: one reader that follows a load (cinelle-subtool) waits here for new entries, a
+    // batch at a time so that the loading thread wakes it seldom.
+    bool waitForSubtitles(size_t known, size_t more = 1) const;
     // Whether entries are loaded or loading.
     bool isLoaded() const { return _subtitles != nullptr; }
     // The number of entries loaded so far, and a copy of them (of those from position `from`
@@ -157,6 +192,9 @@ class CNSubtitles {
     int32_t type() const { return _type; }
     // The encoding the texts are decoded in (after a load with "Automatic": the detected one).
     uint32_t encoding() const { return _encoding; }
+    // The encoding asked for at the last load or setEncoding ("Automatic" stays "Automatic");
+    // kCNInvalidStringEncoding before the first load.
+    uint32_t requestedEncoding() const { return _requestedEncoding; }
     // The frame-rate index in use.
     int32_t fps() const { return _fps; }
     // Re-decodes the loaded texts in another encoding (kCNAutomaticStringEncoding: detected).
@@ -190,8 +228,12 @@ class CNSubtitles {
     // Reads the next entry from the open file; null when the file ends before another entry
     // is complete. Text formats replace it; the base logs an error.
     virtual std::shared_ptr<CNSubtitle> readSubtitle(CNSubtitleFile& file);
-    // The load itself; the base runs the text reading loop over the stream's file.
+    // The load of a stream that is not threaded, on the calling thread; the base runs the text
+    // reading loop over the stream's file.
     virtual void _preload();
+    // The load of a threaded stream (see above); none in the base. A stream that gives one
+    // loads through it also when it is not threaded (on the calling thread).
+    virtual LoadJob _loadJob() { return {}; }
 
     // Adds an entry to the list (under _subGuard).
     void _appendSubtitle(std::shared_ptr<CNSubtitle> subtitle);
@@ -199,11 +241,8 @@ class CNSubtitles {
     // start when the previous one's end was undefined or reaches past that start. `endUndefined`
     // marks the new entry's end as undefined, to be set by the next entry.
     void _linkToPrevious(const std::shared_ptr<CNSubtitle>& subtitle, bool endUndefined);
-    // Whether the load under way is asked to stop.
+    // Whether the load under way is asked to stop (for want of memory).
     bool _isAborted() const { return _abort.load(std::memory_order_relaxed); }
-    // Asks a running worker to stop and waits for it. Derived threaded streams call it first
-    // in their destructor.
-    void _stopWorker();
 
     // Content test of a text format's file: the head of the file through `test`.
     static bool _isTextFileFormatValid(const QString& path, bool (*test)(CNSubtitleFile&));
@@ -216,20 +255,23 @@ class CNSubtitles {
     float _movieFrameRate;
     // The encoding of the texts (kCNInvalidStringEncoding until the first load).
     uint32_t _encoding = 0xFFFFFFFFu;
+    uint32_t _requestedEncoding = 0xFFFFFFFFu;
     // The encoding the readers decode pieces with during a load (UTF-8 after a conversion).
     uint32_t _readEncoding = 0xFFFFFFFFu;
+    // Whether the readers read a stray byte of UTF-8 text in the fallback encoding
+    // (CNSubtitleFile::isLenientUTF8) rather than dropping its line.
+    bool _readLenient = false;
     // The entry returned last during the load under way, and whether its end is undefined.
     std::shared_ptr<CNSubtitle> _previous;
     bool _endTimeUndefined = false;
 
   private:
     void _load(uint32_t encoding, int32_t fps);
-    void _runLoad();
-    void _workerThread();
-    void _waitForWorker();
+    void _runLoad(const LoadJob& job, std::stop_token stop);
+    void _endLoad();
     bool _reloadWithEncoding(uint32_t encoding);
     uint32_t _resolvedEncoding(uint32_t encoding) const;
-    std::unique_ptr<CNSubtitleFile> _openText(uint32_t encoding) const;
+    std::unique_ptr<CNSubtitleFile> _openText(uint32_t encoding, QString* error = nullptr) const;
     void _readEntries(CNSubtitleFile& file);
     void _resetCache();
 
@@ -242,10 +284,22 @@ class CNSubtitles {
     // Text to load instead of the file (loadFromData).
     std::unique_ptr<QByteArray> _data;
 
+    // Whether the list is shared with a loading thread (a threaded stream, once loaded): the
+    // answer of isThreaded() kept, so that a load never asks the derived object.
+    bool _locked = false;
+    // The class name for the load's messages, kept for the same reason.
+    const char* _loadClassName = "CNSubtitles";
+
     mutable std::mutex _subGuard;
+    // Signalled under _subGuard when an entry is appended and when a load ends.
+    mutable std::condition_variable _appended;
+    bool _loading = false;  // under _subGuard
+    // The number of entries at which the waiting reader wants to be woken (under _subGuard).
+    mutable size_t _wakeAt = SIZE_MAX;
     std::mutex _workerGuard;
     std::atomic<bool> _abort{false};
-    std::thread _worker;
+    // Last: destroyed first, so a running load stops while the rest of the base is whole.
+    CNSubtitlesLoader _loader;
 };
 
 // Binds a format class's static operations into the registry's class object.

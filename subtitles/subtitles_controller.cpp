@@ -140,6 +140,7 @@ void CNSubtitlesController::setCurrent(const std::shared_ptr<CNSubtitles>& s) {
         _preferredType = s->type();
         _preferredIndex = static_cast<uint32_t>(s->streamIndex());
         s->preload();
+        _applySettings(*s);
         platform::Window* parent = _mainWindow();
         if (s->isTextBased()) {
             if (!_textView) {
@@ -170,6 +171,25 @@ void CNSubtitlesController::setCurrent(const std::shared_ptr<CNSubtitles>& s) {
         _setSubtitle(nullptr);
     }
     postSubtitlesChanged(_current);
+}
+
+void CNSubtitlesController::_applySettings(CNSubtitles& s) const {
+    // Changes of the settings reach only the current stream; one made current again (text
+    // streams stay loaded) takes those made meanwhile. A picture stream has no text to decode
+    // again (and would make the main thread wait for its load).
+    auto* defaults = CNUserDefaults::standardUserDefaults();
+    const auto encoding = static_cast<uint32_t>(defaults->integerForKey(CNSubtitlesDefaultEncoding));
+    if (s.isDrawnByPlayer()) {
+        // The player reads the file again in the present character set.
+        if (s.isLoaded() && s.requestedEncoding() != encoding) {
+            s.unload();
+            s.preload();
+        }
+        return;
+    }
+    if (s.isTextBased() && s.isLoaded() && s.requestedEncoding() != encoding) s.setEncoding(encoding);
+    const auto fps = static_cast<int32_t>(defaults->integerForKey(CNSubtitlesDefaultFPS));
+    if (s.isFrameBased() && s.isLoaded() && s.fps() != fps) s.setFrameRate(fps);
 }
 
 void CNSubtitlesController::_attach(CNChildOverlay* view) const {
@@ -334,9 +354,11 @@ std::span<const CNLiveSetting<CNSubtitlesController>> CNSubtitlesController::liv
              c._current->setEncoding(static_cast<uint32_t>(
                  CNUserDefaults::standardUserDefaults()->integerForKey(CNSubtitlesDefaultEncoding)));
              if (c._subtitlesOn) {
-                 // The null first makes the view draw the new text of the same entry.
+                 // The null first makes the view draw the new text of the same entry; the entry
+                 // is the one of the present time (the stream's cached one may have ended, or
+                 // not begun).
                  c._setSubtitle(nullptr);
-                 c._setSubtitle(c._current->current());
+                 c._setSubtitle(c._current->subtitleForTime(c._lookupTime(c._movieTime())));
              }
          }},
         {&CNSubtitlesDefaultFPS,

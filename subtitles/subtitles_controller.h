@@ -116,6 +116,9 @@ class CNSubtitlesController : public CNSubtitleViewContext {
     // Display on or off; `select` lets a stream of an earlier movie give way to the present
     // movie's preferred one.
     void _setDisplaySubtitles(bool on, bool select);
+    // Gives a stream being made current the encoding and frame-rate settings, where they
+    // changed since it was loaded or last given them.
+    void _applySettings(CNSubtitles& subtitles) const;
     // Puts a view whose window went back on the present main window.
     void _attach(CNChildOverlay* view) const;
     bool _isInList(const std::shared_ptr<CNSubtitles>& subtitles) const;

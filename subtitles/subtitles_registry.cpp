@@ -59,9 +59,8 @@ std::vector<std::shared_ptr<CNSubtitles>> CNSubtitles::subtitlesWithFilePath(con
     if (path.isEmpty()) return {};
     const QFileInfo info(path);
     if (!info.isFile()) return {};
-    // The format the extension names first, then every format in number order.
-    const int32_t type = typeForExtension(info.suffix());
-    if (type != -1) {
+    // The formats the extension names first, then every format in number order.
+    for (const int32_t type : _probingOrderForExtension(info.suffix())) {
         const CNSubtitlesClass* format = classForType(static_cast<uint32_t>(type));
         if (format && format->isFileFormatValid(path)) return format->_subtitlesWithFilePath(path, owner);
     }
@@ -69,4 +68,14 @@ std::vector<std::shared_ptr<CNSubtitles>> CNSubtitles::subtitlesWithFilePath(con
         if (format && format->isFileFormatValid(path)) return format->_subtitlesWithFilePath(path, owner);
     }
     return {};
+}
+
+std::vector<int32_t> CNSubtitles::_probingOrderForExtension(const QString& extension) {
+    // Downloads name many SubRip files ".txt": for that extension SubRip's content test goes
+    // first (a TMPlayer or MicroDVD file never passes it), then the formats that declare it.
+    if (extension == QLatin1String("txt"))
+        return {kCNSubRipSubtitlesType, kCNTMPlayerSubtitlesType, kCNMicroDVDSubtitlesType};
+    const int32_t type = typeForExtension(extension);
+    if (type == -1) return {};
+    return {type};
 }

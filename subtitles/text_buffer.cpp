@@ -14,6 +14,27 @@ bool isSeparator(char c) {
     return c == '|' || c == '\r' || c == '\n';
 }
 
+// Appends `bytes` to `out` as UTF-8: valid UTF-8 sequences as they are, every other byte as the
+// UTF-8 form of its Windows Latin 1 character (U+FFFD for the five bytes that code page lacks).
+void appendLenientUTF8(std::string& out, const char* bytes, size_t length) {
+    size_t i = 0;
+    while (i < length) {
+        // The longest valid run from i: Qt validates, the run grows one sequence at a time.
+        const auto u = static_cast<unsigned char>(bytes[i]);
+        size_t sequence = u < 0x80 ? 1 : (u >> 5) == 6 ? 2 : (u >> 4) == 14 ? 3 : (u >> 3) == 30 ? 4 : 0;
+        if (sequence > 0 && i + sequence <= length &&
+            QByteArrayView(bytes + i, static_cast<qsizetype>(sequence)).isValidUtf8()) {
+            out.append(bytes + i, sequence);
+            i += sequence;
+            continue;
+        }
+        QString fallback;
+        if (!::appendBytes(fallback, bytes + i, 1, kCNWindowsCP1252StringEncoding)) fallback = QChar(0xFFFD);
+        out.append(fallback.toStdString());
+        ++i;
+    }
+}
+
 }  // namespace
 
 bool CNIsWhitespaceOrNewline(QChar c) {
@@ -37,7 +58,11 @@ CNTextBuffer::CNTextBuffer(uint32_t encoding)
 bool CNTextBuffer::appendBytes(const char* bytes, size_t length, bool knownValid) {
     if (length == 0) return true;
     if (_utf8) {
-        if (!knownValid && !QByteArrayView(bytes, static_cast<qsizetype>(length)).isValidUtf8()) return false;
+        if (!knownValid && !QByteArrayView(bytes, static_cast<qsizetype>(length)).isValidUtf8()) {
+            if (!_lenient) return false;
+            appendLenientUTF8(_bytes, bytes, length);
+            return true;
+        }
         _bytes.append(bytes, length);
         return true;
     }
@@ -55,9 +80,10 @@ bool CNTextBuffer::appendSegment(std::string_view text, std::string_view separat
     return appendBytes(_scratch.data(), _scratch.size(), knownValid);
 }
 
-void CNTextBuffer::reset(uint32_t encoding) {
+void CNTextBuffer::reset(uint32_t encoding, bool lenient) {
     _encoding = encoding;
     _utf8 = encoding == kCNUTF8StringEncoding;
+    _lenient = lenient && _utf8;
     clear();
 }
 

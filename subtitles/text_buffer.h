@@ -1,7 +1,8 @@
 #pragma once
 // CNTextBuffer: the text of one entry while a reader collects it, decoded piece by piece in the
 // stream's encoding, each append all or nothing (bytes that are not valid in the encoding add
-// nothing). UTF-8 text is kept as bytes and decoded once at the end.
+// nothing; a lenient UTF-8 buffer reads a stray byte in the fallback encoding instead). UTF-8
+// text is kept as bytes and decoded once at the end.
 //
 // Also the helpers the text readers share: trimming, and copying a subtitle line whose "|"
 // starts a new line.
@@ -34,8 +35,11 @@ class CNTextBuffer {
 
     bool isEmpty() const { return _utf8 ? _bytes.empty() : _text.isEmpty(); }
     void clear();
-    // Empties the buffer (keeping its room) for text in `encoding`.
-    void reset(uint32_t encoding);
+    // Empties the buffer (keeping its room) for text in `encoding`. `lenient` (UTF-8 only):
+    // bytes that are not valid UTF-8 do not lose their piece; each such byte is read as
+    // Windows Latin 1, the fallback of the encoding detection (the replacement character for
+    // the few bytes that code page lacks).
+    void reset(uint32_t encoding, bool lenient = false);
     // The text as collected.
     QString string() const;
     // The text without leading and trailing white space and line ends; never null.
@@ -44,6 +48,7 @@ class CNTextBuffer {
   private:
     uint32_t _encoding;
     bool _utf8;
+    bool _lenient = false;
     std::string _bytes;    // UTF-8 text
     QString _text;         // text decoded from any other encoding
     std::string _scratch;  // a segment being assembled

@@ -38,12 +38,13 @@
 #include <QImage>
 #include <QThread>
 
+#if defined(__x86_64__)
 #include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -226,6 +227,7 @@ void expandIndexesOneByOne(const uchar* from, size_t count, const uint32_t* tabl
     }
 }
 
+#if defined(__x86_64__)
 // The same with the vector unit, for indexes below 16 (all a subtitle picture has): sixteen
 // pixels take one table permutation. Pieces with a larger index go one by one.
 __attribute__((target("avx512f"))) void expandIndexesBy16(const uchar* from, size_t count,
@@ -269,11 +271,17 @@ __attribute__((target("avx2"))) void expandIndexesBy8(const uchar* from, size_t 
     expandIndexesOneByOne(from + k, count - k, table, to + 4 * k);
 }
 
-// The widest of them the processor runs.
+#endif  // __x86_64__
+
+// The widest of them the processor runs (one by one on other processors).
 void expandIndexes(const uchar* from, size_t count, const uint32_t* table, uint8_t* to) {
+#if defined(__x86_64__)
     static const auto expand = __builtin_cpu_supports("avx512f") ? expandIndexesBy16
                                : __builtin_cpu_supports("avx2")  ? expandIndexesBy8
                                                                  : expandIndexesOneByOne;
+#else
+    static const auto expand = expandIndexesOneByOne;
+#endif
     expand(from, count, table, to);
 }
 
@@ -349,16 +357,14 @@ class PictureFactsPool {
     ~PictureFactsPool() {
         if (_feeder.joinable()) finish({});
     }
+    // (The stream must be loading or loaded when the pool is made: the feeder ends with the
+    // load.)
     PictureFactsPool(const PictureFactsPool&) = delete;
     PictureFactsPool& operator=(const PictureFactsPool&) = delete;
 
     // Once the stream has loaded: the facts of every entry of `entries` (the whole list).
     const std::deque<PictureFacts>& finish(const CNSubtitles::SubtitleList& entries) {
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            _loaded = true;
-        }
-        _feeder.join();
+        _feeder.join();  // it ends with the load
         {
             std::lock_guard<std::mutex> lock(_mutex);
             add(entries, _entries.size());
@@ -378,26 +384,21 @@ class PictureFactsPool {
         }
     }
 
-    // Hands over the entries as the stream appends them, a few at a time: only the new ones
-    // are taken from the stream, whose lock the loading thread needs for each entry.
+    // Hands over the entries as the stream appends them: it sleeps until the stream has a
+    // batch of new ones, takes only those (the loading thread needs the stream's lock for each
+    // entry), and ends with the load.
     void feed() {
+        // About what the loading thread decodes while the hashers take a run of pictures.
+        constexpr size_t kBatch = 32;
         size_t known = 0;
-        for (;;) {
+        while (_stream.waitForSubtitles(known, kBatch)) {
+            const CNSubtitles::SubtitleList more = _stream.subtitles(known);
+            known += more.size();
             {
                 std::lock_guard<std::mutex> lock(_mutex);
-                if (_loaded) return;
+                add(more, 0);
             }
-            const CNSubtitles::SubtitleList more = _stream.subtitles(known);
-            if (!more.empty()) {
-                known += more.size();
-                {
-                    std::lock_guard<std::mutex> lock(_mutex);
-                    add(more, 0);
-                }
-                _wake.notify_all();
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
+            _wake.notify_all();
         }
     }
 
@@ -454,7 +455,6 @@ class PictureFactsPool {
     std::vector<std::shared_ptr<CNSubtitle>> _entries;
     std::deque<PictureFacts> _facts;
     size_t _next = 0;
-    bool _loaded = false;  // the stream's load has ended
     bool _closed = false;  // every entry has been handed over
     std::vector<std::thread> _threads;
     std::thread _feeder;

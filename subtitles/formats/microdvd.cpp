@@ -117,7 +117,7 @@ int32_t CNMicroDVDSubtitles::_timeForFrame(int64_t frame) const {
 
 std::shared_ptr<CNSubtitle> CNMicroDVDSubtitles::readSubtitle(CNSubtitleFile& file) {
     CNTextBuffer& buffer = _buffer;  // reused: its room stays from entry to entry
-    buffer.reset(_readEncoding);
+    buffer.reset(_readEncoding, _readLenient);
     bool endUndefined = false;
     std::string_view line;
     for (;;) {

@@ -44,7 +44,7 @@ CNSubRipSubtitles::CNSubRipSubtitles(const QString& path, const CNSubtitlesOwner
 
 std::shared_ptr<CNSubtitle> CNSubRipSubtitles::readSubtitle(CNSubtitleFile& file) {
     CNTextBuffer& buffer = _buffer;  // reused: its room stays from entry to entry
-    buffer.reset(_readEncoding);
+    buffer.reset(_readEncoding, _readLenient);
     std::string_view line;
     for (;;) {
         // Everything before a timing line is skipped unread.

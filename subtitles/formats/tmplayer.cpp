@@ -40,7 +40,7 @@ CNTMPlayerSubtitles::CNTMPlayerSubtitles(const QString& path, const CNSubtitlesO
 
 std::shared_ptr<CNSubtitle> CNTMPlayerSubtitles::readSubtitle(CNSubtitleFile& file) {
     CNTextBuffer& buffer = _buffer;  // reused: its room stays from entry to entry
-    buffer.reset(_readEncoding);
+    buffer.reset(_readEncoding, _readLenient);
     int64_t milliseconds = 0;
     std::string_view line;
     for (;;) {
@@ -64,7 +64,7 @@ std::shared_ptr<CNSubtitle> CNTMPlayerSubtitles::readSubtitle(CNSubtitleFile& fi
         while (!complete && file.readPiece(&line)) {
             complete = CNAppendSegments(buffer, line, &atLineStart, nullptr, file.pieceIsValidUTF8());
         }
-        // Part 1 of the two-part form: the next line's text joins this entry.
+        // The first part of the two-part form: the next line's text joins this entry.
         if (part == 1) continue;
         if (buffer.isEmpty()) continue;
         const int32_t start = ajustToMovieTimeScale(milliseconds);

@@ -2,6 +2,7 @@
 
 #include "platform/archive.h"
 #include "platform/log.h"
+#include "subtitles/scan_pattern.h"
 #include "subtitles/string_encodings.h"
 
 #include <QDir>
@@ -9,8 +10,9 @@
 #include <QFileInfo>
 #include <QImage>
 
-#include <strings.h>
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -22,107 +24,41 @@ const QString kClassName = QStringLiteral("CNVobSubInfo");
 
 // Lines are read in pieces of at most this many bytes, as one call of a 1000-byte line buffer.
 constexpr int kPieceSize = 1000;
-// Words of ON/OFF values and alignment names hold at most this many characters.
-constexpr std::size_t kWordLength = 79;
+// Words of ON/OFF values and alignment names hold at most 79 characters ("%79s").
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-int digitValue(char c, int base) {
-    int v = -1;
-    if (c >= '0' && c <= '9')
-        v = c - '0';
-    else if (c >= 'a' && c <= 'f')
-        v = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-        v = c - 'A' + 10;
-    return v < base ? v : -1;
-}
-
-// Values read by scan(): numbers in conversion order (hexadecimal ones as their bit patterns),
-// words in their own order.
+// Values of one match: numbers in conversion order (hexadecimal ones as their bit patterns),
+// words in their own order (views into the matched line).
 struct Scanned {
     std::array<std::int64_t, 16> numbers{};
-    std::array<std::string, 2> words;
+    std::array<std::string_view, 2> words;
 };
 
-// Matches `pattern` against `input` the way the C library's scanf family does and answers the
-// number of values read before the first mismatch. Supported: white space (matching any run of
-// white space, none included), ordinary characters (matching exactly), %d, %lld, %x, %llX,
-// %s (at most kWordLength characters) and %%. Out-of-range numbers saturate instead of being
-// undefined.
+// Matches `pattern` (CNScanPattern's directives) against `input` and sorts the values read
+// into numbers and words; the count of values read before the first mismatch.
 int scan(std::string_view input, std::string_view pattern, Scanned& out) {
-    std::size_t i = 0;
-    int count = 0;
-    int numberIndex = 0;
-    int wordIndex = 0;
-    auto skipSpace = [&] {
-        while (i < input.size() && isSpace(input[i])) ++i;
-    };
-    for (std::size_t p = 0; p < pattern.size(); ++p) {
-        const char c = pattern[p];
-        if (isSpace(c)) {
-            skipSpace();
-            continue;
+    CNScanValue values[16];
+    const int count = CNScanPattern(input, pattern, values, int(std::size(values)));
+    const CNScanFormat format(pattern);
+    int value = 0;
+    std::size_t number = 0;
+    std::size_t word = 0;
+    for (int i = 0; i < format.size() && value < count; ++i) {
+        switch (format.op(i).kind) {
+            case CNScanFormat::Kind::Decimal:
+            case CNScanFormat::Kind::Hex:
+                if (number < out.numbers.size()) out.numbers[number++] = values[value].number;
+                ++value;
+                break;
+            case CNScanFormat::Kind::Word:
+                if (word < out.words.size()) out.words[word++] = values[value].word();
+                ++value;
+                break;
+            case CNScanFormat::Kind::Count:
+                ++value;  // stored, not counted
+                break;
+            default:
+                break;
         }
-        if (c != '%') {
-            if (i >= input.size() || input[i] != c) return count;
-            ++i;
-            continue;
-        }
-        bool longLong = false;
-        if (pattern.substr(p + 1, 2) == "ll") {
-            longLong = true;
-            p += 2;
-        }
-        const char conversion = p + 1 < pattern.size() ? pattern[++p] : '\0';
-        skipSpace();
-        if (conversion == '%') {
-            if (i >= input.size() || input[i] != '%') return count;
-            ++i;
-            continue;
-        }
-        if (i >= input.size()) return count;
-        if (conversion == 's') {
-            std::string word;
-            while (i < input.size() && !isSpace(input[i]) && word.size() < kWordLength) word += input[i++];
-            if (wordIndex < int(out.words.size())) out.words[wordIndex++] = word;
-            ++count;
-            continue;
-        }
-        const int base = (conversion == 'x' || conversion == 'X') ? 16 : 10;
-        bool negative = false;
-        if (input[i] == '-' || input[i] == '+') negative = input[i++] == '-';
-        if (base == 16 && i + 2 < input.size() && input[i] == '0' &&
-            (input[i + 1] == 'x' || input[i + 1] == 'X') && digitValue(input[i + 2], 16) >= 0)
-            i += 2;
-        std::uint64_t magnitude = 0;
-        bool any = false;
-        for (int d; i < input.size() && (d = digitValue(input[i], base)) >= 0; ++i) {
-            any = true;
-            if (magnitude >
-                (std::numeric_limits<std::uint64_t>::max() - std::uint64_t(d)) / std::uint64_t(base))
-                magnitude = std::numeric_limits<std::uint64_t>::max();
-            else
-                magnitude = magnitude * std::uint64_t(base) + std::uint64_t(d);
-        }
-        if (!any) return count;
-        std::int64_t value = 0;
-        if (base == 16) {
-            const std::uint64_t limit = longLong ? std::numeric_limits<std::uint64_t>::max() : 0xFFFFFFFFu;
-            std::uint64_t bits = std::min(magnitude, limit);
-            if (negative) bits = (0 - bits) & limit;
-            value = std::int64_t(bits);
-        } else {
-            const std::int64_t max = longLong ? std::numeric_limits<std::int64_t>::max()
-                                              : std::numeric_limits<std::int32_t>::max();
-            const std::uint64_t bound = negative ? std::uint64_t(max) + 1 : std::uint64_t(max);
-            const std::uint64_t clamped = std::min(magnitude, bound);
-            value = negative ? std::int64_t(0 - clamped) : std::int64_t(clamped);
-        }
-        if (numberIndex < int(out.numbers.size())) out.numbers[numberIndex++] = value;
-        ++count;
     }
     return count;
 }
@@ -133,20 +69,38 @@ std::string_view after(std::string_view text, std::size_t offset) {
 }
 
 // ON/OFF words are compared case-insensitively on their first characters.
-bool wordIs(const std::string& word, const char* literal, std::size_t length) {
-    return strncasecmp(word.c_str(), literal, length) == 0;
+bool wordIs(std::string_view word, const char* literal, std::size_t length) {
+    // As strncasecmp on the word as a C string: its end counts as a NUL character.
+    for (std::size_t i = 0; i < length; ++i) {
+        const char w = i < word.size() ? word[i] : '\0';
+        if (std::tolower(static_cast<unsigned char>(w)) !=
+            std::tolower(static_cast<unsigned char>(literal[i])))
+            return false;
+        if (w == '\0') return true;
+    }
+    return true;
 }
 
-// A value of the index's signed 32-bit arithmetic: wraps like the 32-bit sum it stands for.
-std::int32_t wrap32(std::int64_t value) {
-    return std::int32_t(std::uint32_t(std::uint64_t(value)));
+// Times are summed in 64 bits, held in the 64-bit range (the values read are 32-bit, so only a
+// long chain of delays could reach its ends).
+std::int64_t saturatedSum(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    return sum;
+}
+
+// A millisecond value in the signed 32-bit range, clamped as the text formats clamp their times.
+std::int32_t clamp32(std::int64_t value) {
+    return std::int32_t(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                 std::numeric_limits<std::int32_t>::max()));
 }
 
 // "[spaces][sign]h:m:s:ms" after a key: the count of values read, and the signed total in
 // milliseconds (or, with one value, that value with its sign).
 int readSignedTime(std::string_view value, std::int64_t& total) {
     std::size_t i = 0;
-    while (i < value.size() && isSpace(value[i])) ++i;
+    while (i < value.size() && CNIsScanSpace(value[i])) ++i;
     std::int64_t sign = 1;
     if (i < value.size() && (value[i] == '-' || value[i] == '+')) sign = value[i++] == '-' ? -1 : 1;
     Scanned s;
@@ -193,7 +147,7 @@ struct CNVobSubInfo::ParseState {
     std::int8_t vobid = -1;
     std::int8_t cellid = -1;
     std::int64_t pts = 0;
-    std::int32_t delay = 0;
+    std::int64_t delay = 0;  // milliseconds, summed in 64 bits
 
     void completeLanguage() {
         if (languageIndex >= 0)
@@ -264,7 +218,7 @@ bool CNVobSubInfo::_parseIDXFile(const QString& path) {
         // The piece is a C string: it ends at its first NUL byte.
         const std::string_view piece(buffer, strnlen(buffer, std::size_t(got)));
         std::size_t start = 0;
-        while (start < piece.size() && isSpace(piece[start])) ++start;
+        while (start < piece.size() && CNIsScanSpace(piece[start])) ++start;
         if (start == piece.size()) continue;
         const std::string_view line = piece.substr(start);
 
@@ -344,8 +298,8 @@ bool CNVobSubInfo::_parseKeyLine(std::string_view line, ParseState& state) {
             _alpha = float(s.numbers[0]) / 100.0f;
             return true;
         case 4: {  // smooth:
-            if (scan(value, "%s", s) < 1) return false;
-            const std::string& w = s.words[0];
+            if (scan(value, "%79s", s) < 1) return false;
+            const std::string_view w = s.words[0];
             if (wordIs(w, "OLD", 3) || wordIs(w, "2", 1))
                 _smooth = 2;
             else if (wordIs(w, "ON", 2) || wordIs(w, "1", 1))
@@ -362,8 +316,8 @@ bool CNVobSubInfo::_parseKeyLine(std::string_view line, ParseState& state) {
             _fadeOut = double(s.numbers[1]) / 1000.0;
             return true;
         case 6: {  // align: ON at LEFT TOP
-            scan(value, "%s", s);
-            const std::string w = s.words[0];
+            scan(value, "%79s", s);
+            const std::string_view w = s.words[0];
             if (wordIs(w, "OFF", 3) || wordIs(w, "0", 1)) {
                 _align = false;
                 return true;
@@ -373,9 +327,9 @@ bool CNVobSubInfo::_parseKeyLine(std::string_view line, ParseState& state) {
             const std::size_t at = value.find("at");
             if (at == std::string_view::npos) return false;
             Scanned words;
-            if (scan(after(value, at + 3), "%s %s", words) < 2) return false;
-            const std::string& h = words.words[0];
-            const std::string& v = words.words[1];
+            if (scan(after(value, at + 3), "%79s %79s", words) < 2) return false;
+            const std::string_view h = words.words[0];
+            const std::string_view v = words.words[1];
             if (wordIs(h, "LEFT", 4))
                 _alignH = 0;
             else if (wordIs(h, "CENTER", 6))
@@ -397,12 +351,12 @@ bool CNVobSubInfo::_parseKeyLine(std::string_view line, ParseState& state) {
         case 7: {  // time offset: never an error
             std::int64_t total = 0;
             const int n = readSignedTime(value, total);
-            _timeOffset = (n == 1 || n == 4) ? wrap32(total) : 0;
+            _timeOffset = (n == 1 || n == 4) ? clamp32(total) : 0;
             return true;
         }
         case 8: {  // forced subs:
-            if (scan(value, "%s", s) < 1) return false;
-            const std::string& w = s.words[0];
+            if (scan(value, "%79s", s) < 1) return false;
+            const std::string_view w = s.words[0];
             if (wordIs(w, "ON", 2) || wordIs(w, "1", 1))
                 _onlyForced = true;
             else if (wordIs(w, "OFF", 3) || wordIs(w, "0", 1))
@@ -421,8 +375,8 @@ bool CNVobSubInfo::_parseKeyLine(std::string_view line, ParseState& state) {
                 _originalPalette[std::size_t(i)] = colorFromValue(s.numbers[std::size_t(i)]);
             return true;
         case 11: {  // custom colors: ON, tridx: 1000, colors: c0, c1, c2, c3
-            scan(value, "%s", s);
-            const std::string& w = s.words[0];
+            scan(value, "%79s", s);
+            const std::string_view w = s.words[0];
             if (wordIs(w, "ON", 2) || wordIs(w, "1", 1))
                 _hasCustomPalette = true;
             else if (wordIs(w, "OFF", 3) || wordIs(w, "0", 1))
@@ -473,7 +427,7 @@ bool CNVobSubInfo::_parseKeyLine(std::string_view line, ParseState& state) {
             if (state.languageIndex < 0) return false;
             std::int64_t total = 0;
             if (readSignedTime(value, total) < 4) return false;
-            state.delay = wrap32(std::int64_t(state.delay) + total);
+            state.delay = saturatedSum(state.delay, total);
             return true;
         }
         case 15: {  // timestamp: 00:00:01:234, filepos: 000000000
@@ -484,13 +438,13 @@ bool CNVobSubInfo::_parseKeyLine(std::string_view line, ParseState& state) {
             const std::size_t fileposAt = line.find(fileposKey);
             if (fileposAt == std::string_view::npos) return false;
             if (scan(after(line, fileposAt + fileposKey.size()), "%llX", s) < 1) return false;
-            std::int32_t t = wrap32(total + state.delay);
+            std::int64_t t = saturatedSum(total, state.delay);
             // A negative delay never moves a subpicture before the one it follows; the ones
             // after it keep their distances.
             if (state.delay < 0 && !state.positions.empty() && state.positions.back()._timestamp > t) {
                 const std::int64_t last = state.positions.back()._timestamp;
-                state.delay = wrap32(std::int64_t(state.delay) + (last - t));
-                t = std::int32_t(last);
+                state.delay = saturatedSum(state.delay, last - t);
+                t = last;
             }
             CNVobSubPos pos;
             pos._pos = std::uint64_t(s.numbers[0]);

@@ -30,6 +30,14 @@ QString describe(QIODevice* file) {
     return QString::fromLatin1(file->metaObject()->className());
 }
 
+// Offset of the PES packet length in a block, and of the first byte it counts.
+constexpr int kPacketLengthAt = 18;
+constexpr int kPacketStart = 20;
+// Blocks of other substreams skipped while looking for a subpicture's next piece when the
+// language's next subpicture is not known: beyond this many, the piece is taken as missing (the
+// data file or the index is damaged).
+constexpr int kMaxSkippedBlocks = 64;
+
 // Reads up to one block; the number of bytes got (less at the end of the file), -1 on error.
 qint64 readBlock(QIODevice* file, std::uint8_t* block) {
     qint64 got = 0;
@@ -42,22 +50,49 @@ qint64 readBlock(QIODevice* file, std::uint8_t* block) {
     return got;
 }
 
+bool isPackHeader(const std::uint8_t* bytes) {
+    return bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 1 && bytes[3] == 0xBA;
+}
+
+// Where the payload of a block of `got` bytes ends, and where the next block starts (relative
+// to this one). A standard pack fills its 2048 bytes (its packet, then padding); a pack whose
+// PES packet ends earlier and is followed right there by the next pack header was written
+// without padding: then only that packet's bytes count, and the next pack starts after them.
+struct BlockBounds {
+    int payloadEnd;
+    qint64 next;
+};
+
+BlockBounds boundsOf(const std::uint8_t* block, qint64 got, int headerLength) {
+    BlockBounds bounds{int(got), CNVobSubPacket::kBlockSize};
+    if (got < kPacketStart) return bounds;
+    const int end = kPacketStart + ((block[kPacketLengthAt] << 8) | block[kPacketLengthAt + 1]);
+    // A length that does not even cover the packet's own header says nothing.
+    if (end < 24 + headerLength || end >= got) return bounds;
+    if (end + 4 <= got && isPackHeader(block + end)) {
+        bounds.payloadEnd = end;
+        bounds.next = end;
+    }
+    return bounds;
+}
+
 }  // namespace
 
 std::unique_ptr<CNVobSubPacket> CNVobSubPacket::packetWithFile(QIODevice* file, const CNVobSubPos& pos,
-                                                               int idx) {
+                                                               int idx, std::uint64_t limit) {
     std::unique_ptr<CNVobSubPacket> packet(new CNVobSubPacket);
     packet->_data.reserve(kBlockSize);
-    if (!packet->_readPacketFromFile(file, pos, idx)) return nullptr;
+    if (!packet->_readPacketFromFile(file, pos, idx, limit)) return nullptr;
     return packet;
 }
 
-bool CNVobSubPacket::_readPacketFromFile(QIODevice* file, const CNVobSubPos& pos, int idx) {
+bool CNVobSubPacket::_readPacketFromFile(QIODevice* file, const CNVobSubPos& pos, int idx,
+                                         std::uint64_t limit) {
     if (!file) return false;
     std::uint8_t block[kBlockSize];
     qint64 got = -1;
-    if (pos._pos <= std::uint64_t(std::numeric_limits<qint64>::max()) && file->seek(qint64(pos._pos)))
-        got = readBlock(file, block);
+    const bool seekable = pos._pos <= std::uint64_t(std::numeric_limits<qint64>::max());
+    if (seekable && file->seek(qint64(pos._pos))) got = readBlock(file, block);
     if (got <= 0) {
         CN_ERROR(QStringLiteral("%1: Unable to read data from file %2").arg(kClassName, describe(file)));
         return false;
@@ -79,19 +114,29 @@ bool CNVobSubPacket::_readPacketFromFile(QIODevice* file, const CNVobSubPos& pos
     if (_packetsize <= 0 || _datasize <= 0) return false;
 
     _data.clear();
+    qint64 blockAt = qint64(pos._pos);
+    BlockBounds bounds = boundsOf(block, got, h);
     int remaining = _packetsize;
     int collected = 0;
     while (collected < _packetsize) {
-        const int available = int(got) - (24 + h);
+        const int available = bounds.payloadEnd - (24 + h);
         if (available <= 0) return false;
         const int n = std::min(remaining, available);
         _data.insert(_data.end(), block + 24 + h, block + 24 + h + n);
         if (remaining > n) {
-            // The next block of this language; blocks of other substreams are skipped.
-            for (;;) {
+            // The next block of this language; blocks of other substreams are skipped, but
+            // never up to the language's next subpicture (nor, when that is not known, beyond
+            // a few dozen blocks), so that a damaged file costs time in proportion to its size.
+            const bool bounded = limit != ~std::uint64_t(0);
+            for (int skipped = 0;; ++skipped) {
+                blockAt += bounds.next;
+                if (std::uint64_t(blockAt) >= limit || (!bounded && skipped > kMaxSkippedBlocks))
+                    return false;
+                if (file->pos() != blockAt && !file->seek(blockAt)) return false;
                 got = readBlock(file, block);
                 if (got <= kHeaderLengthAt) return false;
                 const int hh = block[kHeaderLengthAt];
+                bounds = boundsOf(block, got, hh);
                 if (23 + hh < got && block[23 + hh] == 0x20 + idx) {
                     h = hh;
                     break;

@@ -1,7 +1,8 @@
 #pragma once
 // One subpicture of one language of a VobSub data file: read at the byte position the index
-// gives, reassembled from the 2048-byte MPEG program-stream blocks it is spread over (blocks of
-// other languages in between are skipped), its display control sequences parsed (display time,
+// gives, reassembled from the MPEG program-stream packs it is spread over (2048-byte blocks, or
+// packs written one after the other without padding; blocks of other languages in between are
+// skipped), its display control sequences parsed (display time,
 // forced flag, display area, colours, contrast, field offsets), and its run-length pixel data
 // decoded into a picture cropped to its visible part: an 8-bit indexed picture, one byte per
 // pixel holding its pixel value 0..3 (or 4 where the data ends before the picture does), with
@@ -43,8 +44,11 @@ class CNVobSubPacket {
 
     // Reads the subpicture of language `idx` (the substream number 0..31 of the index, not the
     // language's position) starting at `pos` in the open data file `file`. Null when it cannot
-    // be read or its control sequences are malformed.
-    static std::unique_ptr<CNVobSubPacket> packetWithFile(QIODevice* file, const CNVobSubPos& pos, int idx);
+    // be read or its control sequences are malformed. Its pieces are looked for only before
+    // the byte position `limit` (the language's next subpicture), or, without a limit, among at
+    // most a few dozen blocks of other substreams.
+    static std::unique_ptr<CNVobSubPacket> packetWithFile(QIODevice* file, const CNVobSubPos& pos, int idx,
+                                                          std::uint64_t limit = ~std::uint64_t(0));
 
     // Decodes the pixels with the info's palette (or custom colours) and palette cache into an
     // indexed picture (see above), and narrows rect() to the visible part. A null image when
@@ -74,7 +78,7 @@ class CNVobSubPacket {
     struct Decoder;
 
     CNVobSubPacket() = default;
-    bool _readPacketFromFile(QIODevice* file, const CNVobSubPos& pos, int idx);
+    bool _readPacketFromFile(QIODevice* file, const CNVobSubPos& pos, int idx, std::uint64_t limit);
     bool _fillPacketInfo();
 
     int _packetsize = 0;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <chrono>
+#include <limits>
 #include <string_view>
 
 namespace {
@@ -60,10 +61,7 @@ CNVobSubSubtitles::CNVobSubSubtitles(const QString& path, const CNSubtitlesOwner
 CNVobSubSubtitles::CNVobSubSubtitles(const QString& path, const CNSubtitlesOwner& owner)
     : CNVobSubSubtitles(path, owner, nullptr, 0) {}
 
-CNVobSubSubtitles::~CNVobSubSubtitles() {
-    // The worker reads this object's fields: it must have stopped before any of them goes.
-    _stopWorker();
-}
+CNVobSubSubtitles::~CNVobSubSubtitles() = default;
 
 const CNVobSubStreamInfo* CNVobSubSubtitles::streamInfo() const {
     if (!_subInfo || _idx < 0 || std::size_t(_idx) >= _subInfo->streams().size()) return nullptr;
@@ -92,14 +90,21 @@ QString CNVobSubSubtitles::title() const {
 }
 
 QString CNVobSubSubtitles::_dataFileName() const {
-    if (_subInfo && !_subInfo->subPath().isEmpty()) return QFileInfo(_subInfo->subPath()).fileName();
+    return dataFileName(_subInfo.get(), _path);
+}
+
+QString CNVobSubSubtitles::dataFileName(const CNVobSubInfo* info, const QString& indexPath) {
+    if (info && !info->subPath().isEmpty()) return QFileInfo(info->subPath()).fileName();
     // No data file was found: the name it would have beside the index.
-    return QFileInfo(CNVobSubInfo::pathWithoutExtension(_path) + QLatin1String(".sub")).fileName();
+    return QFileInfo(CNVobSubInfo::pathWithoutExtension(indexPath) + QLatin1String(".sub")).fileName();
 }
 
 QRectF CNVobSubSubtitles::placementRect(const CNVobSubPacket::Box& area) const {
     if (!_subInfo) return {};
-    const CNVobSubInfo& info = *_subInfo;
+    return placementRect(*_subInfo, area);
+}
+
+QRectF CNVobSubSubtitles::placementRect(const CNVobSubInfo& info, const CNVobSubPacket::Box& area) {
     float x = float(area.left) * info.scaleX();
     float y = float(area.top) * info.scaleY();
     const float w = float(area.right - area.left) * info.scaleX();
@@ -142,43 +147,81 @@ QRectF CNVobSubSubtitles::placementRect(const CNVobSubPacket::Box& area) const {
 }
 
 std::pair<int32_t, int32_t> CNVobSubSubtitles::entryTimes(int64_t timestamp, int displayTime) const {
-    // The index's times are 32-bit millisecond values.
-    const auto start = int32_t(uint32_t(uint64_t(timestamp)));
-    return {ajustToMovieTimeScale(start), ajustToMovieTimeScale(int64_t(start) + displayTime)};
+    return {ajustToMovieTimeScale(timestamp), ajustToMovieTimeScale(endMilliseconds(timestamp, displayTime))};
 }
 
-void CNVobSubSubtitles::_preload() {
+int64_t CNVobSubSubtitles::endMilliseconds(int64_t timestamp, int displayTime) {
+    // In 64 bits; the conversion holds times in the 32-bit range, as the text formats do.
+    int64_t end = 0;
+    if (__builtin_add_overflow(timestamp, int64_t(displayTime), &end))
+        end = displayTime > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    return end;
+}
+
+// One load of a language, on the loader's thread: it shares the index and owns the open data
+// file and its place in the language's list.
+struct CNVobSubSubtitles::Load {
+    std::shared_ptr<CNVobSubInfo> info;
+    int32_t idx = 0;
+    QString indexPath;
+    std::unique_ptr<QFile> file;
+    qint64 fileSize = 0;
+    std::size_t next = 0;
+    // Subpictures that could not be read or decoded and were left out.
+    int skipped = 0;
+
+    const CNVobSubStreamInfo* language() const {
+        if (!info || idx < 0 || std::size_t(idx) >= info->streams().size()) return nullptr;
+        return &info->streams()[std::size_t(idx)];
+    }
+
+    void run(LoadSink& sink);
+    // The next subpicture of the language as an entry; null when none is left. Subpictures that
+    // cannot be read or decoded are skipped (and counted).
+    std::shared_ptr<CNSubtitle> readSubtitle(LoadSink& sink);
+};
+
+CNSubtitles::LoadJob CNVobSubSubtitles::_loadJob() {
+    auto load = std::make_shared<Load>();
+    load->info = _subInfo;
+    load->idx = _idx;
+    load->indexPath = _path;
+    return [load](LoadSink& sink) { load->run(sink); };
+}
+
+void CNVobSubSubtitles::Load::run(LoadSink& sink) {
     const auto t0 = std::chrono::steady_clock::now();
-    _skipped = 0;
-    const CNVobSubStreamInfo* language = streamInfo();
-    auto file = std::make_unique<QFile>(_subInfo ? _subInfo->subPath() : QString());
-    if (!language || _subInfo->subPath().isEmpty() || !file->open(QIODevice::ReadOnly)) {
+    skipped = 0;
+    const CNVobSubStreamInfo* stream = language();
+    const QString dataName = dataFileName(info.get(), indexPath);
+    auto data = std::make_unique<QFile>(info ? info->subPath() : QString());
+    if (!stream || info->subPath().isEmpty() || !data->open(QIODevice::ReadOnly)) {
         CN_ERROR(QStringLiteral("%1: Unable to open subtitles file \"%2\" for reading.")
-                     .arg(QLatin1String(kClassName), _dataFileName()));
+                     .arg(QLatin1String(kClassName), dataName));
     } else {
-        _subFile = std::move(file);
-        _subFileSize = _subFile->size();
-        CN_TRACE(
-            QStringLiteral("%1: Begin parsing subtitles file \"%2\"%3.")
-                .arg(QLatin1String(kClassName), QFileInfo(_path).fileName(), QStringLiteral(" threaded")));
-        _iter = 0;
-        while (std::shared_ptr<CNSubtitle> subtitle = readSubtitle()) {
-            _appendSubtitle(std::move(subtitle));
-            if (_isAborted()) break;
+        file = std::move(data);
+        fileSize = file->size();
+        CN_TRACE(QStringLiteral("%1: Begin parsing subtitles file \"%2\"%3.")
+                     .arg(QLatin1String(kClassName), QFileInfo(indexPath).fileName(),
+                          QStringLiteral(" threaded")));
+        next = 0;
+        while (std::shared_ptr<CNSubtitle> subtitle = readSubtitle(sink)) {
+            sink.append(std::move(subtitle));
+            if (sink.stopRequested()) break;
         }
-        _iter = 0;
-        _subFile.reset();
-        if (_skipped > 0) {
+        next = 0;
+        file.reset();
+        if (skipped > 0) {
             CN_ERROR(
                 QStringLiteral("%1: Left out %2 of the %3 subpictures of \"%4\": they could not be read.")
                     .arg(QLatin1String(kClassName))
-                    .arg(_skipped)
-                    .arg(language->subPos().size())
-                    .arg(_dataFileName()));
+                    .arg(skipped)
+                    .arg(stream->subPos().size())
+                    .arg(dataName));
         }
         CN_TRACE(QStringLiteral("%1: End parsing subtitles, %2 entries loaded.")
                      .arg(QLatin1String(kClassName))
-                     .arg(count()));
+                     .arg(sink.count()));
     }
     CN_TRACE(
         QStringLiteral("%1: Preload Time: %2")
@@ -186,28 +229,34 @@ void CNVobSubSubtitles::_preload() {
             .arg(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 6, 'f', 5));
 }
 
-std::shared_ptr<CNSubtitle> CNVobSubSubtitles::readSubtitle() {
-    const CNVobSubStreamInfo* language = streamInfo();
-    if (!language || !_subFile) return nullptr;
-    const std::vector<CNVobSubPos>& positions = language->subPos();
-    while (_iter < positions.size()) {
-        const CNVobSubPos& pos = positions[_iter++];
+std::shared_ptr<CNSubtitle> CNVobSubSubtitles::Load::readSubtitle(LoadSink& sink) {
+    const CNVobSubStreamInfo* stream = language();
+    if (!stream || !file) return nullptr;
+    const std::vector<CNVobSubPos>& positions = stream->subPos();
+    while (next < positions.size()) {
+        const CNVobSubPos& pos = positions[next++];
         // A damaged subpicture costs only itself: the ones after it are still read. (One that
-        // lies past the end of the data file is not even looked for.)
+        // lies past the end of the data file is not even looked for.) Its pieces lie before
+        // the language's next subpicture.
+        const std::uint64_t limit = next < positions.size() && positions[next]._pos > pos._pos
+                                        ? positions[next]._pos
+                                        : ~std::uint64_t(0);
         std::unique_ptr<CNVobSubPacket> packet;
-        if (pos._pos < std::uint64_t(_subFileSize))
-            packet = CNVobSubPacket::packetWithFile(_subFile.get(), pos, language->index());
+        if (pos._pos < std::uint64_t(fileSize))
+            packet = CNVobSubPacket::packetWithFile(file.get(), pos, stream->index(), limit);
         if (!packet) {
-            ++_skipped;
-            if (_isAborted()) return nullptr;
+            ++skipped;
+            if (sink.stopRequested()) return nullptr;
             continue;
         }
-        const auto [start, end] = entryTimes(pos._timestamp, packet->displayTime());
-        const QImage picture = packet->decodeWithInfo(*_subInfo);  // narrows rect() to the visible part
+        const int32_t start = sink.ajustToMovieTimeScale(pos._timestamp);
+        const int32_t end =
+            sink.ajustToMovieTimeScale(endMilliseconds(pos._timestamp, packet->displayTime()));
+        const QImage picture = packet->decodeWithInfo(*info);  // narrows rect() to the visible part
         auto subtitle = CNSubtitle::subtitleWithImage(picture, start, end);
         // Without a stop-display command the subpicture lasts until the next one starts.
-        _linkToPrevious(subtitle, packet->displayTime() == 0);
-        subtitle->setRect(placementRect(packet->rect()));
+        sink.linkToPrevious(subtitle, packet->displayTime() == 0);
+        subtitle->setRect(placementRect(*info, packet->rect()));
         subtitle->setForced(packet->forced());
         return subtitle;
     }

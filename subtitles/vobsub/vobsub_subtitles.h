@@ -12,9 +12,10 @@
 // milliseconds (the language's delays applied, the "time offset" not) in the movie's time-scale
 // units; a subpicture without a stop-display command lasts until the next one starts.
 //
-// Threads: as for every threaded stream (subtitles.h). The open data file and the position in
-// the language's list belong to the loading thread; the info is only read (its palette cache
-// locks itself), so the streams of one index may load on their own threads at once.
+// Threads: as for every threaded stream (subtitles.h). Each load is a job of the stream's
+// loader that shares the info and owns the open data file and the position in the language's
+// list; the info is only read (its palette cache locks itself), so the streams of one index may
+// load on their own threads at once.
 
 #include "subtitles/subtitles.h"
 #include "subtitles/vobsub/vobsub_info.h"
@@ -75,23 +76,20 @@ class CNVobSubSubtitles : public CNSubtitles {
     std::pair<int32_t, int32_t> entryTimes(int64_t timestamp, int displayTime) const;
 
   protected:
-    void _preload() override;
+    // The load of the language: it shares the index, opens the data file and reads the
+    // language's subpictures in order (the loader's thread).
+    LoadJob _loadJob() override;
 
   private:
-    using CNSubtitles::readSubtitle;
-    // The next subpicture of the language as an entry; null when none is left. Subpictures that
-    // cannot be read or decoded are skipped (and counted).
-    std::shared_ptr<CNSubtitle> readSubtitle();
+    struct Load;
+
     // The data file's name for messages.
     QString _dataFileName() const;
+    static QString dataFileName(const CNVobSubInfo* info, const QString& indexPath);
+    static QRectF placementRect(const CNVobSubInfo& info, const CNVobSubPacket::Box& area);
+    // The end of a subpicture starting at `timestamp` ms that stops after `displayTime` ms.
+    static int64_t endMilliseconds(int64_t timestamp, int displayTime);
 
     int32_t _idx = 0;
     std::shared_ptr<CNVobSubInfo> _subInfo;
-    // Open only while a load runs, on the loading thread.
-    std::unique_ptr<QFile> _subFile;
-    qint64 _subFileSize = 0;
-    // Position in the language's list of subpictures, during a load.
-    std::size_t _iter = 0;
-    // Subpictures of the load under way that could not be read or decoded and were left out.
-    int _skipped = 0;
 };

@@ -20,7 +20,7 @@
 
 namespace {
 
-// One run as the table writes it: start, length, the styles ("i", "b", "u" in that order) and
+// One run as the table writes it: start, length, the styles ("i", "b", "u", "s" in that order) and
 // the colour ("" for none).
 struct StyledRun {
     int start;
@@ -44,6 +44,7 @@ std::vector<StyledRun> runsOf(const CNTextView::FormatRanges& formats) {
         if (range.format.fontItalic()) styles += "i";
         if (range.format.fontWeight() == QFont::Bold) styles += "b";
         if (range.format.fontUnderline()) styles += "u";
+        if (range.format.fontStrikeOut()) styles += "s";
         std::string color;
         if (range.format.hasProperty(QTextFormat::ForegroundBrush))
             color = range.format.foreground().color().name(QColor::HexRgb).toStdString();
@@ -74,8 +75,19 @@ TEST(SubtitleMarkup, TagsBecomeRunsAndEverythingElseIsDroppedOrDecoded) {
         // A <font> without colour keeps the colour around it; runs of one style merge.
         {"<font color=\"red\">a <font face=\"Arial\">b</font> c</font>", u"a b c", {{0, 5, "", "#ff0000"}}},
         {"<font color=\"#ff0000\"><i>x</i>y</font>", u"xy", {{0, 1, "i", "#ff0000"}, {1, 1, "", "#ff0000"}}},
-        // Other tags and comments disappear; so does a self-closing <i/>.
-        {"<span class=\"x\">hi</span><br/>there<!-- note --><i/>", u"hithere", {}},
+        // Only the known tags are markup: other text in angle brackets stays visible. A
+        // self-closing <i/> opens nothing; <br> in its forms is a line end.
+        {"<span class=\"x\">hi</span><br/>there<!-- note --><i/>",
+         u"<span class=\"x\">hi</span>\nthere<!-- note -->",
+         {}},
+        {"a<b and c>d", u"a<b and c>d", {}},
+        {"<Music playing>", u"<Music playing>", {}},
+        {"<b class=x>no</b> <bold>x</bold> <i2>y</i2>", u"<b class=x>no <bold>x</bold> <i2>y</i2>", {}},
+        {"one<BR>two< br />three</br>four", u"one\ntwo\nthree\nfour", {}},
+        {"<s>gone</s> <S>and</S><i >it</ i>",
+         u"gone andit",
+         {{0, 4, "s", ""}, {5, 3, "s", ""}, {8, 2, "i", ""}}},
+        {"<font>plain</font><fontx>", u"plain<fontx>", {}},
         // ASS override blocks.
         {"{\\an8}Top {\\i1}text{\\i0}", u"Top text", {}},
         // Entities, named and numeric.

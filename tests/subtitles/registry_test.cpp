@@ -47,7 +47,7 @@ TEST_F(Registry, ProbingOrder) {
     const Case cases[] = {
         {"capitals.SRT", 0},      // no map entry for "SRT": the fixed order finds SubRip
         {"microdvd.txt", 1},      // TMPlayer refuses it, MicroDVD is tried before it
-        {"subrip_named.txt", 3},  // TMPlayer, the format of "txt", accepts a SubRip file
+        {"subrip_named.txt", 0},  // SubRip's content test goes first for "txt"
         {"srt_basic.srt", 0},      {"sub_basic.sub", 1},
         {"tmp_basic.txt", 3},      {"utf16le_bom.srt", 0},       // content tests see the converted text
         {"not_subtitles.txt", -1}, {"srt_long_header.srt", -1},  // no timing line among the first 20 lines

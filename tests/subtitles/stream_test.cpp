@@ -250,12 +250,17 @@ TEST_F(ThreadedStream, UnloadStopsTheLoadAndPreloadStartsOver) {
 
 TEST_F(ThreadedStream, DestroyedWhileLoading) {
     auto stream = std::make_unique<TestStream>(fourEntries(), true);
+    const std::shared_ptr<TestStream::Shared> shared = stream->shared();
     stream->gated = true;
     stream->preload();
     stream->gate.release();
     ASSERT_TRUE(waitForCount(*stream, 1));
-    stream.reset();  // stops the worker after its entry and waits for it
-    SUCCEED();
+    stream.reset();  // stops the load after its entry and waits for it
+    // The load ended before the stream was gone, after the one entry it was let through.
+    EXPECT_EQ(shared->ended, 1);
+    shared->gate.release(3);
+    EXPECT_EQ(shared->appended, 1);
+    EXPECT_EQ(shared->loads, 1);
 }
 
 TEST_F(ThreadedStream, SetFrameRateWaitsForTheLoad) {

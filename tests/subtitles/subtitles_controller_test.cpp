@@ -480,6 +480,106 @@ TEST_F(SubtitlesControllerTest, AnEncodingChangeDecodesTheCurrentTextAgain) {
     EXPECT_EQ(controller()->textView()->text(), russian);
 }
 
+// A stream made current again takes the encoding and frame rate set while another one was
+// current, as the viewer expects from the settings.
+TEST_F(SubtitlesControllerTest, AStreamMadeCurrentAgainTakesTheSettingsMadeMeanwhile) {
+    _store.setInteger(kCNWindowsCP1252StringEncoding, CNSubtitlesDefaultEncoding);
+    _store.setInteger(3, CNSubtitlesDefaultFPS);
+    controller();
+    makeCurrent(movieWith(
+        {QStringLiteral("cp1251.srt"), QStringLiteral("sub_basic.sub"), QStringLiteral("srt_basic.srt")}));
+    auto change = [this](const QString& key, long long value) {
+        _store.setInteger(value, key);
+        NotificationCenter::defaultCenter().postNotificationName(CNPreferencesChangedNotification, key);
+    };
+    const QString russian = QStringLiteral("Съешь же ещё этих мягких французских булок.");
+    movies.back()->setTime(1500);
+    ASSERT_EQ(controller()->index(), 0u);
+    EXPECT_NE(shownText(), russian);  // Windows Latin 1: mojibake
+    // MicroDVD at 25 fps: {10}{35} from 400 to 1400 ms.
+    controller()->setCurrenWithIndex(1);
+    const std::shared_ptr<CNSubtitles> microdvd = controller()->current();
+    EXPECT_NEAR(microdvd->subtitles()[1]->start(), 400, 1);
+    // The settings change while SubRip without Cyrillic is current.
+    controller()->setCurrenWithIndex(2);
+    change(CNSubtitlesDefaultEncoding, kCNWindowsCP1251StringEncoding);
+    change(CNSubtitlesDefaultFPS, 5);
+    // Back to each: the stream is decoded again or rescaled, and the view shows the entry of
+    // the present time in it.
+    controller()->setCurrenWithIndex(0);
+    EXPECT_EQ(shownText(), russian);
+    EXPECT_EQ(controller()->current()->requestedEncoding(), kCNWindowsCP1251StringEncoding);
+    controller()->setCurrenWithIndex(1);
+    EXPECT_EQ(microdvd->fps(), 5);
+    EXPECT_NEAR(microdvd->subtitles()[1]->start(), 333, 1);  // 400 ms * 25 / 30
+    EXPECT_NEAR(microdvd->subtitles()[1]->end(), 1166, 1);
+    EXPECT_EQ(shownText(), QString());  // 1500 ms: "Hi" ended at 1166
+}
+
+// After an encoding or frame-rate change the view shows the entry of the present time, not
+// the stream's cached one: before the first entry or between two, nothing, also while paused.
+TEST_F(SubtitlesControllerTest, ASettingChangeBetweenEntriesShowsNothing) {
+    struct Case {
+        const char* file;
+        QString key;
+        long long from;
+        long long to;
+        int32_t time;
+        const char16_t* shown;  // nullptr: nothing
+    } cases[] = {
+        // Entries from 200 to 800 ms and from 1200 to 1800 ms.
+        {"cp1251_close.srt", CNSubtitlesDefaultEncoding, kCNWindowsCP1252StringEncoding,
+         kCNWindowsCP1251StringEncoding, 100, nullptr},
+        {"cp1251_close.srt", CNSubtitlesDefaultEncoding, kCNWindowsCP1252StringEncoding,
+         kCNWindowsCP1251StringEncoding, 1000, nullptr},
+        {"cp1251_close.srt", CNSubtitlesDefaultEncoding, kCNWindowsCP1252StringEncoding,
+         kCNWindowsCP1251StringEncoding, 1500, u"Да выпей чаю"},
+        // MicroDVD {0}{25}, {10}{35}, {1234}{1300}: at 25 fps the second ends at 1400 ms; at
+        // 30 fps the first at 833 ms and the second at 1166 ms.
+        {"sub_basic.sub", CNSubtitlesDefaultFPS, 3, 5, 1200, nullptr},
+    };
+    controller();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.time));
+        _store.setInteger(c.from, c.key);
+        makeCurrent(movieWith({QString::fromLatin1(c.file)}));
+        // The cache on the first entry, then the movie moves on (or back) and stops there.
+        movies.back()->setTime(500);
+        ASSERT_FALSE(shownText().isNull());
+        movies.back()->setTime(c.time);
+        _store.setInteger(c.to, c.key);
+        NotificationCenter::defaultCenter().postNotificationName(CNPreferencesChangedNotification, c.key);
+        EXPECT_EQ(shownText(), c.shown ? QString::fromUtf16(c.shown) : QString());
+    }
+}
+
+// What the text view draws of entries a viewer meets: a wide encoding setting does not hide a
+// file that is not wide (the movie's stream list is made when it opens), and text in angle
+// brackets that is no known tag stays visible.
+TEST_F(SubtitlesControllerTest, TheViewShowsWhatTheFileSays) {
+    struct Case {
+        const char* file;
+        long long encoding;
+        int32_t time;
+        const char16_t* drawn;
+    } cases[] = {
+        {"srt_basic.srt", kCNUnicodeStringEncoding, 1500, u"Hello\nworld"},
+        {"srt_basic.srt", kCNUTF32StringEncoding, 1500, u"Hello\nworld"},
+        {"srt_basic.srt", kCNUTF16BigEndianStringEncoding, 1500, u"Hello\nworld"},
+        {"srt_brackets.srt", kCNAutomaticStringEncoding, 500, u"a<b and c>d"},
+        {"srt_brackets.srt", kCNAutomaticStringEncoding, 1500, u"<Music playing> la\nla"},
+    };
+    controller();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.time));
+        _store.setInteger(c.encoding, CNSubtitlesDefaultEncoding);
+        makeCurrent(movieWith({QString::fromLatin1(c.file)}));
+        ASSERT_EQ(controller()->count(), 1u);
+        movies.back()->setTime(c.time);
+        EXPECT_EQ(controller()->textView()->text(), QString::fromUtf16(c.drawn));
+    }
+}
+
 namespace {
 
 // Records what the controller asks the player to draw.
@@ -565,4 +665,24 @@ TEST_F(SubtitlesControllerTest, TheDelayOffsetsTheLookupForThisMovieOnly) {
     EXPECT_EQ(controller()->subtitleDelay(), 0);
     EXPECT_EQ(drawing.take().first(), QStringLiteral("delay 0"));
     EXPECT_EQ(shownText(), QStringLiteral("b 1"));
+}
+
+// A file the player draws, made current again after the encoding changed meanwhile, is handed
+// to the player in the present character set.
+TEST_F(SubtitlesControllerTest, AFileThePlayerDrawsMadeCurrentAgainTakesThePresentEncoding) {
+    RecordingDrawing drawing;
+    _store.setInteger(kCNWindowsCP1252StringEncoding, CNSubtitlesDefaultEncoding);
+    controller()->setSubtitleDrawing(&drawing);
+    const QString ass = testing_support::dataPath(QStringLiteral("subtitles/tracks/cp1251.ass"));
+    makeCurrent(movieWith({QStringLiteral("tracks/cp1251.ass"), QStringLiteral("srt_basic.srt")}));
+    ASSERT_TRUE(controller()->current() && controller()->current()->isDrawnByPlayer());
+    const QStringList first = drawing.take();
+    EXPECT_TRUE(first.contains(QStringLiteral("file %1 CP1252").arg(ass))) << first.join(" / ").toStdString();
+    controller()->setCurrenWithIndex(1);
+    _store.setInteger(kCNWindowsCP1251StringEncoding, CNSubtitlesDefaultEncoding);
+    NotificationCenter::defaultCenter().postNotificationName(CNPreferencesChangedNotification,
+                                                             QString(CNSubtitlesDefaultEncoding));
+    drawing.take();
+    controller()->setCurrenWithIndex(0);
+    EXPECT_EQ(drawing.take(), QStringList{QStringLiteral("file %1 CP1251").arg(ass)});
 }

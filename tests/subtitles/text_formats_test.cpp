@@ -115,10 +115,11 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"tmp_backwards.txt", 3, 0, {{20000, 10000, "Later"}, {10000, 13000, "Earlier"}}},
         // A time whose separator is its line end takes the next line as text.
         FormatCase{"tmp_bare_time.txt", 3, 0, {{5000, 9000, "Whole next line"}, {9000, 12000, "After"}}},
-        // A SubRip file named .txt is read as TMPlayer: the milliseconds become the part
-        // number and the text is the arrow and the end time.
+        // A SubRip file named .txt is read as SubRip, with its own times and texts; a TMPlayer
+        // file of the same name that holds a SubRip-like line stays TMPlayer.
+        FormatCase{"subrip_named.txt", 0, 0, {{1000, 2000, "Text line"}, {3500, 4000, "More text"}}},
         FormatCase{
-            "subrip_named.txt", 3, 0, {{1000, 3000, "--> 00:00:02,000"}, {3000, 6000, "--> 00:00:04,000"}}}));
+            "tmp_arrow_text.txt", 3, 0, {{1000, 5000, "Lines -> with arrows"}, {5000, 8000, "01:02"}}}));
 
 // The movie's time scale converts every reader time.
 TEST_F(SubtitlesTest, TimesFollowTheMovieTimeScale) {

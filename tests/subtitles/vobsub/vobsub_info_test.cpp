@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -200,6 +201,23 @@ TEST_F(VobSubIndex, FixtureTable) {
              // 11 s - 2 s would be 9 s: set to 10 s, and the delay is -1 s from there on.
              EXPECT_EQ(timestamps(i.streams()[0]), (std::vector<std::int64_t>{10000, 10000, 14000}));
          }},
+        {"a positive delay leaves timestamps that go backwards as they are",
+         h7 + "id: en, index: 0\ndelay: 00:00:02:000\ntimestamp: 00:00:10:000, filepos: 0\n"
+              "timestamp: 00:00:05:000, filepos: 800\ntimestamp: 00:00:01:000, filepos: 1000\n",
+         [](const CNVobSubInfo& i) {
+             EXPECT_EQ(timestamps(i.streams()[0]), (std::vector<std::int64_t>{12000, 7000, 3000}));
+         }},
+        {"times are summed in 64 bits, not wrapped",
+         h7 + "id: en, index: 0\ntimestamp: 700:00:00:000, filepos: 0\ndelay: 600:00:00:000\n"
+              "timestamp: 200:00:00:000, filepos: 800\ndelay: -1300:00:00:000\n"
+              "timestamp: -00:00:01:000, filepos: 1000\n",
+         [](const CNVobSubInfo& i) {
+             // The last one: -1 s - 700 h would come before 2,880,000,000 ms; it is held there.
+             EXPECT_EQ(timestamps(i.streams()[0]),
+                       (std::vector<std::int64_t>{2520000000, 2880000000, 2880000000}));
+         }},
+        {"a time offset past the 32-bit range holds at its end", h7 + "time offset: -700:00:00:000\n",
+         [](const CNVobSubInfo& i) { EXPECT_EQ(i.timeOffset(), std::numeric_limits<std::int32_t>::min()); }},
         {"delays add up within a language and restart with the next",
          h7 + "id: en, index: 0\ndelay: 00:00:01:000\ndelay: 00:00:00:500\ntimestamp: 00:00:01:000, filepos: "
               "0\n"

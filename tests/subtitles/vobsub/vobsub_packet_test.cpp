@@ -119,6 +119,48 @@ TEST_F(VobSubPacket, ReassemblesAUnitFromItsOwnBlocksOnly) {
     EXPECT_EQ(theirs->packetSize(), other.size());
 }
 
+// A subpicture whose next piece is missing reads only the blocks before the language's next
+// subpicture, and at most a few dozen blocks of other substreams, never the rest of the file:
+// a damaged index or data file costs time in proportion to its size.
+TEST_F(VobSubPacket, TheSearchForAMissingPieceIsBounded) {
+    Field top, bottom;
+    for (int line = 0; line < 40; ++line) {
+        Field& f = line % 2 ? bottom : top;
+        for (int r = 0; r < 240; ++r) f.run(3, 1 + (r + line) % 3);
+        f.align();
+    }
+    const std::vector<QByteArray> pieces =
+        blocks(0, unit(top.bytes(), bottom.bytes(), {firstSequence(displayArea(0, 719, 0, 39))}));
+    ASSERT_GE(pieces.size(), 2u);
+    // Its first block, then 200 blocks of another language.
+    std::vector<QByteArray> file{pieces[0]};
+    for (int i = 0; i < 200; ++i) file.push_back(block(1, QByteArray(100, '\x11')));
+    QBuffer buffer;
+    buffer.setData(join(file));
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    struct Case {
+        std::uint64_t limit;
+        qint64 mostRead;
+    } cases[] = {
+        {4 * 2048, 4 * 2048},            // the next subpicture of the language starts at block 4
+        {~std::uint64_t(0), 66 * 2048},  // no next subpicture: a few dozen blocks
+    };
+    for (const Case& c : cases) {
+        CNVobSubPos pos;
+        pos._pos = 0;
+        EXPECT_FALSE(CNVobSubPacket::packetWithFile(&buffer, pos, 0, c.limit));
+        EXPECT_LE(buffer.pos(), c.mostRead) << c.limit;
+    }
+    // With its pieces there, another language's block between them, it is whole.
+    std::vector<QByteArray> interleaved{pieces[0], block(1, QByteArray(100, '\x11'))};
+    interleaved.insert(interleaved.end(), pieces.begin() + 1, pieces.end());
+    QBuffer whole;
+    whole.setData(join(interleaved));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    CNVobSubPos pos;
+    EXPECT_TRUE(CNVobSubPacket::packetWithFile(&whole, pos, 0, std::uint64_t(interleaved.size()) * 2048));
+}
+
 TEST_F(VobSubPacket, ControlChains) {
     const QByteArray pixels = Field().fillLine(1).bytes();
     const Sequence first = firstSequence(displayArea(0, 9, 0, 1));

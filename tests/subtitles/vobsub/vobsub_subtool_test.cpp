@@ -44,6 +44,8 @@ QString pair(const char* name) {
     return testing_support::dataPath(QStringLiteral("subtitles/vobsub/%1.idx").arg(QLatin1String(name)));
 }
 
+QByteArray join(const std::vector<QByteArray>& parts);
+
 bool isHeader(const QJsonObject& line) {
     return line.contains(QStringLiteral("format"));
 }
@@ -194,6 +196,118 @@ TEST(VobSubSubtool, HashesManyPicturesOfEverySize) {
     const ToolRun plain = subtool({"dump", idx});
     ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
     EXPECT_EQ(plain.lines, run.lines);
+}
+
+// Pairs a viewer meets damaged or written by other tools, each dumped: the entries' starts and
+// what the log says. Every pair is made of small solid subpictures.
+TEST(VobSubSubtool, DamagedTimedAndUnpaddedPairsAsTheViewerExpects) {
+    using namespace spu_writer;
+    const QByteArray head =
+        "# VobSub index file, v7 (do not modify this line!)\nsize: 720x576\n"
+        "palette: 000000, ffffff, 808080, 1a2b3c, ff0000, 00ff00, 0000ff, ffff00, "
+        "ff00ff, 00ffff, 404040, c0c0c0, 800000, 008000, 000080, fedcba\n";
+    // A unit of `lines` white lines, 40 pixels wide, with a stop command after 90 units (1024 ms);
+    // 1,200 lines take two blocks.
+    auto solid = [](int lines) {
+        Field top, bottom;
+        for (int y = 0; y < lines; ++y) (y % 2 ? bottom : top).fillLine(1);
+        return unit(top.bytes(), bottom.bytes(),
+                    {Sequence{0, startDisplay(false) + colours(3, 2, 1, 0) + contrast(15, 15, 15, 0) +
+                                     displayArea(100, 139, 0, lines - 1)},
+                     Sequence{90, stopDisplay()}});
+    };
+    // A pack of a program stream holding `piece` for substream 0x20, without padding: its PES
+    // packet length says where it ends, and the next pack follows at once.
+    auto unpadded = [](const QByteArray& piece) {
+        QByteArray out("\x00\x00\x01\xBA\x44\x00\x04\x00\x04\x01\x01\x89\xC3\xF8\x00\x00\x01\xBD", 18);
+        const int length = 2 + 1 + 5 + 1 + int(piece.size());
+        out.append(char(length >> 8)).append(char(length & 0xFF));
+        out.append("\x81\x80\x05\x21\x00\x01\x00\x01\x20", 9);
+        return out + piece;
+    };
+    auto position = [](const char* time, qsizetype at) {
+        return QStringLiteral("timestamp: %1, filepos: %2\n")
+            .arg(QLatin1String(time))
+            .arg(at, 9, 16, QLatin1Char('0'))
+            .toLatin1();
+    };
+    struct Case {
+        const char* name;
+        QByteArray index;
+        QByteArray data;
+        std::vector<int> starts;
+        const char* log;  // a line the log must hold, or ""
+    };
+    std::vector<Case> cases;
+    {
+        // The language names a substream the data file lacks: every subpicture is left out
+        // (and looked for only up to the next one).
+        QByteArray index = head + "id: en, index: 1\n", data;
+        for (const char* t : {"00:00:01:000", "00:00:04:000", "00:00:07:000"}) {
+            index += position(t, data.size());
+            for (const QByteArray& b : blocks(0, solid(1200))) data += b;
+        }
+        cases.push_back({"wrong substream", index, data, {}, "Left out 3 of the 3 subpictures"});
+    }
+    {
+        // A subpicture whose second block is missing: the next subpicture's blocks are not taken
+        // for it, and that one still shows.
+        const std::vector<QByteArray> cut = blocks(0, solid(1200));
+        QByteArray index = head + "id: en, index: 0\n", data = cut.front();
+        index += position("00:00:01:000", 0) + position("00:00:04:000", data.size());
+        for (const QByteArray& b : blocks(0, solid(1200))) data += b;
+        cases.push_back({"continuation missing", index, data, {4000}, "Left out 1 of the 2 subpictures"});
+    }
+    {
+        // Times past the 32-bit range of milliseconds hold at its end instead of wrapping; a
+        // delay adds in 64 bits. (700 hours is 2,520,000,000 ms.)
+        QByteArray index = head + "id: en, index: 0\n", data;
+        index += position("00:00:01:000", data.size());
+        data += join(blocks(0, solid(2)));
+        index += "delay: 600:00:00:000\n" + position("200:00:00:000", data.size());
+        data += join(blocks(0, solid(2)));
+        cases.push_back({"saturated times", index, data, {1000, 2147483647}, ""});
+        QByteArray late = head + "id: en, index: 0\n" + position("700:00:00:000", 0);
+        cases.push_back({"700 hours", late, join(blocks(0, solid(2))), {2147483647}, ""});
+    }
+    {
+        // Packs one after the other without padding: a subpicture split over two short
+        // packets, then one in a single packet.
+        const QByteArray first = solid(1200);
+        QByteArray index = head + "id: en, index: 0\n", data;
+        index += position("00:00:01:000", data.size());
+        data += unpadded(first.left(700)) + unpadded(first.mid(700));
+        index += position("00:00:03:000", data.size());
+        data += unpadded(solid(4));
+        cases.push_back({"unpadded packs", index, data, {1000, 3000}, ""});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString idx = dir.filePath(QStringLiteral("pair.idx"));
+        for (const auto& [path, bytes] :
+             {std::pair{idx, c.index}, std::pair{dir.filePath(QStringLiteral("pair.sub")), c.data}}) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(bytes), bytes.size());
+        }
+        const ToolRun run = subtool({"dump", idx});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        ASSERT_FALSE(run.lines.empty());
+        std::vector<int> starts;
+        for (size_t k = 1; k < run.lines.size(); ++k) {
+            starts.push_back(run.lines[k]["start"].toInt());
+            EXPECT_EQ(run.lines[k]["width"].toInt(), 40);
+        }
+        EXPECT_EQ(starts, c.starts);
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.log))) << run.err.toStdString();
+    }
+}
+
+QByteArray join(const std::vector<QByteArray>& parts) {
+    QByteArray out;
+    for (const QByteArray& p : parts) out += p;
+    return out;
 }
 
 }  // namespace

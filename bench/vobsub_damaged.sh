@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Loading a damaged VobSub pair: an 8,000-entry index whose language names the wrong substream
+# (every subpicture of it is missing from the data file, so every one is looked for and
+# skipped), beside the undamaged pair of the same size, and the first 2,000 and 4,000 entries
+# of the damaged index over the same data file. cinelle-subtool dump, best of five runs each.
+# Targets: the damaged 8,000-entry pair in well under a second (at most 0.25 s) and no slower
+# than the undamaged one; the damaged loads growing linearly with the number of entries.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+BUILD=${BUILD:-"$here/../build"}
+tool="$BUILD/cinelle-subtool"
+[ -x "$tool" ] || { echo "missing $tool (build first)"; exit 1; }
+
+# The pair takes a while to render: it is made once and kept with the build.
+data="$BUILD/bench-data/vobsub-8000"
+if [ ! -s "$data/big.idx" ] || [ ! -s "$data/big.sub" ]; then
+    echo "making the 8,000-entry pair in $data (once)..."
+    rm -rf "$data"
+    bash "$here/../tools/make-vobsub-fixtures.sh" --big 8000 "$data" >/dev/null
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# The damaged indexes name substream 0x21; the data file holds 0x20 only.
+for n in 2000 4000 8000; do
+    cp "$data/big.sub" "$work/damaged-$n.sub"
+    awk -v n="$n" '/^timestamp:/ { if (++k > n) next } { sub(/index: 0/, "index: 1"); print }' \
+        "$data/big.idx" > "$work/damaged-$n.idx"
+done
+
+now() { date +%s%N; }
+best() {  # best IDX: the best of five dump times in ns
+    local b="" start ns
+    for run in 1 2 3 4 5; do
+        start=$(now)
+        "$tool" dump "$1" >/dev/null 2>&1
+        ns=$(($(now) - start))
+        if [ -z "$b" ] || [ "$ns" -lt "$b" ]; then b=$ns; fi
+    done
+    echo "$b"
+}
+
+entries=$("$tool" dump "$data/big.idx" | grep -c '"sha256"')
+left=$("$tool" dump "$work/damaged-8000.idx" 2>&1 >/dev/null | grep -o 'Left out [0-9]* of the [0-9]*' || true)
+echo "pictures: undamaged $entries; damaged: ${left:-none left out}"
+undamaged=$(best "$data/big.idx")
+d2=$(best "$work/damaged-2000.idx")
+d4=$(best "$work/damaged-4000.idx")
+d8=$(best "$work/damaged-8000.idx")
+awk -v u="$undamaged" -v d2="$d2" -v d4="$d4" -v d8="$d8" 'BEGIN {
+    printf "%-44s %8.1f ms\n", "undamaged, 8,000 entries (best of 5)", u / 1e6
+    printf "%-44s %8.1f ms\n", "damaged, 2,000 entries", d2 / 1e6
+    printf "%-44s %8.1f ms\n", "damaged, 4,000 entries", d4 / 1e6
+    printf "%-44s %8.1f ms\n", "damaged, 8,000 entries", d8 / 1e6
+    ok = d8 <= 0.25e9 && d8 <= u
+    printf "damaged 8,000: %.3f s (target <= 0.25 s and <= undamaged) %s\n", d8 / 1e9, ok ? "ok" : "MISSED"
+    printf "damaged 8,000 / 2,000: %.1f (linear or better: at most about 4)\n", d8 / d2 }'
