@@ -1,9 +1,11 @@
 #include "app/app_controller.h"
 
+#include "app/first_run.h"
 #include "app/keys.h"
 #include "app/preferences_controller.h"
 #include "app/state_autosave.h"
 #include "app/user_defaults.h"
+#include "app/version_check.h"
 #include "control/apple_remote.h"
 #include "control/media_control.h"
 #include "control/movie_controller.h"
@@ -662,7 +664,7 @@ void CNAppController::showPreferences() {
     CN_TRACE(QStringLiteral("CNAppController: Launching Preferences panel ..."));
     if (!_preferences) {
         CNPreferencesController::Hooks hooks;
-        hooks.checkNow = [this](const void*) { checkLatestVersion(); };
+        hooks.checkNow = [this](const void* sender) { checkLatestVersion(sender); };
         // The keys go back to the movie once the window has closed.
         hooks.didClose = [this] {
             if (!_window || !_window->isVisible()) return;
@@ -724,13 +726,51 @@ bool CNAppController::restoreState() {
     return restored;
 }
 
-// First-run configuration, donation and version check: empty for now.
+// First-time configuration, donation prompt and version check
 
-void CNAppController::runFirstTimeConfig() {}
-void CNAppController::askDonation() {}
-bool CNAppController::shouldCheckLatestVersion() {
-    return false;
+CNFirstRun* CNAppController::firstRun() {
+    if (!_firstRun)
+        _firstRun = std::make_unique<CNFirstRun>(CNFirstRun::standardServices([this] { showHelp(); }));
+    return _firstRun.get();
 }
-void CNAppController::checkLatestVersion() {
+
+CNVersionCheck* CNAppController::versionCheck() {
+    if (!_versionCheck) {
+        // After a download page was opened the player quits, with its feedback.
+        _versionCheck = std::make_unique<CNVersionCheck>(CNVersionCheck::standardServices([this] {
+            if (auto* movieController = controller())
+                movieController->performAction(CNMovieController::kCNActionQuit, true);
+        }));
+    }
+    return _versionCheck.get();
+}
+
+void CNAppController::setFirstRun(std::unique_ptr<CNFirstRun> firstRun) {
+    _firstRun = std::move(firstRun);
+}
+
+void CNAppController::setVersionCheck(std::unique_ptr<CNVersionCheck> versionCheck) {
+    _versionCheck = std::move(versionCheck);
+}
+
+void CNAppController::runFirstTimeConfig() {
+    firstRun()->runFirstTimeConfig();
+}
+
+void CNAppController::askDonation() {
+    firstRun()->askDonation();
+}
+
+void CNAppController::donate(const void* sender) {
+    (void)sender;
+    firstRun()->donate();
+}
+
+bool CNAppController::shouldCheckLatestVersion() {
+    return versionCheck()->shouldCheckLatestVersion();
+}
+
+void CNAppController::checkLatestVersion(const void* sender) {
     CN_TRACE_SCOPE("-[CNAppController checkLatestVersion:]");
+    versionCheck()->checkLatestVersion(sender != nullptr);
 }

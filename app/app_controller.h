@@ -26,6 +26,7 @@
 #include <memory>
 #include <span>
 
+class CNFirstRun;
 class CNFullScreenWindow;
 class CNMovieView;
 class CNPlaylistController;
@@ -33,6 +34,7 @@ class CNSubtitlesController;
 class CNMediaControl;
 class CNMovieController;
 class CNPreferencesController;
+class CNVersionCheck;
 class CNStateAutosave;
 class QKeyEvent;
 class QMenu;
@@ -146,12 +148,19 @@ class CNAppController : public platform::ApplicationDelegate,
     bool restoreState();
     CNStateAutosave* stateAutosave() const { return _stateAutosave.get(); }
 
-    // First-run configuration, donation prompt and version check: empty for now (no prompt
-    // shown, no version checked); launch already calls them at their places.
+    // First-time configuration, donation prompt and version check (CNFirstRun and
+    // CNVersionCheck do the work). `sender` is the control that asked; none for the automatic
+    // calls at launch, and a check with a sender always ends with a dialog.
     void runFirstTimeConfig();
     void askDonation();
+    void donate(const void* sender = nullptr);
     bool shouldCheckLatestVersion();
-    void checkLatestVersion();
+    void checkLatestVersion(const void* sender = nullptr);
+    // Created with the program's own services on first use; tests may put others in place.
+    CNFirstRun* firstRun();
+    CNVersionCheck* versionCheck();
+    void setFirstRun(std::unique_ptr<CNFirstRun> firstRun);
+    void setVersionCheck(std::unique_ptr<CNVersionCheck> versionCheck);
 
     // State (tests and diagnostics).
     bool isLaunching() const { return _is_launching; }
@@ -209,6 +218,8 @@ class CNAppController : public platform::ApplicationDelegate,
     QPointer<QScreen> _brightnessScreen;  // the screen _savedBrightness was read from
     bool _ownsWindow = false;
     platform::Observers _observers;
+    std::unique_ptr<CNFirstRun> _firstRun;
+    std::unique_ptr<CNVersionCheck> _versionCheck;
     PlaylistMaker _makePlaylist;
     // The window this controller is the delegate of, to let go of it at the end.
     QPointer<CNFullScreenWindow> _delegatingWindow;

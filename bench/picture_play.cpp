@@ -11,6 +11,7 @@
 
 #include "app/app_controller.h"
 #include "app/keys.h"
+#include "app/user_defaults.h"
 #include "overlays/child_overlay.h"
 #include "overlays/overlay_style.h"
 #include "platform/application.h"
@@ -150,6 +151,15 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     if (software) platform::MovieViewBase::setRenderMode(platform::MovieViewBase::kRenderSoftware);
     if (opengl) platform::MovieViewBase::setRenderMode(platform::MovieViewBase::kRenderOpenGL);
+
+    // A player that has run before: no first-start questions, no donation prompt, no version
+    // check at launch (the settings live in the benchmark's scratch folder).
+    auto* defaults = CNUserDefaults::standardUserDefaults();
+    defaults->setInteger(
+        CNAppController::objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toInt(),
+        CNLastVersionSeen);
+    defaults->setBool(false, CNAskDonation);
+    defaults->setBool(false, CNNewVersionShouldCheck);
 
     // The batch of the command line is opened here, as one movie, not by the playlist.
     std::function<void(const QList<QUrl>& urls)> openBatch;

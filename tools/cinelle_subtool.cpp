@@ -38,7 +38,7 @@
 #include <QImage>
 #include <QThread>
 
-#if defined(__x86_64__)
+#if defined(CINELLE_SIMD_X86)
 #include <immintrin.h>
 #endif
 
@@ -227,7 +227,7 @@ void expandIndexesOneByOne(const uchar* from, size_t count, const uint32_t* tabl
     }
 }
 
-#if defined(__x86_64__)
+#if defined(CINELLE_SIMD_X86)
 // The same with the vector unit, for indexes below 16 (all a subtitle picture has): sixteen
 // pixels take one table permutation. Pieces with a larger index go one by one.
 __attribute__((target("avx512f"))) void expandIndexesBy16(const uchar* from, size_t count,
@@ -271,11 +271,11 @@ __attribute__((target("avx2"))) void expandIndexesBy8(const uchar* from, size_t 
     expandIndexesOneByOne(from + k, count - k, table, to + 4 * k);
 }
 
-#endif  // __x86_64__
+#endif  // CINELLE_SIMD_X86
 
 // The widest of them the processor runs (one by one on other processors).
 void expandIndexes(const uchar* from, size_t count, const uint32_t* table, uint8_t* to) {
-#if defined(__x86_64__)
+#if defined(CINELLE_SIMD_X86)
     static const auto expand = __builtin_cpu_supports("avx512f") ? expandIndexesBy16
                                : __builtin_cpu_supports("avx2")  ? expandIndexesBy8
                                                                  : expandIndexesOneByOne;

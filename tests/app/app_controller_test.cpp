@@ -1,4 +1,5 @@
 #include "app/app_controller.h"
+#include "app/first_run.h"
 #include "app/keys.h"
 #include "app/user_defaults.h"
 #include "platform/input.h"
@@ -10,6 +11,7 @@
 
 #include "support/fake_logind.h"
 #include "support/recording_playlist.h"
+#include "support/scripted_alerts.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -54,6 +56,10 @@ struct ControllerFixture {
             testing_support::recordingPlaylist([this](const QList<QUrl>& urls, bool replace, bool start) {
                 batches.append({urls, replace, start});
             }));
+        // The launch-time dialogs answer from a script (Cancel, Later) and the help stays shut.
+        CNFirstRun::Services quiet;
+        quiet.alerts = std::make_shared<testing_support::ScriptedAlerts>();
+        controller->setFirstRun(std::make_unique<CNFirstRun>(quiet));
         for (const char* name : {"b.mp4", "a.mkv", "c.avi", "notes.txt"}) {
             const QString path = dir.filePath(QLatin1String(name));
             QFile f(path);

@@ -40,6 +40,8 @@ class SavedStateTest : public ::testing::Test {
         ASSERT_TRUE(_dir.isValid());
         CNUserDefaults::resetForTesting(&_store);
         auto* d = defaults();
+        // A player that has run before: the first start would ask its questions first.
+        testing_support::settleAsAPlayerThatHasRun(d);
         d->setInteger(1, CNOnLaunchDefaultAction);
         d->setInteger(0, CNPlaylistDefaultArrangement);
         d->setInteger(CNPlaylistController::kLoopingOff, CNPlaylistDefaultLooping);

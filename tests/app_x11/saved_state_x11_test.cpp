@@ -92,6 +92,8 @@ TEST(SavedStateOnX, APlayerKilledWhilePlayingResumesTheSameMovieCloseToWhereItWa
     ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).absolutePath()));
     {
         platform::UserDefaults file(settings);
+        // A player that has run before: the first start would ask its questions first.
+        testing_support::settleAsAPlayerThatHasRun(&file);
         file.setInteger(1, CNOnLaunchDefaultAction);
         file.setBool(true, CNPlaylistAutoPlay);
         file.setBool(true, CNPlaylistAutoNext);

@@ -37,6 +37,8 @@ TEST(HelpOnX, TheHelpWindowIsTitledCinelleHelp) {
     QProcess player;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home.path());
+    // A player that has run before: the first start would ask its questions first.
+    testing_support::writeSettingsOfAPlayerThatHasRun(home.filePath(QStringLiteral(".config")));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));

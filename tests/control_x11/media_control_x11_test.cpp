@@ -35,7 +35,8 @@ class PlayerOnTheBus : public ::testing::Test {
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus->address());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        QDir().mkpath(home.path() + QStringLiteral("/config"));
+        // A player that has run before: the first start would ask its questions first.
+        testing_support::writeSettingsOfAPlayerThatHasRun(home.path() + QStringLiteral("/config"));
         player.setProcessEnvironment(env);
         player.setProcessChannelMode(QProcess::MergedChannels);
     }

@@ -1,9 +1,12 @@
-// The main of every test program: a private settings folder and runtime folder per process,
-// no message bus, one QApplication (offscreen unless the test run chose a platform), the C numeric locale
-// libmpv needs, and no system-log lines.
+// The main of every test program: a private settings folder (holding the settings of a player
+// that has run before) and runtime folder per process, no message bus, one QApplication
+// (offscreen unless the test run chose a platform), the C numeric locale libmpv needs, and no
+// system-log lines.
 
 #include "platform/log.h"
 #include "platform/system_services.h"
+
+#include "support/test_support.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -38,5 +41,8 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+    // The players the tests start have run before; tests of the first start use settings of
+    // their own.
+    testing_support::writeSettingsOfAPlayerThatHasRun(QString::fromUtf8(config));
     return RUN_ALL_TESTS();
 }

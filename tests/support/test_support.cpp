@@ -1,5 +1,9 @@
 #include "support/test_support.h"
 
+#include "platform/bundle.h"
+#include "platform/defaults_store.h"
+#include "platform/property_list.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,6 +17,27 @@ QString dataPath(const QString& relative) {
 
 QString mediaPath(const QString& name) {
     return dataPath(QStringLiteral("media/") + name);
+}
+
+QVariantMap settingsOfAPlayerThatHasRun() {
+    const int build = platform::Bundle::objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toInt();
+    return {{QStringLiteral("CNLastVersionSeen"), build},
+            {QStringLiteral("CNAskDonation"), false},
+            {QStringLiteral("CNNewVersionShouldCheck"), false}};
+}
+
+void writeSettingsOfAPlayerThatHasRun(const QString& configHome, const QVariantMap& more) {
+    QDir().mkpath(configHome + QStringLiteral("/cinelle"));
+    QVariantMap settings = settingsOfAPlayerThatHasRun();
+    settings.insert(more);
+    platform::writePropertyListFile(configHome + QStringLiteral("/cinelle/org.cinelle.player.plist"),
+                                    settings);
+}
+
+void settleAsAPlayerThatHasRun(platform::UserDefaults* store) {
+    const QVariantMap settings = settingsOfAPlayerThatHasRun();
+    for (auto it = settings.constBegin(); it != settings.constEnd(); ++it)
+        store->setObject(it.value(), it.key());
 }
 
 LogCapture::LogCapture() {

@@ -6,9 +6,14 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 #include <mutex>
+
+namespace platform {
+class UserDefaults;
+}
 
 namespace testing_support {
 
@@ -16,6 +21,15 @@ namespace testing_support {
 QString dataPath(const QString& relative);
 // Path of a generated test clip (tests/data/media), made by tools/make-test-media.sh.
 QString mediaPath(const QString& name);
+
+// Writes, under the settings folder `configHome` (what XDG_CONFIG_HOME names), the settings of
+// a player that has run before: a player started on them asks no first-start questions, shows
+// no donation prompt and checks for no new version at launch. `more` adds settings of its own.
+void writeSettingsOfAPlayerThatHasRun(const QString& configHome, const QVariantMap& more = {});
+// Those settings themselves.
+QVariantMap settingsOfAPlayerThatHasRun();
+// The same settings, stored in `store`.
+void settleAsAPlayerThatHasRun(platform::UserDefaults* store);
 
 // Collects the log lines written while it exists (tracing lines too, while tracing is on).
 class LogCapture {

@@ -34,6 +34,8 @@ QString plistValue(const QVariant& value) {
 
 PlayerProcess::PlayerProcess(const QString& renderer) : _renderer(renderer) {
     QDir().mkpath(folder());
+    // A player that has run before: the first start would ask its questions first.
+    _settings.insert(testing_support::settingsOfAPlayerThatHasRun());
     _settings.insert(QStringLiteral("CNEnableTrace"), true);
     _settings.insert(QStringLiteral("CNJumpInterval"), 1);
     _settings.insert(QStringLiteral("CNDisplayFeedback"), true);

@@ -1,0 +1,282 @@
+#include "app/version_check.h"
+
+#include "app/alert_presenter.h"
+#include "app/keys.h"
+#include "app/message_box_alerts.h"
+#include "app/user_defaults.h"
+#include "app/version_data_loader.h"
+#include "platform/application.h"
+#include "platform/bundle.h"
+#include "platform/localization.h"
+#include "platform/log.h"
+#include "platform/notification_center.h"
+#include "platform/property_list.h"
+#include "playlist/url_lists.h"
+
+#include <QStringList>
+
+namespace {
+
+const QString kRedirectURL = QStringLiteral("RedirectURL");
+const QString kBeta = QStringLiteral("Beta");
+const QString kRelease = QStringLiteral("Release");
+const QString kVersion = QStringLiteral("Version");
+const QString kBuild = QStringLiteral("Build");
+const QString kPage = QStringLiteral("Page");
+
+QStringList stringsOf(const QVariantList& list) {
+    QStringList strings;
+    for (const QVariant& v : list) {
+        if (v.typeId() == QMetaType::QString) strings << v.toString();
+    }
+    return strings;
+}
+
+bool isDictionary(const QVariant& v) {
+    return v.typeId() == QMetaType::QVariantMap;
+}
+
+}  // namespace
+
+CNVersionCheck::Services CNVersionCheck::standardServices(std::function<void()> quit) {
+    Services services;
+    services.alerts = std::make_shared<CNMessageBoxAlerts>();
+    services.loader = std::make_shared<CNVersionDataLoader>();
+    services.quit = std::move(quit);
+    services.ownBuild =
+        platform::Bundle::objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toInt();
+    services.bundleIdentifier = platform::Bundle::bundleIdentifier();
+    return services;
+}
+
+CNVersionCheck::CNVersionCheck(Services services) : _services(std::move(services)) {}
+
+CNVersionCheck::~CNVersionCheck() = default;
+
+bool CNVersionCheck::shouldCheckLatestVersion() const {
+    auto* defaults = CNUserDefaults::standardUserDefaults();
+    if (!defaults->boolForKey(CNNewVersionShouldCheck)) return false;
+    QDateTime due = defaults->dateForKey(CNNewVersionLastTimeChecked);
+    if (!due.isValid()) return true;
+    double days = 0;
+    switch (defaults->integerForKey(CNNewVersionCheckingPeriod)) {
+        case 1:
+            days = 1;
+            break;
+        case 2:
+            days = 7.0;
+            break;
+        case 3:
+            days = 30.0;
+            break;
+        default:
+            break;  // at every launch
+    }
+    due = due.addMSecs(static_cast<qint64>(days * kCNSecondsInDay * 1000.0));
+    return !(due > _services.clock());
+}
+
+void CNVersionCheck::checkLatestVersion(bool userInitiated) {
+    if (_checking) {
+        CN_TRACE(QStringLiteral("CNVersionCheck: A check is running already."));
+        return;
+    }
+    _checking = true;
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.postNotificationName(CNVersionCheckNotification, CNVersionCheckBeginNotification);
+
+    const QStringList mirrors = stringsOf(CNUserDefaults::standardUserDefaults()->arrayForKey(CNMirrorsKey));
+    qsizetype nextMirror = 0;
+    QString root;
+    if (nextMirror < mirrors.size()) root = mirrors.at(nextMirror++);
+    int attemptNumber = 1;
+    int redirectsInRow = 0;
+    bool running = !mirrors.isEmpty();
+    while (running) {
+        CN_TRACE(QStringLiteral("Attempt #%1").arg(attemptNumber++));
+        QString redirect;
+        QUrl dataURL;
+        Outcome outcome = attempt(root, userInitiated, &redirect, &dataURL);
+        if (outcome == Outcome::Redirected) {
+            if (redirectsInRow < kMaxRedirects) {
+                ++redirectsInRow;
+                root = redirect;  // the mirror list is not advanced
+                continue;
+            }
+            CN_ERROR(QStringLiteral("CNVersionCheck: More than %1 redirects in a row, the last to %2.")
+                         .arg(kMaxRedirects)
+                         .arg(redirect));
+            outcome = Outcome::Failed;
+        }
+        if (outcome == Outcome::Succeeded) {
+            succeeded(root);
+            break;
+        }
+        if (dataURL.isValid())
+            CN_ERROR(QStringLiteral("Unable to download any data from %1.").arg(dataURL.toString()));
+        redirectsInRow = 0;
+        // A quit ends the download under way; the other mirrors are not tried then.
+        if (platform::Application::shared()->isTerminating()) break;
+        if (nextMirror < mirrors.size()) {
+            CN_TRACE(QStringLiteral("Will retry with next mirror from the list."));
+            root = mirrors.at(nextMirror++);
+            continue;
+        }
+        platform::logAlways(QStringLiteral("Failed to reach all mirror sites, not connected to internet?"));
+        if (userInitiated && _services.alerts) {
+            _services.alerts->runAlert({CNLocalizedString("CheckNewVersionFailedMessage"),
+                                        CNLocalizedString("CheckNewVersionFailedDetails"),
+                                        CNLocalizedString("OK"), QString(), QString()});
+        }
+        running = false;
+    }
+
+    center.postNotificationName(CNVersionCheckNotification, CNVersionCheckEndNotification);
+    _checking = false;
+}
+
+CNVersionCheck::Outcome CNVersionCheck::attempt(const QString& root, bool userInitiated, QString* redirect,
+                                                QUrl* dataURL) {
+    auto* defaults = CNUserDefaults::standardUserDefaults();
+    const QString escapedRoot = CNURLLists::stringByAddingPercentEscapes(root);
+    const QUrl rootURL(escapedRoot, QUrl::StrictMode);
+    if (escapedRoot.isEmpty() || !rootURL.isValid() || rootURL.isRelative()) {
+        CN_ERROR(QStringLiteral("Unable to construct root URL."));
+        CN_ERROR(QStringLiteral("Unable to construct version data URL."));
+        return Outcome::Failed;
+    }
+    CN_TRACE(QStringLiteral("Trying root: %1").arg(rootURL.toString()));
+    const QUrl path(CNURLLists::stringByAddingPercentEscapes(defaults->stringForKey(CNVersionDataKey)),
+                    QUrl::StrictMode);
+    *dataURL = rootURL.resolved(path);
+    CN_TRACE(QStringLiteral("Downloading version data from: %1").arg(dataURL->toString(QUrl::FullyEncoded)));
+
+    QByteArray body;
+    QString error;
+    if (!_services.loader || !_services.loader->download(*dataURL, &body, &error)) {
+        CN_ERROR(QStringLiteral("CNVersionCheck: %1: %2").arg(dataURL->toString(), error));
+        return Outcome::Failed;
+    }
+    const QVariant parsed = platform::parsePropertyList(body, &error);
+    if (!isDictionary(parsed)) {
+        CN_ERROR(
+            QStringLiteral("CNVersionCheck: The version data from %1 is not a property-list dictionary%2")
+                .arg(dataURL->toString(), error.isEmpty() ? QString() : QStringLiteral(": ") + error));
+        return Outcome::Failed;
+    }
+    const QVariantMap data = parsed.toMap();
+
+    if (data.contains(kRedirectURL)) {
+        *redirect = data.value(kRedirectURL).toString();
+        CN_TRACE(QStringLiteral("Redirecting to: %1").arg(*redirect));
+        return Outcome::Redirected;
+    }
+
+    const QVariant entryValue = data.value(_services.bundleIdentifier);
+    if (!isDictionary(entryValue)) {
+        CN_ERROR(QStringLiteral("No version data for bundle: %1").arg(_services.bundleIdentifier));
+        return Outcome::Failed;
+    }
+    const QVariantMap entry = entryValue.toMap();
+
+    // A new donation page is taken only when it is a web page the browser may open.
+    const QString donation = entry.value(CNDonationPageURL).toString();
+    if (!donation.isEmpty()) {
+        if (CNWebPageOpener::isWebPage(QUrl(donation, QUrl::StrictMode))) {
+            defaults->setObject(donation, CNDonationPageURL);
+        } else {
+            CN_ERROR(QStringLiteral(
+                         "CNVersionCheck: Ignoring the donation page \"%1\": not an http or https address.")
+                         .arg(donation));
+        }
+    }
+
+    QString kind;
+    QVariantMap record;
+    if (defaults->boolForKey(CNNewVersionShouldCheckBeta)) {
+        CN_TRACE(QStringLiteral("Checking for latest Beta."));
+        if (isDictionary(entry.value(kBeta))) {
+            kind = kBeta;
+            record = entry.value(kBeta).toMap();
+        } else {
+            CN_TRACE(QStringLiteral("There is no Beta available."));
+        }
+    }
+    if (kind.isEmpty()) {
+        CN_TRACE(QStringLiteral("Checking for latest Release."));
+        if (isDictionary(entry.value(kRelease))) {
+            kind = kRelease;
+            record = entry.value(kRelease).toMap();
+        }
+    }
+    if (kind.isEmpty()) {
+        CN_ERROR(QStringLiteral("No version data neither for Beta nor for Release, file corrupt?"));
+        return Outcome::Failed;
+    }
+    const QString version = record.value(kVersion).toString();
+    const int build = record.value(kBuild).toInt();
+    CN_TRACE(QStringLiteral("Found info about latest %1: version %2(v%3), download page: %4")
+                 .arg(kind, version, QString::number(build), record.value(kPage).toString()));
+
+    if (build <= _services.ownBuild) {
+        CN_TRACE(QStringLiteral("Local version is up to date."));
+        _status = CNLocalizedString("Up to date");
+        if (userInitiated && _services.alerts) {
+            _services.alerts->runAlert({CNLocalizedString("YouHaveLatestVersionMessage"),
+                                        CNLocalizedString("YouHaveLatestVersionDetails"),
+                                        CNLocalizedString("OK"), QString(), QString()});
+        }
+        return Outcome::Succeeded;
+    }
+    CN_TRACE(QStringLiteral("Local version is outdated."));
+    _status = CNStringWithFormat(CNLocalizedString("Newer %@ version %@ available"), {kind, version});
+    if (build <= defaults->integerForKey(CNNewVersionSkipTo) && !userInitiated) {
+        CN_TRACE(QStringLiteral("Skipping version upon request."));
+        return Outcome::Succeeded;
+    }
+    offerNewBuild(rootURL, record, kind, build);
+    return Outcome::Succeeded;
+}
+
+void CNVersionCheck::offerNewBuild(const QUrl& rootURL, const QVariantMap& record, const QString& kind,
+                                   int build) {
+    if (!_services.alerts) return;
+    // The version text comes from the server: it fills the format, it is never one itself.
+    const CNAlert alert{CNLocalizedString("NewVersionAvailableMessage"),
+                        CNStringWithFormat(CNLocalizedString("NewVersionAvailableDetails"),
+                                           {kind, record.value(kVersion).toString()}),
+                        CNLocalizedString("Download Now..."), CNLocalizedString("Skip Version"),
+                        CNLocalizedString("Later")};
+    switch (_services.alerts->runAlert(alert)) {
+        case CNAlertPresenter::kAlertDefaultReturn: {
+            const QUrl page = rootURL.resolved(QUrl(record.value(kPage).toString()));
+            CN_TRACE(QStringLiteral("Opening in default browser download page: %1").arg(page.toString()));
+            if (_services.opener.openInBrowser(page) && _services.quit) _services.quit();
+            break;
+        }
+        case CNAlertPresenter::kAlertAlternateReturn:
+            CN_TRACE(QStringLiteral("Skipping version upon request."));
+            CNUserDefaults::standardUserDefaults()->setInteger(build, CNNewVersionSkipTo);
+            break;
+        default:
+            CN_TRACE(QStringLiteral("Postpone update till last scheduled check."));
+            break;
+    }
+}
+
+void CNVersionCheck::succeeded(const QString& root) {
+    auto* defaults = CNUserDefaults::standardUserDefaults();
+    defaults->setObject(_services.clock(), CNNewVersionLastTimeChecked);
+    defaults->setObject(_status, CNNewVersionStatus);
+    QStringList mirrors = stringsOf(defaults->arrayForKey(CNMirrorsKey));
+    if (mirrors.isEmpty() || mirrors.first() != root) {
+        // The root that answered goes first: a redirect target becomes the first mirror.
+        mirrors.removeAll(root);
+        mirrors.insert(0, root);
+        QVariantList stored;
+        for (const QString& m : mirrors) stored << m;
+        defaults->setObject(stored, CNMirrorsKey);
+    }
+    platform::NotificationCenter::defaultCenter().postNotificationName(CNPreferencesChangedNotification,
+                                                                       CNNewVersionLastTimeChecked);
+}

@@ -1,0 +1,233 @@
+// The application controller's launch-time dialogs and version check: their order at launch,
+// the quit after a download page was opened, and the message boxes they are shown in.
+
+#include "app/app_controller.h"
+#include "app/first_run.h"
+#include "app/keys.h"
+#include "app/message_box_alerts.h"
+#include "app/user_defaults.h"
+#include "app/version_check.h"
+#include "app/version_data_loader.h"
+#include "platform/panels.h"
+#include "platform/property_list.h"
+#include "platform/run_loop.h"
+#include "playback/full_screen_window.h"
+
+#include "support/http_test_server.h"
+#include "support/scripted_alerts.h"
+#include "support/test_support.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using platform::RunLoop;
+using testing_support::HttpTestServer;
+using testing_support::ScriptedAlerts;
+
+namespace {
+
+QStringList* gEvents = nullptr;
+int recordOpenPanel(const QStringList&, QStringList*) {
+    if (gEvents) *gEvents << QStringLiteral("open panel");
+    return 0;
+}
+
+QByteArray versionData(int build, const QString& page) {
+    const QVariantMap release{{QStringLiteral("Version"), QStringLiteral("9.0")},
+                              {QStringLiteral("Build"), QVariant::fromValue<qint64>(build)},
+                              {QStringLiteral("Page"), page}};
+    return platform::serializePropertyList(QVariantMap{
+        {QStringLiteral("org.cinelle.player"), QVariantMap{{QStringLiteral("Release"), release}}}});
+}
+
+// A controller without the main window on a private store and the manual clock, its dialogs
+// scripted, its version data served from 127.0.0.1.
+struct LaunchFixture {
+    platform::UserDefaults store{QString()};
+    HttpTestServer server;
+    std::shared_ptr<ScriptedAlerts> alerts = std::make_shared<ScriptedAlerts>();
+    QStringList events;
+    QList<QUrl> opened;
+    std::unique_ptr<CNAppController> controller;
+    const int build = CNAppController::objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toInt();
+
+    LaunchFixture() {
+        CNUserDefaults::resetForTesting(&store);
+        RunLoop::setManualClock(true);
+        gEvents = &events;
+        platform::setPanelHooks({recordOpenPanel, nullptr});
+        EXPECT_TRUE(server.listen());
+        server.onRequest = [this](const QString& path) { events << QStringLiteral("download ") + path; };
+        store.setObject(QVariantList{server.url(QStringLiteral("/m1/"))}, CNMirrorsKey);
+        alerts->whileShown = [this](const CNAlert& alert) { events << alert.title; };
+        controller = std::make_unique<CNAppController>();
+        CNFirstRun::Services firstRun;
+        firstRun.alerts = alerts;
+        firstRun.showHelp = [this] { events << QStringLiteral("help"); };
+        firstRun.ownBuild = build;
+        controller->setFirstRun(std::make_unique<CNFirstRun>(firstRun));
+        // The controller's own version check, with the dialogs and the browser replaced.
+        CNVersionCheck::Services& check = controller->versionCheck()->services();
+        check.alerts = alerts;
+        check.opener = CNWebPageOpener([this](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+    }
+    ~LaunchFixture() {
+        controller.reset();
+        platform::setPanelHooks({});
+        gEvents = nullptr;
+        RunLoop::setManualClock(false);
+        CNUserDefaults::resetForTesting(nullptr);
+    }
+};
+
+}  // namespace
+
+TEST(LaunchChecks, FirstLaunchAsksThenHelpsThenAsksForDonationThenChecksThenOpens) {
+    LaunchFixture f;
+    f.store.setBool(true, CNAskDonation);
+    f.store.setInteger(2, CNOnLaunchDefaultAction);
+    f.server.serve(QStringLiteral("/m1/cinelle/versiondata.plist"),
+                   versionData(f.build, QStringLiteral("x")));
+    f.alerts->answers = {CNAlertPresenter::kAlertDefaultReturn, CNAlertPresenter::kAlertOtherReturn};
+    f.controller->applicationWillFinishLaunching();
+    f.controller->applicationDidFinishLaunching();
+    EXPECT_TRUE(f.events.isEmpty());  // nothing before the window has faded in
+    RunLoop::runPending();
+    EXPECT_EQ(f.events, (QStringList{"ConfigureCheckForNewVersionMessage", "help", "AskDonationMessage",
+                                     "download /m1/cinelle/versiondata.plist", "open panel"}));
+    EXPECT_EQ(f.store.integerForKey(CNLastVersionSeen), f.build);
+    EXPECT_EQ(f.store.stringForKey(CNNewVersionStatus), QStringLiteral("Up to date"));
+    EXPECT_FALSE(f.controller->isLaunching());
+
+    // The next launch of the same build: no question, no help; the check is not due for a week.
+    LaunchFixture again;
+    again.store.setBool(true, CNNewVersionShouldCheck);
+    again.store.setInteger(again.build, CNLastVersionSeen);
+    again.store.setBool(false, CNAskDonation);
+    again.store.setObject(QDateTime::currentDateTimeUtc(), CNNewVersionLastTimeChecked);
+    again.store.setInteger(0, CNOnLaunchDefaultAction);
+    again.controller->applicationWillFinishLaunching();
+    again.controller->applicationDidFinishLaunching();
+    RunLoop::runPending();
+    EXPECT_TRUE(again.events.isEmpty()) << again.events.join(u',').toStdString();
+}
+
+TEST(LaunchChecks, DownloadNowQuitsAfterTheFeedbackWhenThePageOpened) {
+    for (bool asked : {false, true}) {
+        LaunchFixture f;
+        testing_support::RefusingDelegate quits;
+        f.server.serve(QStringLiteral("/m1/cinelle/versiondata.plist"),
+                       versionData(f.build + 1, QStringLiteral("https://cinelle.org/get/")));
+        f.alerts->answers = {CNAlertPresenter::kAlertDefaultReturn};
+        f.controller->controller();
+        platform::Application::shared()->setDelegate(&quits);
+        f.controller->checkLatestVersion(asked ? &f : nullptr);
+        EXPECT_EQ(f.opened, QList<QUrl>{QUrl(QStringLiteral("https://cinelle.org/get/"))});
+        EXPECT_EQ(quits.asked, 0);  // the quit waits for its feedback to be seen
+        RunLoop::advance(10);
+        EXPECT_EQ(quits.asked, 1);
+        platform::Application::shared()->setDelegate(f.controller.get());
+    }
+}
+
+TEST(LaunchChecks, DonateOpensTheDonationPage) {
+    LaunchFixture f;
+    f.store.setBool(true, CNAskDonation);
+    f.store.setObject(QStringLiteral("https://cinelle.org/donate/"), CNDonationPageURL);
+    std::vector<QUrl> opened;
+    f.controller->firstRun()->services().opener = CNWebPageOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    f.controller->donate(&f);
+    EXPECT_EQ(opened, std::vector<QUrl>{QUrl(QStringLiteral("https://cinelle.org/donate/"))});
+    EXPECT_FALSE(f.store.boolForKey(CNAskDonation));
+}
+
+TEST(MessageBoxAlerts, ShowTheButtonsAndTextsAsGivenAndAnswerTheChosenOne) {
+    const QString serverText = QStringLiteral("<b>9.0</b> %@ %1 <a href=\"file:///\">x</a>");
+    struct Case {
+        QString click;  // button title, or empty: Escape
+        int answer;
+    } cases[] = {
+        {QStringLiteral("Download Now..."), CNAlertPresenter::kAlertDefaultReturn},
+        {QStringLiteral("Skip Version"), CNAlertPresenter::kAlertAlternateReturn},
+        {QStringLiteral("Later"), CNAlertPresenter::kAlertOtherReturn},
+        {QString(), CNAlertPresenter::kAlertOtherReturn},
+    };
+    for (const Case& c : cases) {
+        QStringList buttons;
+        QList<Qt::TextFormat> formats;
+        QStringList texts;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            EXPECT_EQ(box->objectName(), QLatin1String(CNMessageBoxAlerts::kObjectName));
+            for (QAbstractButton* b : box->buttons()) buttons << b->text();
+            for (QLabel* label : box->findChildren<QLabel*>()) {
+                if (label->text().isEmpty()) continue;
+                texts << label->text();
+                formats << label->textFormat();
+            }
+            if (c.click.isEmpty()) {
+                box->reject();
+                return;
+            }
+            for (QAbstractButton* b : box->buttons()) {
+                if (b->text() == c.click) b->click();
+            }
+        });
+        CNMessageBoxAlerts alerts;
+        const int answer =
+            alerts.runAlert({QStringLiteral("A new version"), serverText, QStringLiteral("Download Now..."),
+                             QStringLiteral("Skip Version"), QStringLiteral("Later")});
+        EXPECT_EQ(answer, c.answer) << c.click.toStdString();
+        buttons.sort();
+        EXPECT_EQ(buttons, (QStringList{"Download Now...", "Later", "Skip Version"}));
+        EXPECT_TRUE(texts.contains(serverText)) << texts.join(u'|').toStdString();
+        EXPECT_TRUE(texts.contains(QStringLiteral("A new version")));
+        for (Qt::TextFormat format : formats) EXPECT_EQ(format, Qt::PlainText);
+    }
+    // With one button, Escape answers it.
+    QTimer::singleShot(0, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->reject();
+    });
+    CNMessageBoxAlerts alerts;
+    EXPECT_EQ(alerts.runAlert({QStringLiteral("Up to date"), QString(), QString(), QString(), QString()}),
+              CNAlertPresenter::kAlertDefaultReturn);
+}
+
+TEST(LaunchChecks, TheMainWindowFadesInWhileTheCheckWaits) {
+    // The server holds the request until the main window has faded in completely: the check
+    // can succeed only if the fade went on while it waited.
+    LaunchFixture f;
+    RunLoop::setManualClock(false);
+    f.controller->loadMainInterface();
+    CNFullScreenWindow* window = f.controller->window();
+    ASSERT_TRUE(window);
+    const QString path = QStringLiteral("/m1/cinelle/versiondata.plist");
+    f.server.serve(path, HttpTestServer::Response{200, "", {}, true, true});
+    float alphaWhenAsked = -1;
+    auto watch = platform::Timer::scheduledTimer(0.02, true, [&](platform::Timer& timer) {
+        if (window->alphaValue() < 1.0f) return;
+        timer.invalidate();
+        f.server.serve(path, versionData(f.build, QStringLiteral("x")));
+        f.server.answerHeld();
+    });
+    window->show();
+    alphaWhenAsked = window->alphaValue();
+    f.controller->checkLatestVersion(&f);
+    watch->invalidate();
+    EXPECT_LT(alphaWhenAsked, 1.0f);
+    EXPECT_EQ(window->alphaValue(), 1.0f);
+    EXPECT_EQ(f.alerts->titles(), QStringList{QStringLiteral("YouHaveLatestVersionMessage")});
+    EXPECT_EQ(f.store.stringForKey(CNNewVersionStatus), QStringLiteral("Up to date"));
+}

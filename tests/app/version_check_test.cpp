@@ -1,0 +1,558 @@
+// The version check against a real HTTP server on 127.0.0.1: deciding when it is due, the
+// mirror list, redirects, build records, the dialogs and the user's choices, and the limits
+// that keep a bad server from hanging or fooling the player.
+
+#include "app/version_check.h"
+#include "app/keys.h"
+#include "app/user_defaults.h"
+#include "app/version_data_loader.h"
+#include "platform/notification_center.h"
+#include "platform/property_list.h"
+#include "platform/run_loop.h"
+
+#include "support/http_test_server.h"
+#include "support/scripted_alerts.h"
+#include "support/test_support.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTimer>
+#include <QTranslator>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using platform::RunLoop;
+using testing_support::HttpTestServer;
+using testing_support::ScriptedAlerts;
+
+namespace {
+
+constexpr int kOwnBuild = 40;
+const QString kBundle = QStringLiteral("org.cinelle.player");
+const QString kDataPath = QStringLiteral("/cinelle/versiondata.plist");
+
+struct Build {
+    QString version;
+    int build;
+    QString page;
+};
+
+QVariantMap record(const Build& b) {
+    return {{QStringLiteral("Version"), b.version},
+            {QStringLiteral("Build"), QVariant::fromValue<qint64>(b.build)},
+            {QStringLiteral("Page"), b.page}};
+}
+
+// Version data with a release record and, when given, a beta record.
+QByteArray versionData(const Build& release, const Build* beta = nullptr, const QVariantMap& extra = {}) {
+    QVariantMap entry = extra;
+    entry.insert(QStringLiteral("Release"), record(release));
+    if (beta) entry.insert(QStringLiteral("Beta"), record(*beta));
+    return platform::serializePropertyList(QVariantMap{{kBundle, entry}});
+}
+
+QByteArray redirectData(const QString& root) {
+    return platform::serializePropertyList(QVariantMap{{QStringLiteral("RedirectURL"), root}});
+}
+
+// A check on a private settings store, with scripted dialogs, a recording browser, a fixed
+// clock and a real HTTP server whose mirrors are folders /<name>/.
+struct CheckFixture {
+    platform::UserDefaults store{QString()};
+    HttpTestServer server;
+    std::shared_ptr<ScriptedAlerts> alerts = std::make_shared<ScriptedAlerts>();
+    QList<QUrl> opened;
+    bool browserOpens = true;
+    int quits = 0;
+    QDateTime now = QDateTime(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
+    std::unique_ptr<CNVersionCheck> check;
+    QStringList events;  // "begin", "end", "changed:<key>"
+    platform::Observers observers;
+    testing_support::LogCapture log;
+
+    explicit CheckFixture(CNVersionDataLoader::Limits limits = {}) {
+        CNUserDefaults::resetForTesting(&store);
+        CNUserDefaults::standardUserDefaults();
+        EXPECT_TRUE(server.listen());
+        CNVersionCheck::Services services;
+        services.alerts = alerts;
+        services.loader = std::make_shared<CNVersionDataLoader>(nullptr, limits);
+        services.opener = CNWebPageOpener([this](const QUrl& url) {
+            opened << url;
+            return browserOpens;
+        });
+        services.clock = [this] { return now; };
+        services.quit = [this] { ++quits; };
+        services.ownBuild = kOwnBuild;
+        services.bundleIdentifier = kBundle;
+        check = std::make_unique<CNVersionCheck>(std::move(services));
+        observers.add(CNVersionCheckNotification, [this](const platform::Notification& n) {
+            events << (n.isObject(CNVersionCheckBeginNotification) ? QStringLiteral("begin")
+                       : n.isObject(CNVersionCheckEndNotification) ? QStringLiteral("end")
+                                                                   : QStringLiteral("?"));
+        });
+        observers.add(CNPreferencesChangedNotification, [this](const platform::Notification& n) {
+            events << QStringLiteral("changed:") + n.stringObject();
+        });
+    }
+    ~CheckFixture() {
+        check.reset();
+        CNUserDefaults::resetForTesting(nullptr);
+    }
+    QString mirror(const QString& name) const {
+        return server.url(QLatin1Char('/') + name + QLatin1Char('/'));
+    }
+    QString dataPath(const QString& name) const { return QLatin1Char('/') + name + kDataPath; }
+    void serve(const QString& name, const QByteArray& data) { server.serve(dataPath(name), data); }
+    void setMirrors(const QStringList& mirrors) {
+        QVariantList list;
+        for (const QString& m : mirrors) list << m;
+        store.setObject(list, CNMirrorsKey);
+    }
+    QStringList mirrors() const {
+        QStringList out;
+        for (const QVariant& v : store.arrayForKey(CNMirrorsKey)) out << v.toString();
+        return out;
+    }
+    // The state a failed check must leave alone.
+    void setEarlierOutcome() {
+        store.setObject(now.addDays(-3), CNNewVersionLastTimeChecked);
+        store.setObject(QStringLiteral("earlier"), CNNewVersionStatus);
+    }
+    bool earlierOutcomeKept() const {
+        return store.dateForKey(CNNewVersionLastTimeChecked) == now.addDays(-3) &&
+               store.stringForKey(CNNewVersionStatus) == QStringLiteral("earlier");
+    }
+    const QStringList succeeded{QStringLiteral("begin"),
+                                QStringLiteral("changed:CNNewVersionLastTimeChecked"), QStringLiteral("end")};
+    const QStringList failed{QStringLiteral("begin"), QStringLiteral("end")};
+};
+
+}  // namespace
+
+TEST(VersionCheck, DecidesWhenTheAutomaticCheckIsDue) {
+    struct Case {
+        bool shouldCheck;
+        int period;
+        double daysAgo;  // NaN: never checked
+        bool due;
+    } cases[] = {
+        {false, 2, NAN, false}, {false, 0, 100, false}, {true, 2, NAN, true},  {true, 2, 6, false},
+        {true, 2, 8, true},     {true, 2, 7, true},     {true, 1, 0.9, false}, {true, 1, 1.1, true},
+        {true, 3, 29, false},   {true, 3, 31, true},    {true, 0, 0, true},    {true, 7, 0.01, true},
+        {true, 2, -1, false},  // a last check "tomorrow" (a clock set back) waits out its period
+    };
+    for (const Case& c : cases) {
+        CheckFixture f;
+        f.store.setBool(c.shouldCheck, CNNewVersionShouldCheck);
+        f.store.setInteger(c.period, CNNewVersionCheckingPeriod);
+        if (!std::isnan(c.daysAgo))
+            f.store.setObject(f.now.addSecs(static_cast<qint64>(-c.daysAgo * 86400)),
+                              CNNewVersionLastTimeChecked);
+        EXPECT_EQ(f.check->shouldCheckLatestVersion(), c.due)
+            << c.shouldCheck << " period " << c.period << " days ago " << c.daysAgo;
+    }
+}
+
+TEST(VersionCheck, TheShippedSettingsCheckWeeklyFromTheProjectsSites) {
+    CheckFixture f;
+    EXPECT_FALSE(f.store.objectForKey(CNNewVersionLastTimeChecked).isValid());  // never checked yet
+    EXPECT_EQ(f.store.integerForKey(CNNewVersionCheckingPeriod), 2);
+    ASSERT_FALSE(f.mirrors().isEmpty());
+    for (const QString& m : f.mirrors()) {
+        EXPECT_TRUE(m.startsWith(QStringLiteral("https://")) && m.endsWith(u'/')) << m.toStdString();
+    }
+    EXPECT_TRUE(f.store.stringForKey(CNDonationPageURL).startsWith(QStringLiteral("https://")));
+    EXPECT_FALSE(f.store.stringForKey(CNVersionDataKey).isEmpty());
+}
+
+TEST(VersionCheck, AnUpToDateBuildSpeaksOnlyWhenAsked) {
+    for (int remote : {kOwnBuild, kOwnBuild - 3}) {
+        for (bool asked : {false, true}) {
+            CheckFixture f;
+            f.setMirrors({f.mirror(QStringLiteral("m1"))});
+            f.serve(QStringLiteral("m1"),
+                    versionData({QStringLiteral("1.0"), remote, QStringLiteral("x.html")}));
+            f.check->checkLatestVersion(asked);
+            EXPECT_EQ(f.events, f.succeeded) << remote << asked;
+            EXPECT_EQ(f.store.stringForKey(CNNewVersionStatus), QStringLiteral("Up to date"));
+            EXPECT_EQ(f.store.dateForKey(CNNewVersionLastTimeChecked), f.now);
+            EXPECT_EQ(f.mirrors(), QStringList{f.mirror(QStringLiteral("m1"))});
+            if (asked) {
+                ASSERT_EQ(f.alerts->shown.size(), 1);
+                EXPECT_EQ(f.alerts->shown[0].title, QStringLiteral("YouHaveLatestVersionMessage"));
+                EXPECT_EQ(f.alerts->shown[0].message, QStringLiteral("YouHaveLatestVersionDetails"));
+                EXPECT_EQ(f.alerts->shown[0].defaultButton, QStringLiteral("OK"));
+                EXPECT_TRUE(f.alerts->shown[0].alternateButton.isEmpty() &&
+                            f.alerts->shown[0].otherButton.isEmpty());
+            } else {
+                EXPECT_TRUE(f.alerts->shown.isEmpty());
+            }
+        }
+    }
+}
+
+TEST(VersionCheck, ASkippedBuildIsSilentAtLaunchButOfferedWhenAsked) {
+    for (bool asked : {false, true}) {
+        CheckFixture f;
+        f.store.setInteger(kOwnBuild + 1, CNNewVersionSkipTo);
+        f.setMirrors({f.mirror(QStringLiteral("m1"))});
+        f.serve(QStringLiteral("m1"),
+                versionData({QStringLiteral("2.1"), kOwnBuild + 1, QStringLiteral("get.html")}));
+        f.check->checkLatestVersion(asked);
+        EXPECT_EQ(f.events, f.succeeded);
+        EXPECT_EQ(f.store.stringForKey(CNNewVersionStatus),
+                  QStringLiteral("Newer Release version 2.1 available"));
+        EXPECT_EQ(f.alerts->titles(),
+                  asked ? QStringList{QStringLiteral("NewVersionAvailableMessage")} : QStringList{});
+    }
+    // A build beyond the skipped one is offered at launch again.
+    CheckFixture f;
+    f.store.setInteger(kOwnBuild + 1, CNNewVersionSkipTo);
+    f.setMirrors({f.mirror(QStringLiteral("m1"))});
+    f.serve(QStringLiteral("m1"),
+            versionData({QStringLiteral("2.2"), kOwnBuild + 2, QStringLiteral("get.html")}));
+    f.check->checkLatestVersion(false);
+    EXPECT_EQ(f.alerts->titles(), QStringList{QStringLiteral("NewVersionAvailableMessage")});
+}
+
+TEST(VersionCheck, TheChoiceOnANewerBuild) {
+    struct Case {
+        int answer;
+        QString page;
+        bool browserOpens;
+        QString opened;  // path on the server, or empty: nothing handed to the browser
+        int quits;
+        long long skipTo;
+    } cases[] = {
+        {CNAlertPresenter::kAlertDefaultReturn, QStringLiteral("download/2.1.html"), true,
+         QStringLiteral("/m1/download/2.1.html"), 1, 0},
+        {CNAlertPresenter::kAlertDefaultReturn, QStringLiteral("/releases/"), true,
+         QStringLiteral("/releases/"), 1, 0},
+        // The browser failing leaves the player running.
+        {CNAlertPresenter::kAlertDefaultReturn, QStringLiteral("download/2.1.html"), false,
+         QStringLiteral("/m1/download/2.1.html"), 0, 0},
+        // Pages that are not web pages are refused and the player goes on.
+        {CNAlertPresenter::kAlertDefaultReturn, QStringLiteral("file:///etc/passwd"), true, QString(), 0, 0},
+        {CNAlertPresenter::kAlertDefaultReturn, QStringLiteral("javascript:alert(1)"), true, QString(), 0, 0},
+        {CNAlertPresenter::kAlertAlternateReturn, QStringLiteral("download/2.1.html"), true, QString(), 0,
+         41},
+        {CNAlertPresenter::kAlertOtherReturn, QStringLiteral("download/2.1.html"), true, QString(), 0, 0},
+    };
+    for (const Case& c : cases) {
+        CheckFixture f;
+        f.browserOpens = c.browserOpens;
+        f.alerts->answers = {c.answer};
+        f.setMirrors({f.mirror(QStringLiteral("m1"))});
+        f.serve(QStringLiteral("m1"), versionData({QStringLiteral("2.1"), kOwnBuild + 1, c.page}));
+        f.check->checkLatestVersion(false);
+        const std::string label = c.page.toStdString() + " answer " + std::to_string(c.answer);
+        ASSERT_EQ(f.alerts->shown.size(), 1) << label;
+        const CNAlert& alert = f.alerts->shown[0];
+        EXPECT_EQ(alert.title, QStringLiteral("NewVersionAvailableMessage")) << label;
+        EXPECT_EQ((QStringList{alert.defaultButton, alert.alternateButton, alert.otherButton}),
+                  (QStringList{"Download Now...", "Skip Version", "Later"}))
+            << label;
+        if (c.opened.isEmpty()) {
+            EXPECT_TRUE(f.opened.isEmpty()) << label;
+        } else {
+            EXPECT_EQ(f.opened, QList<QUrl>{QUrl(f.server.url(c.opened))}) << label;
+        }
+        EXPECT_EQ(f.quits, c.quits) << label;
+        EXPECT_EQ(f.store.integerForKey(CNNewVersionSkipTo), c.skipTo) << label;
+        if (c.page.startsWith(QStringLiteral("file:")) || c.page.startsWith(QStringLiteral("javascript:"))) {
+            EXPECT_TRUE(f.log.contains(QStringLiteral("ERROR: CNWebPageOpener: Refusing to open"))) << label;
+        }
+        // Whatever the choice, the check itself succeeded.
+        EXPECT_EQ(f.events, f.succeeded) << label;
+        EXPECT_EQ(f.store.dateForKey(CNNewVersionLastTimeChecked), f.now) << label;
+    }
+}
+
+TEST(VersionCheck, ServerTextsAreShownVerbatim) {
+    QTranslator english;
+    ASSERT_TRUE(english.load(QStringLiteral(":/translations/cinelle_en.qm")));
+    QCoreApplication::installTranslator(&english);
+    CheckFixture f;
+    const QString version = QStringLiteral("9 %@ %1 %d %s %% <b>bold</b>");
+    f.setMirrors({f.mirror(QStringLiteral("m1"))});
+    f.serve(QStringLiteral("m1"), versionData({version, kOwnBuild + 1, QStringLiteral("x.html")}));
+    f.check->checkLatestVersion(true);
+    QCoreApplication::removeTranslator(&english);
+    ASSERT_EQ(f.alerts->shown.size(), 1);
+    EXPECT_EQ(f.alerts->shown[0].message, QStringLiteral("The latest Release is version ") + version +
+                                              QStringLiteral(". Would you like to download it now?"));
+    EXPECT_EQ(f.store.stringForKey(CNNewVersionStatus),
+              QStringLiteral("Newer Release version ") + version + QStringLiteral(" available"));
+}
+
+TEST(VersionCheck, TheBetaRecordDecidesOnlyWhenAskedForAndPresent) {
+    const Build beta{QStringLiteral("3.0b1"), kOwnBuild + 5, QStringLiteral("beta.html")};
+    struct Case {
+        bool checkBeta;
+        bool hasBeta;
+        QString status;
+    } cases[] = {
+        {true, true, QStringLiteral("Newer Beta version 3.0b1 available")},
+        {true, false, QStringLiteral("Up to date")},  // no beta: the release record decides
+        {false, true, QStringLiteral("Up to date")},
+    };
+    for (const Case& c : cases) {
+        CheckFixture f;
+        f.store.setBool(c.checkBeta, CNNewVersionShouldCheckBeta);
+        f.setMirrors({f.mirror(QStringLiteral("m1"))});
+        f.serve(QStringLiteral("m1"),
+                versionData({QStringLiteral("1.0"), kOwnBuild, QStringLiteral("r.html")},
+                            c.hasBeta ? &beta : nullptr));
+        f.check->checkLatestVersion(false);
+        EXPECT_EQ(f.store.stringForKey(CNNewVersionStatus), c.status) << c.checkBeta << c.hasBeta;
+        EXPECT_EQ(f.events, f.succeeded);
+    }
+}
+
+TEST(VersionCheck, TheFirstMirrorRefusingTheSecondServesAndGoesFirst) {
+    CheckFixture f;
+    const QString refusing = QStringLiteral("http://127.0.0.1:%1/").arg(HttpTestServer::closedPort());
+    f.setMirrors({refusing, f.mirror(QStringLiteral("m2")), f.mirror(QStringLiteral("m3"))});
+    f.serve(QStringLiteral("m2"), versionData({QStringLiteral("1.0"), kOwnBuild, QStringLiteral("x.html")}));
+    f.check->checkLatestVersion(false);
+    EXPECT_EQ(f.events, f.succeeded);
+    EXPECT_EQ(f.mirrors(),
+              (QStringList{f.mirror(QStringLiteral("m2")), refusing, f.mirror(QStringLiteral("m3"))}));
+    EXPECT_TRUE(f.log.contains(QStringLiteral("ERROR: Unable to download any data from ") + refusing +
+                               QStringLiteral("cinelle/versiondata.plist.")));
+    EXPECT_EQ(f.server.requests(), QStringList{f.dataPath(QStringLiteral("m2"))});
+}
+
+TEST(VersionCheck, ARedirectTargetServesAndBecomesTheFirstMirror) {
+    CheckFixture f;
+    f.setMirrors({f.mirror(QStringLiteral("m1")), f.mirror(QStringLiteral("m2"))});
+    f.serve(QStringLiteral("m1"), redirectData(f.mirror(QStringLiteral("moved"))));
+    f.serve(QStringLiteral("moved"),
+            versionData({QStringLiteral("2.0"), kOwnBuild + 1, QStringLiteral("get/")}));
+    f.alerts->answers = {CNAlertPresenter::kAlertDefaultReturn};
+    f.check->checkLatestVersion(false);
+    EXPECT_EQ(f.events, f.succeeded);
+    EXPECT_EQ(f.server.requests(),
+              (QStringList{f.dataPath(QStringLiteral("m1")), f.dataPath(QStringLiteral("moved"))}));
+    EXPECT_EQ(f.mirrors(), (QStringList{f.mirror(QStringLiteral("moved")), f.mirror(QStringLiteral("m1")),
+                                        f.mirror(QStringLiteral("m2"))}));
+    // The download page is resolved against the root that served the file.
+    EXPECT_EQ(f.opened, QList<QUrl>{QUrl(f.server.url(QStringLiteral("/moved/get/")))});
+}
+
+TEST(VersionCheck, AnHTTPRedirectIsFollowedWithinTheSameMirror) {
+    CheckFixture f;
+    f.setMirrors({f.mirror(QStringLiteral("m1")), f.mirror(QStringLiteral("m2"))});
+    f.server.redirect(f.dataPath(QStringLiteral("m1")), QStringLiteral("/elsewhere/data.plist"));
+    f.server.serve(QStringLiteral("/elsewhere/data.plist"),
+                   versionData({QStringLiteral("1.0"), kOwnBuild, QStringLiteral("x.html")}));
+    f.check->checkLatestVersion(false);
+    EXPECT_EQ(f.events, f.succeeded);
+    EXPECT_EQ(f.server.requests(), (QStringList{f.dataPath(QStringLiteral("m1")), "/elsewhere/data.plist"}));
+    // The mirror that answered stays first: nothing to rewrite.
+    EXPECT_EQ(f.mirrors(), (QStringList{f.mirror(QStringLiteral("m1")), f.mirror(QStringLiteral("m2"))}));
+}
+
+TEST(VersionCheck, RedirectLoopsEndAndTheNextMirrorServes) {
+    for (bool http : {false, true}) {
+        CheckFixture f;
+        f.setMirrors({f.mirror(QStringLiteral("loop")), f.mirror(QStringLiteral("m2"))});
+        if (http) {
+            f.server.redirect(f.dataPath(QStringLiteral("loop")),
+                              f.server.url(f.dataPath(QStringLiteral("loop"))));
+        } else {
+            f.serve(QStringLiteral("loop"), redirectData(f.mirror(QStringLiteral("loop"))));
+        }
+        f.serve(QStringLiteral("m2"),
+                versionData({QStringLiteral("1.0"), kOwnBuild, QStringLiteral("x.html")}));
+        f.check->checkLatestVersion(false);
+        // The first answer and five redirects followed, then the next mirror.
+        EXPECT_EQ(f.server.count(f.dataPath(QStringLiteral("loop"))), 1 + CNVersionCheck::kMaxRedirects)
+            << http;
+        EXPECT_EQ(f.server.count(f.dataPath(QStringLiteral("m2"))), 1) << http;
+        EXPECT_EQ(f.events, f.succeeded) << http;
+        EXPECT_EQ(f.mirrors().first(), f.mirror(QStringLiteral("m2"))) << http;
+    }
+}
+
+TEST(VersionCheck, BadAnswersFailTheMirrorAndKeepTheEarlierOutcome) {
+    const QByteArray fiveMiB(5 * 1024 * 1024, 'x');
+    struct Case {
+        const char* name;
+        HttpTestServer::Response response;
+        const char* logged;
+    } cases[] = {
+        {"malformed plist",
+         {200, "<?xml version=\"1.0\"?><plist><dict><key>x</dict></plist>", {}, true, false},
+         "not a property-list dictionary"},
+        {"not a dictionary",
+         {200, platform::serializePropertyList(QVariantList{1, 2}), {}, true, false},
+         "not a property-list dictionary"},
+        {"no entry for the bundle",
+         {200,
+          platform::serializePropertyList(QVariantMap{{QStringLiteral("org.other.app"), QVariantMap{}}}),
+          {},
+          true,
+          false},
+         "ERROR: No version data for bundle: org.cinelle.player"},
+        {"no build record",
+         {200, platform::serializePropertyList(QVariantMap{{kBundle, QVariantMap{}}}), {}, true, false},
+         "ERROR: No version data neither for Beta nor for Release, file corrupt?"},
+        {"not found", {404, "gone", {}, true, false}, "the server answered 404"},
+        {"5 MiB announced", {200, fiveMiB, {}, true, false}, "larger than 1048576 bytes"},
+        {"5 MiB unannounced", {200, fiveMiB, {}, false, false}, "larger than 1048576 bytes"},
+        {"redirect to a file",
+         {302, "", {{"Location", "file:///etc/passwd"}}, true, false},
+         "refused a redirect to file:///etc/passwd"},
+    };
+    for (const Case& c : cases) {
+        CheckFixture f;
+        f.setEarlierOutcome();
+        f.setMirrors({f.mirror(QStringLiteral("m1"))});
+        f.server.serve(f.dataPath(QStringLiteral("m1")), c.response);
+        f.check->checkLatestVersion(true);
+        EXPECT_EQ(f.events, f.failed) << c.name;
+        EXPECT_TRUE(f.earlierOutcomeKept()) << c.name;
+        EXPECT_TRUE(f.log.contains(QLatin1String(c.logged))) << c.name << "\n"
+                                                             << f.log.lines().join(u'\n').toStdString();
+        EXPECT_TRUE(
+            f.log.contains(QStringLiteral("Failed to reach all mirror sites, not connected to internet?")))
+            << c.name;
+        EXPECT_EQ(f.alerts->titles(), QStringList{QStringLiteral("CheckNewVersionFailedMessage")}) << c.name;
+        EXPECT_EQ(f.alerts->shown.value(0).message, QStringLiteral("CheckNewVersionFailedDetails")) << c.name;
+    }
+}
+
+TEST(VersionCheck, UnusableRootsAndAnEmptyListEndQuietly) {
+    struct Case {
+        QStringList mirrors;
+        bool failedAlert;
+        const char* logged;
+    } cases[] = {
+        {{}, false, nullptr},
+        {{QString()}, true, "ERROR: Unable to construct root URL."},
+        {{QStringLiteral("no root at all")}, true, "ERROR: Unable to construct version data URL."},
+        {{QStringLiteral("file:///etc/")}, true, "only http and https addresses are downloaded"},
+        {{QStringLiteral("ftp://127.0.0.1/")}, true, "only http and https addresses are downloaded"},
+    };
+    for (const Case& c : cases) {
+        CheckFixture f;
+        f.setEarlierOutcome();
+        f.setMirrors(c.mirrors);
+        f.check->checkLatestVersion(true);
+        const std::string label = c.mirrors.join(u',').toStdString();
+        EXPECT_EQ(f.events, f.failed) << label;
+        EXPECT_TRUE(f.earlierOutcomeKept()) << label;
+        EXPECT_EQ(f.alerts->shown.size(), c.failedAlert ? 1 : 0) << label;
+        if (c.logged) {
+            EXPECT_TRUE(f.log.contains(QLatin1String(c.logged))) << label;
+        }
+        EXPECT_TRUE(f.server.requests().isEmpty());
+    }
+    // An automatic check that fails says nothing.
+    CheckFixture f;
+    f.setMirrors({f.mirror(QStringLiteral("absent"))});
+    f.check->checkLatestVersion(false);
+    EXPECT_EQ(f.events, f.failed);
+    EXPECT_TRUE(f.alerts->shown.isEmpty());
+}
+
+TEST(VersionCheck, ADonationPageFromTheDataIsTakenWhenItIsAWebPage) {
+    struct Case {
+        QString page;
+        QString stored;
+    } cases[] = {
+        {QStringLiteral("https://cinelle.org/give/"), QStringLiteral("https://cinelle.org/give/")},
+        {QString(), QStringLiteral("https://before.example/")},
+        {QStringLiteral("file:///home/"), QStringLiteral("https://before.example/")},
+    };
+    for (const Case& c : cases) {
+        CheckFixture f;
+        f.store.setObject(QStringLiteral("https://before.example/"), CNDonationPageURL);
+        f.setMirrors({f.mirror(QStringLiteral("m1"))});
+        f.serve(QStringLiteral("m1"), versionData({QStringLiteral("1.0"), kOwnBuild, QStringLiteral("x")},
+                                                  nullptr, {{CNDonationPageURL, c.page}}));
+        f.check->checkLatestVersion(false);
+        EXPECT_EQ(f.store.stringForKey(CNDonationPageURL), c.stored) << c.page.toStdString();
+        EXPECT_EQ(f.events, f.succeeded);
+    }
+}
+
+TEST(VersionCheck, AServerThatNeverAnswersEndsAtTheTimeOut) {
+    RunLoop::setManualClock(true);
+    {
+        CheckFixture f;
+        f.setMirrors({f.mirror(QStringLiteral("silent"))});
+        f.server.serve(f.dataPath(QStringLiteral("silent")),
+                       HttpTestServer::Response{200, "", {}, true, true});
+        bool pendingJustBefore = false;
+        f.server.onRequest = [&](const QString&) {
+            // The request has arrived and will never be answered: move the clock to just
+            // before the time-out, look, then past it.
+            QTimer::singleShot(0, [&] {
+                RunLoop::advance(9.9);
+                pendingJustBefore = f.check->isChecking() && f.events == QStringList{QStringLiteral("begin")};
+                QTimer::singleShot(0, [] { RunLoop::advance(0.2); });
+            });
+        };
+        f.check->checkLatestVersion(false);
+        EXPECT_TRUE(pendingJustBefore);
+        EXPECT_EQ(f.events, f.failed);
+        EXPECT_TRUE(f.log.contains(QStringLiteral("no answer within 10 seconds")));
+    }
+    RunLoop::setManualClock(false);
+}
+
+TEST(VersionCheck, TheEventLoopTurnsWhileTheCheckWaits) {
+    // The server holds the request until a timer has fired five times during the wait: fades
+    // and painting, which run on timers, go on meanwhile. A check asked for during the wait is
+    // ignored.
+    CheckFixture f;
+    const QString path = f.dataPath(QStringLiteral("slow"));
+    f.setMirrors({f.mirror(QStringLiteral("slow"))});
+    f.server.serve(path, HttpTestServer::Response{200, "", {}, true, true});
+    int ticks = 0;
+    auto timer = platform::Timer::scheduledTimer(0.01, true, [&](platform::Timer&) {
+        ++ticks;
+        if (ticks == 2) f.check->checkLatestVersion(true);
+        if (ticks == 5) {
+            f.server.serve(path, versionData({QStringLiteral("1.0"), kOwnBuild, QStringLiteral("x")}));
+            f.server.answerHeld();
+        }
+    });
+    f.check->checkLatestVersion(false);
+    timer->invalidate();
+    EXPECT_GE(ticks, 5);
+    EXPECT_EQ(f.events, f.succeeded);
+    EXPECT_TRUE(f.alerts->shown.isEmpty());  // the check asked for meanwhile did not run
+}
+
+TEST(VersionCheck, ThePublishedExampleReadsAsDocumented) {
+    QFile file(QStringLiteral(CINELLE_SOURCE_DIR "/docs/versiondata.example.plist"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray example = file.readAll();
+    struct Case {
+        bool beta;
+        QString status;
+        QString page;  // path on the test server, or an absolute address
+    } cases[] = {
+        {false, QStringLiteral("Newer Release version 0.2.0 available"),
+         QStringLiteral("https://cinelle.org/download/0.2.0/")},
+        {true, QStringLiteral("Newer Beta version 0.3.0 beta 1 available"),
+         QStringLiteral("/m1/beta/0.3.0b1/")},
+    };
+    for (const Case& c : cases) {
+        CheckFixture f;
+        f.store.setBool(c.beta, CNNewVersionShouldCheckBeta);
+        f.setMirrors({f.mirror(QStringLiteral("m1"))});
+        f.serve(QStringLiteral("m1"), example);
+        f.alerts->answers = {CNAlertPresenter::kAlertDefaultReturn};
+        f.check->checkLatestVersion(false);
+        EXPECT_EQ(f.store.stringForKey(CNNewVersionStatus), c.status);
+        EXPECT_EQ(f.opened, QList<QUrl>{QUrl(c.page.startsWith(u'/') ? f.server.url(c.page) : c.page)});
+        EXPECT_EQ(f.store.stringForKey(CNDonationPageURL), QStringLiteral("https://cinelle.org/donate/"));
+    }
+}

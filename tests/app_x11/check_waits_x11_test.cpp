@@ -1,0 +1,93 @@
+// A version check waiting for its server on a real X server: the keys typed meanwhile wait
+// too, and reach the player once the check has ended.
+
+#include "app/app_controller.h"
+#include "app/keys.h"
+#include "app/user_defaults.h"
+#include "app/version_check.h"
+#include "platform/property_list.h"
+#include "platform/run_loop.h"
+#include "playback/full_screen_window.h"
+
+#include "support/http_test_server.h"
+#include "support/scripted_alerts.h"
+#include "support/test_support.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+using testing_support::waitUntil;
+
+namespace {
+
+// Counts the key presses the application delivers.
+class KeyCounter : public QObject {
+  public:
+    int presses = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && qobject_cast<QWindow*>(watched)) ++presses;
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(VersionCheckOnX, KeysTypedWhileTheCheckWaitsArriveAfterIt) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty()) GTEST_SKIP() << "needs xdotool";
+
+    platform::UserDefaults store{QString()};
+    CNUserDefaults::resetForTesting(&store);
+    testing_support::HttpTestServer server;
+    ASSERT_TRUE(server.listen());
+    const QString path = QStringLiteral("/cinelle/versiondata.plist");
+    server.serve(path, testing_support::HttpTestServer::Response{200, "", {}, true, true});
+    store.setObject(QVariantList{server.url(QStringLiteral("/"))}, CNMirrorsKey);
+    {
+        CNAppController app;
+        app.loadMainInterface();
+        auto alerts = std::make_shared<testing_support::ScriptedAlerts>();
+        app.versionCheck()->services().alerts = alerts;
+        CNFullScreenWindow* window = app.window();
+        window->show();
+        QWindow* native = window->widget()->windowHandle();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(native));
+        window->widget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(native));
+        ASSERT_TRUE(waitUntil([&] { return window->alphaValue() == 1.0f; }, 5));
+
+        KeyCounter keys;
+        qApp->installEventFilter(&keys);
+        int pressesDuringTheWait = -1;
+        // While the check waits: type a key, give the X server and Qt time to deliver it, look,
+        // and only then let the server answer.
+        auto type = platform::Timer::scheduledTimer(0.2, false, [&](platform::Timer&) {
+            QProcess::execute(xdotool, {QStringLiteral("key"), QStringLiteral("x")});
+        });
+        auto look = platform::Timer::scheduledTimer(0.8, false, [&](platform::Timer&) {
+            pressesDuringTheWait = keys.presses;
+            const QVariantMap release{{QStringLiteral("Version"), QStringLiteral("1.0")},
+                                      {QStringLiteral("Build"), QVariant::fromValue<qint64>(1)},
+                                      {QStringLiteral("Page"), QStringLiteral("x")}};
+            server.serve(path, platform::serializePropertyList(
+                                   QVariantMap{{QStringLiteral("org.cinelle.player"),
+                                                QVariantMap{{QStringLiteral("Release"), release}}}}));
+            server.answerHeld();
+        });
+        app.checkLatestVersion(&store);
+        EXPECT_EQ(pressesDuringTheWait, 0);
+        EXPECT_EQ(alerts->titles(), QStringList{QStringLiteral("YouHaveLatestVersionMessage")});
+        EXPECT_TRUE(waitUntil([&] { return keys.presses >= 1; }, 5));
+        qApp->removeEventFilter(&keys);
+    }
+    CNUserDefaults::resetForTesting(nullptr);
+}

@@ -1,0 +1,121 @@
+// The real player's first start on a real X server: the question whether it may look for new
+// versions, the help, the donation prompt and a version check against a server on 127.0.0.1,
+// each dialog answered with keys through the X server, and what the player stores.
+
+#include "app/keys.h"
+#include "platform/bundle.h"
+#include "platform/property_list.h"
+
+#include "support/http_test_server.h"
+#include "support/test_support.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using testing_support::waitUntil;
+
+namespace {
+
+// The ids of the windows whose title starts with `title`.
+QStringList windowsNamed(const QString& xdotool, const QString& title) {
+    QProcess search;
+    search.start(xdotool, {QStringLiteral("search"), QStringLiteral("--name"),
+                           QLatin1Char('^') + QRegularExpression::escape(title)});
+    search.waitForFinished(5000);
+    return QString::fromLatin1(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// Gives the window titled `title` the keyboard and types `key` into it.
+void answer(const QString& xdotool, const QString& title, const char* key) {
+    for (const QString& id : windowsNamed(xdotool, title)) {
+        QProcess::execute(xdotool, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), id,
+                                    QStringLiteral("key"), QLatin1String(key)});
+    }
+}
+
+}  // namespace
+
+TEST(FirstStartOnX, AsksHelpsAsksForADonationAndChecksThenPlays) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty()) GTEST_SKIP() << "needs xdotool";
+
+    testing_support::HttpTestServer server;
+    ASSERT_TRUE(server.listen());
+    const QVariantMap release{{QStringLiteral("Version"), QStringLiteral("9.9")},
+                              {QStringLiteral("Build"), QVariant::fromValue<qint64>(1000000)},
+                              {QStringLiteral("Page"), QStringLiteral("download/")}};
+    server.serve(
+        QStringLiteral("/cinelle/versiondata.plist"),
+        platform::serializePropertyList(QVariantMap{
+            {QStringLiteral("org.cinelle.player"), QVariantMap{{QStringLiteral("Release"), release}}}}));
+
+    // A user who never ran the player; only the mirror list points at the test's server.
+    QTemporaryDir home;
+    const QString config = home.filePath(QStringLiteral("config"));
+    const QString runtime = home.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(config + QStringLiteral("/cinelle"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString settings = config + QStringLiteral("/cinelle/org.cinelle.player.plist");
+    ASSERT_TRUE(platform::writePropertyListFile(
+        settings, QVariantMap{{CNMirrorsKey, QVariantList{server.url(QStringLiteral("/"))}}}));
+
+    QProcess player;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    player.setProcessEnvironment(env);
+    player.setProcessChannelMode(QProcess::MergedChannels);
+    player.start(QStringLiteral(CINELLE_BINARY_DIR "/cinelle"),
+                 {testing_support::mediaPath(QStringLiteral("blue.mp4"))});
+    ASSERT_TRUE(player.waitForStarted(10000));
+    const QDateTime started = QDateTime::currentDateTimeUtc();
+
+    struct Step {
+        const char* title;
+        const char* key;
+    } steps[] = {
+        {"Check for new versions?", "Return"},                // OK: checking on
+        {"Cinelle Help", "Escape"},                           // the help, closed again
+        {"Do you enjoy Cinelle?", "Escape"},                  // Later
+        {"A new version of Cinelle is available", "Escape"},  // Later
+    };
+    for (const Step& step : steps) {
+        const QString title = QLatin1String(step.title);
+        ASSERT_TRUE(waitUntil([&] { return !windowsNamed(xdotool, title).isEmpty(); }, 20))
+            << step.title << "\n"
+            << player.readAll().toStdString();
+        EXPECT_EQ(server.requests().size(), title.startsWith(QStringLiteral("A new")) ? 1 : 0) << step.title;
+        answer(xdotool, title, step.key);
+        ASSERT_TRUE(waitUntil([&] { return windowsNamed(xdotool, title).isEmpty(); }, 10)) << step.title;
+    }
+    // The clip plays to its end and the player quits by itself.
+    ASSERT_TRUE(waitUntil([&] { return player.state() == QProcess::NotRunning; }, 30))
+        << player.readAll().toStdString();
+    EXPECT_EQ(player.exitCode(), 0);
+    EXPECT_EQ(server.requests(), QStringList{QStringLiteral("/cinelle/versiondata.plist")});
+
+    const QVariantMap stored = platform::readPropertyListFile(settings).toMap();
+    EXPECT_EQ(stored.value(CNLastVersionSeen).toInt(),
+              platform::Bundle::objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toInt());
+    EXPECT_TRUE(stored.value(CNNewVersionShouldCheck).toBool());
+    EXPECT_EQ(stored.value(CNNewVersionStatus).toString(),
+              QStringLiteral("Newer Release version 9.9 available"));
+    const QDateTime checked = stored.value(CNNewVersionLastTimeChecked).toDateTime();
+    EXPECT_GE(checked, started.addSecs(-1));
+    EXPECT_LE(checked, QDateTime::currentDateTimeUtc());
+    // "Later" on the donation prompt: asked again a week after the answer.
+    const QDateTime after = stored.value(CNAskDonationAfter).toDateTime();
+    EXPECT_GE(after, started.addDays(7).addSecs(-1));
+    EXPECT_LE(after, QDateTime::currentDateTimeUtc().addDays(7));
+    EXPECT_FALSE(stored.contains(CNAskDonation));  // still on, as registered
+}
