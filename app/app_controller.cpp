@@ -4,6 +4,7 @@
 #include "app/empty_player_hint.h"
 #include "app/keys.h"
 #include "app/main_menus.h"
+#include "app/preferences_controller.h"
 #include "app/state_autosave.h"
 #include "app/user_defaults.h"
 #include "app/version_check.h"
@@ -18,6 +19,7 @@
 #include "platform/localization.h"
 #include "platform/log.h"
 #include "platform/movie_engine.h"
+#include "platform/panel_window.h"
 #include "platform/panels.h"
 #include "platform/run_loop.h"
 #include "platform/window_layer.h"
@@ -123,6 +125,7 @@ CNAppController::~CNAppController() {
     platform::RunLoop::cancelPreviousPerformRequests(this);
     cleanup();
     delete _helpPanel;
+    _preferences.reset();
     _emptyHint.reset();
     _menus.reset();
     if (_ownsWindow) delete _window;
@@ -693,7 +696,19 @@ void CNAppController::showHelp() {
 
 void CNAppController::showPreferences() {
     CN_TRACE(QStringLiteral("CNAppController: Launching Preferences panel ..."));
-    // The preferences panel is not in this build.
+    if (!_preferences) {
+        CNPreferencesController::Hooks hooks;
+        hooks.checkNow = [this](const void* sender) { checkLatestVersion(sender); };
+        // The keys go back to the movie once the window has closed.
+        hooks.didClose = [this] {
+            if (!_window || !_window->isVisible()) return;
+            _window->makeKeyAndOrderFront();
+            if (_view) _view->setFocus(Qt::OtherFocusReason);
+        };
+        _preferences = std::make_unique<CNPreferencesController>(std::move(hooks));
+    }
+    _preferences->syncWithDefaults();
+    platform::orderPanelFront(_preferences->window(), _window ? _window->widget() : nullptr, true);
 }
 
 // Other

@@ -36,6 +36,7 @@ class CNPlaylistController;
 class CNSubtitlesController;
 class CNMediaControl;
 class CNMovieController;
+class CNPreferencesController;
 class CNVersionCheck;
 class CNStateAutosave;
 class QKeyEvent;
@@ -142,7 +143,9 @@ class CNAppController : public platform::ApplicationDelegate,
 
     // Panels.
     void showHelp() override;
+    // Shows the preferences window, loaded from the settings, centred above the main window.
     void showPreferences();
+    CNPreferencesController* preferences() const { return _preferences.get(); }
 
     // Other.
     void keyDown(int keyCode, const QString& characters);
@@ -209,6 +212,7 @@ class CNAppController : public platform::ApplicationDelegate,
     platform::Panels* _panels = nullptr;
     CNFullScreenWindow* _window = nullptr;
     QWidget* _helpPanel = nullptr;
+    std::unique_ptr<CNPreferencesController> _preferences;  // made by the first showPreferences
     CNMovieView* _view = nullptr;
     // The menus are _menus's.
     QMenu* _movieMenu = nullptr;

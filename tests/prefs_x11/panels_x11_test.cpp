@@ -1,0 +1,222 @@
+// The preferences window, a style editor and the colour panel on a real X server, with both
+// renderers: each comes up above the full-screen window and takes the keys typed through the X
+// server while the movie goes on playing and the feedback goes on fading behind it; closing each
+// gives the keys back, the last one to the movie.
+
+#include "app/app_controller.h"
+#include "app/keys.h"
+#include "app/preferences_controller.h"
+#include "app/user_defaults.h"
+#include "overlays/color_well.h"
+#include "overlays/feedback_overlay.h"
+#include "overlays/overlay_style_controller.h"
+#include "platform/movie_render_surface.h"
+#include "platform/movie_view_base.h"
+#include "platform/notification_center.h"
+#include "playback/full_screen_window.h"
+#include "playback/movie.h"
+#include "playback/movie_view.h"
+
+#include "support/test_support.h"
+
+#include <QColorDialog>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using testing_support::waitUntil;
+
+namespace {
+
+QImage screenshot() {
+    QCoreApplication::processEvents();
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+}
+
+// The share of the pixels of `widget`'s window that the screen shows as the window draws them:
+// near 1 when the window lies above everything else there.
+double shareOnTop(QWidget* widget) {
+    QWidget* w = widget->window();
+    const QImage own = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shot = screenshot();
+    const QRect rect = w->geometry();
+    int same = 0, total = 0;
+    for (int y = 0; y < rect.height(); y += 3) {
+        for (int x = 0; x < rect.width(); x += 3) {
+            const QPoint p = rect.topLeft() + QPoint(x, y);
+            if (!shot.rect().contains(p) || x >= own.width() || y >= own.height()) continue;
+            ++total;
+            const QRgb a = own.pixel(x, y), b = shot.pixel(p);
+            if (std::abs(qRed(a) - qRed(b)) <= 8 && std::abs(qGreen(a) - qGreen(b)) <= 8 &&
+                std::abs(qBlue(a) - qBlue(b)) <= 8)
+                ++same;
+        }
+    }
+    return total ? static_cast<double>(same) / total : 0;
+}
+
+class PanelsOnX : public ::testing::Test {
+  protected:
+    explicit PanelsOnX(platform::MovieViewBase::RenderMode mode) : _mode(mode) {}
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
+        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+        CNUserDefaults::resetForTesting(&_store);
+        auto* defaults = CNUserDefaults::standardUserDefaults();
+        defaults->setBool(false, CNAutoloadSubtitles);
+        defaults->setInteger(CNMovieView::kSizeFull, CNDefaultMovieSize);
+        defaults->setBool(false, CNControllerVisible);
+        defaults->setInteger(10, CNJumpInterval);
+        app = std::make_unique<CNAppController>();
+        app->loadMainInterface(testing_support::onScreen(_mode));
+        window = app->window();
+        view = app->movieView();
+        movie = CNMovie::movieWithFilePath(testing_support::mediaPath(QStringLiteral("gop1s.mp4")), true);
+        ASSERT_TRUE(movie);
+        window->show();
+        QWindow* native = window->widget()->windowHandle();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(native));
+        window->widget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(native));
+        ASSERT_TRUE(waitUntil([&] { return window->alphaValue() == 1.0f; }, 5));
+        platform::NotificationCenter::defaultCenter().postNotificationName(CNPlaylistMovieChangedNotification,
+                                                                           movie.get());
+        view->start();
+        ASSERT_TRUE(waitUntil([&] { return frames() > 5; }, 10));
+        ASSERT_EQ(view->renderSurface()->kind(), _mode == platform::MovieViewBase::kRenderOpenGL
+                                                     ? platform::RenderSurface::kOpenGL
+                                                     : platform::RenderSurface::kSoftware);
+    }
+    void TearDown() override {
+        CNColorWell::closeSharedColorPanel();
+        if (view) view->setMovie(nullptr);
+        app.reset();
+        movie.reset();
+        CNUserDefaults::resetForTesting(nullptr);
+    }
+    int frames() const { return view->renderSurface() ? view->renderSurface()->renderedFrames() : 0; }
+    void key(const char* keys) {
+        ASSERT_EQ(QProcess::execute(xdotool, {QStringLiteral("key"), QString::fromLatin1(keys)}), 0) << keys;
+    }
+    void type(const QString& text) {
+        ASSERT_EQ(QProcess::execute(xdotool, {QStringLiteral("type"), text}), 0);
+    }
+    static bool hasKeys(QWidget* w) {
+        return w->isVisible() && QGuiApplication::focusWindow() == w->window()->windowHandle();
+    }
+    // `panel` is up, above the full-screen window and with the keys, while the movie plays.
+    void expectInFrontWithTheMoviePlaying(QWidget* panel) {
+        ASSERT_TRUE(waitUntil([&] { return hasKeys(panel); }, 5)) << panel->windowTitle().toStdString();
+        testing_support::spinFor(0.3);
+        EXPECT_GT(shareOnTop(panel), 0.9) << panel->windowTitle().toStdString();
+        const int before = frames();
+        EXPECT_TRUE(waitUntil([&] { return frames() > before + 5; }, 5)) << "the movie stopped";
+        EXPECT_TRUE(view->isPlaying());
+    }
+    void WindowsComeUpAboveTheMovieAndTakeTheKeys();
+
+    platform::MovieViewBase::RenderMode _mode;
+    platform::UserDefaults _store{QString()};
+    std::unique_ptr<CNAppController> app;
+    CNFullScreenWindow* window = nullptr;
+    CNMovieView* view = nullptr;
+    std::unique_ptr<CNMovie> movie;
+    QString xdotool;
+};
+
+class OpenGLPanels : public PanelsOnX {
+  protected:
+    OpenGLPanels() : PanelsOnX(platform::MovieViewBase::kRenderOpenGL) {}
+};
+class SoftwarePanels : public PanelsOnX {
+  protected:
+    SoftwarePanels() : PanelsOnX(platform::MovieViewBase::kRenderSoftware) {}
+};
+
+}  // namespace
+
+void PanelsOnX::WindowsComeUpAboveTheMovieAndTakeTheKeys() {
+    app->showPreferences();
+    CNPreferencesController* prefs = app->preferences();
+    ASSERT_TRUE(prefs);
+    QDialog* prefsWindow = prefs->window();
+    expectInFrontWithTheMoviePlaying(prefsWindow);
+    // Centred on the screen.
+    const QPoint offCentre =
+        prefsWindow->frameGeometry().center() - QGuiApplication::primaryScreen()->geometry().center();
+    EXPECT_LE(offCentre.manhattanLength(), 4);
+
+    // Keys typed through the X server reach the window's field, not the movie's key map.
+    prefs->tabs()->setCurrentIndex(0);
+    prefs->jumpInterval()->setFocus();
+    prefs->jumpInterval()->selectAll();
+    type(QStringLiteral("42"));
+    EXPECT_TRUE(waitUntil(
+        [&] { return CNUserDefaults::standardUserDefaults()->integerForKey(CNJumpInterval) == 42; }, 5));
+    key("space");  // in the field: no pause
+    testing_support::spinFor(0.3);
+    EXPECT_TRUE(view->isPlaying());
+
+    // The feedback fades in and out behind the window.
+    CNFeedbackOverlay* feedback = CNFeedbackOverlay::sharedFeedbackOverlay();
+    feedback->postFeedback(QStringLiteral("Behind"));
+    EXPECT_TRUE(waitUntil([&] { return feedback->alphaValue() >= feedback->maxAlpha(); }, 5));
+    EXPECT_TRUE(waitUntil([&] { return feedback->alphaValue() <= feedback->minAlpha(); }, 10));
+    EXPECT_GT(shareOnTop(prefsWindow), 0.9);
+
+    // A style editor comes up above the preferences, the colour panel above the editor.
+    prefs->tabs()->setCurrentIndex(3);
+    CNOverlayStyleController* editor = prefs->feedbackStyleController();
+    QTest::mouseClick(prefs->styleButton(editor), Qt::LeftButton);
+    expectInFrontWithTheMoviePlaying(editor->window());
+    QTest::mouseClick(editor->textColorWell(), Qt::LeftButton);
+    QColorDialog* panel = CNColorWell::sharedColorPanel();
+    expectInFrontWithTheMoviePlaying(panel);
+
+    // Escape closes each in turn and gives the keys back to the one below, the last to the movie.
+    key("Escape");
+    EXPECT_TRUE(waitUntil([&] { return !panel->isVisible() && hasKeys(editor->window()); }, 5));
+    key("Escape");
+    EXPECT_TRUE(waitUntil([&] { return !editor->window()->isVisible() && hasKeys(prefsWindow); }, 5));
+    key("Escape");
+    EXPECT_TRUE(waitUntil([&] { return !prefsWindow->isVisible() && hasKeys(window->widget()); }, 5));
+    EXPECT_TRUE(view->isPlaying());
+    EXPECT_TRUE(window->isVisible());
+    // The movie has the keys again: Space pauses it, with its feedback.
+    key("space");
+    EXPECT_TRUE(waitUntil([&] { return !view->isPlaying(); }, 5));
+}
+
+TEST_F(OpenGLPanels, WindowsComeUpAboveTheMovieAndTakeTheKeys) {
+    WindowsComeUpAboveTheMovieAndTakeTheKeys();
+}
+TEST_F(SoftwarePanels, WindowsComeUpAboveTheMovieAndTakeTheKeys) {
+    WindowsComeUpAboveTheMovieAndTakeTheKeys();
+}
+
+// A full-screen window kept above ordinary windows keeps the preferences above it too.
+TEST_F(SoftwarePanels, AboveAWindowThatStaysOnTopThePreferencesStayOnTopToo) {
+    window->setLevel(1000);
+    ASSERT_TRUE(window->widget()->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+    app->showPreferences();
+    QDialog* prefsWindow = app->preferences()->window();
+    EXPECT_TRUE(prefsWindow->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(prefsWindow->windowHandle()->transientParent(), window->widget()->windowHandle());
+    expectInFrontWithTheMoviePlaying(prefsWindow);
+    key("Escape");
+    EXPECT_TRUE(waitUntil([&] { return !prefsWindow->isVisible() && hasKeys(window->widget()); }, 5));
+}
