@@ -94,48 +94,49 @@ TEST_F(MainMenusTest, EveryCommandHasAKeyTheKeyMapLeavesAlone) {
 
 TEST_F(MainMenusTest, TheBarSlidesInWhileThePointerRestsAtTheTopEdge) {
     AutoShowMenuBar* bar = menus()->menuBar();
-    // The main window covers the first screen: Qt's (0, 0, 1440, 900).
-    QPoint pointer(700, 400);
+    // The main window covers the first screen (1440 x 900); its top edge in Qt's coordinates.
+    const int top = platform::qtRectFromFrame(window->frame()).toRect().top();
+    QPoint pointer(700, top + 400);
     bar->setPointerSource([&] { return pointer; });
     auto advance = [](double seconds) { RunLoop::advance(seconds + 1e-6); };
 
     advance(1.0);
     EXPECT_FALSE(bar->isShown());
     // A pass along the edge shorter than the rest does not bring it.
-    pointer = QPoint(700, 0);
+    pointer = QPoint(700, top + 0);
     advance(AutoShowMenuBar::kRestDelay - 2 * AutoShowMenuBar::kTickInterval);
-    pointer = QPoint(700, 40);
+    pointer = QPoint(700, top + 40);
     advance(0.2);
     EXPECT_FALSE(bar->isShown());
     EXPECT_FALSE(bar->window()->isVisible());
 
     // Resting at the edge: it slides in from above the screen.
-    pointer = QPoint(700, 0);
+    pointer = QPoint(700, top + 0);
     advance(AutoShowMenuBar::kRestDelay + AutoShowMenuBar::kTickInterval);
     EXPECT_TRUE(bar->isShown());
     EXPECT_LT(bar->slideProgress(), 1.0);
     EXPECT_TRUE(bar->window()->isVisible());
-    EXPECT_LT(bar->window()->geometry().top(), 0);
+    EXPECT_LT(bar->window()->geometry().top(), top);
     advance(AutoShowMenuBar::kSlideDuration);
     EXPECT_EQ(bar->slideProgress(), 1.0);
-    EXPECT_EQ(bar->window()->geometry().top(), 0);
+    EXPECT_EQ(bar->window()->geometry().top(), top);
     EXPECT_EQ(bar->window()->geometry().width(), 1440);
 
     // It stays while the pointer is over it, and leaves once the pointer goes down the screen.
-    pointer = QPoint(300, bar->window()->height() - 2);
+    pointer = QPoint(300, top + bar->window()->height() - 2);
     advance(1.0);
     EXPECT_EQ(bar->slideProgress(), 1.0);
-    pointer = QPoint(300, 500);
+    pointer = QPoint(300, top + 500);
     advance(AutoShowMenuBar::kSlideDuration);
     EXPECT_FALSE(bar->isShown());
     EXPECT_FALSE(bar->window()->isVisible());
 
     // At the top edge of another screen, or with the window hidden, nothing comes.
-    pointer = QPoint(2000, 0);
+    pointer = QPoint(2000, top + 0);
     advance(1.0);
     EXPECT_FALSE(bar->isShown());
     window->orderOut();
-    pointer = QPoint(700, 0);
+    pointer = QPoint(700, top + 0);
     advance(1.0);
     EXPECT_FALSE(bar->isShown());
 }

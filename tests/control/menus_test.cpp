@@ -226,7 +226,7 @@ TEST_F(MenusTest, TheSizeAndVolumeItemsActAndTheSizeItemsShowTheMode) {
 }
 
 TEST_F(MenusTest, ResizingTheWindowRefitsTheMovieAndLaysOutTheZonesAgain) {
-    const QList<platform::Screen> screens = platform::Screen::screens();
+    const QList<platform::Screen> displays = screens.screens();
     struct Case {
         int mode;
         QRectF before;  // on the 1440 x 900 screen
@@ -243,10 +243,10 @@ TEST_F(MenusTest, ResizingTheWindowRefitsTheMovieAndLaysOutTheZonesAgain) {
     defaults()->setFloat(1.5f, CNDefaultMovieSizeScale);
     show("grey640.mp4");
     for (const Case& c : cases) {
-        window->adoptScreen(&screens[0]);
+        window->adoptScreen(&displays[0]);
         view->setMovieSize(c.mode, true);
         expectFrame(view->frame(), c.before, QStringLiteral("mode %1 before").arg(c.mode));
-        window->adoptScreen(&screens[1]);
+        window->adoptScreen(&displays[1]);
         expectFrame(view->frame(), c.after, QStringLiteral("mode %1 after").arg(c.mode));
         EXPECT_EQ(view->movieSize(), c.mode);
     }
