@@ -48,6 +48,8 @@ TEST(EmptyPlayerOnX, TheMiddleSaysHowToOpenMoviesAndCtrlOOpensThem) {
     ASSERT_TRUE(home.isValid() && runtime.isValid());
     QFile::setPermissions(runtime.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // A player that has run before: it asks no first-start questions.
+    testing_support::writeSettingsOfAPlayerThatHasRun(home.filePath(QStringLiteral(".config")));
     QProcess player;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home.path());

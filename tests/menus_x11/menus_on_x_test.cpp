@@ -103,6 +103,8 @@ class MenusOnX : public ::testing::TestWithParam<const char*> {
                           .arg(QString::fromLatin1(word).toUpper())
                           .toUtf8());
         }
+        // A player that has run before: it asks no first-start questions.
+        testing_support::writeSettingsOfAPlayerThatHasRun(_home.filePath(QStringLiteral(".config")));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), _home.path());
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), _home.filePath(QStringLiteral(".config")));
