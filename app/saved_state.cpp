@@ -2,7 +2,9 @@
 
 #include "app/keys.h"
 #include "platform/defaults_store.h"
+#include "platform/log.h"
 #include "playback/movie_view.h"
+#include "playback/player_tracks.h"
 #include "playlist/playlist_controller.h"
 #include "playlist/url_lists.h"
 #include "subtitles/subtitles.h"
@@ -10,6 +12,7 @@
 
 #include <QVariantList>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -22,6 +25,10 @@ const QString kTime = QStringLiteral("CNSavedTime");
 const QString kLooping = QStringLiteral("CNSavedLooping");
 const QString kSubtitles = QStringLiteral("CNSavedSubtitles");
 const QString kSubtitlesIndex = QStringLiteral("CNSavedSubtitlesIndex");
+const QString kAudioTrack = QStringLiteral("CNSavedAudioTrack");
+const QString kSubtitleDelay = QStringLiteral("CNSavedSubtitleDelay");
+
+constexpr long long kMaxSubtitleDelay = 24LL * 60 * 60 * 1000;
 
 // An integer entry, or `fallback` when it is absent or not a number.
 long long integerEntry(const QVariantMap& dictionary, const QString& key, long long fallback = 0) {
@@ -29,6 +36,28 @@ long long integerEntry(const QVariantMap& dictionary, const QString& key, long l
     bool ok = false;
     const long long n = value.toLongLong(&ok);
     return ok && value.typeId() != QMetaType::QString ? n : fallback;
+}
+
+// Gives the movie just made current its saved audio track (when it has a track of that number)
+// and subtitle delay.
+void restoreTrackChoices(const CNSavedPlaybackState::Parts& parts, const CNSavedPlaybackState& state) {
+    if (state.audioTrack > 0 && parts.view && parts.view->playerTracks()) {
+        CNPlayerTracks& tracks = *parts.view->playerTracks();
+        const platform::MovieTrackList audio = tracks.audioTracks();
+        if (std::any_of(audio.begin(), audio.end(),
+                        [&](const platform::MovieTrack& t) { return t.id == state.audioTrack; })) {
+            tracks.playerTracks()->selectAudioTrack(state.audioTrack);
+        } else {
+            CN_TRACE(
+                QStringLiteral("CNSavedPlaybackState: No audio track %1 in the movie").arg(state.audioTrack));
+        }
+    }
+    if (state.subtitleDelay != 0 && parts.subtitles) parts.subtitles->setSubtitleDelay(state.subtitleDelay);
+}
+
+// A number entry that is not a boolean either, else 0.
+long long countEntry(const QVariantMap& dictionary, const QString& key) {
+    return dictionary.value(key).typeId() == QMetaType::Bool ? 0 : integerEntry(dictionary, key);
 }
 
 // Keeps the playlist's error reporting and batch arrangement as they were on leaving.
@@ -68,6 +97,10 @@ CNSavedPlaybackState CNSavedPlaybackState::capture(const Parts& parts) {
         state.index = parts.playlist ? parts.playlist->index() : 0;
         state.isPlaying = parts.view && parts.view->isPlaying();
         state.time = parts.view ? parts.view->time() : 0;
+        // The movie's own choices belong to it: a list that starts again leaves them behind.
+        if (parts.view && parts.view->playerTracks())
+            state.audioTrack = std::max(0, parts.view->playerTracks()->playerTracks()->selectedAudioTrack());
+        if (parts.subtitles) state.subtitleDelay = parts.subtitles->subtitleDelay();
     }
     if (parts.subtitles) {
         if (const std::shared_ptr<CNSubtitles> current = parts.subtitles->current();
@@ -90,6 +123,8 @@ QVariantMap CNSavedPlaybackState::dictionary() const {
         d.insert(kSubtitles, QVariant(subtitlesPath));
         d.insert(kSubtitlesIndex, QVariant(static_cast<qlonglong>(subtitlesIndex)));
     }
+    if (audioTrack > 0) d.insert(kAudioTrack, QVariant(static_cast<qlonglong>(audioTrack)));
+    if (subtitleDelay != 0) d.insert(kSubtitleDelay, QVariant(static_cast<qlonglong>(subtitleDelay)));
     return d;
 }
 
@@ -111,6 +146,12 @@ CNSavedPlaybackState CNSavedPlaybackState::fromDictionary(const QVariantMap& d) 
         state.subtitlesIndex =
             streamIndex >= 0 && streamIndex <= UINT32_MAX ? static_cast<uint32_t>(streamIndex) : 0;
     }
+    const long long audioTrack = countEntry(d, kAudioTrack);
+    state.audioTrack = audioTrack > 0 && audioTrack <= INT32_MAX ? static_cast<int32_t>(audioTrack) : 0;
+    // Beyond a day either way is no delay anyone chose.
+    const long long delay = countEntry(d, kSubtitleDelay);
+    state.subtitleDelay =
+        delay >= -kMaxSubtitleDelay && delay <= kMaxSubtitleDelay ? static_cast<int32_t>(delay) : 0;
     return state;
 }
 
@@ -136,6 +177,8 @@ bool CNSavedPlaybackState::restore(const Parts& parts, platform::UserDefaults* d
             if (parts.subtitles) parts.subtitles->setSavedPath(state.subtitlesPath, state.subtitlesIndex);
             parts.playlist->setIndex(state.index);
             if (parts.subtitles) parts.subtitles->setSavedPath(QString(), 0);
+            // The movie change reset the movie's own choices; the saved ones follow it.
+            restoreTrackChoices(parts, state);
             if (parts.view) {
                 parts.view->setTime(state.time);
                 if (state.isPlaying) parts.view->start();

@@ -2,7 +2,9 @@
 // CNSavedPlaybackState: where the user was, kept between runs under the setting "CNSavedState" (one
 // dictionary, replaced as a whole by every save): the playlist's URLs in list order, the
 // current movie, its position in that movie's time units, whether it was playing, the looping
-// mode and the chosen subtitle stream (file path and index within the file).
+// mode, the chosen subtitle stream (file path and index within the file; a track of the movie
+// itself is the movie's path and the track's number), and the current movie's own choices: its
+// audio track and its subtitle delay.
 //
 // `save` reads the playlist, the movie view and the subtitles controller; `restore` loads the
 // saved list again (files that vanished are dropped without alerts), in its saved order, and
@@ -40,9 +42,15 @@ class CNSavedPlaybackState {
     int32_t looping = 0;          // "CNSavedLooping"
     QString subtitlesPath;        // "CNSavedSubtitles": empty when no stream was current
     uint32_t subtitlesIndex = 0;  // "CNSavedSubtitlesIndex": present exactly with the path
-    // The movie's own tracks (embedded subtitle streams, the audio track) join the record here:
-    // a field above, its entry in dictionary() and fromDictionary(), its reading in capture()
-    // and its step in restore() after the movie has been made current.
+    // "CNSavedAudioTrack": the current movie's audio track by its number (from 1); 0, and no
+    // entry, when none was known.
+    int32_t audioTrack = 0;
+    // "CNSavedSubtitleDelay": the current movie's subtitle delay in milliseconds; 0, and no
+    // entry, when there was none.
+    int32_t subtitleDelay = 0;
+    // The movie's own tracks join the record here: a field above, its entry in dictionary()
+    // and fromDictionary(), its reading in capture() and its step in restore() after the movie
+    // has been made current. A record without them restores as it did before they existed.
 
     // What `parts` show now. A playlist that finished (its end made the player quit) gives
     // movie 0 from the start, playing, so the next launch plays the list again.

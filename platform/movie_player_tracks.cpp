@@ -36,7 +36,10 @@ MoviePlayerTracks::MoviePlayerTracks(MoviePlayer* player) : _player(player) {
     connect(player, &MoviePlayer::positionChanged, this, &MoviePlayerTracks::_firstFrame);
 }
 
-MoviePlayerTracks::~MoviePlayerTracks() = default;
+MoviePlayerTracks::~MoviePlayerTracks() {
+    // A refresh still waiting would reach a player that is gone.
+    RunLoop::cancelPreviousPerformRequests(this);
+}
 
 bool MoviePlayerTracks::_setProperty(const char* name, const QByteArray& value) {
     mpv_handle* mpv = _player->mpvHandle();

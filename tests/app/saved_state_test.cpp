@@ -8,12 +8,15 @@
 #include "app/state_autosave.h"
 #include "app/user_defaults.h"
 #include "platform/movie_engine.h"
+#include "platform/movie_player_tracks.h"
 #include "platform/movie_view_base.h"
 #include "platform/run_loop.h"
 #include "playback/full_screen_window.h"
 #include "playback/movie.h"
 #include "playback/movie_view.h"
+#include "playback/player_tracks.h"
 #include "playlist/playlist_controller.h"
+#include "subtitles/drawn/embedded_subtitles.h"
 #include "subtitles/subtitles.h"
 #include "subtitles/subtitles_controller.h"
 
@@ -250,6 +253,114 @@ TEST_F(SavedStateTest, TheChosenVobSubStreamComesBack) {
     EXPECT_FALSE(_app->subtitles()->current() && _app->subtitles()->current()->path() == path);
 }
 
+// The movie's own track choices: the second audio track, a delay and an embedded subtitle
+// track. A subtitle file beside the movie comes first in its list, so the embedded track is
+// not what the movie would pick by itself.
+class SavedStateTrackTest : public SavedStateTest {
+  protected:
+    void SetUp() override {
+        SavedStateTest::SetUp();
+        defaults()->setBool(true, CNAutoloadSubtitles);
+        defaults()->setBool(true, CNDisplaySubtitles);
+        _movie = clip("m.mkv", "tracks.mkv");
+        ASSERT_TRUE(
+            QFile::copy(testing_support::dataPath("subtitles/srt_basic.srt"), _dir.filePath("m.srt")));
+    }
+    platform::MoviePlayerTracks& tracks() { return *view().playerTracks()->playerTracks(); }
+    CNSubtitlesController& subtitles() { return *_app->subtitles(); }
+    // The movie's embedded subtitle stream of track `number`.
+    std::shared_ptr<CNSubtitles> embedded(int32_t number) {
+        for (const auto& stream : *list().movie()->subtitles()) {
+            if (stream->className() == QLatin1String(CNEmbeddedSubtitles::kClassName) &&
+                stream->streamIndex() == number)
+                return stream;
+        }
+        return nullptr;
+    }
+    bool isEmbedded(const std::shared_ptr<CNSubtitles>& stream) {
+        return stream && stream->className() == QLatin1String(CNEmbeddedSubtitles::kClassName);
+    }
+    QString _movie;
+};
+
+TEST_F(SavedStateTrackTest, TheAudioTrackTheDelayAndAnEmbeddedTrackComeBack) {
+    launch({clip("first.mp4", "short.mp4"), _movie});
+    list().setIndex(1);
+    ASSERT_TRUE(waitUntil([&] { return view().player()->isLoaded(); }, 10));
+    EXPECT_EQ(tracks().selectedAudioTrack(), 1);      // the file's default
+    ASSERT_FALSE(isEmbedded(subtitles().current()));  // the file beside the movie
+    const std::shared_ptr<CNSubtitles> english = embedded(1);
+    ASSERT_TRUE(english);
+    subtitles().setCurrent(english);
+    view().playerTracks()->cycleAudioTracks(+1);
+    subtitles().moveSubtitles(300);
+    EXPECT_EQ(subtitles().delayInfoAsString(), "Subtitle Delay: +0.3 s");
+    ASSERT_EQ(tracks().selectedAudioTrack(), 2);
+    quit();
+    EXPECT_EQ(saved().value("CNSavedSubtitles").toString(), _movie);
+    EXPECT_EQ(saved().value("CNSavedSubtitlesIndex").toInt(), 1);
+    EXPECT_EQ(saved().value("CNSavedAudioTrack").toInt(), 2);
+    EXPECT_EQ(saved().value("CNSavedSubtitleDelay").toInt(), 300);
+
+    launch();
+    ASSERT_EQ(currentName(), "m.mkv");
+    const std::shared_ptr<CNSubtitles> current = subtitles().current();
+    ASSERT_TRUE(isEmbedded(current));
+    EXPECT_EQ(current->path(), _movie);
+    EXPECT_EQ(current->streamIndex(), 1);
+    EXPECT_EQ(current->title(), "English, embedded");
+    EXPECT_EQ(subtitles().subtitleDelay(), 300);
+    EXPECT_EQ(subtitles().delayInfoAsString(), "Subtitle Delay: +0.3 s");
+    // The choices are the player's for this movie, and it plays them once the file has loaded.
+    ASSERT_TRUE(waitUntil([&] { return view().player()->isLoaded(); }, 10));
+    EXPECT_EQ(tracks().selectedAudioTrack(), 2);
+    EXPECT_EQ(view().playerTracks()->audioInfoAsString(), "Audio: French, AC-3 5.1");
+    EXPECT_DOUBLE_EQ(tracks().subtitleDelay(), 0.3);
+    EXPECT_TRUE(waitUntil([&] { return tracks().shownSubtitleTrack() == 1; }, 5))
+        << tracks().shownSubtitleTrack();
+
+    // They belonged to that movie: the next one starts with its own.
+    list().setIndex(0);
+    EXPECT_EQ(subtitles().subtitleDelay(), 0);
+    EXPECT_DOUBLE_EQ(tracks().subtitleDelay(), 0.0);
+}
+
+TEST_F(SavedStateTrackTest, ARecordWithoutUsableTrackEntriesRestoresAsBefore) {
+    // An older build's record, and ones whose new entries are of the wrong type, out of range or
+    // name a track the movie does not have.
+    const struct Case {
+        const char* name;
+        QVariantMap extra;
+    } cases[] = {
+        {"older build", {}},
+        {"strings", {{"CNSavedAudioTrack", QVariant("2")}, {"CNSavedSubtitleDelay", QVariant("300")}}},
+        {"other types", {{"CNSavedAudioTrack", QVariant(true)}, {"CNSavedSubtitleDelay", QVariantList{300}}}},
+        {"out of range",
+         {{"CNSavedAudioTrack", QVariant(-2)}, {"CNSavedSubtitleDelay", QVariant(qlonglong(1) << 40)}}},
+        {"no such track", {{"CNSavedAudioTrack", QVariant(7)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CNSavedPlaybackState state;
+        state.playlist = {QUrl::fromLocalFile(_movie).toString()};
+        state.time = 1000;
+        QVariantMap record = state.dictionary();
+        for (auto it = c.extra.begin(); it != c.extra.end(); ++it) record.insert(it.key(), it.value());
+        defaults()->setObject(record, CNSavedState);
+
+        launch();
+        ASSERT_EQ(currentName(), "m.mkv");
+        EXPECT_EQ(view().time(), 1000);
+        EXPECT_FALSE(isEmbedded(subtitles().current()));  // the movie's own first stream
+        EXPECT_EQ(subtitles().subtitleDelay(), 0);
+        ASSERT_TRUE(waitUntil([&] { return view().player()->isLoaded(); }, 10));
+        EXPECT_EQ(tracks().selectedAudioTrack(), 1);
+        EXPECT_DOUBLE_EQ(tracks().subtitleDelay(), 0.0);
+        EXPECT_EQ(static_cast<int>(_panels.alerts.size()), 0);
+        _app.reset();  // no quit: the next case writes its own record
+    }
+}
+
 TEST_F(SavedStateTest, FilesThatVanishedAreSkippedWithoutAlerts) {
     struct Case {
         QStringList removed;
@@ -402,4 +513,16 @@ TEST(SavedPlaybackState, TheRecordReadsBackAndMistypedEntriesReadAsNone) {
     EXPECT_EQ(read.time, 0);
     EXPECT_EQ(read.looping, -1);  // ignored by the playlist
     EXPECT_TRUE(read.subtitlesPath.isEmpty());
+
+    // The current movie's own choices: entries only when there are some.
+    state.audioTrack = 2;
+    state.subtitleDelay = -1500;
+    const QVariantMap withTracks = state.dictionary();
+    EXPECT_EQ(withTracks.value("CNSavedAudioTrack"), QVariant(qlonglong(2)));
+    EXPECT_EQ(withTracks.value("CNSavedSubtitleDelay"), QVariant(qlonglong(-1500)));
+    const CNSavedPlaybackState tracksBack = CNSavedPlaybackState::fromDictionary(withTracks);
+    EXPECT_EQ(tracksBack.audioTrack, 2);
+    EXPECT_EQ(tracksBack.subtitleDelay, -1500);
+    EXPECT_EQ(read.audioTrack, 0);
+    EXPECT_EQ(read.subtitleDelay, 0);
 }
