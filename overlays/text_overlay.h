@@ -7,7 +7,10 @@
 // view, optionally with styled runs (italic, bold, underline, colour) laid over that font and
 // colour, which the text subtitle view uses for the markup of subtitle files; CNShadow holds the shadow's
 // offset, blur radius and colour and draws it beneath the text. Fonts are found by family name through the
-// system's font database, falling back to the desktop's default font.
+// system's font database, falling back to the desktop's default font. Characters the font has no
+// glyph for (Chinese, Japanese, Korean in a Latin style font) are drawn from another installed face
+// that has them, as fontconfig orders the fallbacks: the view lays out and draws through
+// QTextLayout with font merging on, and no font made here may turn merging off.
 //
 // Sizes are in points of the window layer. Font sizes count as pixels at 96 dpi (a 24-point
 // text has an em of 24 pixels there) and follow the desktop's font resolution. Main thread only.
