@@ -19,6 +19,8 @@ namespace {
 
 const char kMediaTypesMarker[] = "<!-- document media types -->";
 
+// Exec takes local paths (%F): file managers hand remote files over through their mounted
+// paths, so the subtitle files beside a movie are found in its folder as for any local movie.
 QByteArray desktopEntry(const QStringList& mimeTypes) {
     QByteArray entry =
         "[Desktop Entry]\n"
