@@ -19,6 +19,9 @@
 //       picture is also written there as entry-K-NNNNNN.png (K = the stream's position,
 //       NNNNNN = the entry's).
 //
+//   cinelle-subtool --help
+//       Prints the usage on standard output.
+//
 // Exit status: 0 on success, 1 when FILE cannot be read or no format reads it, 2 for a usage
 // error. The tool never reads or writes the user's settings.
 
@@ -61,7 +64,8 @@ namespace {
 const char* const kUsage =
     "usage: cinelle-subtool probe FILE\n"
     "       cinelle-subtool dump FILE [--timescale N] [--fps-index I] [--movie-fps F]\n"
-    "                                [--encoding NUM|auto] [--stream K] [--png-dir DIR]\n";
+    "                                [--encoding NUM|auto] [--stream K] [--png-dir DIR]\n"
+    "       cinelle-subtool --help\n";
 
 int usageError(const char* message = nullptr) {
     if (message) std::fprintf(stderr, "cinelle-subtool: %s\n", message);
@@ -569,6 +573,10 @@ int main(int argc, char** argv) {
     platform::UserDefaults settings{QString()};
     CNUserDefaults::resetForTesting(&settings);
 
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc < 3) return usageError();
     const std::string command = argv[1];
     const QString path = QFile::decodeName(argv[2]);

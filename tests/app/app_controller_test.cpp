@@ -339,7 +339,7 @@ TEST(Program, InstallsTheDesktopEntry) {
     QFile entry(prefix.filePath(QStringLiteral("share/applications/org.cinelle.player.desktop")));
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     const QByteArray text = entry.readAll();
-    EXPECT_TRUE(text.contains("Exec=cinelle %U"));
+    EXPECT_TRUE(text.contains("Exec=cinelle %F"));
     EXPECT_TRUE(text.contains("MimeType=video/mp4;"));
     EXPECT_TRUE(text.contains("video/x-matroska;"));
     EXPECT_TRUE(QFile::exists(prefix.filePath(QStringLiteral("bin/cinelle"))));
