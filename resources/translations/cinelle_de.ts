@@ -153,7 +153,7 @@
     </message>
     <message>
         <source>Silence</source>
-        <translation>Stille</translation>
+        <translation>Lautlos</translation>
     </message>
     <message>
         <source>Mute</source>
@@ -549,11 +549,11 @@ Ein Filmplayer für den Vollbildschirm.</translation>
     </message>
     <message>
         <source>Step Forward</source>
-        <translation>Bild vor</translation>
+        <translation>Einzelbild vor</translation>
     </message>
     <message>
         <source>Step Backward</source>
-        <translation>Bild zurück</translation>
+        <translation>Einzelbild zurück</translation>
     </message>
     <message>
         <source>Movie: End</source>

@@ -474,11 +474,11 @@ A full-screen movie player.</source>
     </message>
     <message>
         <source>Beta</source>
-        <translation>beta</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Release</source>
-        <translation>release</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>CheckNewVersionFailedMessage</source>

@@ -295,7 +295,7 @@ Un lecteur de films en plein écran.</translation>
     </message>
     <message>
         <source>Sorted by name</source>
-        <translation>Triée par nom</translation>
+        <translation>Par nom</translation>
     </message>
     <message>
         <source>Shuffled</source>
@@ -621,11 +621,11 @@ Un lecteur de films en plein écran.</translation>
     </message>
     <message>
         <source>Controller: On</source>
-        <translation>Contrôleur&#xa0;: affiché</translation>
+        <translation>Barre de contrôle&#xa0;: affichée</translation>
     </message>
     <message>
         <source>Controller: Off</source>
-        <translation>Contrôleur&#xa0;: masqué</translation>
+        <translation>Barre de contrôle&#xa0;: masquée</translation>
     </message>
     <message>
         <source>Pause</source>
@@ -741,7 +741,7 @@ Un lecteur de films en plein écran.</translation>
     </message>
     <message>
         <source>Hidden Opacity (%):</source>
-        <translation>Opacité une fois masqué (%)&#xa0;:</translation>
+        <translation>Opacité estompée (%)&#xa0;:</translation>
     </message>
     <message>
         <source>Shown Opacity (%):</source>
