@@ -1,7 +1,7 @@
 #include "app/app_controller.h"
 
-#include "app/first_run.h"
 #include "app/empty_player_hint.h"
+#include "app/first_run.h"
 #include "app/keys.h"
 #include "app/main_menus.h"
 #include "app/preferences_controller.h"
@@ -59,7 +59,7 @@ namespace {
 class HelpPanel : public QDialog {
   public:
     HelpPanel() {
-        setWindowTitle(CNLocalizedString("Cinelle Help"));
+        setWindowTitle(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Cinelle Help")));
         auto* layout = new QVBoxLayout(this);
         auto* text = new QTextBrowser(this);
         QFile file(QStringLiteral(":/help.html"));

@@ -35,7 +35,8 @@ void CNEmptyPlayerHint::update() {
     if (!_overlay) {
         _overlay = CNTextOverlay::textOverlayWithParent(window, CNFeedbackOverlayStyle);
         _overlay->setAlignmentStyle(kCNAlignRelative | kCNAlignCenter | kCNAlignMiddle);
-        _overlay->setText(CNLocalizedString("Drop movies here, or press Ctrl+O to open them"));
+        _overlay->setText(CNLocalizedString(
+            QT_TRANSLATE_NOOP("Localizable", "Drop movies here, or press Ctrl+O to open them")));
     }
     _overlay->show();
 }

@@ -27,10 +27,11 @@ void CNFirstRun::runFirstTimeConfig() {
     const long long last = defaults->integerForKey(CNLastVersionSeen);
     if (build <= last) return;
     if (last <= 13 && _services.alerts) {
-        const int answer =
-            _services.alerts->runAlert({CNLocalizedString("ConfigureCheckForNewVersionMessage"),
-                                        CNLocalizedString("ConfigureCheckForNewVersionDetails"),
-                                        CNLocalizedString("OK"), QString(), CNLocalizedString("Cancel")});
+        const int answer = _services.alerts->runAlert(
+            {CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "ConfigureCheckForNewVersionMessage")),
+             CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "ConfigureCheckForNewVersionDetails")),
+             CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "OK")), QString(),
+             CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Cancel"))});
         defaults->setBool(answer == CNAlertPresenter::kAlertDefaultReturn, CNNewVersionShouldCheck);
     }
     if (last <= 20 && _services.showHelp) _services.showHelp();
@@ -47,9 +48,11 @@ void CNFirstRun::askDonation() {
     if (after > now && !(after > now.addMSecs(static_cast<qint64>(kWeek * 1000.0)))) return;
     CN_TRACE(QStringLiteral("CNAppController: Asking for donation ..."));
     if (!_services.alerts) return;
-    const int answer = _services.alerts->runAlert(
-        {CNLocalizedString("AskDonationMessage"), CNLocalizedString("AskDonationDetails"),
-         CNLocalizedString("Donate..."), QString(), CNLocalizedString("Later")});
+    const int answer =
+        _services.alerts->runAlert({CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "AskDonationMessage")),
+                                    CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "AskDonationDetails")),
+                                    CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Donate...")),
+                                    QString(), CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Later"))});
     if (answer == CNAlertPresenter::kAlertDefaultReturn) {
         donate();
         return;

@@ -53,50 +53,77 @@ struct Item {
 constexpr QKeyCombination kNoKey{};
 
 const Item kItems[] = {
-    {kApplication, "About Cinelle", C::kCNMenuNone, kAppAbout, 0, Qt::CTRL | Qt::SHIFT | Qt::Key_I},
+    {kApplication, QT_TRANSLATE_NOOP("Localizable", "About Cinelle"), C::kCNMenuNone, kAppAbout, 0,
+     Qt::CTRL | Qt::SHIFT | Qt::Key_I},
     {kApplication, nullptr, C::kCNMenuNone, kAppNone, 0, kNoKey},
-    {kApplication, "Preferences...", C::kCNMenuNone, kAppPreferences, 0, Qt::CTRL | Qt::SHIFT | Qt::Key_P},
-    {kApplication, "Check for Updates...", C::kCNMenuNone, kAppCheckForUpdates, 0,
-     Qt::CTRL | Qt::SHIFT | Qt::Key_K},
+    {kApplication, QT_TRANSLATE_NOOP("Localizable", "Preferences..."), C::kCNMenuNone, kAppPreferences, 0,
+     Qt::CTRL | Qt::SHIFT | Qt::Key_P},
+    {kApplication, QT_TRANSLATE_NOOP("Localizable", "Check for Updates..."), C::kCNMenuNone,
+     kAppCheckForUpdates, 0, Qt::CTRL | Qt::SHIFT | Qt::Key_K},
     {kApplication, nullptr, C::kCNMenuNone, kAppNone, 0, kNoKey},
-    {kApplication, "Quit Cinelle", C::kCNMenuNone, kAppQuit, 0, Qt::CTRL | Qt::Key_Q},
+    {kApplication, QT_TRANSLATE_NOOP("Localizable", "Quit Cinelle"), C::kCNMenuNone, kAppQuit, 0,
+     Qt::CTRL | Qt::Key_Q},
 
-    {kFile, "Open...", C::kCNMenuNone, kAppOpen, 0, Qt::CTRL | Qt::Key_O},
-    {kFile, "Open URL...", C::kCNMenuNone, kAppOpenURL, 0, Qt::CTRL | Qt::Key_U},
-    {kFile, "Open URLs...", C::kCNMenuNone, kAppOpenURL, 1, Qt::CTRL | Qt::SHIFT | Qt::Key_U},
+    {kFile, QT_TRANSLATE_NOOP("Localizable", "Open..."), C::kCNMenuNone, kAppOpen, 0, Qt::CTRL | Qt::Key_O},
+    {kFile, QT_TRANSLATE_NOOP("Localizable", "Open URL..."), C::kCNMenuNone, kAppOpenURL, 0,
+     Qt::CTRL | Qt::Key_U},
+    {kFile, QT_TRANSLATE_NOOP("Localizable", "Open URLs..."), C::kCNMenuNone, kAppOpenURL, 1,
+     Qt::CTRL | Qt::SHIFT | Qt::Key_U},
 
-    {kMovie, "Play", C::kCNMenuStartStop, kAppNone, 0, Qt::CTRL | Qt::Key_P},
-    {kMovie, "Fast Forward", C::kCNMenuFastForwardRewind, kAppNone, 1, Qt::CTRL | Qt::Key_BracketRight},
-    {kMovie, "Rewind", C::kCNMenuFastForwardRewind, kAppNone, -1, Qt::CTRL | Qt::Key_BracketLeft},
+    {kMovie, QT_TRANSLATE_NOOP("Localizable", "Play"), C::kCNMenuStartStop, kAppNone, 0,
+     Qt::CTRL | Qt::Key_P},
+    {kMovie, QT_TRANSLATE_NOOP("Localizable", "Fast Forward"), C::kCNMenuFastForwardRewind, kAppNone, 1,
+     Qt::CTRL | Qt::Key_BracketRight},
+    {kMovie, QT_TRANSLATE_NOOP("Localizable", "Rewind"), C::kCNMenuFastForwardRewind, kAppNone, -1,
+     Qt::CTRL | Qt::Key_BracketLeft},
     {kMovie, nullptr, C::kCNMenuNone, kAppNone, 0, kNoKey},
-    {kMovie, "Jump Forward", C::kCNMenuJump, kAppNone, 1, Qt::CTRL | Qt::Key_J},
-    {kMovie, "Jump Backward", C::kCNMenuJump, kAppNone, -1, Qt::CTRL | Qt::SHIFT | Qt::Key_J},
-    {kMovie, "Go to Beginning", C::kCNMenuBeginningEnd, kAppNone, -1, Qt::CTRL | Qt::Key_B},
-    {kMovie, "Go to End", C::kCNMenuBeginningEnd, kAppNone, 1, Qt::CTRL | Qt::Key_E},
+    {kMovie, QT_TRANSLATE_NOOP("Localizable", "Jump Forward"), C::kCNMenuJump, kAppNone, 1,
+     Qt::CTRL | Qt::Key_J},
+    {kMovie, QT_TRANSLATE_NOOP("Localizable", "Jump Backward"), C::kCNMenuJump, kAppNone, -1,
+     Qt::CTRL | Qt::SHIFT | Qt::Key_J},
+    {kMovie, QT_TRANSLATE_NOOP("Localizable", "Go to Beginning"), C::kCNMenuBeginningEnd, kAppNone, -1,
+     Qt::CTRL | Qt::Key_B},
+    {kMovie, QT_TRANSLATE_NOOP("Localizable", "Go to End"), C::kCNMenuBeginningEnd, kAppNone, 1,
+     Qt::CTRL | Qt::Key_E},
     {kMovie, nullptr, C::kCNMenuNone, kAppNone, 0, kNoKey},
-    {kMovie, "Next Movie", C::kCNMenuPlayPrevNext, kAppNone, 1, Qt::CTRL | Qt::Key_N},
-    {kMovie, "Previous Movie", C::kCNMenuPlayPrevNext, kAppNone, -1, Qt::CTRL | Qt::SHIFT | Qt::Key_N},
+    {kMovie, QT_TRANSLATE_NOOP("Localizable", "Next Movie"), C::kCNMenuPlayPrevNext, kAppNone, 1,
+     Qt::CTRL | Qt::Key_N},
+    {kMovie, QT_TRANSLATE_NOOP("Localizable", "Previous Movie"), C::kCNMenuPlayPrevNext, kAppNone, -1,
+     Qt::CTRL | Qt::SHIFT | Qt::Key_N},
     {kMovie, nullptr, C::kCNMenuNone, kAppNone, 0, kNoKey},
-    {kMovie, "Half Size", C::kCNMenuChangeSize, kAppNone, CNMovieView::kSizeHalf, Qt::Key_F2},
-    {kMovie, "Normal Size", C::kCNMenuChangeSize, kAppNone, CNMovieView::kSizeNormal, Qt::Key_F3},
-    {kMovie, "Double Size", C::kCNMenuChangeSize, kAppNone, CNMovieView::kSizeDouble, Qt::Key_F4},
-    {kMovie, "Fit Screen", C::kCNMenuChangeSize, kAppNone, CNMovieView::kSizeFull, Qt::Key_F5},
-    {kMovie, "Fit Width", C::kCNMenuChangeSize, kAppNone, CNMovieView::kSizeFitWidth, Qt::Key_F6},
-    {kMovie, "Fit Height", C::kCNMenuChangeSize, kAppNone, CNMovieView::kSizeFitHeight, Qt::Key_F7},
+    {kMovie, QT_TRANSLATE_NOOP("Localizable", "Half Size"), C::kCNMenuChangeSize, kAppNone,
+     CNMovieView::kSizeHalf, Qt::Key_F2},
+    {kMovie, QT_TRANSLATE_NOOP("Localizable", "Normal Size"), C::kCNMenuChangeSize, kAppNone,
+     CNMovieView::kSizeNormal, Qt::Key_F3},
+    {kMovie, QT_TRANSLATE_NOOP("Localizable", "Double Size"), C::kCNMenuChangeSize, kAppNone,
+     CNMovieView::kSizeDouble, Qt::Key_F4},
+    {kMovie, QT_TRANSLATE_NOOP("Localizable", "Fit Screen"), C::kCNMenuChangeSize, kAppNone,
+     CNMovieView::kSizeFull, Qt::Key_F5},
+    {kMovie, QT_TRANSLATE_NOOP("Localizable", "Fit Width"), C::kCNMenuChangeSize, kAppNone,
+     CNMovieView::kSizeFitWidth, Qt::Key_F6},
+    {kMovie, QT_TRANSLATE_NOOP("Localizable", "Fit Height"), C::kCNMenuChangeSize, kAppNone,
+     CNMovieView::kSizeFitHeight, Qt::Key_F7},
     {kMovie, nullptr, C::kCNMenuNone, kAppNone, 0, kNoKey},
-    {kMovie, "Controller Bar", C::kCNMenuToggleController, kAppNone, 0, Qt::Key_F8},
+    {kMovie, QT_TRANSLATE_NOOP("Localizable", "Controller Bar"), C::kCNMenuToggleController, kAppNone, 0,
+     Qt::Key_F8},
 
     // The first item of the Subtitles menu and the separator after it; the streams follow.
-    {kSubtitles, "None", C::kCNMenuChangeSubtitles, kAppNone, -1, Qt::Key_F9},
+    {kSubtitles, QT_TRANSLATE_NOOP("Localizable", "None"), C::kCNMenuChangeSubtitles, kAppNone, -1,
+     Qt::Key_F9},
     {kSubtitles, nullptr, C::kCNMenuNone, kAppNone, 0, kNoKey},
 
-    {kVolume, "Volume Up", C::kCNMenuChangeVolume, kAppNone, C::kCNVolumeUp, Qt::Key_F12},
-    {kVolume, "Volume Down", C::kCNMenuChangeVolume, kAppNone, C::kCNVolumeDown, Qt::Key_F11},
-    {kVolume, "Full Volume", C::kCNMenuChangeVolume, kAppNone, C::kCNVolumeFull, Qt::SHIFT | Qt::Key_F12},
-    {kVolume, "Silence", C::kCNMenuChangeVolume, kAppNone, C::kCNVolumeSilent, Qt::SHIFT | Qt::Key_F11},
-    {kVolume, "Mute", C::kCNMenuChangeVolume, kAppNone, C::kCNVolumeToggleMute, Qt::Key_F10},
+    {kVolume, QT_TRANSLATE_NOOP("Localizable", "Volume Up"), C::kCNMenuChangeVolume, kAppNone, C::kCNVolumeUp,
+     Qt::Key_F12},
+    {kVolume, QT_TRANSLATE_NOOP("Localizable", "Volume Down"), C::kCNMenuChangeVolume, kAppNone,
+     C::kCNVolumeDown, Qt::Key_F11},
+    {kVolume, QT_TRANSLATE_NOOP("Localizable", "Full Volume"), C::kCNMenuChangeVolume, kAppNone,
+     C::kCNVolumeFull, Qt::SHIFT | Qt::Key_F12},
+    {kVolume, QT_TRANSLATE_NOOP("Localizable", "Silence"), C::kCNMenuChangeVolume, kAppNone,
+     C::kCNVolumeSilent, Qt::SHIFT | Qt::Key_F11},
+    {kVolume, QT_TRANSLATE_NOOP("Localizable", "Mute"), C::kCNMenuChangeVolume, kAppNone,
+     C::kCNVolumeToggleMute, Qt::Key_F10},
 
-    {kHelp, "Cinelle Help", C::kCNMenuNone, kAppHelp, 0, Qt::Key_F1},
+    {kHelp, QT_TRANSLATE_NOOP("Localizable", "Cinelle Help"), C::kCNMenuNone, kAppHelp, 0, Qt::Key_F1},
 };
 
 AppCommand appCommand(const QAction* item) {
@@ -131,18 +158,24 @@ namespace {
 void showAbout() {
     const QString version =
         CNAppController::objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString")).toString();
-    QMessageBox::about(nullptr, CNLocalizedString("About Cinelle"),
-                       CNLocalizedString("Cinelle %1\nA full-screen movie player.").arg(version));
+    QMessageBox::about(
+        nullptr, CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "About Cinelle")),
+        CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Cinelle %1\nA full-screen movie player."))
+            .arg(version));
 }
 
 }  // namespace
 
 CNMainMenus::CNMainMenus(CNAppController* app) : _app(app), _watcher(std::make_unique<ItemWatcher>(this)) {
     QMenu* byMenu[] = {
-        newMenu(_applicationMenu, "Cinelle"), newMenu(_fileMenu, "File"),     newMenu(_movieMenu, "Movie"),
-        newMenu(_subtitlesMenu, "Subtitles"), newMenu(_volumeMenu, "Volume"), newMenu(_helpMenu, "Help"),
+        newMenu(_applicationMenu, QT_TRANSLATE_NOOP("Localizable", "Cinelle")),
+        newMenu(_fileMenu, QT_TRANSLATE_NOOP("Localizable", "File")),
+        newMenu(_movieMenu, QT_TRANSLATE_NOOP("Localizable", "Movie")),
+        newMenu(_subtitlesMenu, QT_TRANSLATE_NOOP("Localizable", "Subtitles")),
+        newMenu(_volumeMenu, QT_TRANSLATE_NOOP("Localizable", "Volume")),
+        newMenu(_helpMenu, QT_TRANSLATE_NOOP("Localizable", "Help")),
     };
-    newMenu(_playlistMenu, "Playlist");
+    newMenu(_playlistMenu, QT_TRANSLATE_NOOP("Localizable", "Playlist"));
     for (const Item& entry : kItems) {
         QMenu* menu = byMenu[entry.menu];
         if (!entry.title) {

@@ -1,6 +1,7 @@
 #include "app/message_box_alerts.h"
 
 #include "platform/application.h"
+#include "platform/localization.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -23,8 +24,10 @@ int CNMessageBoxAlerts::runAlert(const CNAlert& alert) {
         label->setTextFormat(Qt::PlainText);
         label->setOpenExternalLinks(false);
     }
-    QPushButton* def = box.addButton(
-        alert.defaultButton.isEmpty() ? QStringLiteral("OK") : alert.defaultButton, QMessageBox::AcceptRole);
+    QPushButton* def = box.addButton(alert.defaultButton.isEmpty()
+                                         ? CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "OK"))
+                                         : alert.defaultButton,
+                                     QMessageBox::AcceptRole);
     QPushButton* alt =
         alert.alternateButton.isEmpty() ? nullptr : box.addButton(alert.alternateButton, QMessageBox::NoRole);
     QPushButton* other =

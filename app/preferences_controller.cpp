@@ -110,14 +110,14 @@ CNPreferencesController::CNPreferencesController(Hooks hooks) : _hooks(std::move
                    [this](const platform::Notification& n) { preferencesChanged(n); });
     _observers.add(CNVersionCheckNotification,
                    [this](const platform::Notification& n) { versionCheckInProgress(n); });
-    _subtitlesStyleController =
-        std::make_unique<CNOverlayStyleController>(CNLocalizedString("Subtitles Style"));
-    _feedbackStyleController =
-        std::make_unique<CNOverlayStyleController>(CNLocalizedString("Feedback Style"));
-    _displayStyleController =
-        std::make_unique<CNOverlayStyleController>(CNLocalizedString("On-Screen Display Style"));
-    _mainWindowStyleController =
-        std::make_unique<CNOverlayStyleController>(CNLocalizedString("Full-Screen Window Style"));
+    _subtitlesStyleController = std::make_unique<CNOverlayStyleController>(
+        CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Subtitles Style")));
+    _feedbackStyleController = std::make_unique<CNOverlayStyleController>(
+        CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Feedback Style")));
+    _displayStyleController = std::make_unique<CNOverlayStyleController>(
+        CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "On-Screen Display Style")));
+    _mainWindowStyleController = std::make_unique<CNOverlayStyleController>(
+        CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Full-Screen Window Style")));
     buildWindow();
     awakeFromNib();
 }
@@ -144,17 +144,17 @@ void CNPreferencesController::awakeFromNib() {
 void CNPreferencesController::buildWindow() {
     _window = new QDialog;
     _window->setObjectName(QStringLiteral("CNPreferencesWindow"));
-    _window->setWindowTitle(CNLocalizedString("Cinelle Preferences"));
+    _window->setWindowTitle(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Cinelle Preferences")));
     auto* layout = new QVBoxLayout(_window);
     _tabs = new QTabWidget(_window);
     _tabs->setUsesScrollButtons(false);
     layout->addWidget(_tabs);
-    _tabs->addTab(buildMovieTab(), CNLocalizedString("Movie"));
-    _tabs->addTab(buildPlaylistTab(), CNLocalizedString("Playlist"));
-    _tabs->addTab(buildSubtitlesTab(), CNLocalizedString("Subtitles"));
-    _tabs->addTab(buildOverlaysTab(), CNLocalizedString("Overlays"));
-    _tabs->addTab(buildAdvancedTab(), CNLocalizedString("Advanced"));
-    _tabs->addTab(buildUpdatesTab(), CNLocalizedString("Updates"));
+    _tabs->addTab(buildMovieTab(), CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Movie")));
+    _tabs->addTab(buildPlaylistTab(), CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Playlist")));
+    _tabs->addTab(buildSubtitlesTab(), CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Subtitles")));
+    _tabs->addTab(buildOverlaysTab(), CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Overlays")));
+    _tabs->addTab(buildAdvancedTab(), CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Advanced")));
+    _tabs->addTab(buildUpdatesTab(), CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Updates")));
     QObject::connect(_window, &QDialog::finished, _window, [this] { windowWillClose(); });
 }
 
@@ -189,21 +189,22 @@ QHBoxLayout* row(const char* title, QWidget* parent, QBoxLayout* layout, QLabel*
 QWidget* CNPreferencesController::buildMovieTab() {
     auto* tab = new QWidget;
     auto* layout = new QVBoxLayout(tab);
-    _movieAutofetchSubtitles = checkBox("Load subtitles found beside the movie", tab, layout);
+    _movieAutofetchSubtitles =
+        checkBox(QT_TRANSLATE_NOOP("Localizable", "Load subtitles found beside the movie"), tab, layout);
     CN_ON_CLICK(_movieAutofetchSubtitles, changeAutofetchSubtitles);
-    auto* sizeRow = row("Movie size:", tab, layout);
-    _movieDefaultSize = tagPopUp({{"Half Size", 0},
-                                  {"Normal Size", 1},
-                                  {"Double Size", 2},
-                                  {"Fit Screen", 3},
-                                  {"Fit Width", 4},
-                                  {"Fit Height", 5}},
+    auto* sizeRow = row(QT_TRANSLATE_NOOP("Localizable", "Movie size:"), tab, layout);
+    _movieDefaultSize = tagPopUp({{QT_TRANSLATE_NOOP("Localizable", "Half Size"), 0},
+                                  {QT_TRANSLATE_NOOP("Localizable", "Normal Size"), 1},
+                                  {QT_TRANSLATE_NOOP("Localizable", "Double Size"), 2},
+                                  {QT_TRANSLATE_NOOP("Localizable", "Fit Screen"), 3},
+                                  {QT_TRANSLATE_NOOP("Localizable", "Fit Width"), 4},
+                                  {QT_TRANSLATE_NOOP("Localizable", "Fit Height"), 5}},
                                  tab);
     sizeRow->addWidget(_movieDefaultSize, 1);
     CN_ON_CHOICE(_movieDefaultSize, changeMovieDefaultSize);
-    _movieShowController = checkBox("Show the controller bar", tab, layout);
+    _movieShowController = checkBox(QT_TRANSLATE_NOOP("Localizable", "Show the controller bar"), tab, layout);
     CN_ON_CLICK(_movieShowController, changeShowController);
-    auto* jumpRow = row("Jump interval (sec.):", tab, layout);
+    auto* jumpRow = row(QT_TRANSLATE_NOOP("Localizable", "Jump interval (sec.):"), tab, layout);
     _jumpInterval = new QLineEdit(tab);
     _jumpInterval->setValidator(new QIntValidator(_jumpInterval));
     _jumpInterval->setMaximumWidth(80);
@@ -217,21 +218,28 @@ QWidget* CNPreferencesController::buildMovieTab() {
     QObject::connect(_jumpInterval, &QLineEdit::textEdited, _window, [this] { controlTextDidChange(); });
     QObject::connect(_jumpIntervalStepper, &QSpinBox::valueChanged, _window,
                      [this] { changeJumpInterval(_jumpIntervalStepper); });
-    _volumeSave = checkBox("Remember the volume", tab, layout);
+    _volumeSave = checkBox(QT_TRANSLATE_NOOP("Localizable", "Remember the volume"), tab, layout);
     CN_ON_CLICK(_volumeSave, changeSaveVolume);
-    _movieHideOnDeactivate = checkBox("Hide the player while another application is active", tab, layout);
+    _movieHideOnDeactivate = checkBox(
+        QT_TRANSLATE_NOOP("Localizable", "Hide the player while another application is active"), tab, layout);
     CN_ON_CLICK(_movieHideOnDeactivate, changeHideOnDeactivate);
-    _moviePauseOnDeactivate = checkBox("Pause while the player is in the background", tab, layout);
+    _moviePauseOnDeactivate = checkBox(
+        QT_TRANSLATE_NOOP("Localizable", "Pause while the player is in the background"), tab, layout);
     CN_ON_CLICK(_moviePauseOnDeactivate, changePauseOnDeactivate);
-    auto* layerRow = row("Window level:", tab, layout);
-    _mainWindowLayer = tagPopUp({{"Normal", 0}, {"Floating", 3}, {"Above Everything", 1000}}, tab);
+    auto* layerRow = row(QT_TRANSLATE_NOOP("Localizable", "Window level:"), tab, layout);
+    _mainWindowLayer = tagPopUp({{QT_TRANSLATE_NOOP("Localizable", "Normal"), 0},
+                                 {QT_TRANSLATE_NOOP("Localizable", "Floating"), 3},
+                                 {QT_TRANSLATE_NOOP("Localizable", "Above Everything"), 1000}},
+                                tab);
     layerRow->addWidget(_mainWindowLayer, 1);
     CN_ON_CHOICE(_mainWindowLayer, changeWindowLayer);
-    auto* launch = new QGroupBox(CNLocalizedString("When started without files"), tab);
+    auto* launch =
+        new QGroupBox(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "When started without files")), tab);
     auto* launchLayout = new QVBoxLayout(launch);
-    _movieOpenSavedPlaylist =
-        radioMatrix({{"Resume the last playlist", 1}, {"Show the Open panel", 2}, {"Do nothing", 0}}, launch,
-                    launchLayout);
+    _movieOpenSavedPlaylist = radioMatrix({{QT_TRANSLATE_NOOP("Localizable", "Resume the last playlist"), 1},
+                                           {QT_TRANSLATE_NOOP("Localizable", "Show the Open panel"), 2},
+                                           {QT_TRANSLATE_NOOP("Localizable", "Do nothing"), 0}},
+                                          launch, launchLayout);
     CN_ON_CELL(_movieOpenSavedPlaylist, changeOpenSavedPlaylist);
     layout->addWidget(launch);
     layout->addStretch(1);
@@ -241,28 +249,39 @@ QWidget* CNPreferencesController::buildMovieTab() {
 QWidget* CNPreferencesController::buildPlaylistTab() {
     auto* tab = new QWidget;
     auto* layout = new QVBoxLayout(tab);
-    auto* order = new QGroupBox(CNLocalizedString("Order of the playlist"), tab);
+    auto* order =
+        new QGroupBox(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Order of the playlist")), tab);
     auto* orderLayout = new QVBoxLayout(order);
-    _playlistSort =
-        radioMatrix({{"As opened", 0}, {"Sorted by name", 2}, {"Shuffled", 1}}, order, orderLayout);
+    _playlistSort = radioMatrix({{QT_TRANSLATE_NOOP("Localizable", "As opened"), 0},
+                                 {QT_TRANSLATE_NOOP("Localizable", "Sorted by name"), 2},
+                                 {QT_TRANSLATE_NOOP("Localizable", "Shuffled"), 1}},
+                                order, orderLayout);
     CN_ON_CELL(_playlistSort, changePlaylistSort);
     auto* options = new QVBoxLayout;
     options->setContentsMargins(24, 0, 0, 0);
     orderLayout->addLayout(options);
-    _playlistSortNumerically = checkBox("Compare numbers by their value", order, options);
+    _playlistSortNumerically =
+        checkBox(QT_TRANSLATE_NOOP("Localizable", "Compare numbers by their value"), order, options);
     CN_ON_CLICK(_playlistSortNumerically, changePlaylistSortNumerically);
     _playlistSortOnlyFilenames =
-        radioMatrix({{"Compare whole paths", 0}, {"Compare file names only", 1}}, order, options);
+        radioMatrix({{QT_TRANSLATE_NOOP("Localizable", "Compare whole paths"), 0},
+                     {QT_TRANSLATE_NOOP("Localizable", "Compare file names only"), 1}},
+                    order, options);
     CN_ON_CELL(_playlistSortOnlyFilenames, changePlaylistSortOnlyFilenames);
     layout->addWidget(order);
-    _playlistAutoPlay = checkBox("Start playing when a playlist is opened", tab, layout);
+    _playlistAutoPlay =
+        checkBox(QT_TRANSLATE_NOOP("Localizable", "Start playing when a playlist is opened"), tab, layout);
     CN_ON_CLICK(_playlistAutoPlay, changePlaylistAutoPlay);
-    _playlistAutoNext = checkBox("Go on to the next movie", tab, layout);
+    _playlistAutoNext = checkBox(QT_TRANSLATE_NOOP("Localizable", "Go on to the next movie"), tab, layout);
     CN_ON_CLICK(_playlistAutoNext, changePlaylistAutoNext);
-    _playlistAutoQuit = checkBox("Quit at the end of the playlist", tab, layout);
+    _playlistAutoQuit =
+        checkBox(QT_TRANSLATE_NOOP("Localizable", "Quit at the end of the playlist"), tab, layout);
     CN_ON_CLICK(_playlistAutoQuit, changePlaylistAutoQuit);
-    auto* loopRow = row("Looping:", tab, layout);
-    _playlistDefaultLoop = tagPopUp({{"Off", 0}, {"One", 1}, {"All", 2}}, tab);
+    auto* loopRow = row(QT_TRANSLATE_NOOP("Localizable", "Looping:"), tab, layout);
+    _playlistDefaultLoop = tagPopUp({{QT_TRANSLATE_NOOP("Localizable", "Off"), 0},
+                                     {QT_TRANSLATE_NOOP("Localizable", "One"), 1},
+                                     {QT_TRANSLATE_NOOP("Localizable", "All"), 2}},
+                                    tab);
     loopRow->addWidget(_playlistDefaultLoop, 1);
     CN_ON_CHOICE(_playlistDefaultLoop, changePlaylistDefaultLoop);
     layout->addStretch(1);
@@ -290,21 +309,27 @@ QPushButton* CNPreferencesController::styleButton(const CNOverlayStyleController
 QWidget* CNPreferencesController::buildSubtitlesTab() {
     auto* tab = new QWidget;
     auto* layout = new QVBoxLayout(tab);
-    _subtitlesShow = checkBox("Show subtitles", tab, layout);
+    _subtitlesShow = checkBox(QT_TRANSLATE_NOOP("Localizable", "Show subtitles"), tab, layout);
     CN_ON_CLICK(_subtitlesShow, changeSubtitlesShow);
-    auto* encodingRow = row("Encoding:", tab, layout);
+    auto* encodingRow = row(QT_TRANSLATE_NOOP("Localizable", "Encoding:"), tab, layout);
     _subtitlesDefaultEncoding = new QPushButton(tab);
     _subtitlesDefaultEncoding->setObjectName(QStringLiteral("CNEncodingPopUp"));
     _encodingMenu = new QMenu(_subtitlesDefaultEncoding);
     _subtitlesDefaultEncoding->setMenu(_encodingMenu);
     encodingRow->addWidget(_subtitlesDefaultEncoding, 1);
-    auto* fpsRow = row("Frame rate:", tab, layout);
-    _subtitlesDefaultFPS =
-        tagPopUp({{"The movie's", 0}, {"23.976", 1}, {"24", 2}, {"25", 3}, {"29.97", 4}, {"30", 5}}, tab);
+    auto* fpsRow = row(QT_TRANSLATE_NOOP("Localizable", "Frame rate:"), tab, layout);
+    _subtitlesDefaultFPS = tagPopUp({{QT_TRANSLATE_NOOP("Localizable", "The movie's"), 0},
+                                     {QT_TRANSLATE_NOOP("Localizable", "23.976"), 1},
+                                     {QT_TRANSLATE_NOOP("Localizable", "24"), 2},
+                                     {QT_TRANSLATE_NOOP("Localizable", "25"), 3},
+                                     {QT_TRANSLATE_NOOP("Localizable", "29.97"), 4},
+                                     {QT_TRANSLATE_NOOP("Localizable", "30"), 5}},
+                                    tab);
     fpsRow->addWidget(_subtitlesDefaultFPS, 1);
     CN_ON_CHOICE(_subtitlesDefaultFPS, changeSubtitlesDefaultFPS);
-    layout->addWidget(styleEditorButton("Subtitles Style...", _subtitlesStyleController.get(), tab), 0,
-                      Qt::AlignLeft);
+    layout->addWidget(styleEditorButton(QT_TRANSLATE_NOOP("Localizable", "Subtitles Style..."),
+                                        _subtitlesStyleController.get(), tab),
+                      0, Qt::AlignLeft);
     layout->addStretch(1);
     return tab;
 }
@@ -312,20 +337,26 @@ QWidget* CNPreferencesController::buildSubtitlesTab() {
 QWidget* CNPreferencesController::buildOverlaysTab() {
     auto* tab = new QWidget;
     auto* layout = new QVBoxLayout(tab);
-    auto* sizeRow = row("Smallest text size:", tab, layout, &_overlayTextFontSizeMinLabel);
+    auto* sizeRow = row(QT_TRANSLATE_NOOP("Localizable", "Smallest text size:"), tab, layout,
+                        &_overlayTextFontSizeMinLabel);
     _overlayTextFontSizeMin = new QComboBox(tab);
     for (int size : CNOverlayTextFontSizes()) _overlayTextFontSizeMin->addItem(QString::number(size), size);
     sizeRow->addWidget(_overlayTextFontSizeMin, 1);
     CN_ON_CHOICE(_overlayTextFontSizeMin, changeOverlayTextSizeMin);
-    _feedbackShow = checkBox("Show feedback for every command", tab, layout);
+    _feedbackShow =
+        checkBox(QT_TRANSLATE_NOOP("Localizable", "Show feedback for every command"), tab, layout);
     CN_ON_CLICK(_feedbackShow, changeFeedbackShow);
-    layout->addWidget(styleEditorButton("Feedback Style...", _feedbackStyleController.get(), tab), 0,
-                      Qt::AlignLeft);
-    _displaySaveState = checkBox("Remember what the on-screen display shows", tab, layout);
+    layout->addWidget(styleEditorButton(QT_TRANSLATE_NOOP("Localizable", "Feedback Style..."),
+                                        _feedbackStyleController.get(), tab),
+                      0, Qt::AlignLeft);
+    _displaySaveState =
+        checkBox(QT_TRANSLATE_NOOP("Localizable", "Remember what the on-screen display shows"), tab, layout);
     CN_ON_CLICK(_displaySaveState, changeDisplaySaveState);
-    layout->addWidget(styleEditorButton("On-Screen Display Style...", _displayStyleController.get(), tab), 0,
-                      Qt::AlignLeft);
-    layout->addWidget(styleEditorButton("Full-Screen Window Style...", _mainWindowStyleController.get(), tab),
+    layout->addWidget(styleEditorButton(QT_TRANSLATE_NOOP("Localizable", "On-Screen Display Style..."),
+                                        _displayStyleController.get(), tab),
+                      0, Qt::AlignLeft);
+    layout->addWidget(styleEditorButton(QT_TRANSLATE_NOOP("Localizable", "Full-Screen Window Style..."),
+                                        _mainWindowStyleController.get(), tab),
                       0, Qt::AlignLeft);
     layout->addStretch(1);
     return tab;
@@ -334,7 +365,7 @@ QWidget* CNPreferencesController::buildOverlaysTab() {
 QWidget* CNPreferencesController::buildAdvancedTab() {
     auto* tab = new QWidget;
     auto* layout = new QVBoxLayout(tab);
-    auto* cursorRow = row("Hide the cursor after:", tab, layout);
+    auto* cursorRow = row(QT_TRANSLATE_NOOP("Localizable", "Hide the cursor after:"), tab, layout);
     _advancedCursorHideDelay = new QSlider(Qt::Horizontal, tab);
     _advancedCursorHideDelay->setRange(0, 11);
     _advancedCursorHideDelay->setPageStep(1);
@@ -345,7 +376,8 @@ QWidget* CNPreferencesController::buildAdvancedTab() {
     cursorRow->addWidget(_advancedCursorHideDelayValue);
     QObject::connect(_advancedCursorHideDelay, &QSlider::valueChanged, _window,
                      [this] { changeCursorHideDelay(_advancedCursorHideDelay); });
-    _advancedEnableTrace = checkBox("Write a trace to the system log", tab, layout);
+    _advancedEnableTrace =
+        checkBox(QT_TRANSLATE_NOOP("Localizable", "Write a trace to the system log"), tab, layout);
     CN_ON_CLICK(_advancedEnableTrace, changeEnableTrace);
     layout->addStretch(1);
     return tab;
@@ -354,24 +386,27 @@ QWidget* CNPreferencesController::buildAdvancedTab() {
 QWidget* CNPreferencesController::buildUpdatesTab() {
     auto* tab = new QWidget;
     auto* layout = new QVBoxLayout(tab);
-    _versionCheck = checkBox("Check for a newer version", tab, layout);
+    _versionCheck = checkBox(QT_TRANSLATE_NOOP("Localizable", "Check for a newer version"), tab, layout);
     CN_ON_CLICK(_versionCheck, changeVersionCheck);
-    auto* periodRow = row("How often:", tab, layout);
-    _versionCheckPeriod =
-        tagPopUp({{"At every launch", 0}, {"Daily", 1}, {"Weekly", 2}, {"Monthly", 3}}, tab);
+    auto* periodRow = row(QT_TRANSLATE_NOOP("Localizable", "How often:"), tab, layout);
+    _versionCheckPeriod = tagPopUp({{QT_TRANSLATE_NOOP("Localizable", "At every launch"), 0},
+                                    {QT_TRANSLATE_NOOP("Localizable", "Daily"), 1},
+                                    {QT_TRANSLATE_NOOP("Localizable", "Weekly"), 2},
+                                    {QT_TRANSLATE_NOOP("Localizable", "Monthly"), 3}},
+                                   tab);
     periodRow->addWidget(_versionCheckPeriod, 1);
     CN_ON_CHOICE(_versionCheckPeriod, changeVersionCheckPeriod);
-    _versionCheckBeta = checkBox("Include beta versions", tab, layout);
+    _versionCheckBeta = checkBox(QT_TRANSLATE_NOOP("Localizable", "Include beta versions"), tab, layout);
     CN_ON_CLICK(_versionCheckBeta, changeVersionCheckBeta);
     auto* form = new QFormLayout;
     layout->addLayout(form);
     _versionCheckLastTime = new QLineEdit(tab);
     _versionCheckLastTime->setReadOnly(true);
-    form->addRow(CNLocalizedString("Last checked:"), _versionCheckLastTime);
+    form->addRow(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Last checked:")), _versionCheckLastTime);
     _versionCheckStatus = new QLineEdit(tab);
     _versionCheckStatus->setReadOnly(true);
-    form->addRow(CNLocalizedString("Status:"), _versionCheckStatus);
-    _versionCheckNow = new QPushButton(CNLocalizedString("Check Now"), tab);
+    form->addRow(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Status:")), _versionCheckStatus);
+    _versionCheckNow = new QPushButton(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Check Now")), tab);
     QObject::connect(_versionCheckNow, &QPushButton::clicked, _window, [this] {
         if (_hooks.checkNow) _hooks.checkNow(_versionCheckNow);
     });
@@ -393,7 +428,8 @@ void CNPreferencesController::buildEncodingPopUp() {
     std::sort(names.begin(), names.end(), titleLess);
     for (const QString& name : names) addEncodingItem(static_cast<int>(encodingPopUpTitles().size()), name);
     _encodingMenu->addSeparator();
-    _subtitlesAvailableEncodings = std::make_unique<QMenu>(CNLocalizedString("More Encodings"));
+    _subtitlesAvailableEncodings =
+        std::make_unique<QMenu>(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "More Encodings")));
     QStringList all = table->availableEncodings().keys();
     std::sort(all.begin(), all.end(), titleLess);
     for (const QString& name : all) {
@@ -670,8 +706,9 @@ void CNPreferencesController::changeCursorHideDelay(QWidget*) {
 
 void CNPreferencesController::_updateCursorHideDelayValue(int delay) {
     _advancedCursorHideDelayValue->setText(
-        delay > 10 ? CNLocalizedString("Never")
-                   : CNStringWithFormat(CNLocalizedString("%d sec."), {QString::number(delay)}));
+        delay > 10 ? CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Never"))
+                   : CNStringWithFormat(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "%d sec.")),
+                                        {QString::number(delay)}));
 }
 
 // Encodings
@@ -769,7 +806,8 @@ void CNPreferencesController::versionCheckInProgress(const platform::Notificatio
     if (notification.isObject(CNVersionCheckBeginNotification)) {
         _versionCheckNow->setEnabled(false);
         _versionCheckLastTimeHasFormatter = false;
-        _versionCheckLastTime->setText(CNLocalizedString("Checking now..."));
+        _versionCheckLastTime->setText(
+            CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Checking now...")));
         _versionCheckNow->repaint();
         _versionCheckLastTime->repaint();
     } else if (notification.isObject(CNVersionCheckEndNotification)) {
@@ -795,8 +833,8 @@ void CNPreferencesController::_updateLastCheckedStatus() {
         _versionCheckStatus->setText(defaults()->stringForKey(CNNewVersionStatus));
     } else {
         _versionCheckLastTimeHasFormatter = false;
-        _versionCheckLastTime->setText(CNLocalizedString("Never"));
-        _versionCheckStatus->setText(CNLocalizedString("Unknown"));
+        _versionCheckLastTime->setText(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Never")));
+        _versionCheckStatus->setText(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Unknown")));
     }
 }
 

@@ -24,6 +24,12 @@ const QString kVersion = QStringLiteral("Version");
 const QString kBuild = QStringLiteral("Build");
 const QString kPage = QStringLiteral("Page");
 
+// The kind of a build as the user reads it; the version data names it "Beta" or "Release".
+QString kindName(const QString& kind) {
+    return kind == kBeta ? CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Beta"))
+                         : CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Release"));
+}
+
 QStringList stringsOf(const QVariantList& list) {
     QStringList strings;
     for (const QVariant& v : list) {
@@ -124,9 +130,10 @@ void CNVersionCheck::checkLatestVersion(bool userInitiated) {
         }
         platform::logAlways(QStringLiteral("Failed to reach all mirror sites, not connected to internet?"));
         if (userInitiated && _services.alerts) {
-            _services.alerts->runAlert({CNLocalizedString("CheckNewVersionFailedMessage"),
-                                        CNLocalizedString("CheckNewVersionFailedDetails"),
-                                        CNLocalizedString("OK"), QString(), QString()});
+            _services.alerts->runAlert(
+                {CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "CheckNewVersionFailedMessage")),
+                 CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "CheckNewVersionFailedDetails")),
+                 CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "OK")), QString(), QString()});
         }
         running = false;
     }
@@ -220,16 +227,20 @@ CNVersionCheck::Outcome CNVersionCheck::attempt(const QString& root, bool userIn
 
     if (build <= _services.ownBuild) {
         CN_TRACE(QStringLiteral("Local version is up to date."));
-        _status = CNLocalizedString("Up to date");
+        _status = CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Up to date"));
         if (userInitiated && _services.alerts) {
-            _services.alerts->runAlert({CNLocalizedString("YouHaveLatestVersionMessage"),
-                                        CNLocalizedString("YouHaveLatestVersionDetails"),
-                                        CNLocalizedString("OK"), QString(), QString()});
+            _services.alerts->runAlert(
+                {CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "YouHaveLatestVersionMessage")),
+                 CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "YouHaveLatestVersionDetails")),
+                 CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "OK")), QString(), QString()});
         }
         return Outcome::Succeeded;
     }
     CN_TRACE(QStringLiteral("Local version is outdated."));
-    _status = CNStringWithFormat(CNLocalizedString("Newer %@ version %@ available"), {kind, version});
+    _status = CNStringWithFormat(
+        //: Status line. %1 (%@): the kind of build, "Beta" or "Release"; %2 (%@): its version.
+        CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Newer %@ version %@ available")),
+        {kindName(kind), version});
     if (build <= defaults->integerForKey(CNNewVersionSkipTo) && !userInitiated) {
         CN_TRACE(QStringLiteral("Skipping version upon request."));
         return Outcome::Succeeded;
@@ -242,11 +253,14 @@ void CNVersionCheck::offerNewBuild(const QUrl& rootURL, const QVariantMap& recor
                                    int build) {
     if (!_services.alerts) return;
     // The version text comes from the server: it fills the format, it is never one itself.
-    const CNAlert alert{CNLocalizedString("NewVersionAvailableMessage"),
-                        CNStringWithFormat(CNLocalizedString("NewVersionAvailableDetails"),
-                                           {kind, record.value(kVersion).toString()}),
-                        CNLocalizedString("Download Now..."), CNLocalizedString("Skip Version"),
-                        CNLocalizedString("Later")};
+    const CNAlert alert{
+        CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "NewVersionAvailableMessage")),
+        //: %1: the kind of build, "Beta" or "Release"; %2: its version.
+        CNStringWithFormat(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "NewVersionAvailableDetails")),
+                           {kindName(kind), record.value(kVersion).toString()}),
+        CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Download Now...")),
+        CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Skip Version")),
+        CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Later"))};
     switch (_services.alerts->runAlert(alert)) {
         case CNAlertPresenter::kAlertDefaultReturn: {
             const QUrl page = rootURL.resolved(QUrl(record.value(kPage).toString()));

@@ -132,7 +132,8 @@ void CNMediaControl::mprisSeek(int64_t offsetUs) {
     const double seconds = std::abs(static_cast<double>(offsetUs)) / 1e6;
     _movieView->jump(direction, seconds);
     postFeedback(CNStringWithFormat(
-        direction == -1 ? CNLocalizedString("Jump Backward %d s") : CNLocalizedString("Jump Forward %d s"),
+        direction == -1 ? CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Jump Backward %d s"))
+                        : CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Jump Forward %d s")),
         {QString::number(std::lround(seconds))}));
 }
 

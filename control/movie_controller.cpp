@@ -209,7 +209,8 @@ void CNMovieController::_fastForward(bool feedback) {
     if (!view->isMuted()) setForceMuted(true);
     if (feedback)
         postFeedback(
-            CNStringWithFormat(CNLocalizedString("Fast Forward x%d"), {number(static_cast<int>(rate))}));
+            CNStringWithFormat(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Fast Forward x%d")),
+                               {number(static_cast<int>(rate))}));
     view->setRate(rate);
     CN_TRACE(QStringLiteral("CNMovieController: Fast Forward with rate: x%1").arg(static_cast<int>(rate)));
 }
@@ -227,7 +228,8 @@ void CNMovieController::_fastRewind(bool feedback) {
     if (!view->isMuted()) setForceMuted(true);
     if (feedback)
         postFeedback(
-            CNStringWithFormat(CNLocalizedString("Fast Rewind x%d"), {number(static_cast<int>(-rate))}));
+            CNStringWithFormat(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Fast Rewind x%d")),
+                               {number(static_cast<int>(-rate))}));
     view->setRate(rate);
     CN_TRACE(QStringLiteral("CNMovieController: Fast Rewind with rate: x%1").arg(static_cast<int>(-rate)));
 }
@@ -255,8 +257,8 @@ void CNMovieController::_startStop(bool feedback) {
         if (_host) _host->scheduleCursorHide();
     }
     if (feedback)
-        postFeedback(view->isPlaying() ? CNLocalizedString("Movie: Play")
-                                       : CNLocalizedString("Movie: Pause"));
+        postFeedback(view->isPlaying() ? CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Movie: Play"))
+                                       : CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Movie: Pause")));
 }
 
 // Step, jump, beginning and end, previous and next
@@ -266,10 +268,10 @@ void CNMovieController::_step(int32_t direction, bool feedback) {
     if (!view) return;
     if (direction == 1) {
         view->stepForward();
-        if (feedback) postFeedback(CNLocalizedString("Step Forward"));
+        if (feedback) postFeedback(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Step Forward")));
     } else if (direction == -1) {
         view->stepBack();
-        if (feedback) postFeedback(CNLocalizedString("Step Backward"));
+        if (feedback) postFeedback(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Step Backward")));
     }
 }
 
@@ -279,9 +281,10 @@ void CNMovieController::_jump(int32_t direction, bool feedback) {
     const long long interval = CNUserDefaults::standardUserDefaults()->integerForKey(CNJumpInterval);
     view->jump(direction, static_cast<double>(interval));
     if (feedback) {
-        postFeedback(CNStringWithFormat(direction == -1 ? CNLocalizedString("Jump Backward %d s")
-                                                        : CNLocalizedString("Jump Forward %d s"),
-                                        {number(interval)}));
+        postFeedback(CNStringWithFormat(
+            direction == -1 ? CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Jump Backward %d s"))
+                            : CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Jump Forward %d s")),
+            {number(interval)}));
     }
 }
 
@@ -289,10 +292,10 @@ void CNMovieController::_beginEnd(int32_t direction, bool feedback) {
     CNMovieView* view = movieView();
     if (!view) return;
     if (direction == 1) {
-        if (feedback) postFeedback(CNLocalizedString("Movie: End"));
+        if (feedback) postFeedback(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Movie: End")));
         view->gotoEnd();
     } else if (direction == -1) {
-        if (feedback) postFeedback(CNLocalizedString("Movie: Beginning"));
+        if (feedback) postFeedback(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Movie: Beginning")));
         view->gotoBeginning();
     }
 }
@@ -308,7 +311,8 @@ void CNMovieController::_prevNext(int32_t direction, bool feedback) {
     if (feedback) {
         // The movie current now: the end-of-list rule may have kept or restarted the list.
         postFeedback(CNStringWithFormat(
-            direction == 1 ? CNLocalizedString("Next: %@") : CNLocalizedString("Previous: %@"),
+            direction == 1 ? CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Next: %@"))
+                           : CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Previous: %@")),
             {_host->playlist()->currentInfoAsString()}));
     }
 }
@@ -348,8 +352,9 @@ void CNMovieController::_switchScreen(int32_t direction, bool feedback) {
         });
     }
     if (feedback)
-        postFeedback(direction == 1 ? CNLocalizedString("Screen: Next")
-                                    : CNLocalizedString("Screen: Previous"));
+        postFeedback(direction == 1
+                         ? CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Screen: Next"))
+                         : CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Screen: Previous")));
 }
 
 // Sleep and quit
@@ -357,12 +362,12 @@ void CNMovieController::_switchScreen(int32_t direction, bool feedback) {
 void CNMovieController::_sleep(bool feedback) {
     const double delay = feedbackShowingTime();
     platform::RunLoop::performAfterDelay(this, delay, [] { CNPowerActions::sleep(); });
-    if (feedback) postFeedback(CNLocalizedString("Sleep"));
+    if (feedback) postFeedback(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Sleep")));
 }
 
 void CNMovieController::_quit(bool feedback) {
     const double delay = feedback ? feedbackShowingTime() : 0.0;
     // Terminating releases this controller: the request touches nothing of it.
     platform::RunLoop::performAfterDelay(this, delay, [] { platform::Application::shared()->terminate(); });
-    if (feedback) postFeedback(CNLocalizedString("Quit"));
+    if (feedback) postFeedback(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Quit")));
 }

@@ -143,35 +143,66 @@ std::span<const CNMovieController::KeyRow> CNMovieController::keyTable() {
     using C = CNMovieController;
     using K = KeyPress;
     static const KeyRow table[] = {
-        {u'0', [](C& c, const K& k) { return c._keySize(k, CNMovieView::kSizeHalf, "Size: Half", false); }},
+        {u'0',
+         [](C& c, const K& k) {
+             return c._keySize(k, CNMovieView::kSizeHalf, QT_TRANSLATE_NOOP("Localizable", "Size: Half"),
+                               false);
+         }},
         {u'1',
-         [](C& c, const K& k) { return c._keySize(k, CNMovieView::kSizeNormal, "Size: Normal", false); }},
+         [](C& c, const K& k) {
+             return c._keySize(k, CNMovieView::kSizeNormal, QT_TRANSLATE_NOOP("Localizable", "Size: Normal"),
+                               false);
+         }},
         {u'2',
-         [](C& c, const K& k) { return c._keySize(k, CNMovieView::kSizeDouble, "Size: Double", false); }},
-        {u'3', [](C& c, const K& k) { return c._keySize(k, CNMovieView::kSizeFull, "Size: Full", false); }},
-        {u'f', [](C& c, const K& k) { return c._keySize(k, CNMovieView::kSizeFull, "Size: Full", false); }},
+         [](C& c, const K& k) {
+             return c._keySize(k, CNMovieView::kSizeDouble, QT_TRANSLATE_NOOP("Localizable", "Size: Double"),
+                               false);
+         }},
+        {u'3',
+         [](C& c, const K& k) {
+             return c._keySize(k, CNMovieView::kSizeFull, QT_TRANSLATE_NOOP("Localizable", "Size: Full"),
+                               false);
+         }},
+        {u'f',
+         [](C& c, const K& k) {
+             return c._keySize(k, CNMovieView::kSizeFull, QT_TRANSLATE_NOOP("Localizable", "Size: Full"),
+                               false);
+         }},
         {u'4',
          [](C& c, const K& k) {
-             return c._keySize(k, CNMovieView::kSizeFitWidth, "Size: Fit Width", false);
+             return c._keySize(k, CNMovieView::kSizeFitWidth,
+                               QT_TRANSLATE_NOOP("Localizable", "Size: Fit Width"), false);
          }},
         {u'w',
          [](C& c, const K& k) {
-             return c._keySize(k, CNMovieView::kSizeFitWidth, "Size: Fit Width", false);
+             return c._keySize(k, CNMovieView::kSizeFitWidth,
+                               QT_TRANSLATE_NOOP("Localizable", "Size: Fit Width"), false);
          }},
         {u'5',
          [](C& c, const K& k) {
-             return c._keySize(k, CNMovieView::kSizeFitHeight, "Size: Fit Height", false);
+             return c._keySize(k, CNMovieView::kSizeFitHeight,
+                               QT_TRANSLATE_NOOP("Localizable", "Size: Fit Height"), false);
          }},
         {u'h',
          [](C& c, const K& k) {
-             return c._keySize(k, CNMovieView::kSizeFitHeight, "Size: Fit Height", false);
+             return c._keySize(k, CNMovieView::kSizeFitHeight,
+                               QT_TRANSLATE_NOOP("Localizable", "Size: Fit Height"), false);
          }},
         {u'+',
-         [](C& c, const K& k) { return c._keySize(k, CNMovieView::kSizeBigger, "Size: Bigger", true); }},
+         [](C& c, const K& k) {
+             return c._keySize(k, CNMovieView::kSizeBigger, QT_TRANSLATE_NOOP("Localizable", "Size: Bigger"),
+                               true);
+         }},
         {u'=',
-         [](C& c, const K& k) { return c._keySize(k, CNMovieView::kSizeBigger, "Size: Bigger", true); }},
+         [](C& c, const K& k) {
+             return c._keySize(k, CNMovieView::kSizeBigger, QT_TRANSLATE_NOOP("Localizable", "Size: Bigger"),
+                               true);
+         }},
         {u'-',
-         [](C& c, const K& k) { return c._keySize(k, CNMovieView::kSizeSmaller, "Size: Smaller", true); }},
+         [](C& c, const K& k) {
+             return c._keySize(k, CNMovieView::kSizeSmaller,
+                               QT_TRANSLATE_NOOP("Localizable", "Size: Smaller"), true);
+         }},
         {u's',
          [](C& c, const K& k) {
              c._cycleSubtitles(k.direction, true);
@@ -187,8 +218,9 @@ std::span<const CNMovieController::KeyRow> CNMovieController::keyTable() {
              if (k.repeat) return true;
              if (k.view) {
                  k.view->toggleController();
-                 c.postFeedback(k.view->isControllerVisible() ? CNLocalizedString("Controller: On")
-                                                              : CNLocalizedString("Controller: Off"));
+                 c.postFeedback(k.view->isControllerVisible()
+                                    ? CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Controller: On"))
+                                    : CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Controller: Off")));
              }
              return true;
          }},
@@ -217,7 +249,7 @@ std::span<const CNMovieController::KeyRow> CNMovieController::keyTable() {
              // Normal play and pause are the movie view's; here only fast play ends.
              if (!k.view || !k.view->isPlaying() || k.view->rate() == 1.0f) return false;
              if (k.repeat) return true;
-             c.postFeedback(CNLocalizedString("Movie: Play"));
+             c.postFeedback(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Movie: Play")));
              c.restoreNormalPlayback();
              return true;
          }},

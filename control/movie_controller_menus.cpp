@@ -90,9 +90,11 @@ std::span<const CNMovieController::MenuRow> CNMovieController::menuTable() {
              CNMovieView* view = c.movieView();
              const bool playing = view && view->isPlaying();
              if (menuTag(i) == -1) {
-                 i->setText(CNLocalizedString(playing ? "Rewind" : "Step Backward"));
+                 i->setText(playing ? CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Rewind"))
+                                    : CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Step Backward")));
              } else if (menuTag(i) == 1) {
-                 i->setText(CNLocalizedString(playing ? "Fast Forward" : "Step Forward"));
+                 i->setText(playing ? CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Fast Forward"))
+                                    : CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Step Forward")));
              }
              return true;
          }},
@@ -100,7 +102,8 @@ std::span<const CNMovieController::MenuRow> CNMovieController::menuTable() {
          [](C& c, QAction* i) {
              CNMovieView* view = c.movieView();
              const bool normalPlay = view && view->isPlaying() && view->rate() == 1.0f;
-             i->setText(CNLocalizedString(normalPlay ? "Pause" : "Play"));
+             i->setText(normalPlay ? CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Pause"))
+                                   : CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Play")));
              return true;
          }},
         {kCNMenuChangeMovie, [](C& c, QAction* i) { c.changeMovie(i); },
@@ -203,8 +206,9 @@ void CNMovieController::toggleController(QAction*) {
     CNMovieView* view = movieView();
     if (!view) return;
     view->toggleController();
-    postFeedback(view->isControllerVisible() ? CNLocalizedString("Controller: On")
-                                             : CNLocalizedString("Controller: Off"));
+    postFeedback(view->isControllerVisible()
+                     ? CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Controller: On"))
+                     : CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Controller: Off")));
 }
 
 // The playlist and subtitles menus
@@ -231,7 +235,8 @@ void CNMovieController::currentMovieChanged(const platform::Notification& notifi
     platform::removeAllItemsBut(menu, 2);
     QList<QAction*> items = menu->actions();
     if (streams && !streams->empty()) {
-        if (!items.isEmpty()) items.first()->setText(CNLocalizedString("Off"));
+        if (!items.isEmpty())
+            items.first()->setText(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Off")));
         if (items.size() < 2) menu->addSeparator();
         int32_t index = 0;
         for (const std::shared_ptr<CNSubtitles>& stream : *streams) {
@@ -240,7 +245,8 @@ void CNMovieController::currentMovieChanged(const platform::Notification& notifi
             item->setCheckable(true);
         }
     } else {
-        if (!items.isEmpty()) items.first()->setText(CNLocalizedString("None"));
+        if (!items.isEmpty())
+            items.first()->setText(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "None")));
         if (items.size() >= 2) {
             QAction* separator = items.at(1);
             menu->removeAction(separator);

@@ -70,7 +70,7 @@ QColorDialog* CNColorWell::sharedColorPanel() {
     if (!panel) {
         panel = new QColorDialog;
         panel->setAttribute(Qt::WA_DeleteOnClose, false);
-        panel->setWindowTitle(CNLocalizedString("Colors"));
+        panel->setWindowTitle(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Colors")));
         panel->setOptions(QColorDialog::ShowAlphaChannel | QColorDialog::NoButtons |
                           QColorDialog::DontUseNativeDialog);
         QObject::connect(panel, &QColorDialog::currentColorChanged, panel, [](const QColor& color) {

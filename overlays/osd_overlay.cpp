@@ -63,11 +63,11 @@ QString CNOSDOverlay::textForType() const {
     switch (_type) {
         case kDisplayTime:
             return CNStringWithFormat(
-                CNLocalizedString("Time: %@/%@"),
+                CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Time: %@/%@")),
                 {stringWithTimeIntervalInSeconds(source ? source->movieTimeInSeconds() : 0),
                  stringWithTimeIntervalInSeconds(source ? source->movieDurationInSeconds() : 0)});
         case kDisplayMovie:
-            return CNStringWithFormat(CNLocalizedString("Movie: %@"),
+            return CNStringWithFormat(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Movie: %@")),
                                       {source ? source->movieInfo() : QString()});
         case kDisplaySubtitles:
             return source ? source->subtitlesInfo() : QString();

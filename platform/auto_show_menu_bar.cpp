@@ -1,5 +1,6 @@
 #include "platform/auto_show_menu_bar.h"
 
+#include "platform/localization.h"
 #include "platform/run_loop.h"
 
 #include <QApplication>
@@ -19,7 +20,7 @@ AutoShowMenuBar::AutoShowMenuBar(AreaSource area)
         std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                                Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus);
     _window->setAttribute(Qt::WA_ShowWithoutActivating);
-    _window->setWindowTitle(QStringLiteral("Cinelle Menu Bar"));
+    _window->setWindowTitle(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Cinelle Menu Bar")));
     // The application's focus follower treats menu windows as part of the main window.
     _window->setProperty("CNMenuWindow", true);
     auto* layout = new QHBoxLayout(_window.get());

@@ -1,8 +1,12 @@
 #include "platform/localization.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+
+#include <memory>
 
 QString CNLocalizedString(const char* key) {
     return QCoreApplication::translate("Localizable", key);
@@ -43,23 +47,48 @@ QString CNStringWithFormat(const QString& format, std::initializer_list<QString>
 
 namespace platform {
 
+namespace {
+
+const QString kTables = QStringLiteral(":/translations/");
+
+bool hasTable(const QString& name) {
+    return !name.isEmpty() && QFile::exists(kTables + QStringLiteral("cinelle_%1.qm").arg(name));
+}
+
+// Installs the translator of `file` in `folder`; false when there is no such table.
+bool install(const QString& file, const QString& folder) {
+    auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+    if (!translator->load(file, folder) || translator->isEmpty()) return false;
+    QCoreApplication::installTranslator(translator.release());
+    return true;
+}
+
+}  // namespace
+
+QString translationLanguage(const QStringList& uiLanguages) {
+    const QString english = QStringLiteral("en");
+    for (const QString& entry : uiLanguages) {
+        const QLocale locale(entry);
+        // "C" and "POSIX" say nothing about a language; names Qt does not know neither.
+        if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage) continue;
+        if (locale.language() == QLocale::English) return english;
+        // A table of the language and territory ("pt_BR") before one of the language.
+        if (hasTable(locale.name())) return locale.name();
+        const QString language = QLocale::languageToCode(locale.language());
+        if (hasTable(language)) return language;
+    }
+    return english;
+}
+
 void installTranslations() {
-    // The English table gives the texts of keys that are names rather than sentences
-    // ("QTUnableToOpenFileError"); the user's own language, when there is a table for it, is
-    // installed on top and falls back to English for what it lacks.
-    auto install = [](const QLocale& locale) {
-        auto* translator = new QTranslator(QCoreApplication::instance());
-        if (translator->load(locale, QStringLiteral("cinelle"), QStringLiteral("_"),
-                             QStringLiteral(":/translations")) &&
-            !translator->isEmpty()) {
-            QCoreApplication::installTranslator(translator);
-        } else {
-            delete translator;
-        }
-    };
-    install(QLocale(QLocale::English));
-    const QLocale user;
-    if (user.language() != QLocale::English && user.language() != QLocale::C) install(user);
+    // Translators installed later are asked first: the English table goes in first, the
+    // user's language on top of it falls back to English for what it lacks.
+    install(QStringLiteral("cinelle_en"), kTables);
+    const QString language = translationLanguage(QLocale::system().uiLanguages());
+    if (language == QLatin1String("en")) return;
+    install(QStringLiteral("cinelle_") + language, kTables);
+    // The file, colour and message dialogs' own buttons and labels.
+    install(QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
 
 }  // namespace platform

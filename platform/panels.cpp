@@ -1,6 +1,7 @@
 #include "platform/panels.h"
 
 #include "platform/application.h"
+#include "platform/localization.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -55,14 +56,14 @@ class FilesAndFoldersDialog : public QFileDialog {
 
 int DialogPanels::runOpenPanel(const QString& directory, const QStringList& extensions, QStringList* paths) {
     FilesAndFoldersDialog dialog(QApplication::activeWindow());
-    dialog.setWindowTitle(QCoreApplication::translate("Localizable", "Open"));
+    dialog.setWindowTitle(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Open")));
     if (!directory.isEmpty() && QFileInfo(directory).isDir()) dialog.setDirectory(directory);
     if (!extensions.isEmpty()) {
         QStringList patterns;
         for (const QString& e : extensions)
             patterns << QStringLiteral("*.") + e << QStringLiteral("*.") + e.toUpper();
-        dialog.setNameFilter(QCoreApplication::translate("Localizable", "Movies") + QStringLiteral(" (") +
-                             patterns.join(u' ') + QStringLiteral(")"));
+        dialog.setNameFilter(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Movies")) +
+                             QStringLiteral(" (") + patterns.join(u' ') + QStringLiteral(")"));
     }
     if (Application::shared()->runModalDialog(&dialog) != QDialog::Accepted) return 0;
     if (paths) *paths = dialog.chosen;
@@ -76,8 +77,9 @@ int DialogPanels::runAlertPanel(const QString& title, const QString& message, co
     box.setText(title);
     box.setInformativeText(message);
     box.setIcon(QMessageBox::Warning);
-    QPushButton* def = box.addButton(defaultButton.isEmpty() ? QStringLiteral("OK") : defaultButton,
-                                     QMessageBox::AcceptRole);
+    QPushButton* def = box.addButton(
+        defaultButton.isEmpty() ? CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "OK")) : defaultButton,
+        QMessageBox::AcceptRole);
     QPushButton* alt =
         alternateButton.isEmpty() ? nullptr : box.addButton(alternateButton, QMessageBox::RejectRole);
     QPushButton* other =

@@ -1,5 +1,6 @@
 #include "platform/system_services.h"
 
+#include "platform/localization.h"
 #include "platform/log.h"
 #include "platform/run_loop.h"
 
@@ -168,7 +169,8 @@ void reportUserActivity() {
     const unsigned generation = ++s.generation;
     QDBusMessage call = QDBusMessage::createMethodCall(kScreenSaverService, kScreenSaverPath,
                                                        kScreenSaverService, QStringLiteral("Inhibit"));
-    call << QStringLiteral("Cinelle") << QStringLiteral("Playing a movie");
+    call << QStringLiteral("Cinelle")
+         << CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Playing a movie"));
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
     QObject::connect(
         watcher, &QDBusPendingCallWatcher::finished, watcher, [generation](QDBusPendingCallWatcher* w) {

@@ -263,14 +263,16 @@ void CNMovieView::setVolume(float value) {
 }
 
 QString CNMovieView::volumeInfoAsString() const {
-    const QString value = isMuted() ? CNLocalizedString("Muted")
+    const QString value = isMuted() ? CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Muted"))
                                     : QStringLiteral("%1%").arg(static_cast<int>((volume() + 0.005) * 100.0));
-    return CNLocalizedString("Volume: %@").replace(QLatin1String("%@"), value);
+    return CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Volume: %@"))
+        .replace(QLatin1String("%@"), value);
 }
 
 QString CNMovieView::mutedInfoAsString() const {
-    return CNLocalizedString("Mute: %@")
-        .replace(QLatin1String("%@"), isMuted() ? CNLocalizedString("On") : CNLocalizedString("Off"));
+    return CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Mute: %@"))
+        .replace(QLatin1String("%@"), isMuted() ? CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "On"))
+                                                : CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Off")));
 }
 
 int32_t CNMovieView::time() const {
@@ -302,11 +304,12 @@ void CNMovieView::keyDown(QKeyEvent* event) {
     const char16_t first = characters.at(0).unicode();
     QString feedback;
     if (first == 0xF702) {
-        feedback = CNLocalizedString("Step Backward");
+        feedback = CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Step Backward"));
     } else if (first == 0xF703) {
-        feedback = CNLocalizedString("Step Forward");
+        feedback = CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Step Forward"));
     } else if (first == u' ') {
-        feedback = isPlaying() ? CNLocalizedString("Movie: Play") : CNLocalizedString("Movie: Pause");
+        feedback = isPlaying() ? CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Movie: Play"))
+                               : CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Movie: Pause"));
     } else {
         return;
     }

@@ -48,7 +48,8 @@ QString CNPlayerTracks::audioTrackDescription(const platform::MovieTrack& track)
     if (name.isEmpty()) {
         name = !track.title.isEmpty()
                    ? track.title
-                   : CNStringWithFormat(CNLocalizedString("Track %@"), {QString::number(track.id)});
+                   : CNStringWithFormat(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Track %@")),
+                                        {QString::number(track.id)});
     } else if (!track.title.isEmpty() && track.title.compare(name, Qt::CaseInsensitive) != 0) {
         name += QStringLiteral(" (%1)").arg(track.title);
     }
@@ -60,11 +61,11 @@ QString CNPlayerTracks::audioTrackDescription(const platform::MovieTrack& track)
 QString CNPlayerTracks::audioInfoAsString() const {
     const platform::MovieTrackList tracks = audioTracks();
     const int current = _tracks->selectedAudioTrack();
-    QString what = CNLocalizedString("None");
+    QString what = CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "None"));
     for (const platform::MovieTrack& track : tracks) {
         if (track.id == current) what = audioTrackDescription(track);
     }
-    return CNStringWithFormat(CNLocalizedString("Audio: %@"), {what});
+    return CNStringWithFormat(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Audio: %@")), {what});
 }
 
 void CNPlayerTracks::drawSubtitleTrack(int32_t track) {

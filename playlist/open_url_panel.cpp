@@ -53,8 +53,10 @@ class URLForm : public QDialog {
 QPushButton* addButtons(CNOpenURLPanel* owner, QDialog* form, QVBoxLayout* layout,
                         QPushButton** cancelButton) {
     auto* box = new QDialogButtonBox(form);
-    QPushButton* cancel = box->addButton(CNLocalizedString("Cancel"), QDialogButtonBox::RejectRole);
-    QPushButton* ok = box->addButton(CNLocalizedString("OK"), QDialogButtonBox::AcceptRole);
+    QPushButton* cancel = box->addButton(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Cancel")),
+                                         QDialogButtonBox::RejectRole);
+    QPushButton* ok = box->addButton(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "OK")),
+                                     QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, owner, [owner] { owner->doOpenURL(CNOpenURLPanel::kOkTag); });
     QObject::connect(cancel, &QPushButton::clicked, owner,
@@ -98,9 +100,10 @@ void CNOpenURLPanel::loadPanels() {
     delete _panelM.data();
 
     auto* single = new URLForm(this);
-    single->setWindowTitle(CNLocalizedString("Open URL"));
+    single->setWindowTitle(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Open URL")));
     auto* singleLayout = new QVBoxLayout(single);
-    singleLayout->addWidget(new QLabel(CNLocalizedString("Movie URL:"), single));
+    singleLayout->addWidget(
+        new QLabel(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Movie URL:")), single));
     _urlCombo = new QComboBox(single);
     _urlCombo->setEditable(true);
     // The recent list changes only when a URL is opened, never on Return in the entry.
@@ -113,9 +116,10 @@ void CNOpenURLPanel::loadPanels() {
     _panelS = single;
 
     auto* multi = new URLForm(this);
-    multi->setWindowTitle(CNLocalizedString("Open URLs"));
+    multi->setWindowTitle(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Open URLs")));
     auto* multiLayout = new QVBoxLayout(multi);
-    multiLayout->addWidget(new QLabel(CNLocalizedString("Movie URLs, one a line:"), multi));
+    multiLayout->addWidget(
+        new QLabel(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Movie URLs, one a line:")), multi));
     _urlText = new QPlainTextEdit(multi);
     _urlText->setMinimumSize(480, 200);
     multiLayout->addWidget(_urlText);

@@ -190,11 +190,16 @@ bool CNPlaylistController::_addMovies(const Batch& batch, const ProbeResults& pr
         if (!movie) {
             CN_ERROR(QStringLiteral("CNPlaylistController: QT failed to open movie."));
             if (_reports_error && _panels) {
-                _panels->runAlertPanel(CNStringWithFormat(CNLocalizedString("QTUnableToOpenFileError"),
-                                                          {lastPathComponent(url)}),
-                                       CNStringWithFormat(CNLocalizedString("QTUnableToOpenFileDetails"),
-                                                          {QString::number(sticky)}),
-                                       CNLocalizedString("OK"), QString(), QString());
+                _panels->runAlertPanel(
+                    CNStringWithFormat(
+                        //: Alert title. %@: the file name.
+                        CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "QTUnableToOpenFileError")),
+                        {lastPathComponent(url)}),
+                    CNStringWithFormat(
+                        //: %d: the error number.
+                        CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "QTUnableToOpenFileDetails")),
+                        {QString::number(sticky)}),
+                    CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "OK")), QString(), QString());
             }
             continue;
         }
@@ -202,11 +207,16 @@ bool CNPlaylistController::_addMovies(const Batch& batch, const ProbeResults& pr
             CN_ERROR(QStringLiteral("CNPlaylistController: QT sticky error: %1.").arg(sticky));
             if (_reports_error && _panels && sticky == kInvalidMediaError) {
                 const int answer = _panels->runAlertPanel(
-                    CNStringWithFormat(CNLocalizedString("QTUnableToPlayFileError"),
-                                       {lastPathComponent(url)}),
-                    CNStringWithFormat(CNLocalizedString("QTUnableToPlayFileDetails"),
-                                       {QString::number(sticky)}),
-                    CNLocalizedString("Continue"), QString(), CNLocalizedString("Cancel"));
+                    CNStringWithFormat(
+                        //: Alert title. %@: the file name.
+                        CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "QTUnableToPlayFileError")),
+                        {lastPathComponent(url)}),
+                    CNStringWithFormat(
+                        //: %d: the error number.
+                        CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "QTUnableToPlayFileDetails")),
+                        {QString::number(sticky)}),
+                    CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Continue")), QString(),
+                    CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Cancel")));
                 if (answer != 1) {
                     CN_ERROR(QStringLiteral("CNPlaylistController: Cancelled effort to open movie."));
                     continue;
@@ -246,10 +256,13 @@ bool CNPlaylistController::_addMovies(const Batch& batch, const ProbeResults& pr
             CN_TRACE(QStringLiteral("CNPlaylistController: No playable movies foung in playlist.\n"));
             // Without panels nothing can be offered: as if cancelled.
             const int answer =
-                _panels ? _panels->runAlertPanel(CNLocalizedString("NoPlayableMoviesInListMessage"),
-                                                 CNLocalizedString("NoPlayableMoviesInListDetails"),
-                                                 CNLocalizedString("Open..."), CNLocalizedString("Cancel"),
-                                                 QString())
+                _panels ? _panels->runAlertPanel(
+                              CNLocalizedString(
+                                  QT_TRANSLATE_NOOP("Localizable", "NoPlayableMoviesInListMessage")),
+                              CNLocalizedString(
+                                  QT_TRANSLATE_NOOP("Localizable", "NoPlayableMoviesInListDetails")),
+                              CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Open...")),
+                              CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Cancel")), QString())
                         : 0;
             if (answer != 1) return false;
         }
@@ -498,7 +511,7 @@ void CNPlaylistController::preferencesChanged(const platform::Notification& n) {
 
 QString CNPlaylistController::currentInfoAsString() const {
     const CNMovie* current = movie();
-    if (count() == 0 || !current) return CNLocalizedString("None");
+    if (count() == 0 || !current) return CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "None"));
     return QStringLiteral("%1 (%2/%3)").arg(lastPathComponent(current->URL())).arg(_index + 1).arg(count());
 }
 
@@ -506,14 +519,14 @@ QString CNPlaylistController::loopingInfoAsString() const {
     QString mode;
     switch (_looping) {
         case kLoopingOne:
-            mode = CNLocalizedString("One");
+            mode = CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "One"));
             break;
         case kLoopingAll:
-            mode = CNLocalizedString("All");
+            mode = CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "All"));
             break;
         default:
-            mode = CNLocalizedString("Off");
+            mode = CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Off"));
             break;
     }
-    return CNStringWithFormat(CNLocalizedString("Loop: %@"), {mode});
+    return CNStringWithFormat(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Loop: %@")), {mode});
 }

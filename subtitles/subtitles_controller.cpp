@@ -99,7 +99,8 @@ void CNSubtitlesController::setSubtitleDelay(int32_t milliseconds) {
 
 QString CNSubtitlesController::delayInfoAsString() const {
     const QString seconds = _delay == 0 ? QStringLiteral("0.0") : QString::asprintf("%+.1f", _delay / 1000.0);
-    return CNStringWithFormat(CNLocalizedString("Subtitle Delay: %@ s"), {seconds});
+    return CNStringWithFormat(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Subtitle Delay: %@ s")),
+                              {seconds});
 }
 
 std::shared_ptr<CNSubtitles> CNSubtitlesController::preferredSubtitles() const {
@@ -300,16 +301,16 @@ void CNSubtitlesController::setSavedPath(const QString& path, uint32_t index) {
 QString CNSubtitlesController::currentInfoAsString() const {
     QString what;
     if (count() == 0) {
-        what = CNLocalizedString("None");
+        what = CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "None"));
     } else if (_subtitlesOn) {
         what = QStringLiteral("%1 (%2/%3)")
                    .arg(_current ? _current->title() : QString())
                    .arg(_index == kNoIndex ? 0 : static_cast<int64_t>(_index) + 1)
                    .arg(count());
     } else {
-        what = CNLocalizedString("Off");
+        what = CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Off"));
     }
-    return CNStringWithFormat(CNLocalizedString("Subtitles: %@"), {what});
+    return CNStringWithFormat(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Subtitles: %@")), {what});
 }
 
 // Observers

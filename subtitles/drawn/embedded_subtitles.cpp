@@ -25,11 +25,12 @@ QString CNEmbeddedSubtitles::title() const {
         // Without a language the title tag names the track, else its number.
         name = !_track.title.isEmpty()
                    ? _track.title
-                   : CNStringWithFormat(CNLocalizedString("Track %@"), {QString::number(_track.id)});
+                   : CNStringWithFormat(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Track %@")),
+                                        {QString::number(_track.id)});
     } else if (!_track.title.isEmpty() && _track.title.compare(name, Qt::CaseInsensitive) != 0) {
         details << _track.title;
     }
-    if (_track.forced) details << CNLocalizedString("Forced");
+    if (_track.forced) details << CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Forced"));
     if (!details.isEmpty()) name += QStringLiteral(" (%1)").arg(details.join(QStringLiteral(", ")));
-    return CNStringWithFormat(CNLocalizedString("%@, embedded"), {name});
+    return CNStringWithFormat(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "%@, embedded")), {name});
 }
