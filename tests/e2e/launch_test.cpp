@@ -1,0 +1,72 @@
+// Launching as a user does: `cinelle FILE FOLDER` plays the file, then the folder's movies in
+// order, one after the other; a second `cinelle URL` meanwhile hands its movie, served over
+// HTTP on 127.0.0.1, to the running player, which plays it at once instead of the list and,
+// at the end of it, quits by itself.
+
+#include "e2e/e2e_test.h"
+
+#include "support/movie_server.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace e2e {
+namespace {
+
+using LaunchTest = PlayerTest;
+
+TEST_F(LaunchTest, FilesAFolderAndAURLHandedOverPlayInTurnThenThePlayerQuits) {
+    const QString red = colourClip(kRed, 1);
+    const QString green = colourClip(kGreen, 1);
+    const QString yellow = colourClip(kYellow, 3);
+    const QString magenta = colourClip(kMagenta, 1);
+    ASSERT_FALSE(red.isEmpty() || green.isEmpty() || yellow.isEmpty() || magenta.isEmpty());
+    const QString first = player->folder() + QStringLiteral("/a red.mp4");
+    const QString folder = player->folder() + QStringLiteral("/more");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(red, first));
+    ASSERT_TRUE(QFile::copy(green, folder + QStringLiteral("/b green.mp4")));
+    ASSERT_TRUE(QFile::copy(yellow, folder + QStringLiteral("/c yellow.mp4")));
+    // Not a movie: the folder's other files stay out of the list.
+    player->write(QStringLiteral("more/notes.txt"), "not a movie\n");
+    testing_support::MovieServer server(magenta, 0);
+    ASSERT_TRUE(server.listen());
+    player->setSetting(QStringLiteral("CNPlaylistAutoQuit"), true);
+
+    ASSERT_TRUE(player->launch({first, folder}));
+    for (QRgb colour : {kRed, kGreen, kYellow}) {
+        EXPECT_TRUE(
+            PlayerProcess::waitForScreen([&](const QImage& shot) { return middleShows(shot, colour); }, 15))
+            << std::hex << colour;
+    }
+    EXPECT_EQ(player->logCount(QStringLiteral("Adding to playlist movie file: ")), 3)
+        << "the text file stays out";
+    EXPECT_EQ(player->logCount(QStringLiteral("notes.txt")), 0);
+
+    // While the last movie of the list plays, a second invocation with a URL.
+    const QString url = server.url(QStringLiteral("clip.mp4")).toString();
+    EXPECT_EQ(player->send({url}), 0);
+    EXPECT_TRUE(
+        PlayerProcess::waitForScreen([](const QImage& shot) { return middleShows(shot, kMagenta); }, 15));
+    EXPECT_GT(server.requests, 0);
+    EXPECT_EQ(player->waitForExit(20), 0);
+
+    const QString log = player->log();
+    qsizetype at = -1;
+    for (const QString& movie :
+         {QUrl::fromLocalFile(first).toString(),
+          QUrl::fromLocalFile(folder + QStringLiteral("/b green.mp4")).toString(),
+          QUrl::fromLocalFile(folder + QStringLiteral("/c yellow.mp4")).toString(), url}) {
+        const QString line = QStringLiteral("Next movie: ") + movie;
+        EXPECT_EQ(log.count(line), 1) << movie.toStdString();
+        EXPECT_GT(log.indexOf(line), at) << movie.toStdString();
+        at = log.indexOf(line);
+    }
+    EXPECT_TRUE(log.contains(QStringLiteral("Playlist finished. Looping is Off. AutoQuit is ON.")));
+    // The player that took the URL was the first one: one window, one settings file written.
+    EXPECT_TRUE(player->savedSettings().contains(QStringLiteral("CNVolumeSavedLevel")));
+}
+
+}  // namespace
+}  // namespace e2e
