@@ -38,14 +38,15 @@ TEST_F(PlaylistTest, ABrokenMovieIsSkippedWithItsAlertAndEachLoopingModeActsAtTh
     ASSERT_TRUE(shows(kGreen));
 
     // Looping one movie: the green one starts again at its end.
+    QString read;
     player->key(QStringLiteral("l"));
-    EXPECT_TRUE(
-        player->waitForText(kFeedback, QStringLiteral("Loop: One"), 3).contains(QStringLiteral("Loop: One")));
+    read = player->waitForText(kFeedback, QStringLiteral("Loop: One"), 3);
+    EXPECT_TRUE(read.contains(QStringLiteral("Loop: One"))) << read.toStdString();
     EXPECT_TRUE(player->waitForLog(QStringLiteral("Restarting current movie."), 10));
     // Looping the list: after the green one, the red one again; the broken one is not met again.
     player->key(QStringLiteral("l"));
-    EXPECT_TRUE(
-        player->waitForText(kFeedback, QStringLiteral("Loop: All"), 3).contains(QStringLiteral("Loop: All")));
+    read = player->waitForText(kFeedback, QStringLiteral("Loop: All"), 3);
+    EXPECT_TRUE(read.contains(QStringLiteral("Loop: All"))) << read.toStdString();
     EXPECT_TRUE(player->waitForLog(QStringLiteral("Looping is On. Restarting playlist."), 10));
     EXPECT_TRUE(shows(kRed));
     EXPECT_TRUE(shows(kGreen));

@@ -19,9 +19,8 @@ namespace {
 using SoakTest = PlayerTest;
 
 TEST_F(SoakTest, ALongListPlaysThroughWithoutGrowingInMemory) {
-    const int clips = std::max(qEnvironmentVariableIntValue("CINELLE_SOAK_CLIPS"), 0) > 10
-                          ? qEnvironmentVariableIntValue("CINELLE_SOAK_CLIPS")
-                          : 40;
+    const int asked = qEnvironmentVariableIntValue("CINELLE_SOAK_CLIPS");
+    const int clips = asked > 10 ? asked : 40;  // more than the ten the memory is measured after
     const QString clip =
         generatedClip(QStringLiteral("soak.mp4"), QStringLiteral("testsrc2=size=64x48:rate=25:duration=0.3"),
                       {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),

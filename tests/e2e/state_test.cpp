@@ -90,7 +90,11 @@ TEST_F(StateTest, EscapeQuitsAfterTheFadeAndTheNextLaunchGoesOnWhereItWas) {
     ASSERT_TRUE(player->launch({}));
     EXPECT_TRUE(
         player->waitForLog(QStringLiteral("Next movie: ") + QUrl::fromLocalFile(second).toString(), 15));
-    EXPECT_EQ(player->logCount(QStringLiteral("Next movie: ") + QUrl::fromLocalFile(first).toString()), 0);
+    // The list is the saved one, and the first movie to play is the second of it.
+    const QString log = player->log();
+    EXPECT_GT(log.indexOf(QStringLiteral("Start Playing movie")),
+              log.indexOf(QStringLiteral("Next movie: ") + QUrl::fromLocalFile(second).toString()));
+    EXPECT_EQ(log.count(QStringLiteral("Adding to playlist movie file: ")), 2);
     EXPECT_TRUE(
         PlayerProcess::waitForScreen([](const QImage& shot) { return middleShows(shot, kGrey); }, 15));
     const int shownAt = osdSeconds(player->waitForText(kOSD, QStringLiteral("/0:00:20"), 5));

@@ -289,23 +289,45 @@ QImage PlayerProcess::screenshot() {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-QString PlayerProcess::textIn(const QImage& shot, const QRect& area) {
+namespace {
+
+QString ocr(const QImage& image) {
     QTemporaryDir dir;
-    const QString image = dir.filePath(QStringLiteral("area.png"));
-    shot.copy(area).save(image);
+    const QString path = dir.filePath(QStringLiteral("area.png"));
+    image.save(path);
     QProcess tesseract;
     tesseract.start(QStringLiteral("tesseract"),
-                    {image, QStringLiteral("stdout"), QStringLiteral("--psm"), QStringLiteral("6"),
+                    {path, QStringLiteral("stdout"), QStringLiteral("--psm"), QStringLiteral("6"),
                      QStringLiteral("-l"), QStringLiteral("eng")});
     if (!tesseract.waitForFinished(20000)) return {};
     return QString::fromUtf8(tesseract.readAllStandardOutput()).simplified();
+}
+
+}  // namespace
+
+QString PlayerProcess::textIn(const QImage& shot, const QRect& area) {
+    return ocr(shot.copy(area));
+}
+
+QString PlayerProcess::lightTextIn(const QImage& shot, const QRect& area) {
+    QImage light = shot.copy(area);
+    for (int y = 0; y < light.height(); ++y) {
+        for (int x = 0; x < light.width(); ++x) {
+            const QRgb p = light.pixel(x, y);
+            light.setPixel(x, y, qGray(p) > 190 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+        }
+    }
+    return ocr(light);
 }
 
 QString PlayerProcess::waitForText(const QRect& area, const QString& text, double seconds) {
     QString read;
     testing_support::waitUntil(
         [&] {
-            read = textIn(screenshot(), area);
+            const QImage shot = screenshot();
+            read = textIn(shot, area);
+            if (read.contains(text)) return true;
+            read = lightTextIn(shot, area);
             return read.contains(text);
         },
         seconds);
@@ -313,7 +335,12 @@ QString PlayerProcess::waitForText(const QRect& area, const QString& text, doubl
 }
 
 bool PlayerProcess::waitForTextGone(const QRect& area, const QString& text, double seconds) {
-    return testing_support::waitUntil([&] { return !textIn(screenshot(), area).contains(text); }, seconds);
+    return testing_support::waitUntil(
+        [&] {
+            const QImage shot = screenshot();
+            return !textIn(shot, area).contains(text) && !lightTextIn(shot, area).contains(text);
+        },
+        seconds);
 }
 
 bool PlayerProcess::waitForScreen(const std::function<bool(const QImage&)>& shown, double seconds) {

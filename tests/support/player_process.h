@@ -92,9 +92,12 @@ class PlayerProcess {
     // The screen, and the text tesseract reads in `area` of it (lines joined by spaces).
     static QImage screenshot();
     static QString textIn(const QImage& shot, const QRect& area);
-    // Waits until the text read in `area` contains `text`; the last text read.
+    // The same for light text over a picture too bright for tesseract to tell from it: only
+    // the light pixels of `area` are read, as black on white.
+    static QString lightTextIn(const QImage& shot, const QRect& area);
+    // Waits until the text read in `area` (either way) contains `text`; the last text read.
     QString waitForText(const QRect& area, const QString& text, double seconds);
-    // Waits until the text read in `area` no longer contains `text`; whether it went.
+    // Waits until neither way reads `text` in `area`; whether it went.
     bool waitForTextGone(const QRect& area, const QString& text, double seconds);
     // Waits until `shown` holds for a screenshot.
     static bool waitForScreen(const std::function<bool(const QImage&)>& shown, double seconds);
