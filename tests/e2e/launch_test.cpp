@@ -17,7 +17,7 @@ namespace {
 using LaunchTest = PlayerTest;
 
 TEST_F(LaunchTest, FilesAFolderAndAURLHandedOverPlayInTurnThenThePlayerQuits) {
-    const QString red = colourClip(kRed, 1);
+    const QString red = colourClip(kRed, 2);
     const QString green = colourClip(kGreen, 1);
     const QString yellow = colourClip(kYellow, 3);
     const QString blue = colourClip(kBlue, 1);

@@ -14,7 +14,7 @@ namespace {
 using PlaylistTest = PlayerTest;
 
 TEST_F(PlaylistTest, ABrokenMovieIsSkippedWithItsAlertAndEachLoopingModeActsAtTheEnd) {
-    const QString red = colourClip(kRed, 1);
+    const QString red = colourClip(kRed, 2);
     const QString green = colourClip(kGreen, 4);
     ASSERT_FALSE(red.isEmpty() || green.isEmpty());
     const QString first = player->folder() + QStringLiteral("/a red.mp4");

@@ -30,10 +30,12 @@ int osdSeconds(const QString& text) {
 // the grey and black. Whether all of that was seen; the exit code in `exitCode`.
 bool quitsAfterTheFade(PlayerProcess& player, int& exitCode) {
     player.key(QStringLiteral("Escape"));
-    const bool quitShown =
-        player.waitForText(kFeedback, QStringLiteral("Quit"), 3).contains(QStringLiteral("Quit")) &&
-        player.running();
-    const bool greyAfterQuit = middleShows(PlayerProcess::screenshot(), kGrey);
+    // The feedback has faded in; the picture is still whole.
+    const bool quitSaid = player.waitForLog(QStringLiteral("Set Text: Quit"), 5);
+    testing_support::spinFor(0.3);
+    const QImage shot = PlayerProcess::screenshot();
+    const bool running = player.running();
+    const bool greyAfterQuit = running && middleShows(shot, kGrey);
     bool darker = false;
     testing_support::waitUntil(
         [&] {
@@ -43,6 +45,10 @@ bool quitsAfterTheFade(PlayerProcess& player, int& exitCode) {
         },
         10);
     exitCode = player.waitForExit(5);
+    // Read once the fade has been followed (reading takes a while).
+    const bool quitShown =
+        quitSaid && (PlayerProcess::textIn(shot, kFeedback).contains(QStringLiteral("Quit")) ||
+                     PlayerProcess::lightTextIn(shot, kFeedback).contains(QStringLiteral("Quit")));
     EXPECT_TRUE(quitShown);
     EXPECT_TRUE(greyAfterQuit) << "the picture stays while the feedback shows";
     EXPECT_TRUE(darker) << "the picture faded out";
