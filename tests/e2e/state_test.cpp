@@ -94,15 +94,16 @@ TEST_F(StateTest, EscapeQuitsAfterTheFadeAndTheNextLaunchGoesOnWhereItWas) {
 
     // Again, without files: the grey movie from where it was, the time shown from the start.
     ASSERT_TRUE(player->launch({}));
-    EXPECT_TRUE(
-        player->waitForLog(QStringLiteral("Next movie: ") + QUrl::fromLocalFile(second).toString(), 15));
-    // The list is the saved one, and the first movie to play is the second of it.
-    const QString log = player->log();
-    EXPECT_GT(log.indexOf(QStringLiteral("Start Playing movie")),
-              log.indexOf(QStringLiteral("Next movie: ") + QUrl::fromLocalFile(second).toString()));
-    EXPECT_EQ(log.count(QStringLiteral("Adding to playlist movie file: ")), 2);
+    ASSERT_TRUE(player->waitForLog(QStringLiteral("Start Playing movie"), 15));
     EXPECT_TRUE(
         PlayerProcess::waitForScreen([](const QImage& shot) { return middleShows(shot, kGrey); }, 15));
+    // The list is the saved one, and the first movie to play is the second of it.
+    const QString log = player->log();
+    const qsizetype secondChosen =
+        log.indexOf(QStringLiteral("Next movie: ") + QUrl::fromLocalFile(second).toString());
+    EXPECT_GE(secondChosen, 0);
+    EXPECT_GT(log.indexOf(QStringLiteral("Start Playing movie")), secondChosen);
+    EXPECT_EQ(log.count(QStringLiteral("Adding to playlist movie file: ")), 2);
     const int shownAt = osdSeconds(player->waitForText(kOSD, QStringLiteral("/0:00:20"), 5));
     EXPECT_GE(shownAt, static_cast<int>(savedAt)) << player->log().toStdString();
     EXPECT_LE(shownAt, static_cast<int>(savedAt) + 5);
