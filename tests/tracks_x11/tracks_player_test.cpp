@@ -8,7 +8,7 @@
 // top left, "LIGNE EN HAUT" from 3.5 to 5.5 s; its forced DVD track "Hello, world" from 1 to
 // 2.5 s. The SubRip file beside it says "BESIDE FILE LINE" from 1 to 3 s.
 
-#include "player_process.h"
+#include "support/player_process.h"
 
 #include "support/test_support.h"
 
