@@ -5,7 +5,7 @@
 // The movie is tracks.mkv (dark, 320x240 shown 960x720 in the middle of the 1280x720 screen);
 // the feedback is drawn at the top of the screen.
 
-#include "tracks_x11/player_process.h"
+#include "support/player_process.h"
 
 #include "support/test_support.h"
 
