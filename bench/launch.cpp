@@ -1,16 +1,19 @@
 // bench_launch: runs one program as a user would start it and measures it from outside.
 //
-//   bench_launch [--log FILE] [--marker TEXT] [--screen] [--stop] [--timeout SECONDS] -- PROGRAM ARGS...
+//   bench_launch [--log FILE] [--marker TEXT] [--screen [--snapshot FILE]] [--stop]
+//                [--timeout SECONDS] -- PROGRAM ARGS...
 //
 // The start is read from CLOCK_MONOTONIC just before the program is forked and executed; then
 // - --marker TEXT: the first line of the program's output (standard output and error, both
 //   copied to --log FILE) that holds TEXT is noted, and when that line also carries
 //   "at monotonic SECONDS" (a CLOCK_MONOTONIC reading the program took itself) so is that time;
 // - --screen: the X screen of $DISPLAY is watched for a picture: the moment most of a grid of
-//   points over it differ from what they showed before the start and are not black;
+//   points over it differ from what they showed before the start and are not black, in at
+//   least four colours (a movie's picture, not a plain window);
 // - --stop: the program is asked to end (SIGTERM, then SIGKILL) once what was watched for has
 //   been seen (with both, 2 s after the picture when the line is still missing); otherwise it
-//   runs to its end (or --timeout, default 60 s).
+//   runs to its end (or --timeout, default 60 s);
+// - --snapshot FILE (with --screen): the screen when the picture was seen, as a PPM file.
 // Prints one line of seconds, -1 for what was not seen:
 //   wall=... cpu=... user=... sys=... maxrss_kib=... marker=... traced=... screen=... exit=...
 // (cpu = user + system time of the program; maxrss_kib its peak resident memory.)
@@ -30,7 +33,9 @@
 #include <X11/Xutil.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,15 +75,42 @@ class ScreenWatch {
     ~ScreenWatch() {
         if (_display) XCloseDisplay(_display);
     }
-    // Most points changed to something that is not black.
+    // Most points changed to something that is not black, in several colours: a movie's
+    // picture, not a window's plain background.
     bool pictureShown() {
         int changed = 0;
+        std::vector<unsigned long> colours;
         for (const Point& point : _points) {
             const unsigned long value = pixel(point.x, point.y);
             const unsigned sum = ((value >> 16) & 0xFF) + ((value >> 8) & 0xFF) + (value & 0xFF);
-            if (value != point.before && sum > 60) ++changed;
+            if (value == point.before || sum <= 60) continue;
+            ++changed;
+            if (std::find(colours.begin(), colours.end(), value) == colours.end()) colours.push_back(value);
         }
-        return changed * 2 > int(_points.size());
+        return changed * 2 > int(_points.size()) && colours.size() >= 4;
+    }
+
+    // The whole screen as a PPM file (to check what was taken for the picture).
+    bool save(const char* path) {
+        const Window root = DefaultRootWindow(_display);
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(_display, root, &attributes);
+        XImage* image = XGetImage(_display, root, 0, 0, unsigned(attributes.width),
+                                  unsigned(attributes.height), AllPlanes, ZPixmap);
+        FILE* file = image ? std::fopen(path, "wb") : nullptr;
+        if (file) {
+            std::fprintf(file, "P6\n%d %d\n255\n", image->width, image->height);
+            for (int y = 0; y < image->height; ++y) {
+                for (int x = 0; x < image->width; ++x) {
+                    const unsigned long value = XGetPixel(image, x, y);
+                    const unsigned char rgb[3] = {uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+                    std::fwrite(rgb, 1, 3, file);
+                }
+            }
+            std::fclose(file);
+        }
+        if (image) XDestroyImage(image);
+        return file != nullptr;
     }
 
   private:
@@ -102,14 +134,15 @@ class ScreenWatch {
   public:
     bool open() { return false; }
     bool pictureShown() { return false; }
+    bool save(const char*) { return false; }
 };
 #endif
 
 int usage(const char* message) {
     std::fprintf(stderr, "bench_launch: %s\n", message);
     std::fputs(
-        "usage: bench_launch [--log FILE] [--marker TEXT] [--screen] [--stop] [--timeout SECONDS] -- "
-        "PROGRAM ARGS...\n",
+        "usage: bench_launch [--log FILE] [--marker TEXT] [--screen [--snapshot FILE]] [--stop]\n"
+        "                    [--timeout SECONDS] -- PROGRAM ARGS...\n",
         stderr);
     return 2;
 }
@@ -128,6 +161,7 @@ double tracedTime(const std::string& line) {
 
 int main(int argc, char** argv) {
     const char* logPath = "/dev/null";
+    const char* snapshot = nullptr;
     std::string marker;
     bool watchScreen = false, stop = false;
     double timeout = 60;
@@ -141,6 +175,8 @@ int main(int argc, char** argv) {
         const bool hasValue = i + 1 < argc;
         if (option == "--log" && hasValue) {
             logPath = argv[++i];
+        } else if (option == "--snapshot" && hasValue) {
+            snapshot = argv[++i];
         } else if (option == "--marker" && hasValue) {
             marker = argv[++i];
         } else if (option == "--timeout" && hasValue) {
@@ -225,7 +261,10 @@ int main(int argc, char** argv) {
         } else {
             usleep(2000);
         }
-        if (watchScreen && screenSeen < 0 && screen.pictureShown()) screenSeen = now() - start;
+        if (watchScreen && screenSeen < 0 && screen.pictureShown()) {
+            screenSeen = now() - start;
+            if (snapshot) screen.save(snapshot);
+        }
         const pid_t done = wait4(pid, &status, WNOHANG, &usage);
         if (done == pid) break;
     }

@@ -57,7 +57,7 @@ measure() {
     shift
     out=$("$launch" --log "$tmp/$name.log" --timeout 120 -- "$@")
     dropped=$(grep -o 'dropped frames: [0-9]*' "$tmp/$name.log" | tail -1 | awk '{print $3}')
-    echo "$(field "$out" cpu) ${dropped:-?} $(field "$out" maxrss_kib)"
+    echo "$(awk -v c="$(field "$out" cpu)" 'BEGIN { printf "%.2f", c }') ${dropped:-?} $(field "$out" maxrss_kib)"
 }
 
 # CPU milliseconds per frame shown: "cpu-seconds dropped-frames" -> ms.
@@ -106,11 +106,11 @@ line "mpv --vo=x11 --osd-level=3" mpv_x11
 ratios "ratio cinelle / mpv gpu-sw" cinelle mpv_gpu
 ratios "ratio cinelle / mpv x11" cinelle mpv_x11
 
-compare_row "playback CPU per frame shown, OpenGL vs mpv --vo=gpu (llvmpipe)" "${frame[cinelle_gl]}" \
+compare_row "playback CPU per frame, OpenGL vs mpv --vo=gpu (llvmpipe)" "${frame[cinelle_gl]}" \
     "${frame[mpv_gpu]}" ms 1.20
-compare_row "playback CPU per frame shown, software picture vs mpv --vo=x11" "${frame[cinelle]}" \
+compare_row "playback CPU per frame, software vs mpv --vo=x11" "${frame[cinelle]}" \
     "${frame[mpv_x11]}" ms 1.00
 compare_row "peak memory playing 720p, OpenGL vs mpv --vo=gpu" "$(kib_to_mib "${rss[cinelle_gl]}")" \
     "$(kib_to_mib "${rss[mpv_gpu]}")" MiB - 0
-compare_row "peak memory playing 720p, software picture vs mpv --vo=x11" "$(kib_to_mib "${rss[cinelle]}")" \
+compare_row "peak memory playing 720p, software vs mpv --vo=x11" "$(kib_to_mib "${rss[cinelle]}")" \
     "$(kib_to_mib "${rss[mpv_x11]}")" MiB - 0

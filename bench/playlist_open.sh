@@ -82,8 +82,8 @@ printf '%-34s %10s ms (to the %s)\n' "first frame, cinelle FOLDER" "$(ms "$first
     "$([ "$seen" = trace ] && echo "first-frame trace line" || echo "picture on the screen")"
 printf '%-34s %10s ms (to the picture on the screen)\n' "first frame, mpv --vo=x11 FOLDER" "$(ms "$first_mpv")"
 
-compare_row "batch of $count files, probe per file vs mpv --frames=0 per file" "$per_file" "$mpv_file" us 1.00
-compare_row "batch of $count files, probe per file vs libavformat open + stream info" \
+compare_row "batch of $count files, per file, vs mpv --frames=0" "$per_file" "$mpv_file" us 1.00
+compare_row "batch of $count files, per file, vs libavformat open+info" \
     "$per_file" "$(field "$av" us_per_file)" us -
-compare_row "batch of $count files, first frame of the first movie vs mpv --vo=x11" \
+compare_row "batch of $count files, first movie's first frame vs mpv x11" \
     "$(ms "$first_cinelle")" "$(ms "$first_mpv")" ms 1.20 0

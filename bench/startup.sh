@@ -103,24 +103,23 @@ label() {  # the end of a cinelle measure
     [ "${how[$1]:-}" = trace ] && echo "first-frame trace line" || echo "picture seen on the screen"
 }
 seen() {  # what a row says of a cinelle measure without the trace line
-    [ "${how[$1]:-}" = trace ] || echo " (to the picture on the screen)"
+    [ "${how[$1]:-}" = trace ] || echo " (to the picture seen)"
 }
 echo "startup: $(basename "$clip") full screen on a 1280x720 Xvfb, best of $runs" \
     "(cinelle to the $(label cinelle_sw); mpv --frames=1 whole process)"
 for key in cinelle_sw mpv_x11 mpv_x11_shown cinelle_gl mpv_gpu mpv_gpu_shown cinelle_faded; do
     printf '  %-16s %6s ms   peak memory %4s MiB\n' "$key" "$(ms "${best[$key]:-}")" "$(kib_to_mib "${rss[$key]:-0}")"
 done
-compare_row "start-up to first frame$(seen cinelle_sw), software picture vs mpv --vo=x11 --frames=1" \
+compare_row "start-up$(seen cinelle_sw), software vs mpv --vo=x11 --frames=1" \
     "$(ms "${best[cinelle_sw]:-}")" "$(ms "${best[mpv_x11]:-}")" ms 1.20 0
-compare_row "start-up to first frame$(seen cinelle_gl), OpenGL vs mpv --vo=gpu --frames=1" \
+compare_row "start-up$(seen cinelle_gl), OpenGL vs mpv --vo=gpu --frames=1" \
     "$(ms "${best[cinelle_gl]:-}")" "$(ms "${best[mpv_gpu]:-}")" ms 1.20 0
-compare_row "start-up to first frame$(seen cinelle_sw), software picture vs mpv x11's picture on the screen" \
+compare_row "start-up$(seen cinelle_sw), software vs mpv x11's picture shown" \
     "$(ms "${best[cinelle_sw]:-}")" "$(ms "${best[mpv_x11_shown]:-}")" ms - 0
-compare_row "start-up to first frame$(seen cinelle_gl), OpenGL vs mpv gpu's picture on the screen" \
+compare_row "start-up$(seen cinelle_gl), OpenGL vs mpv gpu's picture shown" \
     "$(ms "${best[cinelle_gl]:-}")" "$(ms "${best[mpv_gpu_shown]:-}")" ms - 0
-row "start-up to first frame$(seen cinelle_faded) as shipped (with the 0.4 s fade-in), software" "$(ms "${best[cinelle_faded]:-}") ms" \
-    - - - -
-compare_row "peak memory at start-up, software picture vs mpv --vo=x11" \
+row "start-up$(seen cinelle_faded) as shipped (0.4 s fade-in), software" "$(ms "${best[cinelle_faded]:-}") ms" - - - -
+compare_row "peak memory at start-up, software vs mpv --vo=x11" \
     "$(kib_to_mib "${rss[cinelle_sw]:-0}")" "$(kib_to_mib "${rss[mpv_x11]:-0}")" MiB - 0
 compare_row "peak memory at start-up, OpenGL vs mpv --vo=gpu" \
     "$(kib_to_mib "${rss[cinelle_gl]:-0}")" "$(kib_to_mib "${rss[mpv_gpu]:-0}")" MiB - 0

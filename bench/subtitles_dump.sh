@@ -33,7 +33,7 @@ for file in big.srt big.sub; do
         exit (r <= 0.5 ? 0 : 1)
     }' || status=1
     case $file in *.srt) format=SubRip ;; *) format=MicroDVD ;; esac
-    compare_row "$format, 50,000 entries: cinelle-subtool dump vs ffmpeg -c:s ass" \
+    compare_row "$format, 50,000 entries, subtool dump vs ffmpeg" \
         "$(awk -v s="$ours" 'BEGIN { print s * 1000 }')" "$(awk -v s="$theirs" 'BEGIN { print s * 1000 }')" ms 0.50 0
 done
 exit $status

@@ -73,9 +73,9 @@ line "cinelle, software picture" cinelle_sw
 line "mpv --vo=x11 --sid=1" mpv_x11
 line "cinelle, OpenGL in software" cinelle_gl
 line "mpv --vo=gpu --gpu-sw=yes --sid=1" mpv_gpu
-compare_row "playing a movie with its subtitle track, CPU, software vs mpv --vo=x11" "${cpus[cinelle_sw]}" \
+compare_row "CPU with a subtitle track, software vs mpv --vo=x11" "${cpus[cinelle_sw]}" \
     "${cpus[mpv_x11]}" s - 2
-compare_row "playing a movie with its subtitle track, CPU, OpenGL vs mpv --vo=gpu" "${cpus[cinelle_gl]}" \
+compare_row "CPU with a subtitle track, OpenGL vs mpv --vo=gpu" "${cpus[cinelle_gl]}" \
     "${cpus[mpv_gpu]}" s - 2
 compare_row "peak memory with a subtitle track, software vs mpv --vo=x11" "$(kib_to_mib "${rss[cinelle_sw]}")" \
     "$(kib_to_mib "${rss[mpv_x11]}")" MiB - 0

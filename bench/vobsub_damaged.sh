@@ -56,7 +56,7 @@ awk -v u="$undamaged" -v d2="$d2" -v d4="$d4" -v d8="$d8" 'BEGIN {
     ok = d8 <= 0.25e9 && d8 <= u
     printf "damaged 8,000: %.3f s (target <= 0.25 s and <= undamaged) %s\n", d8 / 1e9, ok ? "ok" : "MISSED"
     printf "damaged 8,000 / 2,000: %.1f (linear or better: at most about 4)\n", d8 / d2
-    printf "ROW|damaged VobSub pair, 8,000 entries, vs the undamaged one|%.0f ms|%.0f ms|%.2f|<= 250 ms and <= 1.00 x|%s\n",
+    printf "ROW|damaged VobSub pair, 8,000 entries, vs undamaged|%.0f ms|%.0f ms|%.2f|<= 250 ms and <= 1.00 x|%s\n",
         d8 / 1e6, u / 1e6, d8 / u, ok ? "met" : "not met"
-    printf "ROW|damaged VobSub load growth, 8,000 vs 2,000 entries|%.0f ms|%.0f ms|%.2f|<= 4.40 x (linear)|%s\n",
+    printf "ROW|damaged VobSub pair, 8,000 vs 2,000 entries|%.0f ms|%.0f ms|%.2f|<= 4.40 x (linear)|%s\n",
         d8 / 1e6, d2 / 1e6, d8 / d2, d8 / d2 <= 4.4 ? "met" : "not met" }'

@@ -68,10 +68,10 @@ ms() { awk -v ns="$1" 'BEGIN { printf "%.1f", ns / 1e6 }'; }
 printf '  %-40s %9s ms\n' "cinelle-subtool dump (hashing)" "$(ms "${best[dump]}")" \
     "cinelle-subtool dump --no-digest" "$(ms "${best[nodigest]}")" "ffprobe -show_frames" "$(ms "${best[ffprobe]}")"
 
-compare_row "VobSub load, 2,000 subpictures, CPU (vs libavcodec dvdsub)" "$load_cpu" "$av_cpu" ms 0.50
-compare_row "VobSub load, 2,000 subpictures, wall (vs libavcodec dvdsub)" "$load_wall" "$av_wall" ms -
-compare_row "cinelle-subtool dump --no-digest vs ffprobe -show_frames (processes)" \
+compare_row "VobSub load, 2,000 pictures, CPU vs libavcodec dvdsub" "$load_cpu" "$av_cpu" ms 0.50
+compare_row "VobSub load, 2,000 pictures, wall vs libavcodec dvdsub" "$load_wall" "$av_wall" ms -
+compare_row "subtool dump --no-digest vs ffprobe -show_frames" \
     "$(ms "${best[nodigest]}")" "$(ms "${best[ffprobe]}")" ms -
-compare_row "cinelle-subtool dump, hashing every picture, vs ffprobe -show_frames" \
+compare_row "subtool dump (hashing) vs ffprobe -show_frames" \
     "$(ms "${best[dump]}")" "$(ms "${best[ffprobe]}")" ms -
 limit_row "VobSub stream selected to its first entry" "$first_entry" ms "<" 20 2
