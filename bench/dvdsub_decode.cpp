@@ -1,7 +1,7 @@
 // bench_dvdsub_decode: the reference for loading a VobSub pair: libavformat demuxing the index
 // and its data file, and libavcodec's dvdsub decoder decoding every subpicture of the first
-// stream, in this one process, repeated; the best repetition's CPU time (the whole process) and
-// wall time are printed.
+// stream, in this one process, repeated; the CPU time (the whole process's) and wall time of the
+// median repetition (by CPU time) are printed.
 //
 //   bench_dvdsub_decode FILE.idx [REPETITIONS]
 //
@@ -19,6 +19,7 @@ extern "C" {
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -88,18 +89,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s FILE.idx [REPETITIONS]\n", argv[0]);
         return 2;
     }
-    const int repetitions = argc == 3 ? std::max(1, std::atoi(argv[2])) : 5;
+    const int repetitions = argc == 3 ? std::max(1, std::atoi(argv[2])) : 9;
     av_log_set_level(AV_LOG_ERROR);
-    Run best;
+    std::vector<Run> runs;
     for (int i = 0; i < repetitions; ++i) {
-        const Run run = decodeAll(argv[1]);
-        if (run.subpictures < 0) {
+        runs.push_back(decodeAll(argv[1]));
+        if (runs.back().subpictures < 0) {
             std::fprintf(stderr, "bench_dvdsub_decode: cannot demux or decode %s\n", argv[1]);
             return 1;
         }
-        if (best.subpictures < 0 || run.cpuSeconds < best.cpuSeconds) best = run;
     }
-    std::printf("subpictures=%d open_ms=%.3f cpu_ms=%.3f wall_ms=%.3f\n", best.subpictures,
-                best.openSeconds * 1e3, best.cpuSeconds * 1e3, best.wallSeconds * 1e3);
+    std::sort(runs.begin(), runs.end(),
+              [](const Run& a, const Run& b) { return a.cpuSeconds < b.cpuSeconds; });
+    const Run& median = runs[runs.size() / 2];
+    std::printf("subpictures=%d open_ms=%.3f cpu_ms=%.3f wall_ms=%.3f\n", median.subpictures,
+                median.openSeconds * 1e3, median.cpuSeconds * 1e3, median.wallSeconds * 1e3);
     return 0;
 }

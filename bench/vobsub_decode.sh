@@ -3,8 +3,8 @@
 # - the player's stream loading itself (bench_vobsub_first_entry's BM_LoadAll: every
 #   subpicture read from the data file, decoded and placed, on the stream's thread; the CPU
 #   time of the whole process and the wall time, median of 3) against libavformat demuxing the
-#   same pair and libavcodec's dvdsub decoder decoding every packet (bench_dvdsub_decode, best
-#   of 5). Target: at most 0.5 of libavcodec's CPU time.
+#   same pair and libavcodec's dvdsub decoder decoding every packet (bench_dvdsub_decode,
+#   median of 9). Target: at most 0.5 of libavcodec's CPU time.
 # - from outside, for the record: cinelle-subtool dump (which also hashes every picture, work
 #   the player never does, on a few threads) and dump --no-digest (the pictures decoded as the
 #   player does, not hashed) against ffprobe -show_frames (a process start-up included in all),
@@ -41,14 +41,14 @@ median() { echo "$medians" | awk -v n="$1" -v k="$2" '$1 == n { print $k }'; }
 load_wall=$(median BM_LoadAll 2)
 load_cpu=$(median BM_LoadAll 3)
 first_entry=$(median BM_FirstEntry 2)
-av=$("$reference" "$idx" 5)
+av=$("$reference" "$idx" 9)
 av_cpu=$(field "$av" cpu_ms)
 av_wall=$(field "$av" wall_ms)
 entries=$("$tool" dump "$idx" --no-digest | grep -c '"width"')
 echo "pictures: cinelle $entries, libavcodec dvdsub $(field "$av" subpictures)" \
     "(libavformat's opening of the pair, apart: $(field "$av" open_ms) ms)"
 echo "$medians" | awk '{ printf "  %-40s %9.3f %s wall %9.3f %s CPU (median of 3)\n", $1, $2, $4, $3, $4 }'
-printf '  %-40s %9.3f ms wall %9.3f ms CPU (best of 5)\n' "libavformat + libavcodec dvdsub" "$av_wall" "$av_cpu"
+printf '  %-40s %9.3f ms wall %9.3f ms CPU (median of 9)\n' "libavformat + libavcodec dvdsub" "$av_wall" "$av_cpu"
 
 # From outside: whole processes.
 now() { date +%s%N; }
