@@ -11,7 +11,7 @@
 //   points over it differ from what they showed before the start and are not black, in at
 //   least four colours (a movie's picture, not a plain window);
 // - --stop: the program is asked to end (SIGTERM, then SIGKILL) once what was watched for has
-//   been seen (with both, 2 s after the picture when the line is still missing); otherwise it
+//   been seen (with both, 2 s after one of them when the other is still missing); otherwise it
 //   runs to its end (or --timeout, default 60 s);
 // - --snapshot FILE (with --screen): the screen when the picture was seen, as a PPM file.
 // Prints one line of seconds, -1 for what was not seen:
@@ -228,9 +228,11 @@ int main(int argc, char** argv) {
     for (;;) {
         const double t = now();
         const bool seen = (marker.empty() || markerSeen >= 0) && (!watchScreen || screenSeen >= 0);
-        // With both watched for, a picture on the screen without the line ends the wait 2 s later.
-        const bool lineMissing = watchScreen && screenSeen >= 0 && t - start > screenSeen + 2;
-        if (stop && (seen || lineMissing) && (!marker.empty() || watchScreen) && stopAt < 0) stopAt = t;
+        // With both watched for, one seen without the other ends the wait 2 s later.
+        const bool otherMissing = !marker.empty() && watchScreen &&
+                                  ((screenSeen >= 0 && t - start > screenSeen + 2) ||
+                                   (markerSeen >= 0 && t - start > markerSeen + 2));
+        if (stop && (seen || otherMissing) && (!marker.empty() || watchScreen) && stopAt < 0) stopAt = t;
         if (stopAt < 0 && t - start > timeout) stopAt = t;
         if (stopAt >= 0 && !signalled) {
             kill(pid, SIGTERM);
