@@ -15,7 +15,11 @@ row() {
 compare_row() {
     local what=$1 ours=$2 theirs=$3 unit=$4 max=$5 decimals=${6:-1}
     if ! awk -v a="$ours" -v b="$theirs" 'BEGIN { exit !(a == a + 0 && b == b + 0 && b > 0) }'; then
-        row "$what" "$ours $unit" "$theirs $unit" "-" "$( [ "$max" = - ] && echo - || echo "<= $max x")" "not met"
+        if [ "$max" = - ]; then
+            row "$what" "$ours $unit" "$theirs $unit" - - -
+        else
+            row "$what" "$ours $unit" "$theirs $unit" - "<= $max x" "not met"
+        fi
         return
     fi
     local ratio met target
