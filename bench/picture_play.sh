@@ -1,55 +1,44 @@
 #!/usr/bin/env bash
-# The picture, side by side: the same 20 s 1280x720 clip played full screen on a 1280x720 Xvfb
+# The picture, side by side: the same 10 s 1280x720 clip played full screen on a 1280x720 Xvfb
 # screen by the player (bench_picture_play: the full-screen window with its fades, the movie view
-# and a styled text overlay standing in for the on-screen display) and by mpv, in one run:
+# and a styled text overlay standing in for the on-screen display, "Time: 0:00:05/0:00:10") and
+# by mpv showing its own on-screen text the whole time (--osd-level=3: time and duration), in
+# one run:
 # - the player drawing with OpenGL (Mesa's llvmpipe under Xvfb) through libmpv's render API,
-#   its window presented by its own compositor, against mpv with the same class of renderer (--vo=gpu
-#   --gpu-sw=yes): CPU times (user + system), their ratio (target: at most 1.2) and the frames
-#   each dropped;
-# - the player as it chooses by itself (libmpv's software renderer where OpenGL is drawn in
-#   software, as here) against mpv --vo=x11.
-# On a loaded machine a player that falls behind drops frames and so spends less CPU: each line
-# also gives the CPU per frame shown, and of each player's runs the one cheapest per frame shown
-# counts.
+#   its window presented by its own compositor, against mpv with the same rasterizer (--vo=gpu
+#   --gpu-sw=yes): target at most 1.2 x mpv's CPU per frame shown;
+# - the player's software picture against mpv --vo=x11: target at most 1.0 x.
+# CPU is user + system time of the whole process (bench_launch), and the peak resident memory
+# of each is given beside mpv's. On a loaded machine a player that falls behind drops frames
+# and so spends less CPU: the comparison is of CPU per frame shown, and of each player's runs
+# the one cheapest per frame shown counts.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 BUILD=${BUILD:-"$here/../build"}
+. "$here/common.bash"
 player="$BUILD/bench/bench_picture_play"
-[ -x "$player" ] || { echo "picture_play: $player not built" >&2; exit 1; }
+launch="$BUILD/bench/bench_launch"
+for bin in "$player" "$launch"; do
+    [ -x "$bin" ] || { echo "picture_play: $bin not built" >&2; exit 1; }
+done
 for tool in Xvfb mpv ffmpeg; do
     command -v "$tool" >/dev/null || { echo "picture_play: $tool not installed" >&2; exit 1; }
 done
 
 media="$BUILD/bench-media"
-clip="$media/picture_720p_20s.mp4"
-frames=500  # 20 s at 25 fps
+clip="$media/picture_720p_10s.mp4"
+frames=250  # 10 s at 25 fps
 mkdir -p "$media"
 if [ ! -s "$clip" ]; then
-    ffmpeg -v error -y -f lavfi -i testsrc2=size=1280x720:rate=25:duration=20 \
+    ffmpeg -v error -y -f lavfi -i testsrc2=size=1280x720:rate=25:duration=10 \
         -c:v libx264 -pix_fmt yuv420p -preset veryfast -g 50 "$clip.tmp.mp4"
     mv "$clip.tmp.mp4" "$clip"
 fi
 
 tmp=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-# A private X server: no window manager, no compositing manager.
-display=
-for n in $(seq 70 99); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    sleep 1
-    if kill -0 "$xvfb_pid" 2>/dev/null; then display=":$n"; break; fi
-    xvfb_pid=
-done
-[ -n "$display" ] || { echo "picture_play: cannot start Xvfb" >&2; exit 1; }
-export DISPLAY=$display QT_QPA_PLATFORM=xcb
+trap 'stop_xvfb; rm -rf "$tmp"' EXIT
+start_xvfb picture_play
+export QT_QPA_PLATFORM=xcb
 # The player's settings and runtime files stay in the scratch folder.
 export XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/runtime"
 mkdir -p "$XDG_CONFIG_HOME" && mkdir -m 700 -p "$XDG_RUNTIME_DIR"
@@ -62,19 +51,13 @@ mp.observe_property("decoder-frame-drop-count", "number", function(_, v) dec = v
 mp.register_event("shutdown", function() io.stderr:write(string.format("dropped frames: %d\n", vo + dec)) end)
 EOF
 
-seconds() {  # "1m2.500s" -> 62.500
-    awk -v t="$1" 'BEGIN { split(t, a, "m"); sub("s", "", a[2]); printf "%.2f", a[1] * 60 + a[2] }'
-}
-# Runs a command, answering "cpu-seconds dropped-frames"; its output goes to $tmp/<name>.log.
+# Runs a command, answering "cpu-seconds dropped-frames peak-kib"; its output goes to $tmp/<name>.log.
 measure() {
-    local name=$1
+    local name=$1 out dropped
     shift
-    local line user sys dropped
-    line=$(bash -c '"$@" >"$0" 2>&1; times' "$tmp/$name.log" "$@" | tail -1)
-    user=$(seconds "${line%% *}")
-    sys=$(seconds "${line##* }")
+    out=$("$launch" --log "$tmp/$name.log" --timeout 120 -- "$@")
     dropped=$(grep -o 'dropped frames: [0-9]*' "$tmp/$name.log" | tail -1 | awk '{print $3}')
-    echo "$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }') ${dropped:-?}"
+    echo "$(awk -v c="$(field "$out" cpu)" 'BEGIN { printf "%.2f", c }') ${dropped:-?} $(field "$out" maxrss_kib)"
 }
 
 # CPU milliseconds per frame shown: "cpu-seconds dropped-frames" -> ms.
@@ -84,40 +67,50 @@ per_frame() {
 # Each player runs twice, alternating, and the run cheapest per frame shown counts: the machine
 # may be shared.
 rounds=${PICTURE_PLAY_ROUNDS:-2}
-declare -A cpu drop frame
+declare -A cpu drop frame rss
 run() {  # key, command...
-    local key=$1 c d f
+    local key=$1 c d f k
     shift
-    read -r c d < <(measure "$key" "$@")
+    read -r c d k < <(measure "$key" "$@")
     f=$(per_frame "$c" "$d")
     if [ -z "${frame[$key]:-}" ] || awk -v a="$f" -v b="${frame[$key]}" 'BEGIN { exit !(a < b) }'; then
         cpu[$key]=$c
         drop[$key]=$d
         frame[$key]=$f
     fi
+    rss[$key]=$(smaller "$k" "${rss[$key]:-}")
 }
 for _ in $(seq "$rounds"); do
     run cinelle_gl "$player" --osd --opengl "$clip"
-    run mpv_gpu mpv --no-config --fs --hwdec=no --vo=gpu --gpu-sw=yes --script="$tmp/dropped.lua" "$clip"
+    run mpv_gpu mpv --no-config --fs --hwdec=no --osd-level=3 --vo=gpu --gpu-sw=yes --script="$tmp/dropped.lua" "$clip"
     run cinelle "$player" --osd "$clip"
-    run mpv_x11 mpv --no-config --fs --hwdec=no --vo=x11 --script="$tmp/dropped.lua" "$clip"
+    run mpv_x11 mpv --no-config --fs --hwdec=no --osd-level=3 --vo=x11 --script="$tmp/dropped.lua" "$clip"
 done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 line() {
-    printf '  %-52s %7s s CPU   dropped %4s   %6s ms CPU per frame shown\n' "$1" "${cpu[$2]}" "${drop[$2]}" \
-        "${frame[$2]}"
+    printf '  %-52s %7s s CPU   dropped %4s   %6s ms CPU per frame shown   peak %4s MiB\n' "$1" "${cpu[$2]}" \
+        "${drop[$2]}" "${frame[$2]}" "$(kib_to_mib "${rss[$2]}")"
 }
 ratios() {  # label, key, key
     printf '  %-52s %7s   per frame shown %s\n' "$1" "$(ratio "${cpu[$2]}" "${cpu[$3]}")" \
         "$(ratio "${frame[$2]}" "${frame[$3]}")"
 }
 
-echo "picture_play: $(basename "$clip") (20 s, 1280x720, 25 fps) full screen on a 1280x720 Xvfb" \
+echo "picture_play: $(basename "$clip") (10 s, 1280x720, 25 fps) full screen on a 1280x720 Xvfb" \
     "(user + system CPU, best of $rounds)"
 line "cinelle, OpenGL in software (overlay shown)" cinelle_gl
-line "mpv --vo=gpu --gpu-sw=yes" mpv_gpu
+line "mpv --vo=gpu --gpu-sw=yes --osd-level=3" mpv_gpu
 ratios "ratio cinelle OpenGL / mpv gpu-sw (target <= 1.20)" cinelle_gl mpv_gpu
 line "cinelle as it chooses (software picture, overlay)" cinelle
-line "mpv --vo=x11" mpv_x11
+line "mpv --vo=x11 --osd-level=3" mpv_x11
 ratios "ratio cinelle / mpv gpu-sw" cinelle mpv_gpu
 ratios "ratio cinelle / mpv x11" cinelle mpv_x11
+
+compare_row "playback CPU per frame, OpenGL vs mpv --vo=gpu (llvmpipe)" "${frame[cinelle_gl]}" \
+    "${frame[mpv_gpu]}" ms 1.20
+compare_row "playback CPU per frame, software vs mpv --vo=x11" "${frame[cinelle]}" \
+    "${frame[mpv_x11]}" ms 1.00
+compare_row "peak memory playing 720p, OpenGL vs mpv --vo=gpu" "$(kib_to_mib "${rss[cinelle_gl]}")" \
+    "$(kib_to_mib "${rss[mpv_gpu]}")" MiB - 0
+compare_row "peak memory playing 720p, software vs mpv --vo=x11" "$(kib_to_mib "${rss[cinelle]}")" \
+    "$(kib_to_mib "${rss[mpv_x11]}")" MiB - 0

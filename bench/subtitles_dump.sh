@@ -5,6 +5,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 BUILD=${BUILD:-"$here/../build"}
+. "$here/common.bash"
 tool="$BUILD/cinelle-subtool"
 [ -x "$tool" ] || { echo "no $tool: build first" >&2; exit 1; }
 command -v ffmpeg >/dev/null || { echo "ffmpeg is not installed" >&2; exit 1; }
@@ -31,5 +32,8 @@ for file in big.srt big.sub; do
             f, kb / 1024, a, b, r, (r <= 0.5 ? "ok" : "MISSED")
         exit (r <= 0.5 ? 0 : 1)
     }' || status=1
+    case $file in *.srt) format=SubRip ;; *) format=MicroDVD ;; esac
+    compare_row "$format, 50,000 entries, subtool dump vs ffmpeg" \
+        "$(awk -v s="$ours" 'BEGIN { print s * 1000 }')" "$(awk -v s="$theirs" 'BEGIN { print s * 1000 }')" ms 0.50 0
 done
 exit $status

@@ -5,6 +5,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 BUILD=${BUILD:-"$here/../build"}
+. "$here/common.bash"
 bench="$BUILD/bench/bench_subtitles_parse"
 [ -x "$bench" ] || { echo "no $bench: build first" >&2; exit 1; }
 work=$(mktemp -d)
@@ -23,5 +24,7 @@ awk -F, '
     END {
         printf "UTF-8 SubRip parse: %.1f MB/s (target >= 100) %s\n", utf8, (utf8 >= 100 ? "ok" : "MISSED")
         printf "subtitleForTime: %.1f ns (target < 50) %s\n", lookup, (lookup < 50 ? "ok" : "MISSED")
+        printf "ROW|SubRip (UTF-8) parse, 50,000 entries|%.1f MB/s|-|-|>= 100 MB/s|%s\n", utf8, (utf8 >= 100 ? "met" : "not met")
+        printf "ROW|subtitleForTime, sequential playback|%.1f ns|-|-|< 50 ns|%s\n", lookup, (lookup < 50 ? "met" : "not met")
         exit (utf8 >= 100 && lookup < 50) ? 0 : 1
     }' "$work/results.csv"

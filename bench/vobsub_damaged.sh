@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Loading a damaged VobSub pair: an 8,000-entry index whose language names the wrong substream
 # (every subpicture of it is missing from the data file, so every one is looked for and
-# skipped), beside the undamaged pair of the same size, and the first 2,000 and 4,000 entries
-# of the damaged index over the same data file. cinelle-subtool dump, best of five runs each.
+# skipped), beside the undamaged pair of the same size (its pictures decoded, not hashed), and
+# the first 2,000 and 4,000 entries of the damaged index over the same data file.
+# cinelle-subtool dump --no-digest, best of five runs each.
 # Targets: the damaged 8,000-entry pair in well under a second (at most 0.25 s) and no slower
 # than the undamaged one; the damaged loads growing linearly with the number of entries.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 BUILD=${BUILD:-"$here/../build"}
+. "$here/common.bash"
 tool="$BUILD/cinelle-subtool"
 [ -x "$tool" ] || { echo "missing $tool (build first)"; exit 1; }
 
@@ -32,14 +34,14 @@ best() {  # best IDX: the best of five dump times in ns
     local b="" start ns
     for run in 1 2 3 4 5; do
         start=$(now)
-        "$tool" dump "$1" >/dev/null 2>&1
+        "$tool" dump "$1" --no-digest >/dev/null 2>&1
         ns=$(($(now) - start))
         if [ -z "$b" ] || [ "$ns" -lt "$b" ]; then b=$ns; fi
     done
     echo "$b"
 }
 
-entries=$("$tool" dump "$data/big.idx" | grep -c '"sha256"')
+entries=$("$tool" dump "$data/big.idx" --no-digest | grep -c '"width"')
 left=$("$tool" dump "$work/damaged-8000.idx" 2>&1 >/dev/null | grep -o 'Left out [0-9]* of the [0-9]*' || true)
 echo "pictures: undamaged $entries; damaged: ${left:-none left out}"
 undamaged=$(best "$data/big.idx")
@@ -53,4 +55,8 @@ awk -v u="$undamaged" -v d2="$d2" -v d4="$d4" -v d8="$d8" 'BEGIN {
     printf "%-44s %8.1f ms\n", "damaged, 8,000 entries", d8 / 1e6
     ok = d8 <= 0.25e9 && d8 <= u
     printf "damaged 8,000: %.3f s (target <= 0.25 s and <= undamaged) %s\n", d8 / 1e9, ok ? "ok" : "MISSED"
-    printf "damaged 8,000 / 2,000: %.1f (linear or better: at most about 4)\n", d8 / d2 }'
+    printf "damaged 8,000 / 2,000: %.1f (linear or better: at most about 4)\n", d8 / d2
+    printf "ROW|damaged VobSub pair, 8,000 entries, vs undamaged|%.0f ms|%.0f ms|%.2f|<= 250 ms and <= 1.00 x|%s\n",
+        d8 / 1e6, u / 1e6, d8 / u, ok ? "met" : "not met"
+    printf "ROW|damaged VobSub pair, 8,000 vs 2,000 entries|%.0f ms|%.0f ms|%.2f|<= 4.40 x (linear)|%s\n",
+        d8 / 1e6, d2 / 1e6, d8 / d2, d8 / d2 <= 4.4 ? "met" : "not met" }'

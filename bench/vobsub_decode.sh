@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
-# Decoding every subpicture of a 2,000-entry VobSub pair: cinelle-subtool dump (the player's
-# stream loading every picture on its thread, each picture hashed) side by side with
-# ffprobe -show_frames on the same index (which decodes every subpicture too), best of five
-# runs each, taken in turns; then the time from selecting the stream to its first entry.
-# Targets: the dump at most 0.7 of ffprobe's time; the first entry in under 20 ms.
+# Loading every subpicture of a 2,000-entry VobSub pair, in one process each:
+# - the player's stream loading itself (bench_vobsub_first_entry's BM_LoadAll: every
+#   subpicture read from the data file, decoded and placed, on the stream's thread; the CPU
+#   time of the whole process and the wall time, median of 3) against libavformat demuxing the
+#   same pair and libavcodec's dvdsub decoder decoding every packet (bench_dvdsub_decode,
+#   median of 9). Target: at most 0.5 of libavcodec's CPU time.
+# - from outside, for the record: cinelle-subtool dump (which also hashes every picture, work
+#   the player never does, on a few threads) and dump --no-digest (the pictures decoded as the
+#   player does, not hashed) against ffprobe -show_frames (a process start-up included in all),
+#   best of five, taken in turns.
+# - the time from selecting the stream to its first entry (BM_FirstEntry). Target: under 20 ms.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 BUILD=${BUILD:-"$here/../build"}
+. "$here/common.bash"
 tool="$BUILD/cinelle-subtool"
 bench="$BUILD/bench/bench_vobsub_first_entry"
-for bin in "$tool" "$bench"; do
+reference="$BUILD/bench/bench_dvdsub_decode"
+for bin in "$tool" "$bench" "$reference"; do
     [ -x "$bin" ] || { echo "missing $bin (build first)"; exit 1; }
 done
 
@@ -22,47 +30,48 @@ if [ ! -s "$data/big.idx" ] || [ ! -s "$data/big.sub" ]; then
 fi
 idx="$data/big.idx"
 
-entries=$("$tool" dump "$idx" | grep -c '"sha256"')
-frames=$(ffprobe -v error -show_frames "$idx" | grep -c '^\[SUBTITLE\]')
-echo "pictures: cinelle-subtool $entries, ffprobe $frames"
-
-now() { date +%s%N; }
-best_tool=""
-best_ffprobe=""
-for run in 1 2 3 4 5; do
-    start=$(now)
-    "$tool" dump "$idx" >/dev/null
-    ns=$(($(now) - start))
-    if [ -z "$best_tool" ] || [ "$ns" -lt "$best_tool" ]; then best_tool=$ns; fi
-    start=$(now)
-    ffprobe -v error -show_frames "$idx" >/dev/null
-    ns=$(($(now) - start))
-    if [ -z "$best_ffprobe" ] || [ "$ns" -lt "$best_ffprobe" ]; then best_ffprobe=$ns; fi
-done
-# What both programs cost before reading anything, for the record.
-startup_tool=""
-startup_ffprobe=""
-for run in 1 2 3 4 5; do
-    start=$(now)
-    "$tool" probe "$idx" >/dev/null
-    ns=$(($(now) - start))
-    if [ -z "$startup_tool" ] || [ "$ns" -lt "$startup_tool" ]; then startup_tool=$ns; fi
-    start=$(now)
-    ffprobe -v error -version >/dev/null
-    ns=$(($(now) - start))
-    if [ -z "$startup_ffprobe" ] || [ "$ns" -lt "$startup_ffprobe" ]; then startup_ffprobe=$ns; fi
-done
-awk -v t="$best_tool" -v f="$best_ffprobe" -v st="$startup_tool" -v sf="$startup_ffprobe" 'BEGIN {
-    printf "%-44s %8.1f ms\n", "cinelle-subtool dump (best of 5)", t / 1e6
-    printf "%-44s %8.1f ms\n", "ffprobe -show_frames (best of 5)", f / 1e6
-    printf "%-44s %8.2f   (target at most 0.70)\n", "ratio", t / f
-    printf "%-44s %8.1f ms / %.1f ms\n", "start-up alone: subtool probe / ffprobe", st / 1e6, sf / 1e6 }'
-
-# In process: selecting the stream until its first entry can be looked up, the whole load on
-# the stream's thread, and one subpicture's decoding.
+# In process: the player's load (and the first entry, and the decoder alone).
 csv=$("$bench" "$idx" --benchmark_format=csv --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
     --benchmark_min_time=0.3 2>/dev/null)
-echo "$csv" | awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) col[$i] = i; next }
-    { gsub(/"/, "", $1) } $1 ~ /_median$/ { sub(/_median$/, "", $1); sub(/\/manual_time/, "", $1);
-      printf "%-44s %8.3f %s (median of 3)\n", $1, $col["real_time"], $col["time_unit"] }'
-echo "(target for BM_FirstEntry: under 20 ms)"
+# name real_time cpu_time unit, of each median.
+medians=$(echo "$csv" | awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) col[$i] = i; next }
+    { gsub(/"/, "", $1) } $1 ~ /_median$/ { sub(/_median$/, "", $1); sub(/\/.*$/, "", $1);
+      print $1, $col["real_time"], $col["cpu_time"], $col["time_unit"] }')
+median() { echo "$medians" | awk -v n="$1" -v k="$2" '$1 == n { print $k }'; }
+load_wall=$(median BM_LoadAll 2)
+load_cpu=$(median BM_LoadAll 3)
+first_entry=$(median BM_FirstEntry 2)
+av=$("$reference" "$idx" 9)
+av_cpu=$(field "$av" cpu_ms)
+av_wall=$(field "$av" wall_ms)
+entries=$("$tool" dump "$idx" --no-digest | grep -c '"width"')
+echo "pictures: cinelle $entries, libavcodec dvdsub $(field "$av" subpictures)" \
+    "(libavformat's opening of the pair, apart: $(field "$av" open_ms) ms)"
+echo "$medians" | awk '{ printf "  %-40s %9.3f %s wall %9.3f %s CPU (median of 3)\n", $1, $2, $4, $3, $4 }'
+printf '  %-40s %9.3f ms wall %9.3f ms CPU (median of 9)\n' "libavformat + libavcodec dvdsub" "$av_wall" "$av_cpu"
+
+# From outside: whole processes.
+now() { date +%s%N; }
+declare -A best
+for _ in 1 2 3 4 5; do
+    for key in dump nodigest ffprobe; do
+        start=$(now)
+        case $key in
+            dump) "$tool" dump "$idx" >/dev/null ;;
+            nodigest) "$tool" dump "$idx" --no-digest >/dev/null ;;
+            ffprobe) ffprobe -v error -show_frames "$idx" >/dev/null ;;
+        esac
+        best[$key]=$(smaller $(($(now) - start)) "${best[$key]:-}")
+    done
+done
+ms() { awk -v ns="$1" 'BEGIN { printf "%.1f", ns / 1e6 }'; }
+printf '  %-40s %9s ms\n' "cinelle-subtool dump (hashing)" "$(ms "${best[dump]}")" \
+    "cinelle-subtool dump --no-digest" "$(ms "${best[nodigest]}")" "ffprobe -show_frames" "$(ms "${best[ffprobe]}")"
+
+compare_row "VobSub load, 2,000 pictures, CPU vs libavcodec dvdsub" "$load_cpu" "$av_cpu" ms 0.50
+compare_row "VobSub load, 2,000 pictures, wall vs libavcodec dvdsub" "$load_wall" "$av_wall" ms -
+compare_row "subtool dump --no-digest vs ffprobe -show_frames" \
+    "$(ms "${best[nodigest]}")" "$(ms "${best[ffprobe]}")" ms -
+compare_row "subtool dump (hashing) vs ffprobe -show_frames" \
+    "$(ms "${best[dump]}")" "$(ms "${best[ffprobe]}")" ms -
+limit_row "VobSub stream selected to its first entry" "$first_entry" ms "<" 20 2

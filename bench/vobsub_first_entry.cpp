@@ -50,7 +50,8 @@ void BM_FirstEntry(benchmark::State& state) {
     }
 }
 
-// The whole load on the stream's thread: every subpicture read, decoded and placed.
+// The whole load on the stream's thread: every subpicture read, decoded and placed (what
+// bench/vobsub_decode.sh sets against libavcodec's dvdsub decoder).
 void BM_LoadAll(benchmark::State& state) {
     const auto stream = firstStream();
     if (!stream) {
@@ -126,7 +127,9 @@ void BM_OpenIndex(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FirstEntry)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadAll)->Unit(benchmark::kMillisecond);
+// The load runs on the stream's thread: its CPU time is the process's (the benchmark's thread
+// only waits), beside the wall time.
+BENCHMARK(BM_LoadAll)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeSubpicture)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeEverySubpicture)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenIndex)->Unit(benchmark::kMillisecond);

@@ -4,7 +4,7 @@
 //       Prints the format the player picks for FILE as one JSON object:
 //       {"format": N, "class": "...", "streams": K}.
 //   cinelle-subtool dump FILE [--timescale N] [--fps-index I] [--movie-fps F]
-//                            [--encoding NUM|auto] [--stream K] [--png-dir DIR]
+//                            [--encoding NUM|auto] [--stream K] [--png-dir DIR] [--no-digest]
 //       Loads the streams of FILE (only stream K with --stream; a text file has one, a VobSub
 //       index one per language) as the player would for a movie of time scale N (default
 //       1000) and frame rate F (default 23.976), with frame-rate index I (default 0: the
@@ -17,7 +17,9 @@
 //       picture's frame (origin bottom left). Picture entries add "width", "height" and
 //       "sha256" (of their RGBA bytes, not premultiplied, row after row); with --png-dir each
 //       picture is also written there as entry-K-NNNNNN.png (K = the stream's position,
-//       NNNNNN = the entry's).
+//       NNNNNN = the entry's). With --no-digest the pictures are loaded (decoded) all the same
+//       but not hashed: picture entries give "width" and "height" only, so that the loading's
+//       cost can be timed apart from the hashing's (it excludes --png-dir).
 //
 //   cinelle-subtool --help
 //       Prints the usage on standard output.
@@ -65,6 +67,7 @@ const char* const kUsage =
     "usage: cinelle-subtool probe FILE\n"
     "       cinelle-subtool dump FILE [--timescale N] [--fps-index I] [--movie-fps F]\n"
     "                                [--encoding NUM|auto] [--stream K] [--png-dir DIR]\n"
+    "                                [--no-digest]\n"
     "       cinelle-subtool --help\n";
 
 int usageError(const char* message = nullptr) {
@@ -174,6 +177,7 @@ struct DumpOptions {
     uint32_t encoding = kCNAutomaticStringEncoding;
     long long stream = -1;  // every stream
     QString pngDir;
+    bool digest = true;  // hash every picture
 };
 
 // Checks that the file is there and readable, with a message when it is not.
@@ -218,8 +222,9 @@ int probe(const QString& path) {
 struct PictureFacts {
     int width = 0;
     int height = 0;
-    QByteArray sha256;  // hexadecimal
-    QString pngName;    // empty unless a PNG was asked for
+    QByteArray sha256;   // hexadecimal; empty when not hashed
+    bool sized = false;  // width and height are known (the picture was not hashed)
+    QString pngName;     // empty unless a PNG was asked for
     bool pngFailed = false;
 };
 
@@ -489,11 +494,13 @@ void writeEntry(JsonWriter& out, const CNSubtitle& subtitle, const PictureFacts*
     out.raw("]");
     out.key("forced");
     out.boolean(subtitle.forced());
-    if (picture && !picture->sha256.isEmpty()) {
+    if (picture && (picture->sized || !picture->sha256.isEmpty())) {
         out.key("width");
         out.integer(picture->width);
         out.key("height");
         out.integer(picture->height);
+    }
+    if (picture && !picture->sha256.isEmpty()) {
         out.key("sha256");
         out.string(picture->sha256);
         if (picture->pngFailed) {
@@ -527,6 +534,19 @@ void writeHeader(JsonWriter& out, const CNSubtitles& stream, size_t streamCount)
     out.endLine();
 }
 
+// The sizes of the loaded pictures of `entries`, not hashed.
+std::deque<PictureFacts> pictureSizes(const CNSubtitles::SubtitleList& entries) {
+    std::deque<PictureFacts> facts(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const QImage image = entries[i]->image();
+        if (image.isNull()) continue;
+        facts[i].width = image.width();
+        facts[i].height = image.height();
+        facts[i].sized = true;
+    }
+    return facts;
+}
+
 int dump(const QString& path, const DumpOptions& options) {
     QString message;
     if (!checkReadable(path, &message)) return fileError(path, message);
@@ -550,12 +570,17 @@ int dump(const QString& path, const DumpOptions& options) {
     for (size_t k = first; k < last; ++k) {
         CNSubtitles& stream = *streams[k];
         stream.preloadWithEncoding(options.encoding, options.fpsIndex);
+        const bool hashed = stream.isImageBased() && options.digest;
         std::unique_ptr<PictureFactsPool> pool;
-        if (stream.isImageBased()) pool = std::make_unique<PictureFactsPool>(stream, k, options.pngDir);
+        if (hashed) pool = std::make_unique<PictureFactsPool>(stream, k, options.pngDir);
         stream.waitUntilLoaded();
         writeHeader(out, stream, streams.size());
         const CNSubtitles::SubtitleList entries = stream.subtitles();
-        const std::deque<PictureFacts>* facts = pool ? &pool->finish(entries) : nullptr;
+        std::deque<PictureFacts> sizes;
+        if (stream.isImageBased() && !hashed) sizes = pictureSizes(entries);
+        const std::deque<PictureFacts>* facts = pool            ? &pool->finish(entries)
+                                                : sizes.empty() ? nullptr
+                                                                : &sizes;
         for (size_t i = 0; i < entries.size(); ++i)
             writeEntry(out, *entries[i], facts ? &(*facts)[i] : nullptr);
         // Only one picture stream is kept loaded at a time, as in the player.
@@ -589,6 +614,10 @@ int main(int argc, char** argv) {
     DumpOptions options;
     for (int i = 3; i < argc; ++i) {
         const std::string option = argv[i];
+        if (option == "--no-digest") {
+            options.digest = false;
+            continue;
+        }
         if (i + 1 >= argc) return usageError("an option lacks its value");
         const char* value = argv[++i];
         long long number = 0;
@@ -627,6 +656,7 @@ int main(int argc, char** argv) {
             return usageError("unknown option");
         }
     }
+    if (!options.digest && !options.pngDir.isEmpty()) return usageError("--no-digest excludes --png-dir");
     settings.setInteger(options.encoding, CNSubtitlesDefaultEncoding);
     settings.setInteger(options.fpsIndex, CNSubtitlesDefaultFPS);
     return dump(path, options);

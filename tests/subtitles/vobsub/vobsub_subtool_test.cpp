@@ -196,6 +196,21 @@ TEST(VobSubSubtool, HashesManyPicturesOfEverySize) {
     const ToolRun plain = subtool({"dump", idx});
     ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
     EXPECT_EQ(plain.lines, run.lines);
+
+    // Without the hashes: every picture decoded all the same, its size and place as before.
+    const ToolRun sizes = subtool({"dump", idx, "--no-digest"});
+    ASSERT_EQ(sizes.exitCode, 0) << sizes.err.toStdString();
+    ASSERT_EQ(sizes.lines.size(), run.lines.size());
+    for (size_t i = 0; i < run.lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        QJsonObject hashed = run.lines[i];
+        EXPECT_EQ(hashed.contains("sha256"), i > 0);
+        hashed.remove(QStringLiteral("sha256"));
+        EXPECT_EQ(sizes.lines[i], hashed);
+    }
+    const ToolRun both = subtool({"dump", idx, "--no-digest", "--png-dir", pngDir});
+    EXPECT_EQ(both.exitCode, 2);
+    EXPECT_TRUE(both.err.contains("--no-digest excludes --png-dir")) << both.err.toStdString();
 }
 
 // Pairs a viewer meets damaged or written by other tools, each dumped: the entries' starts and
