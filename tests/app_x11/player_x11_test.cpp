@@ -294,19 +294,25 @@ TEST_F(PlayerOnXTest, TheFirstFrameIsTracedWhenItIsOnScreen) {
             << player.log().toStdString();
         // On screen by the time the line is read.
         EXPECT_TRUE(screenShows(kBlue));
-        const double shown = match.captured(1).toDouble();
-        EXPECT_GT(shown, launched);
-        EXPECT_LT(shown, monotonic());
+        const double drawn = match.captured(1).toDouble();
+        EXPECT_GT(drawn, launched);
+        EXPECT_LT(drawn, monotonic());
         const QString log = player.log();
         EXPECT_EQ(log.count(QStringLiteral("CNMovieView: first frame")), 1);
-        const qsizetype fadedIn = log.indexOf(QStringLiteral("CNFullScreenWindow: faded in at monotonic"));
         const qsizetype ahead = log.indexOf(QStringLiteral("MoviePlayer: loading "));
         const qsizetype taken = log.indexOf(QStringLiteral("blue.mp4 was loaded ahead"));
         const qsizetype added = log.indexOf(QStringLiteral("Adding to playlist movie file: "));
         ASSERT_GE(ahead, 0);
-        EXPECT_LT(ahead, fadedIn);
-        EXPECT_LT(fadedIn, added);
+        EXPECT_LT(ahead, added);
         EXPECT_LT(added, taken);
+        // The playlist had the file (and probed it) once the window had faded in (0.4 s).
+        const QRegularExpression shownAt(
+            QStringLiteral("CNFullScreenWindow: shown at monotonic (\\d+\\.\\d+)"));
+        const QRegularExpression probedAt(
+            QStringLiteral("MovieHandle: probed .* done at monotonic (\\d+\\.\\d+)"));
+        const QRegularExpressionMatch shownLine = shownAt.match(log), probedLine = probedAt.match(log);
+        ASSERT_TRUE(shownLine.hasMatch() && probedLine.hasMatch());
+        EXPECT_GE(probedLine.captured(1).toDouble() - shownLine.captured(1).toDouble(), 0.35);
         EXPECT_LT(taken, match.capturedStart());
         player.terminate();
         EXPECT_EQ(player.waitForExit(30), 0);
