@@ -337,7 +337,6 @@ void CNAppController::applicationWillFinishLaunching() {
         },
         [this] { return _view && _view->isPlaying(); });
     auto* defaults = CNUserDefaults::standardUserDefaults();
-    connectRemoteControls();
     if (_movieMenu) {
         const int size = defaults->integerForKey(CNDefaultMovieSize);
         for (QAction* action : _movieMenu->actions()) {
@@ -354,9 +353,19 @@ void CNAppController::applicationWillFinishLaunching() {
     if (defaults->boolForKey(CNForceScreenBrightness))
         CNScreen::setBrightness(_brightnessScreen, defaults->floatForKey(CNScreenBrightness));
     if (_window) _window->show();
+    // The remote and the desktop's media control (a call to the session bus) come once the
+    // window has started fading in.
+    connectRemoteControls();
 }
 
 void CNAppController::applicationDidFinishLaunching() {
+    // One movie file given: the player opens it and decodes its first picture while the window
+    // fades in, so that the picture comes as soon as the playlist has it.
+    if (_view && _added_files && _added_files->size() == 1 && !isURLString(_added_files->first()) &&
+        QFileInfo(_added_files->first()).isFile()) {
+        const QList<QUrl> urls = CNURLLists::urlsWithPathStrings(*_added_files, supportedFileTypes());
+        if (urls.size() == 1) _view->preloadMovie(urls.first());
+    }
     const double delay = _window ? _window->fadingInInterval() : 0.0;
     platform::RunLoop::performAfterDelay(this, delay, [this] { finishLaunching(); });
 }

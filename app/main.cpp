@@ -5,6 +5,7 @@
 #include "platform/application.h"
 #include "platform/localization.h"
 #include "platform/log.h"
+#include "platform/movie_view_base.h"
 #include "platform/single_instance.h"
 
 #include <QApplication>
@@ -37,6 +38,8 @@ void printUsage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Start-up times for the trace, written once the settings say whether tracing is on.
+    const double entered = platform::monotonicSeconds();
     QStringList paths, urls;
     bool endOfOptions = false;
     for (int i = 1; i < argc; ++i) {
@@ -68,6 +71,7 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    const double applicationMade = platform::monotonicSeconds();
     // libmpv refuses to start unless numbers are formatted in the C locale.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("cinelle"));
@@ -81,7 +85,17 @@ int main(int argc, char** argv) {
     instance.listen();
 
     CNAppController controller;
-    controller.loadMainInterface();
+    CN_TRACE(QStringLiteral("cinelle: main() entered at monotonic %1").arg(platform::monotonicText(entered)));
+    CN_TRACE(QStringLiteral("cinelle: application created at monotonic %1")
+                 .arg(platform::monotonicText(applicationMade)));
+    CN_TRACE(QStringLiteral("cinelle: controller created at monotonic %1")
+                 .arg(platform::monotonicText(platform::monotonicSeconds())));
+    // The window goes on screen and starts fading in while the picture's renderer sets up.
+    platform::MovieViewBase::Presentation presentation;
+    presentation.surfaceLater = true;
+    controller.loadMainInterface(presentation);
+    CN_TRACE(QStringLiteral("cinelle: main interface loaded at monotonic %1")
+                 .arg(platform::monotonicText(platform::monotonicSeconds())));
     QObject::connect(
         &instance, &platform::SingleInstance::filesReceived,
         [](const QStringList& p, const QStringList& u) { platform::Application::shared()->openFiles(p, u); });

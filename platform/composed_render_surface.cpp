@@ -90,7 +90,15 @@ void ComposedRenderSurface::compositorGone() {
 void ComposedRenderSurface::render(unsigned fbo, int width, int height) {
     if (!hasRenderContext()) return;
     renderOpenGLFrame(context(), static_cast<int>(fbo), width, height);
-    ++_renderedFrames;
+    didRender();
+}
+
+void ComposedRenderSurface::renderAhead(unsigned fbo, int width, int height) {
+    if (hasRenderContext()) renderOpenGLFrame(context(), static_cast<int>(fbo), width, height);
+}
+
+void ComposedRenderSurface::presented() {
+    didPresent();
 }
 
 void ComposedRenderSurface::frameDue() {

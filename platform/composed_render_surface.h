@@ -46,6 +46,10 @@ class ComposedRenderSurface : public QWidget, public RenderSurface {
     // With the compositor's OpenGL context current.
     void createContext();
     void render(unsigned fbo, int width, int height);
+    // The same off screen, before the picture has a place: nothing counts as shown.
+    void renderAhead(unsigned fbo, int width, int height);
+    // What was rendered has been swapped to the screen.
+    void presented();
     void compositorGone();
     void frameDue() override;
 

@@ -71,6 +71,9 @@ GLCompositor::GLCompositor(QWidget* topLevel) : QOpenGLWindow(NoPartialUpdate), 
     // The pointer, keys and drops go to the widgets beneath, in the top-level window.
     setFlag(Qt::WindowTransparentForInput);
     compositors().insert(topLevel, this);
+    connect(this, &QOpenGLWindow::frameSwapped, this, [this] {
+        if (_movie) _movie->presented();
+    });
     qApp->installEventFilter(this);
 }
 
@@ -133,6 +136,7 @@ void GLCompositor::presentNow() {
     context()->swapBuffers(this);
     glFinish();
     doneCurrent();
+    if (_movie) _movie->presented();
 }
 
 void GLCompositor::initializeGL() {
@@ -253,6 +257,30 @@ void GLCompositor::renderMovie(const QSize& pixels) {
     if (!_frameDue || !movie) return;
     _frameDue = false;
     movie->render(_fbo->handle(), pixels.width(), pixels.height());
+    resetAfterMpv();
+}
+
+void GLCompositor::warmUpMovie(const QSize& pixels) {
+    // A frame that came before the movie view has a place (a file loaded ahead of its movie):
+    // mpv renders it once off screen, at the window's size, so that its set-up for the picture
+    // (compiling its shaders) is done before the picture is shown. The frame stays due.
+    _warmedUp = true;
+    if (pixels.isEmpty()) return;
+    QOpenGLFramebufferObject scratch(pixels, QOpenGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGB8);
+    _movie->renderAhead(scratch.handle(), pixels.width(), pixels.height());
+    resetAfterMpv();
+    // The copy to the window too (the window is cleared after it).
+    if (context()->format().majorVersion() >= 3) {
+        QOpenGLExtraFunctions* extra = context()->extraFunctions();
+        extra->glBindFramebuffer(GL_READ_FRAMEBUFFER, scratch.handle());
+        extra->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
+        extra->glBlitFramebuffer(0, 0, pixels.width(), pixels.height(), 0, 0, pixels.width(), pixels.height(),
+                                 GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+    }
+}
+
+void GLCompositor::resetAfterMpv() {
     // mpv leaves its own state behind.
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
     if (context()->format().majorVersion() >= 3) context()->extraFunctions()->glBindVertexArray(0);
@@ -278,6 +306,8 @@ void GLCompositor::paintGL() {
             moviePlace = QRectF();
         }
     }
+    if (moviePlace.isEmpty() && movie && movie->hasRenderContext() && movie->hasNewVideoFrame() && !_warmedUp)
+        warmUpMovie(viewport);
 
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
     glViewport(0, 0, viewport.width(), viewport.height());

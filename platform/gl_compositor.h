@@ -79,6 +79,9 @@ class GLCompositor : public QOpenGLWindow, protected QOpenGLFunctions {
 
     void attachMovieContext();
     void renderMovie(const QSize& pixels);
+    void warmUpMovie(const QSize& pixels);
+    // Puts back the state mpv's rendering leaves behind.
+    void resetAfterMpv();
     void drawSprite(QWidget* widget, float alpha);
     void drawQuad(const QRectF& target, bool flipped, float alpha, bool solid);
     QRectF pixelRect(QWidget* widget) const;
@@ -93,6 +96,7 @@ class GLCompositor : public QOpenGLWindow, protected QOpenGLFunctions {
     QHash<QWidget*, Sprite> _sprites;
     bool _initialized = false;
     bool _frameDue = false;
+    bool _warmedUp = false;
     bool _renderingImage = false;
     int _composedFrames = 0;
     int _imageRenders = 0;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <syslog.h>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 
@@ -51,6 +52,15 @@ void log(const QString& line) {
 
 void logAlways(const QString& line) {
     writeLine(line);
+}
+
+double monotonicSeconds() {
+    // steady_clock is CLOCK_MONOTONIC on Linux.
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+QString monotonicText(double seconds) {
+    return QString::number(seconds, 'f', 6);
 }
 
 LogSink setLogSink(LogSink newSink) {

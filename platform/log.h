@@ -25,6 +25,12 @@ void log(const QString& line);
 // banner, which are only produced while tracing anyway).
 void logAlways(const QString& line);
 
+// Seconds of the monotonic clock (CLOCK_MONOTONIC), the time base of the start-up trace lines
+// ("... at monotonic 12345.678901"), comparable with the clock of other processes.
+double monotonicSeconds();
+// `seconds` as those lines write it: six decimals.
+QString monotonicText(double seconds);
+
 // Test hook: every written line also goes to the sink while one is installed. Returns the
 // previous sink. The sink runs on the logging thread.
 using LogSink = std::function<void(const QString& line)>;

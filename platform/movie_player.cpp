@@ -11,6 +11,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include <mpv/client.h>
@@ -64,6 +65,7 @@ bool MoviePlayer::audioDeviceAvailable() {
 }
 
 MoviePlayer::MoviePlayer(const Options& options) {
+    const double started = monotonicSeconds();
     // libmpv refuses to start unless numbers are formatted in the C locale.
     std::setlocale(LC_NUMERIC, "C");
     _mpv = createMpvCore();
@@ -120,6 +122,9 @@ MoviePlayer::MoviePlayer(const Options& options) {
                 QMetaObject::invokeMethod(self, "drainEvents", Qt::QueuedConnection);
         },
         this);
+    CN_TRACE(QStringLiteral("MoviePlayer: mpv started in %1 ms, at monotonic %2")
+                 .arg(QString::number((monotonicSeconds() - started) * 1000.0, 'f', 1),
+                      monotonicText(monotonicSeconds())));
 }
 
 MoviePlayer::~MoviePlayer() {
@@ -164,6 +169,7 @@ void MoviePlayer::setMovie(MovieHandle* movie) {
     }
     if (movie && movie->_player && movie->_player != this) movie->_player->setMovie(nullptr);
     _movie = movie;
+    const Preload preloaded = std::exchange(_preload, Preload());
     _loaded = false;
     _failed = false;
     _eof = false;
@@ -190,7 +196,30 @@ void MoviePlayer::setMovie(MovieHandle* movie) {
         _loadDeferred = true;
         return;
     }
+    if (preloaded.started && !preloaded.failed && preloaded.url == _movie->url() && _time == 0) {
+        // The file loading (or loaded) already is this movie's, at its beginning.
+        CN_TRACE(QStringLiteral("MoviePlayer: %1 was loaded ahead").arg(preloaded.url.toDisplayString()));
+        _entryId = preloaded.entryId;
+        if (preloaded.loaded) fileDidLoad();
+        return;
+    }
     loadCurrentMovie();
+}
+
+void MoviePlayer::preload(const QUrl& url) {
+    if (_movie || !_mpv || !url.isValid() || !_preload.url.isEmpty()) return;
+    _preload = Preload();
+    _preload.url = url;
+    if (_renderReady) startPreload();
+}
+
+void MoviePlayer::startPreload() {
+    _preload.started = true;
+    const QByteArray location = mpvLocation(_preload.url);
+    CN_TRACE(QStringLiteral("MoviePlayer: loading %1 ahead at monotonic %2")
+                 .arg(_preload.url.toDisplayString(), monotonicText(monotonicSeconds())));
+    command({"loadfile", location.constData(), "replace", "start=0.000000,pause=yes"});
+    setFlag("pause", true);
 }
 
 void MoviePlayer::loadCurrentMovie() {
@@ -206,6 +235,7 @@ void MoviePlayer::loadCurrentMovie() {
     _time = start;
     const QByteArray location = mpvLocation(_movie->url());
     const QByteArray startOption = "start=" + unitsToSecondsText(start) + ",pause=yes";
+    CN_TRACE(QStringLiteral("MoviePlayer: loadfile at monotonic %1").arg(monotonicText(monotonicSeconds())));
     command({"loadfile", location.constData(), "replace", startOption.constData()});
     setFlag("pause", true);
 }
@@ -214,6 +244,12 @@ void MoviePlayer::setRenderContextReady(bool ready) {
     if (!_needsRenderContext || ready == _renderReady) return;
     _renderReady = ready;
     if (!ready) {
+        // A file loaded ahead lost its picture too: it is loaded again with the next context.
+        if (!_movie && _preload.started) {
+            _preload.started = _preload.loaded = _preload.failed = false;
+            _preload.entryId = -1;
+            command({"stop"});
+        }
         // mpv lost its picture with the context: the movie is loaded again with the next one.
         if (_movie && (_loaded || !_loadDeferred)) {
             const int32_t t = currentTime();
@@ -226,6 +262,7 @@ void MoviePlayer::setRenderContextReady(bool ready) {
         return;
     }
     if (_movie && _loadDeferred && _mpv) loadCurrentMovie();
+    if (!_movie && !_preload.url.isEmpty() && !_preload.started && _mpv) startPreload();
 }
 
 int32_t MoviePlayer::currentTime() const {
@@ -475,6 +512,20 @@ void MoviePlayer::reachedEnd() {
     if (_movie) _movie->firedStop();
 }
 
+void MoviePlayer::fileDidLoad() {
+    _loaded = true;
+    if (_pendingTime) {
+        const int32_t t = *_pendingTime;
+        _pendingTime.reset();
+        _seekTarget = t;
+        seekTo(t, true);
+    }
+    setDouble("volume", static_cast<double>(_volume) * 100.0);
+    setFlag("mute", _muted);
+    applyPlayState();
+    emit fileLoaded();
+}
+
 void MoviePlayer::drainEvents() {
     _wakeupPending = false;
     if (!_mpv) return;
@@ -490,25 +541,26 @@ void MoviePlayer::handleEvent(mpv_event* event) {
         case MPV_EVENT_START_FILE: {
             auto* data = static_cast<mpv_event_start_file*>(event->data);
             _entryId = data ? data->playlist_entry_id : -1;
+            if (!_movie && _preload.started) _preload.entryId = _entryId;
             break;
         }
         case MPV_EVENT_FILE_LOADED: {
-            if (!_movie || _loaded) break;
-            _loaded = true;
-            if (_pendingTime) {
-                const int32_t t = *_pendingTime;
-                _pendingTime.reset();
-                _seekTarget = t;
-                seekTo(t, true);
-            }
-            setDouble("volume", static_cast<double>(_volume) * 100.0);
-            setFlag("mute", _muted);
-            applyPlayState();
-            emit fileLoaded();
+            CN_TRACE(QStringLiteral("MoviePlayer: file loaded at monotonic %1")
+                         .arg(monotonicText(monotonicSeconds())));
+            if (!_movie && _preload.started) _preload.loaded = true;
+            // Only after the start of the file loaded last: the end of a file it replaced may
+            // still be on its way.
+            if (!_movie || _loaded || _entryId < 0) break;
+            fileDidLoad();
             break;
         }
         case MPV_EVENT_END_FILE: {
             auto* data = static_cast<mpv_event_end_file*>(event->data);
+            if (data && !_movie && _preload.started && data->playlist_entry_id == _preload.entryId &&
+                data->reason == MPV_END_FILE_REASON_ERROR) {
+                // Loaded again with its movie, which then reports the failure.
+                _preload.failed = true;
+            }
             if (!data || data->playlist_entry_id != _entryId || !_movie) break;
             if (data->reason == MPV_END_FILE_REASON_ERROR) {
                 _failed = true;

@@ -62,6 +62,16 @@ class MoviePlayer : public QObject {
 
     // Shows `movie` (or nothing). The movie let go keeps its time.
     void setMovie(MovieHandle* movie);
+    // Starts loading the file at `url` before the movie that shows it is set (at launch, the
+    // first file given, while the window fades in): mpv opens it paused at its beginning and
+    // decodes its first picture, which waits to be drawn. A movie of that URL set next, at its
+    // beginning, takes the loaded file over instead of loading it again; any other movie
+    // replaces it. Does nothing while a movie is set, or when a file is loaded ahead already.
+    void preload(const QUrl& url);
+    // The URL loaded ahead of its movie, until a movie is set (empty: none), and whether mpv
+    // has loaded it.
+    QUrl preloadedURL() const { return _preload.url; }
+    bool isPreloadLoaded() const { return _preload.loaded; }
     MovieHandle* movie() const { return _movie; }
     // Whether mpv has loaded the current movie's file.
     bool isLoaded() const { return _loaded; }
@@ -130,10 +140,23 @@ class MoviePlayer : public QObject {
     double emulatedTime() const;
     void seekToEmulatedPosition();
     void loadCurrentMovie();
+    void startPreload();
+    // The movie's file has loaded: the wanted state is applied.
+    void fileDidLoad();
     int32_t currentTime() const;
+
+    // A file loaded before its movie was set (preload).
+    struct Preload {
+        QUrl url;
+        bool started = false;  // loadfile given (else waiting for a render context)
+        bool loaded = false;
+        bool failed = false;
+        long long entryId = -1;
+    };
 
     MpvCore _mpv;
     MovieHandle* _movie = nullptr;
+    Preload _preload;
     bool _needsRenderContext = false;
     bool _renderReady = true;
     bool _loadDeferred = false;

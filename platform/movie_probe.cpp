@@ -239,7 +239,11 @@ int probeMovie(const QUrl& url, MovieProbe* probe, std::stop_token stop) {
 
 std::unique_ptr<MovieHandle> MovieHandle::open(const QUrl& url, int* error) {
     MovieProbe probe;
+    const double started = monotonicSeconds();
     const int result = probeMovie(url, &probe);
+    CN_TRACE(QStringLiteral("MovieHandle: probed %1 in %2 ms, done at monotonic %3")
+                 .arg(url.toDisplayString(), QString::number((monotonicSeconds() - started) * 1000.0, 'f', 1),
+                      monotonicText(monotonicSeconds())));
     return openProbed(url, probe, result, error);
 }
 

@@ -30,6 +30,9 @@ void RenderSurface::adoptContext(MpvRenderContext context, QObject* receiver) {
     if (!context) return;
     _context = std::move(context);
     _receiver = receiver;
+    CN_TRACE(QStringLiteral("MovieViewBase: %1 render context at monotonic %2")
+                 .arg(kind() == kOpenGL ? QStringLiteral("OpenGL") : QStringLiteral("software"),
+                      monotonicText(monotonicSeconds())));
     mpv_render_context_set_update_callback(_context.get(), &RenderSurface::onUpdate, this);
     _player->setRenderContextReady(true);
 }
@@ -52,13 +55,55 @@ void RenderSurface::processUpdate() {
     _updatePending = false;
     if (!_context) return;
     if (mpv_render_context_update(_context.get()) & MPV_RENDER_UPDATE_FRAME) {
+        mpv_render_frame_info info{};
+        mpv_render_param param{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
+        if (mpv_render_context_get_info(_context.get(), param) >= 0 &&
+            (info.flags & MPV_RENDER_FRAME_INFO_PRESENT) && !(info.flags & MPV_RENDER_FRAME_INFO_REDRAW))
+            _videoFrameDue = true;
         frameDue();
     } else {
         ++_idleUpdates;
     }
 }
 
+void RenderSurface::didRender() {
+    ++_renderedFrames;
+    if (_videoFrameDue) _videoFrameRendered = true;
+    _videoFrameDue = false;
+}
+
+void RenderSurface::didPresent() {
+    if (!_videoFrameRendered) return;
+    _videoFrameRendered = false;
+    static bool firstFrameShown = false;
+    if (firstFrameShown) return;
+    firstFrameShown = true;
+    CN_TRACE(
+        QStringLiteral("CNMovieView: first frame at monotonic %1").arg(monotonicText(monotonicSeconds())));
+}
+
 namespace {
+
+// mpv renders its present frame into `pixels` (rows `stride` bytes apart, 64-byte aligned).
+void renderSoftwareFrame(mpv_render_context* context, const QSize& size, size_t stride, void* pixels) {
+    int dimensions[2] = {size.width(), size.height()};
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    char format[] = "bgr0";  // QImage::Format_RGB32 in memory order
+#else
+    char format[] = "0rgb";
+#endif
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_SW_SIZE, dimensions}, {MPV_RENDER_PARAM_SW_FORMAT, format},
+        {MPV_RENDER_PARAM_SW_STRIDE, &stride},  {MPV_RENDER_PARAM_SW_POINTER, pixels},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    mpv_render_context_render(context, params);
+}
+
+size_t alignedStride(int width) {
+    // mpv wants the rows 64-byte aligned.
+    return (static_cast<size_t>(width) * 4 + 63) & ~static_cast<size_t>(63);
+}
 
 // Drawn in software: mpv renders into an image of the widget's size, which is painted.
 class SoftwareRenderSurface : public QWidget, public RenderSurface {
@@ -98,6 +143,8 @@ class SoftwareRenderSurface : public QWidget, public RenderSurface {
             painter.fillRect(rect(), Qt::black);
         } else {
             painter.drawImage(rect(), _image);
+            // The window's backing store goes to the screen as this paint returns.
+            didPresent();
         }
     }
 
@@ -108,7 +155,20 @@ class SoftwareRenderSurface : public QWidget, public RenderSurface {
 
     void frameDue() override {
         _dirty = true;
+        if (size().isEmpty() && !_warmedUp && hasNewVideoFrame()) warmUp();
         update();
+    }
+    // A frame that came before the view has a size (a file loaded ahead of its movie): mpv
+    // renders it once, off screen, at the window's size, so that its scaler is set up before the
+    // picture is shown. The frame stays due.
+    void warmUp() {
+        _warmedUp = true;
+        const QSize pixels = window()->size() * devicePixelRatioF();
+        if (pixels.isEmpty()) return;
+        const size_t stride = alignedStride(pixels.width());
+        std::unique_ptr<uchar, FreeDeleter> scratch(
+            static_cast<uchar*>(std::aligned_alloc(64, stride * static_cast<size_t>(pixels.height()))));
+        if (scratch) renderSoftwareFrame(context(), pixels, stride, scratch.get());
     }
     void render(const QSize& pixels) {
         _dirty = false;
@@ -117,8 +177,7 @@ class SoftwareRenderSurface : public QWidget, public RenderSurface {
             return;
         }
         if (_image.size() != pixels) {
-            // mpv wants the rows 64-byte aligned.
-            const size_t stride = (static_cast<size_t>(pixels.width()) * 4 + 63) & ~static_cast<size_t>(63);
+            const size_t stride = alignedStride(pixels.width());
             _buffer.reset(
                 static_cast<uchar*>(std::aligned_alloc(64, stride * static_cast<size_t>(pixels.height()))));
             if (!_buffer) {
@@ -132,22 +191,12 @@ class SoftwareRenderSurface : public QWidget, public RenderSurface {
                             QImage::Format_RGB32);
             _stride = stride;
         }
-        int size[2] = {pixels.width(), pixels.height()};
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-        char format[] = "bgr0";  // QImage::Format_RGB32 in memory order
-#else
-        char format[] = "0rgb";
-#endif
-        mpv_render_param params[] = {
-            {MPV_RENDER_PARAM_SW_SIZE, size},       {MPV_RENDER_PARAM_SW_FORMAT, format},
-            {MPV_RENDER_PARAM_SW_STRIDE, &_stride}, {MPV_RENDER_PARAM_SW_POINTER, _buffer.get()},
-            {MPV_RENDER_PARAM_INVALID, nullptr},
-        };
-        mpv_render_context_render(context(), params);
-        ++_renderedFrames;
+        renderSoftwareFrame(context(), pixels, _stride, _buffer.get());
+        didRender();
     }
 
     bool _dirty = true;
+    bool _warmedUp = false;
     std::unique_ptr<uchar, FreeDeleter> _buffer;
     size_t _stride = 0;
     QImage _image;

@@ -35,6 +35,8 @@ class RenderSurface {
     bool hasRenderContext() const { return _context != nullptr; }
     // Frames rendered so far, and mpv update callbacks that brought no new frame.
     int renderedFrames() const { return _renderedFrames; }
+    // A new video frame (not a redraw) is due and has not been rendered yet.
+    bool hasNewVideoFrame() const { return _videoFrameDue; }
     int idleUpdates() const { return _idleUpdates; }
 
   protected:
@@ -48,6 +50,12 @@ class RenderSurface {
     mpv_render_context* context() const { return _context.get(); }
     // On the main thread: mpv has a new frame to draw.
     virtual void frameDue() = 0;
+    // mpv has rendered for the surface; the picture reached the screen (the software surface
+    // painted it, the compositor's buffers were swapped). The first new video frame of the
+    // process to reach the screen writes the trace line "CNMovieView: first frame at monotonic
+    // %.6f".
+    void didRender();
+    void didPresent();
 
     MoviePlayer* _player;
     int _renderedFrames = 0;
@@ -60,6 +68,9 @@ class RenderSurface {
     MpvRenderContext _context;
     QObject* _receiver = nullptr;
     std::atomic<bool> _updatePending{false};
+    // A new video frame (not a redraw) is due, and has been rendered but not yet presented.
+    bool _videoFrameDue = false;
+    bool _videoFrameRendered = false;
 };
 
 // Whether an OpenGL context can be created on this session, and whether it is drawn by the

@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -43,7 +44,19 @@ MovieViewBase::MovieViewBase(QWidget* parent, const Presentation& presentation)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     _bar = new ControllerBar(this, _player.get());
-    if (_player->needsRenderContext()) createSurface(chosenRenderMode(presentation.renderMode));
+    if (_player->needsRenderContext()) {
+        const RenderMode mode = chosenRenderMode(presentation.renderMode);
+        if (presentation.surfaceLater) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, mode] {
+                    if (!_surface) createSurface(mode);
+                },
+                Qt::QueuedConnection);
+        } else {
+            createSurface(mode);
+        }
+    }
     watchSuperview();
     layoutParts();
 }
@@ -71,6 +84,8 @@ void MovieViewBase::createSurface(RenderMode mode) {
     };
     _surface = createRenderSurface(kind, this, _player.get(), failed);
     _surface->widget()->lower();
+    // Made after the view was shown (later, or in place of a surface that failed): shown too.
+    _surface->widget()->show();
     layoutParts();
 }
 

@@ -38,9 +38,14 @@ class MovieViewBase : public QWidget {
     // the renderer of the picture. Automatic: OpenGL when the graphics hardware draws it,
     // libmpv's software renderer when there is no OpenGL or only a software rasterizer;
     // "CINELLE_RENDER" in the environment ("opengl", "software") stands in for automatic.
+    // With `surfaceLater` the render surface is made on the next pass of the event loop instead
+    // of at once: a window shown meanwhile reaches the screen without waiting for the renderer's
+    // set-up (loading the OpenGL driver takes a tenth of a second and more), which goes on while
+    // the window fades in.
     struct Presentation {
         MoviePlayer::Options player;
         RenderMode renderMode = kRenderAutomatic;
+        bool surfaceLater = false;
     };
 
     explicit MovieViewBase(QWidget* parent = nullptr);
@@ -53,6 +58,8 @@ class MovieViewBase : public QWidget {
     // The movie shown (not owned), or none.
     void setMovieHandle(MovieHandle* movie);
     MovieHandle* movieHandle() const { return _player->movie(); }
+    // Starts loading the file at `url` ahead of its movie (MoviePlayer::preload).
+    void preloadMovie(const QUrl& url) { _player->preload(url); }
 
     // The view's own keys play and pause through these.
     virtual void start() { _player->start(); }

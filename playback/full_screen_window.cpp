@@ -145,7 +145,15 @@ void CNFullScreenWindow::show() {
         makeKeyAndOrderFront();
         if (_movieView) _movieView->setFocus();
     }
+    CN_TRACE(QStringLiteral("%1: shown at monotonic %2")
+                 .arg(className(), platform::monotonicText(platform::monotonicSeconds())));
     CNParentOverlay::show();
+}
+
+void CNFullScreenWindow::postFadeIn() {
+    CNParentOverlay::postFadeIn();
+    CN_TRACE(QStringLiteral("%1: faded in at monotonic %2")
+                 .arg(className(), platform::monotonicText(platform::monotonicSeconds())));
 }
 
 void CNFullScreenWindow::postFadeOut() {

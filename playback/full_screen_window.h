@@ -52,6 +52,7 @@ class CNFullScreenWindow : public CNParentOverlay {
 
     // Fades in, ordering the window on screen first when it is not.
     void show() override;
+    void postFadeIn() override;
     void postFadeOut() override;
     void setTerminating(bool terminating) { _terminating = terminating; }
     bool isTerminating() const { return _terminating; }

@@ -11,12 +11,14 @@
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 
 using testing_support::mediaPath;
@@ -57,6 +59,10 @@ class Player {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
+    void setEnvironment(const QString& name, const QString& value) {
+        _env.insert(name, value);
+        _process.setProcessEnvironment(_env);
+    }
     void start(const QStringList& args) {
         _process.start(QStringLiteral(CINELLE_BINARY_DIR "/cinelle"), args);
         ASSERT_TRUE(_process.waitForStarted(5000));
@@ -265,5 +271,50 @@ TEST_F(PlayerOnXTest, BatchesArrivingDuringAnAlertAreEachAddedOnceInOrder) {
             EXPECT_TRUE(
                 log.contains(QStringLiteral("ERROR: CNAppController: No such file or folder: ") + missing));
         }
+    }
+}
+
+TEST_F(PlayerOnXTest, TheFirstFrameIsTracedWhenItIsOnScreen) {
+    // The start-up's trace: the time of the first picture on screen, on the monotonic clock that
+    // other processes read too; the single movie given was loaded while the window faded in and
+    // handed to the playlist after the fade, as the launch does.
+    const QRegularExpression firstFrame(
+        QStringLiteral("CNMovieView: first frame at monotonic (\\d+\\.\\d{6})\\n"));
+    auto monotonic = [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
+    for (const char* renderer : {"software", "opengl"}) {
+        SCOPED_TRACE(renderer);
+        Player player;
+        player.setEnvironment(QStringLiteral("CINELLE_RENDER"), QString::fromLatin1(renderer));
+        const double launched = monotonic();
+        player.start({mediaPath("blue.mp4")});
+        QRegularExpressionMatch match;
+        ASSERT_TRUE(waitUntil([&] { return (match = firstFrame.match(player.log())).hasMatch(); }, 20))
+            << player.log().toStdString();
+        // On screen by the time the line is read.
+        EXPECT_TRUE(screenShows(kBlue));
+        const double drawn = match.captured(1).toDouble();
+        EXPECT_GT(drawn, launched);
+        EXPECT_LT(drawn, monotonic());
+        const QString log = player.log();
+        EXPECT_EQ(log.count(QStringLiteral("CNMovieView: first frame")), 1);
+        const qsizetype ahead = log.indexOf(QStringLiteral("MoviePlayer: loading "));
+        const qsizetype taken = log.indexOf(QStringLiteral("blue.mp4 was loaded ahead"));
+        const qsizetype added = log.indexOf(QStringLiteral("Adding to playlist movie file: "));
+        ASSERT_GE(ahead, 0);
+        EXPECT_LT(ahead, added);
+        EXPECT_LT(added, taken);
+        // The playlist had the file (and probed it) once the window had faded in (0.4 s).
+        const QRegularExpression shownAt(
+            QStringLiteral("CNFullScreenWindow: shown at monotonic (\\d+\\.\\d+)"));
+        const QRegularExpression probedAt(
+            QStringLiteral("MovieHandle: probed .* done at monotonic (\\d+\\.\\d+)"));
+        const QRegularExpressionMatch shownLine = shownAt.match(log), probedLine = probedAt.match(log);
+        ASSERT_TRUE(shownLine.hasMatch() && probedLine.hasMatch());
+        EXPECT_GE(probedLine.captured(1).toDouble() - shownLine.captured(1).toDouble(), 0.35);
+        EXPECT_LT(taken, match.capturedStart());
+        player.terminate();
+        EXPECT_EQ(player.waitForExit(30), 0);
     }
 }
