@@ -2,6 +2,7 @@
 
 #include "platform/log.h"
 #include "subtitles/vobsub/vobsub_info.h"
+#include "subtitles/vobsub/vobsub_picture_store.h"
 
 #include <QFileDevice>
 #include <QFileInfo>
@@ -256,8 +257,8 @@ constexpr std::array<std::uint8_t, 64> kCodeShifts = [] {
 
 // The decoder reads and draws with local copies of the packet's state (stores into the
 // bitmap would otherwise make the compiler read the packet's fields again after each run).
-// It draws into a bitmap laid out as a picture's, which becomes the entry's picture unless it
-// is cropped (then the visible box is copied out of it).
+// It draws into a bitmap of rows of whole 32-bit words, the visible box of which is then copied
+// into the picture.
 struct CNVobSubPacket::Decoder {
     // Runs this short are drawn as one fixed-size store of this many pixels. Runs are not cut
     // at the line's end either: the pixels drawn past a run, or past the line, are drawn over
@@ -364,24 +365,6 @@ struct CNVobSubPacket::Decoder {
 
 namespace {
 
-// `width` x `height` pixel values of `pixels` (rows `stride` bytes apart) as a new picture
-// with the colour table `colours`; null when it cannot be allocated.
-QImage pictureFrom(const std::uint8_t* pixels, std::ptrdiff_t stride, int width, int height,
-                   const QList<QRgb>& colours) {
-    QImage picture(width, height, QImage::Format_Indexed8);
-    if (picture.isNull()) return picture;
-    picture.setColorTable(colours);
-    uchar* const rows = picture.bits();
-    const qsizetype rowBytes = picture.bytesPerLine();
-    for (int y = 0; y < height; ++y)
-        std::memcpy(rows + rowBytes * y, pixels + stride * y, std::size_t(width));
-    return picture;
-}
-
-void deleteBitmap(void* bitmap) {
-    delete[] static_cast<std::uint8_t*>(bitmap);
-}
-
 // Sixteen indexes at once (the compilers make one vector register of them).
 typedef std::uint8_t Indexes16 __attribute__((vector_size(16)));
 typedef std::uint64_t Halves16 __attribute__((vector_size(16)));
@@ -429,18 +412,18 @@ CNVobSubPacket::Box shownBox(const std::uint8_t* pixels, std::ptrdiff_t stride, 
 
 }  // namespace
 
-QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
+QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info, CNVobSubPictureStore* store) {
     const int w = _rect.width();
     const int h = _rect.height();
     if (w <= 0 || h <= 0) return {};
-    // The bitmap: rows of whole 32-bit words, as a picture's, so that it becomes the picture
-    // itself when nothing is cropped.
+    // The whole display area is drawn into the bitmap (every pixel of it, so that a reused one
+    // never shows what was drawn before), then its visible part is copied into the picture.
     const std::ptrdiff_t stride = (std::ptrdiff_t(w) + 3) / 4 * 4;
     const std::size_t size = std::size_t(stride) * std::size_t(h);
-    std::unique_ptr<std::uint8_t[]> bitmap(new (std::nothrow) std::uint8_t[size + Decoder::kSpare]);
-    if (!bitmap) return {};
-    std::uint8_t* const pixels = bitmap.get();
-
+    CNVobSubPictureStore ownStore;
+    CNVobSubPictureStore& memory = store ? *store : ownStore;
+    std::uint8_t* const pixels = memory.bitmap(size + Decoder::kSpare);
+    if (!pixels) return {};
     Decoder d;
     alignas(16) std::uint8_t runs[4][Decoder::kShortRun];
     d.runs = runs;
@@ -494,7 +477,7 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
     // lie on one row or column, or nowhere).
     const Box shown = shownBox(pixels, stride, w, h);
     _crop = shown.top <= shown.bottom ? shown : Box{w, h, 0, 0};
-    QImage picture;
+    Box cut{0, 0, w, h};
     if (_crop.left < _crop.right && _crop.top < _crop.bottom) {
         _crop.right += 1;
         _crop.bottom += 1;
@@ -502,20 +485,21 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
         _crop.top = std::max(_crop.top, 0);
         _crop.right = std::min(_crop.right, w);
         _crop.bottom = std::min(_crop.bottom, h);
-        if (!(_crop == Box{0, 0, w, h})) {
-            picture = pictureFrom(pixels + stride * _crop.top + _crop.left, stride, _crop.width(),
-                                  _crop.height(), colours);
-            if (!picture.isNull()) {
-                _rect = Box{_rect.left + _crop.left, _rect.top + _crop.top, _rect.left + _crop.right,
-                            _rect.top + _crop.bottom};
-                return picture;
-            }
-        }
+        cut = _crop;
     }
-    // The whole bitmap is the picture.
-    picture = QImage(pixels, w, h, qsizetype(stride), QImage::Format_Indexed8, deleteBitmap, pixels);
+    QImage picture = store ? store->picture(cut.width(), cut.height())
+                           : QImage(cut.width(), cut.height(), QImage::Format_Indexed8);
     if (picture.isNull()) return picture;
-    bitmap.release();  // the picture owns it now
     picture.setColorTable(colours);
+    uchar* const rows = picture.bits();
+    const qsizetype rowBytes = picture.bytesPerLine();
+    const std::uint8_t* const from = pixels + stride * cut.top + cut.left;
+    if (rowBytes == stride && cut.width() == w) {
+        std::memcpy(rows, from, std::size_t(stride) * std::size_t(cut.height()));
+    } else {
+        for (int row = 0; row < cut.height(); ++row)
+            std::memcpy(rows + rowBytes * row, from + stride * row, std::size_t(cut.width()));
+    }
+    _rect = Box{_rect.left + cut.left, _rect.top + cut.top, _rect.left + cut.right, _rect.top + cut.bottom};
     return picture;
 }

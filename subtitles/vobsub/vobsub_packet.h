@@ -25,6 +25,7 @@
 
 class QIODevice;
 class CNVobSubInfo;
+class CNVobSubPictureStore;
 struct CNVobSubPos;
 
 class CNVobSubPacket {
@@ -52,8 +53,10 @@ class CNVobSubPacket {
 
     // Decodes the pixels with the info's palette (or custom colours) and palette cache into an
     // indexed picture (see above), and narrows rect() to the visible part. A null image when
-    // the display area is empty or the picture cannot be allocated. Call once per packet.
-    QImage decodeWithInfo(const CNVobSubInfo& info);
+    // the display area is empty or the picture cannot be allocated. Call once per packet. With
+    // a store (a load's), the bitmap drawn into is the store's and the picture is cut from its
+    // blocks; without one, both are allocated for this picture alone.
+    QImage decodeWithInfo(const CNVobSubInfo& info, CNVobSubPictureStore* store = nullptr);
 
     // Size of the whole subpicture unit, and offset in it of the first control sequence.
     int packetSize() const { return _packetsize; }

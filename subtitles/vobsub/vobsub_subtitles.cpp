@@ -1,6 +1,7 @@
 #include "subtitles/vobsub/vobsub_subtitles.h"
 
 #include "platform/log.h"
+#include "subtitles/vobsub/vobsub_picture_store.h"
 
 #include <QFileInfo>
 
@@ -167,6 +168,8 @@ struct CNVobSubSubtitles::Load {
     std::unique_ptr<QFile> file;
     qint64 fileSize = 0;
     std::size_t next = 0;
+    // The bitmap the subpictures are drawn into and the blocks their pictures are cut from.
+    std::unique_ptr<CNVobSubPictureStore> pictures;
     // Subpictures that could not be read or decoded and were left out.
     int skipped = 0;
 
@@ -205,12 +208,14 @@ void CNVobSubSubtitles::Load::run(LoadSink& sink) {
                      .arg(QLatin1String(kClassName), QFileInfo(indexPath).fileName(),
                           QStringLiteral(" threaded")));
         next = 0;
+        pictures = std::make_unique<CNVobSubPictureStore>();
         while (std::shared_ptr<CNSubtitle> subtitle = readSubtitle(sink)) {
             sink.append(std::move(subtitle));
             if (sink.stopRequested()) break;
         }
         next = 0;
         file.reset();
+        pictures.reset();
         if (skipped > 0) {
             CN_ERROR(
                 QStringLiteral("%1: Left out %2 of the %3 subpictures of \"%4\": they could not be read.")
@@ -252,7 +257,8 @@ std::shared_ptr<CNSubtitle> CNVobSubSubtitles::Load::readSubtitle(LoadSink& sink
         const int32_t start = sink.ajustToMovieTimeScale(pos._timestamp);
         const int32_t end =
             sink.ajustToMovieTimeScale(endMilliseconds(pos._timestamp, packet->displayTime()));
-        const QImage picture = packet->decodeWithInfo(*info);  // narrows rect() to the visible part
+        const QImage picture =
+            packet->decodeWithInfo(*info, pictures.get());  // narrows rect() to the visible part
         auto subtitle = CNSubtitle::subtitleWithImage(picture, start, end);
         // Without a stop-display command the subpicture lasts until the next one starts.
         sink.linkToPrevious(subtitle, packet->displayTime() == 0);
