@@ -327,7 +327,10 @@ struct CNVobSubPacket::Decoder {
         const std::uint8_t(*const pens)[kShortRun] = runs;
         int x = 0;
         for (;;) {
-            if ((at >> 1) + 8 > size || at + 12 > end) {
+            // The bits of one read of 8 bytes that lie before the field's end (60 from an odd
+            // nibble): codes are taken from it while a whole one (16 bits at most) fits.
+            const int inField = std::min(60 - (at & 1) * 4, (end - at) * 4);
+            if ((at >> 1) + 8 > size || inField < 16) {
                 // Near the unit's or the field's end: one code, a nibble at a time.
                 const Code code = at < end ? _code(at) : Code{-1, 0};
                 if (code.value < 0) return {at, x, false};
@@ -336,13 +339,13 @@ struct CNVobSubPacket::Decoder {
                 if (x >= w) return {at, x, true};
                 continue;
             }
-            // Three codes (at most 12 nibbles, 13 from an odd position), all starting before the
-            // field's end, from one read of 8 bytes.
             std::uint64_t word = qFromBigEndian<std::uint64_t>(bytes + (at >> 1)) << ((at & 1) * 4);
             const int start = at;
+            const int last = inField - 16;  // the last bit a code may start at
             int bits = 0;
-#pragma GCC unroll 3
-            for (int k = 0; k < 3; ++k) {
+            // (As many codes as the read holds, rather than a fixed few: the next read waits for
+            // the position the codes before it give, so fewer reads make a shorter chain.)
+            do {
                 const auto next = std::uint32_t(word >> 48);
                 const int length = kCodeBits[next >> 10];
                 const int value = int(next >> kCodeShifts[next >> 10]);
@@ -357,7 +360,7 @@ struct CNVobSubPacket::Decoder {
                     x += value >> 2;
                 }
                 if (x >= w) return {start + (bits >> 2), x, true};
-            }
+            } while (bits <= last);
             at = start + (bits >> 2);
         }
     }
