@@ -1,6 +1,7 @@
 #include "subtitles/vobsub/vobsub_packet.h"
 
 #include "platform/log.h"
+#include "subtitles/vobsub/vobsub_data_reader.h"
 #include "subtitles/vobsub/vobsub_info.h"
 #include "subtitles/vobsub/vobsub_picture_store.h"
 
@@ -39,18 +40,6 @@ constexpr int kPacketStart = 20;
 // data file or the index is damaged).
 constexpr int kMaxSkippedBlocks = 64;
 
-// Reads up to one block; the number of bytes got (less at the end of the file), -1 on error.
-qint64 readBlock(QIODevice* file, std::uint8_t* block) {
-    qint64 got = 0;
-    while (got < CNVobSubPacket::kBlockSize) {
-        const qint64 n = file->read(reinterpret_cast<char*>(block) + got, CNVobSubPacket::kBlockSize - got);
-        if (n < 0) return got > 0 ? got : -1;
-        if (n == 0) break;
-        got += n;
-    }
-    return got;
-}
-
 bool isPackHeader(const std::uint8_t* bytes) {
     return bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 1 && bytes[3] == 0xBA;
 }
@@ -81,21 +70,29 @@ BlockBounds boundsOf(const std::uint8_t* block, qint64 got, int headerLength) {
 
 std::unique_ptr<CNVobSubPacket> CNVobSubPacket::packetWithFile(QIODevice* file, const CNVobSubPos& pos,
                                                                int idx, std::uint64_t limit) {
+    if (!file) return nullptr;
+    CNVobSubDataReader reader(file, kBlockSize);
+    return packetWithReader(reader, pos, idx, limit);
+}
+
+std::unique_ptr<CNVobSubPacket> CNVobSubPacket::packetWithReader(CNVobSubDataReader& reader,
+                                                                 const CNVobSubPos& pos, int idx,
+                                                                 std::uint64_t limit) {
     std::unique_ptr<CNVobSubPacket> packet(new CNVobSubPacket);
-    packet->_data.reserve(kBlockSize);
-    if (!packet->_readPacketFromFile(file, pos, idx, limit)) return nullptr;
+    if (!packet->_readPacketFromFile(reader, pos, idx, limit)) return nullptr;
     return packet;
 }
 
-bool CNVobSubPacket::_readPacketFromFile(QIODevice* file, const CNVobSubPos& pos, int idx,
+bool CNVobSubPacket::_readPacketFromFile(CNVobSubDataReader& reader, const CNVobSubPos& pos, int idx,
                                          std::uint64_t limit) {
-    if (!file) return false;
-    std::uint8_t block[kBlockSize];
+    if (!reader.device()) return false;
+    const std::uint8_t* block = nullptr;
     qint64 got = -1;
     const bool seekable = pos._pos <= std::uint64_t(std::numeric_limits<qint64>::max());
-    if (seekable && file->seek(qint64(pos._pos))) got = readBlock(file, block);
+    if (seekable) got = reader.read(qint64(pos._pos), kBlockSize, &block);
     if (got <= 0) {
-        CN_ERROR(QStringLiteral("%1: Unable to read data from file %2").arg(kClassName, describe(file)));
+        CN_ERROR(QStringLiteral("%1: Unable to read data from file %2")
+                     .arg(kClassName, describe(reader.device())));
         return false;
     }
     if (got <= kHeaderLengthAt + 1) return false;
@@ -115,6 +112,7 @@ bool CNVobSubPacket::_readPacketFromFile(QIODevice* file, const CNVobSubPos& pos
     if (_packetsize <= 0 || _datasize <= 0) return false;
 
     _data.clear();
+    _data.reserve(std::size_t(_packetsize));
     qint64 blockAt = qint64(pos._pos);
     BlockBounds bounds = boundsOf(block, got, h);
     int remaining = _packetsize;
@@ -133,8 +131,7 @@ bool CNVobSubPacket::_readPacketFromFile(QIODevice* file, const CNVobSubPos& pos
                 blockAt += bounds.next;
                 if (std::uint64_t(blockAt) >= limit || (!bounded && skipped > kMaxSkippedBlocks))
                     return false;
-                if (file->pos() != blockAt && !file->seek(blockAt)) return false;
-                got = readBlock(file, block);
+                got = reader.read(blockAt, kBlockSize, &block);
                 if (got <= kHeaderLengthAt) return false;
                 const int hh = block[kHeaderLengthAt];
                 bounds = boundsOf(block, got, hh);

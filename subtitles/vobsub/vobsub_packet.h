@@ -24,6 +24,7 @@
 #include <vector>
 
 class QIODevice;
+class CNVobSubDataReader;
 class CNVobSubInfo;
 class CNVobSubPictureStore;
 struct CNVobSubPos;
@@ -50,6 +51,10 @@ class CNVobSubPacket {
     // most a few dozen blocks of other substreams.
     static std::unique_ptr<CNVobSubPacket> packetWithFile(QIODevice* file, const CNVobSubPos& pos, int idx,
                                                           std::uint64_t limit = ~std::uint64_t(0));
+    // The same from a reader of the data file (a load's, which reads ahead).
+    static std::unique_ptr<CNVobSubPacket> packetWithReader(CNVobSubDataReader& reader,
+                                                            const CNVobSubPos& pos, int idx,
+                                                            std::uint64_t limit = ~std::uint64_t(0));
 
     // Decodes the pixels with the info's palette (or custom colours) and palette cache into an
     // indexed picture (see above), and narrows rect() to the visible part. A null image when
@@ -81,7 +86,8 @@ class CNVobSubPacket {
     struct Decoder;
 
     CNVobSubPacket() = default;
-    bool _readPacketFromFile(QIODevice* file, const CNVobSubPos& pos, int idx, std::uint64_t limit);
+    bool _readPacketFromFile(CNVobSubDataReader& reader, const CNVobSubPos& pos, int idx,
+                             std::uint64_t limit);
     bool _fillPacketInfo();
 
     int _packetsize = 0;
