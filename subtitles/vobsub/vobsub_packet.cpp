@@ -253,21 +253,26 @@ constexpr std::array<std::uint8_t, 64> kCodeShifts = [] {
 }  // namespace
 
 // The decoder reads and draws with local copies of the packet's state (stores into the
-// bitmap would otherwise make the compiler read the packet's fields again after each run).
-// It draws into a bitmap of rows of whole 32-bit words, the visible box of which is then copied
-// into the picture.
+// bitmap would otherwise make the compiler read the packet's fields again after each run). It
+// draws into a bitmap whose rows have room for a short run's store past their end, the visible
+// box of which is then copied into the picture. The two fields are independent streams of
+// codes: a line of each is drawn at once, one code of one, then one of the other, so that the
+// processor works on both chains of codes side by side.
 struct CNVobSubPacket::Decoder {
     // Runs this short are drawn as one fixed-size store of this many pixels. Runs are not cut
-    // at the line's end either: the pixels drawn past a run, or past the line, are drawn over
-    // by the runs that follow (lines are drawn in order, each to its end), and what the data
-    // does not reach is cleared at the end; the bitmap has room for the longest run after its
-    // last row.
+    // at the line's end by these stores (the pixels drawn past a run are drawn over by the runs
+    // that follow; those past the line's end lie in the row's spare bytes, never in the next
+    // row, which may be being drawn at the same time); longer runs are cut there. What the
+    // data does not reach is cleared at the end.
     static constexpr int kShortRun = 16;
-    static constexpr int kSpare = 256;
     const std::uint8_t* data = nullptr;
     int limit = 0;  // bytes of the unit that may be read
     // The index drawn for each pixel value, as a short run.
     const std::uint8_t (*runs)[kShortRun] = nullptr;
+
+    // The bytes between rows of a `width`-pixel bitmap: whole 32-bit words, with room for a
+    // short run's store starting at the last pixel.
+    static std::ptrdiff_t strideOf(int width) { return (std::ptrdiff_t(width) + kShortRun - 1 + 3) / 4 * 4; }
 
     // The run-length code at nibble position `at` (counted from the unit's start; 1 to 4
     // nibbles: a value of 0x4 or more after one nibble, 0x10 after two, 0x40 after three), read
@@ -288,10 +293,8 @@ struct CNVobSubPacket::Decoder {
         return {value, count};
     }
 
-    // Draws the run of code `value`, or with `fill` the rest of the line, at `x` of `line`
-    // (w pixels): the position after it (w or more when the line is full). (Positions go in
-    // and out by value: the compiler would otherwise keep them in memory, which the stores of
-    // pixels might change.)
+    // Draws the run of code `value`, or with `fill` the rest of the line, at `x` (below w) of
+    // `line` (w pixels): the position after it (w or more when the line is full).
     [[gnu::always_inline]] int _drawPixelsTo(std::uint8_t* line, int x, int w, int value, bool fill) const {
         const std::uint8_t* const run = runs[value & 3];
         if (fill) {
@@ -302,64 +305,94 @@ struct CNVobSubPacket::Decoder {
         if (length <= kShortRun) {
             std::memcpy(line + x, run, kShortRun);
         } else {
-            std::memset(line + x, run[0], std::size_t(length));
+            std::memset(line + x, run[0], std::size_t(std::min(length, w - x)));
         }
         return x + length;
     }
 
-    // Draws the line of the field whose reader stands at nibble `at` (the field's data ends at
-    // nibble `end`) into `line` (w pixels): the reader's position after it, the position in
-    // the line where drawing stopped, and false when the data ended (or ran past the unit)
-    // first. (A function of its own: its few values then all stay in registers.)
-    struct Line {
-        int at;
+    // One line being drawn: its field's reader (in nibbles from the unit's start: the position
+    // of the last read of 8 bytes, and the bits of it taken since) and its pixels.
+    struct Pen {
+        std::uint8_t* line;
         int x;
-        bool more;
+        int end;    // the field's end
+        int start;  // the reader's position at the last read
+        int bits;   // bits of the read taken since
+        int last;   // the last bit of the read a code may start at; -1: read again
+        std::uint64_t word;
+        int at() const { return start + (bits >> 2); }
     };
-    [[gnu::noinline]] Line _drawLine(std::uint8_t* line, int w, int at, int end) const {
-        // (Copies: the stores of pixels might otherwise change the fields, as far as the
-        // compiler knows.)
-        const std::uint8_t* const bytes = data;
-        const int size = limit;
-        const std::uint8_t(*const pens)[kShortRun] = runs;
-        int x = 0;
-        for (;;) {
+    static Pen penAt(std::uint8_t* line, int at, int end) { return Pen{line, 0, end, at, 0, -1, 0}; }
+    enum Step { kGoOn, kLineDone, kDataEnded };
+
+    // Draws the next code of `p`'s line: whether the line goes on, is full, or its field's data
+    // ended (or ran past the unit) first.
+    [[gnu::always_inline]] Step _step(Pen& p, int w) const {
+        if (p.bits > p.last) {
             // The bits of one read of 8 bytes that lie before the field's end (60 from an odd
             // nibble): codes are taken from it while a whole one (16 bits at most) fits.
-            const int inField = std::min(60 - (at & 1) * 4, (end - at) * 4);
-            if ((at >> 1) + 8 > size || inField < 16) {
+            const int at = p.at();
+            const int inField = std::min(60 - (at & 1) * 4, (p.end - at) * 4);
+            if ((at >> 1) + 8 > limit || inField < 16) {
                 // Near the unit's or the field's end: one code, a nibble at a time.
-                const Code code = at < end ? _code(at) : Code{-1, 0};
-                if (code.value < 0) return {at, x, false};
-                at += code.nibbles;
-                x = _drawPixelsTo(line, x, w, code.value, code.nibbles == 4 && code.value < 0x100);
-                if (x >= w) return {at, x, true};
-                continue;
+                const Code code = at < p.end ? _code(at) : Code{-1, 0};
+                if (code.value < 0) return kDataEnded;
+                p.start = at + code.nibbles;
+                p.bits = 0;
+                p.last = -1;
+                p.x = _drawPixelsTo(p.line, p.x, w, code.value, code.nibbles == 4 && code.value < 0x100);
+                return p.x >= w ? kLineDone : kGoOn;
             }
-            std::uint64_t word = qFromBigEndian<std::uint64_t>(bytes + (at >> 1)) << ((at & 1) * 4);
-            const int start = at;
-            const int last = inField - 16;  // the last bit a code may start at
-            int bits = 0;
-            // (As many codes as the read holds, rather than a fixed few: the next read waits for
-            // the position the codes before it give, so fewer reads make a shorter chain.)
-            do {
-                const auto next = std::uint32_t(word >> 48);
-                const int length = kCodeBits[next >> 10];
-                const int value = int(next >> kCodeShifts[next >> 10]);
-                word <<= length;
-                bits += length;
-                if (length >= 12) {
-                    // Runs of 16 pixels or more, and (four nibbles below 0x100) line ends.
-                    x = _drawPixelsTo(line, x, w, value, next < 0x100);
-                } else {
-                    // Runs of 1 to 15 pixels: one short store.
-                    std::memcpy(line + x, pens[value & 3], kShortRun);
-                    x += value >> 2;
-                }
-                if (x >= w) return {start + (bits >> 2), x, true};
-            } while (bits <= last);
-            at = start + (bits >> 2);
+            p.word = qFromBigEndian<std::uint64_t>(data + (at >> 1)) << ((at & 1) * 4);
+            p.start = at;
+            p.bits = 0;
+            p.last = inField - 16;
         }
+        const auto next = std::uint32_t(p.word >> 48);
+        const int length = kCodeBits[next >> 10];
+        const int value = int(next >> kCodeShifts[next >> 10]);
+        p.word <<= length;
+        p.bits += length;
+        if (length >= 12) {
+            // Runs of 16 pixels or more, and (four nibbles below 0x100) line ends.
+            p.x = _drawPixelsTo(p.line, p.x, w, value, next < 0x100);
+        } else {
+            // Runs of 1 to 15 pixels: one short store.
+            std::memcpy(p.line + p.x, runs[value & 3], kShortRun);
+            p.x += value >> 2;
+        }
+        return p.x >= w ? kLineDone : kGoOn;
+    }
+
+    // Draws the lines of `a` and `b` (of the two fields) to their ends, side by side. (Functions
+    // of their own, on copies: the pens' values then stay in registers.)
+    [[gnu::noinline]] void _drawTwoLines(Pen& a, Pen& b, int w, Step& ra, Step& rb) const {
+        Pen pa = a;
+        Pen pb = b;
+        for (;;) {
+            ra = _step(pa, w);
+            if (ra != kGoOn) {
+                do rb = _step(pb, w);
+                while (rb == kGoOn);
+                break;
+            }
+            rb = _step(pb, w);
+            if (rb != kGoOn) {
+                do ra = _step(pa, w);
+                while (ra == kGoOn);
+                break;
+            }
+        }
+        a = pa;
+        b = pb;
+    }
+    [[gnu::noinline]] Step _drawLine(Pen& a, int w) const {
+        Pen pa = a;
+        Step r;
+        do r = _step(pa, w);
+        while (r == kGoOn);
+        a = pa;
+        return r;
     }
 };
 
@@ -418,12 +451,13 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info, CNVobSubPictureS
     if (w <= 0 || h <= 0) return {};
     // The whole display area is drawn into the bitmap (every pixel of it, so that a reused one
     // never shows what was drawn before), then its visible part is copied into the picture.
-    const std::ptrdiff_t stride = (std::ptrdiff_t(w) + 3) / 4 * 4;
+    const std::ptrdiff_t stride = Decoder::strideOf(w);
     const std::size_t size = std::size_t(stride) * std::size_t(h);
     CNVobSubPictureStore ownStore;
     CNVobSubPictureStore& memory = store ? *store : ownStore;
-    std::uint8_t* const pixels = memory.bitmap(size + Decoder::kSpare);
+    std::uint8_t* const pixels = memory.bitmap(size);
     if (!pixels) return {};
+
     Decoder d;
     alignas(16) std::uint8_t runs[4][Decoder::kShortRun];
     d.runs = runs;
@@ -452,20 +486,34 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info, CNVobSubPictureS
     int y = 0;
     // Lines alternate between the fields (even lines from field 0, odd ones from field 1);
     // decoding ends when the field whose turn it is has no data left, or past the last line.
-    bool more = true;
-    while (more && y < h) {
-        const Decoder::Line drawn =
-            d._drawLine(pixels + stride * y, w, position[std::size_t(plane)], ends[std::size_t(plane)]);
-        int at = drawn.at;
-        x = drawn.x;
-        more = drawn.more;
-        if (!more) break;
-        // The field's next line starts on a byte.
-        at += at & 1;
-        position[std::size_t(plane)] = at;
+    // Each line drawn ends where its field's next line starts (on a byte); a line drawn beside
+    // one whose field ran out is drawn over by the clearing below.
+    auto lineDrawn = [&](const Decoder::Pen& pen, Decoder::Step step) {
+        if (step == Decoder::kDataEnded) {
+            x = pen.x;
+            return false;
+        }
+        const int at = pen.at();
+        position[std::size_t(plane)] = at + (at & 1);
         ++y;
         plane = 1 - plane;
         x = 0;
+        return true;
+    };
+    while (y < h) {
+        Decoder::Pen first =
+            Decoder::penAt(pixels + stride * y, position[std::size_t(plane)], ends[std::size_t(plane)]);
+        if (y + 1 == h) {
+            const Decoder::Step step = d._drawLine(first, w);
+            if (!lineDrawn(first, step)) break;
+            continue;
+        }
+        Decoder::Pen second = Decoder::penAt(pixels + stride * (y + 1), position[std::size_t(1 - plane)],
+                                             ends[std::size_t(1 - plane)]);
+        Decoder::Step firstStep;
+        Decoder::Step secondStep;
+        d._drawTwoLines(first, second, w, firstStep, secondStep);
+        if (!lineDrawn(first, firstStep) || !lineDrawn(second, secondStep)) break;
     }
     // What the data did not reach is transparent (and so is what runs drew past it).
     if (y < h) std::fill(pixels + stride * y + x, pixels + size, kClear);
@@ -494,12 +542,8 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info, CNVobSubPictureS
     uchar* const rows = picture.bits();
     const qsizetype rowBytes = picture.bytesPerLine();
     const std::uint8_t* const from = pixels + stride * cut.top + cut.left;
-    if (rowBytes == stride && cut.width() == w) {
-        std::memcpy(rows, from, std::size_t(stride) * std::size_t(cut.height()));
-    } else {
-        for (int row = 0; row < cut.height(); ++row)
-            std::memcpy(rows + rowBytes * row, from + stride * row, std::size_t(cut.width()));
-    }
+    for (int row = 0; row < cut.height(); ++row)
+        std::memcpy(rows + rowBytes * row, from + stride * row, std::size_t(cut.width()));
     _rect = Box{_rect.left + cut.left, _rect.top + cut.top, _rect.left + cut.right, _rect.top + cut.bottom};
     return picture;
 }

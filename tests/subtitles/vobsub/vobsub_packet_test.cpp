@@ -255,6 +255,27 @@ TEST_F(VobSubPacket, RunLengthCodes) {
     for (int x = 17; x < 20; ++x) EXPECT_EQ(pixel(picture, x, 2), kRed) << x;
 }
 
+TEST_F(VobSubPacket, RunsPastTheLineEndLeaveTheNextLineAlone) {
+    // 40 x 4: each line of field 0 ends in a run reaching far past it (a long one, then a short
+    // one); the lines of field 1, drawn beside them, start with pixels of their own.
+    Field top, bottom;
+    top.run(30, 1).run(200, 2).align();
+    top.run(35, 1).run(12, 2);
+    bottom.run(3, 3).fillLine(1).align();
+    bottom.run(7, 3).fillLine(1);
+    const auto packet =
+        read(join(blocks(0, unit(top.bytes(), bottom.bytes(), {firstSequence(displayArea(0, 39, 0, 3))}))));
+    ASSERT_TRUE(packet);
+    const QImage picture = packet->decodeWithInfo(*info());
+    ASSERT_EQ(picture.size(), QSize(40, 4));
+    for (int x = 0; x < 40; ++x) {
+        EXPECT_EQ(pixel(picture, x, 0), x < 30 ? kWhite : kRed) << x;
+        EXPECT_EQ(pixel(picture, x, 1), x < 3 ? kGreen : kWhite) << x;
+        EXPECT_EQ(pixel(picture, x, 2), x < 35 ? kWhite : kRed) << x;
+        EXPECT_EQ(pixel(picture, x, 3), x < 7 ? kGreen : kWhite) << x;
+    }
+}
+
 TEST_F(VobSubPacket, CropsToTheVisiblePixels) {
     // 720 x 100 at (40, 300), visible pixels on rows 10 to 20, columns 5 to 100.
     Field top, bottom;
