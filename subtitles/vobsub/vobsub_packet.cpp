@@ -402,32 +402,33 @@ namespace {
 typedef std::uint8_t Indexes16 __attribute__((vector_size(16)));
 typedef std::uint64_t Halves16 __attribute__((vector_size(16)));
 
-// The box of the pixels that show among `w` x `h` pixels (rows `stride` bytes apart): its first
-// and last row and column (inclusive); first > last when none shows. One pass over the rows,
-// their indexes and-ed together sixteen at a time: bit 2 of a row's (or a column's) stays set
-// only when none of its pixels shows. (Rows where nothing shows leave the columns as they are.)
+// The box of the pixels that show among `w` x `h` pixels (rows `stride` bytes apart, each
+// readable up to 16 bytes past its last whole group of 16 pixels): its first and last row and
+// column (inclusive); first > last when none shows. One pass over the rows, their indexes and-ed
+// together sixteen at a time (the bytes past a row's end counted as clear): bit 2 of a row's (or
+// a column's) stays set only when none of its pixels shows. (Rows where nothing shows leave the
+// columns as they are.)
 CNVobSubPacket::Box shownBox(const std::uint8_t* pixels, std::ptrdiff_t stride, int w, int h) {
-    const int whole = w / 16 * 16;
-    std::vector<std::uint8_t> columns(std::size_t(w), kClear);
+    const int groups = (w + 15) / 16;
+    std::vector<std::uint8_t> columns(std::size_t(groups) * 16, kClear);
+    Indexes16 beyond{};  // all ones in the lanes of the last group that lie past the row's end
+    for (int i = w - (groups - 1) * 16; i < 16; ++i) beyond[i] = 0xFF;
     CNVobSubPacket::Box box{w, h, -1, -1};
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* row = pixels + stride * y;
         Indexes16 all = ~Indexes16{};
-        for (int x = 0; x < whole; x += 16) {
+        for (int g = 0; g < groups; ++g) {
             Indexes16 these;
             Indexes16 those;
-            std::memcpy(&these, columns.data() + x, 16);
-            std::memcpy(&those, row + x, 16);
+            std::memcpy(&these, columns.data() + g * 16, 16);
+            std::memcpy(&those, row + g * 16, 16);
+            if (g == groups - 1) those |= beyond;
             all &= those;
             these &= those;
-            std::memcpy(columns.data() + x, &these, 16);
+            std::memcpy(columns.data() + g * 16, &these, 16);
         }
         const auto halves = Halves16(all);
-        std::uint64_t shown = ~(halves[0] & halves[1]);  // bit 2 of a byte set where a pixel shows
-        for (int x = whole; x < w; ++x) {
-            shown |= std::uint8_t(~row[x]);
-            columns[std::size_t(x)] &= row[x];
-        }
+        const std::uint64_t shown = ~(halves[0] & halves[1]);  // bit 2 of a byte set where a pixel shows
         if (shown & 0x0404040404040404u) {
             box.top = std::min(box.top, y);
             box.bottom = y;
