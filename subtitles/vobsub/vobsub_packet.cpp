@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -294,9 +295,10 @@ struct CNVobSubPacket::Decoder {
     }
 
     // Draws the run of code `value`, or with `fill` the rest of the line, at `x` (below w) of
-    // `line` (w pixels): the position after it (w or more when the line is full).
-    [[gnu::always_inline]] int _drawPixelsTo(std::uint8_t* line, int x, int w, int value, bool fill) const {
-        const std::uint8_t* const run = runs[value & 3];
+    // `line` (w pixels) with `pens`: the position after it (w or more when the line is full).
+    [[gnu::always_inline]] static int _drawPixelsTo(std::uint8_t* line, int x, int w, int value, bool fill,
+                                                    const std::uint8_t (*pens)[kShortRun]) {
+        const std::uint8_t* const run = pens[value & 3];
         if (fill) {
             std::memset(line + x, run[0], std::size_t(w - x));
             return w;
@@ -327,23 +329,28 @@ struct CNVobSubPacket::Decoder {
 
     // Draws the next code of `p`'s line: whether the line goes on, is full, or its field's data
     // ended (or ran past the unit) first.
-    [[gnu::always_inline]] Step _step(Pen& p, int w) const {
+    // (`bytes`, `size` and `pens` are the decoder's, passed as values: read from the decoder,
+    // they would be read again after every store of pixels, which might have changed them as
+    // far as the compiler knows.)
+    [[gnu::always_inline]] Step _step(Pen& p, int w, const std::uint8_t* bytes, int size,
+                                      const std::uint8_t (*pens)[kShortRun]) const {
         if (p.bits > p.last) {
             // The bits of one read of 8 bytes that lie before the field's end (60 from an odd
             // nibble): codes are taken from it while a whole one (16 bits at most) fits.
             const int at = p.at();
             const int inField = std::min(60 - (at & 1) * 4, (p.end - at) * 4);
-            if ((at >> 1) + 8 > limit || inField < 16) {
+            if ((at >> 1) + 8 > size || inField < 16) {
                 // Near the unit's or the field's end: one code, a nibble at a time.
                 const Code code = at < p.end ? _code(at) : Code{-1, 0};
                 if (code.value < 0) return kDataEnded;
                 p.start = at + code.nibbles;
                 p.bits = 0;
                 p.last = -1;
-                p.x = _drawPixelsTo(p.line, p.x, w, code.value, code.nibbles == 4 && code.value < 0x100);
+                p.x =
+                    _drawPixelsTo(p.line, p.x, w, code.value, code.nibbles == 4 && code.value < 0x100, pens);
                 return p.x >= w ? kLineDone : kGoOn;
             }
-            p.word = qFromBigEndian<std::uint64_t>(data + (at >> 1)) << ((at & 1) * 4);
+            p.word = qFromBigEndian<std::uint64_t>(bytes + (at >> 1)) << ((at & 1) * 4);
             p.start = at;
             p.bits = 0;
             p.last = inField - 16;
@@ -355,41 +362,50 @@ struct CNVobSubPacket::Decoder {
         p.bits += length;
         if (length >= 12) {
             // Runs of 16 pixels or more, and (four nibbles below 0x100) line ends.
-            p.x = _drawPixelsTo(p.line, p.x, w, value, next < 0x100);
+            p.x = _drawPixelsTo(p.line, p.x, w, value, next < 0x100, pens);
         } else {
             // Runs of 1 to 15 pixels: one short store.
-            std::memcpy(p.line + p.x, runs[value & 3], kShortRun);
+            std::memcpy(p.line + p.x, pens[value & 3], kShortRun);
             p.x += value >> 2;
         }
         return p.x >= w ? kLineDone : kGoOn;
     }
 
-    // Draws the lines of `a` and `b` (of the two fields) to their ends, side by side. (Functions
-    // of their own, on copies: the pens' values then stay in registers.)
-    [[gnu::noinline]] void _drawTwoLines(Pen& a, Pen& b, int w, Step& ra, Step& rb) const {
+    // Draws the lines of `a` and `b` (of the two fields) to their ends, side by side: how each
+    // ended. (Functions of their own, on copies: the pens' values then stay in registers.)
+    [[gnu::noinline]] std::pair<Step, Step> _drawTwoLines(Pen& a, Pen& b, int w) const {
+        const std::uint8_t* const bytes = data;
+        const int size = limit;
+        const std::uint8_t(*const pens)[kShortRun] = runs;
         Pen pa = a;
         Pen pb = b;
+        Step ra;
+        Step rb;
         for (;;) {
-            ra = _step(pa, w);
+            ra = _step(pa, w, bytes, size, pens);
             if (ra != kGoOn) {
-                do rb = _step(pb, w);
+                do rb = _step(pb, w, bytes, size, pens);
                 while (rb == kGoOn);
                 break;
             }
-            rb = _step(pb, w);
+            rb = _step(pb, w, bytes, size, pens);
             if (rb != kGoOn) {
-                do ra = _step(pa, w);
+                do ra = _step(pa, w, bytes, size, pens);
                 while (ra == kGoOn);
                 break;
             }
         }
         a = pa;
         b = pb;
+        return {ra, rb};
     }
     [[gnu::noinline]] Step _drawLine(Pen& a, int w) const {
+        const std::uint8_t* const bytes = data;
+        const int size = limit;
+        const std::uint8_t(*const pens)[kShortRun] = runs;
         Pen pa = a;
         Step r;
-        do r = _step(pa, w);
+        do r = _step(pa, w, bytes, size, pens);
         while (r == kGoOn);
         a = pa;
         return r;
@@ -511,9 +527,7 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info, CNVobSubPictureS
         }
         Decoder::Pen second = Decoder::penAt(pixels + stride * (y + 1), position[std::size_t(1 - plane)],
                                              ends[std::size_t(1 - plane)]);
-        Decoder::Step firstStep;
-        Decoder::Step secondStep;
-        d._drawTwoLines(first, second, w, firstStep, secondStep);
+        const auto [firstStep, secondStep] = d._drawTwoLines(first, second, w);
         if (!lineDrawn(first, firstStep) || !lineDrawn(second, secondStep)) break;
     }
     // What the data did not reach is transparent (and so is what runs drew past it).
