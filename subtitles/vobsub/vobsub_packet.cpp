@@ -312,19 +312,18 @@ struct CNVobSubPacket::Decoder {
         return x + length;
     }
 
-    // One line being drawn: its field's reader (in nibbles from the unit's start: the position
-    // of the last read of 8 bytes, and the bits of it taken since) and its pixels.
+    // One line being drawn: its field's reader (in bits from the unit's start, and the bits of
+    // the last read of 8 bytes not taken yet) and its pixels.
     struct Pen {
         std::uint8_t* line;
         int x;
-        int end;    // the field's end
-        int start;  // the reader's position at the last read
-        int bits;   // bits of the read taken since
-        int last;   // the last bit of the read a code may start at; -1: read again
+        int end;   // the field's end, in nibbles
+        int bit;   // the reader's position
+        int last;  // the last position a code read from `word` may start at; below bit: read again
         std::uint64_t word;
-        int at() const { return start + (bits >> 2); }
+        int at() const { return bit >> 2; }  // in nibbles
     };
-    static Pen penAt(std::uint8_t* line, int at, int end) { return Pen{line, 0, end, at, 0, -1, 0}; }
+    static Pen penAt(std::uint8_t* line, int at, int end) { return Pen{line, 0, end, at * 4, at * 4 - 1, 0}; }
     enum Step { kGoOn, kLineDone, kDataEnded };
 
     // Draws the next code of `p`'s line: whether the line goes on, is full, or its field's data
@@ -334,7 +333,7 @@ struct CNVobSubPacket::Decoder {
     // far as the compiler knows.)
     [[gnu::always_inline]] Step _step(Pen& p, int w, const std::uint8_t* bytes, int size,
                                       const std::uint8_t (*pens)[kShortRun]) const {
-        if (p.bits > p.last) {
+        if (p.bit > p.last) {
             // The bits of one read of 8 bytes that lie before the field's end (60 from an odd
             // nibble): codes are taken from it while a whole one (16 bits at most) fits.
             const int at = p.at();
@@ -343,23 +342,20 @@ struct CNVobSubPacket::Decoder {
                 // Near the unit's or the field's end: one code, a nibble at a time.
                 const Code code = at < p.end ? _code(at) : Code{-1, 0};
                 if (code.value < 0) return kDataEnded;
-                p.start = at + code.nibbles;
-                p.bits = 0;
-                p.last = -1;
+                p.bit = (at + code.nibbles) * 4;
+                p.last = p.bit - 1;
                 p.x =
                     _drawPixelsTo(p.line, p.x, w, code.value, code.nibbles == 4 && code.value < 0x100, pens);
                 return p.x >= w ? kLineDone : kGoOn;
             }
             p.word = qFromBigEndian<std::uint64_t>(bytes + (at >> 1)) << ((at & 1) * 4);
-            p.start = at;
-            p.bits = 0;
-            p.last = inField - 16;
+            p.last = p.bit + inField - 16;
         }
         const auto next = std::uint32_t(p.word >> 48);
         const int length = kCodeBits[next >> 10];
         const int value = int(next >> kCodeShifts[next >> 10]);
         p.word <<= length;
-        p.bits += length;
+        p.bit += length;
         if (length >= 12) {
             // Runs of 16 pixels or more, and (four nibbles below 0x100) line ends.
             p.x = _drawPixelsTo(p.line, p.x, w, value, next < 0x100, pens);
