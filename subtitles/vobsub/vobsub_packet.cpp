@@ -1,7 +1,9 @@
 #include "subtitles/vobsub/vobsub_packet.h"
 
 #include "platform/log.h"
+#include "subtitles/vobsub/vobsub_data_reader.h"
 #include "subtitles/vobsub/vobsub_info.h"
+#include "subtitles/vobsub/vobsub_picture_store.h"
 
 #include <QFileDevice>
 #include <QFileInfo>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -37,18 +40,6 @@ constexpr int kPacketStart = 20;
 // language's next subpicture is not known: beyond this many, the piece is taken as missing (the
 // data file or the index is damaged).
 constexpr int kMaxSkippedBlocks = 64;
-
-// Reads up to one block; the number of bytes got (less at the end of the file), -1 on error.
-qint64 readBlock(QIODevice* file, std::uint8_t* block) {
-    qint64 got = 0;
-    while (got < CNVobSubPacket::kBlockSize) {
-        const qint64 n = file->read(reinterpret_cast<char*>(block) + got, CNVobSubPacket::kBlockSize - got);
-        if (n < 0) return got > 0 ? got : -1;
-        if (n == 0) break;
-        got += n;
-    }
-    return got;
-}
 
 bool isPackHeader(const std::uint8_t* bytes) {
     return bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 1 && bytes[3] == 0xBA;
@@ -80,21 +71,29 @@ BlockBounds boundsOf(const std::uint8_t* block, qint64 got, int headerLength) {
 
 std::unique_ptr<CNVobSubPacket> CNVobSubPacket::packetWithFile(QIODevice* file, const CNVobSubPos& pos,
                                                                int idx, std::uint64_t limit) {
+    if (!file) return nullptr;
+    CNVobSubDataReader reader(file, kBlockSize);
+    return packetWithReader(reader, pos, idx, limit);
+}
+
+std::unique_ptr<CNVobSubPacket> CNVobSubPacket::packetWithReader(CNVobSubDataReader& reader,
+                                                                 const CNVobSubPos& pos, int idx,
+                                                                 std::uint64_t limit) {
     std::unique_ptr<CNVobSubPacket> packet(new CNVobSubPacket);
-    packet->_data.reserve(kBlockSize);
-    if (!packet->_readPacketFromFile(file, pos, idx, limit)) return nullptr;
+    if (!packet->_readPacketFromFile(reader, pos, idx, limit)) return nullptr;
     return packet;
 }
 
-bool CNVobSubPacket::_readPacketFromFile(QIODevice* file, const CNVobSubPos& pos, int idx,
+bool CNVobSubPacket::_readPacketFromFile(CNVobSubDataReader& reader, const CNVobSubPos& pos, int idx,
                                          std::uint64_t limit) {
-    if (!file) return false;
-    std::uint8_t block[kBlockSize];
+    if (!reader.device()) return false;
+    const std::uint8_t* block = nullptr;
     qint64 got = -1;
     const bool seekable = pos._pos <= std::uint64_t(std::numeric_limits<qint64>::max());
-    if (seekable && file->seek(qint64(pos._pos))) got = readBlock(file, block);
+    if (seekable) got = reader.read(qint64(pos._pos), kBlockSize, &block);
     if (got <= 0) {
-        CN_ERROR(QStringLiteral("%1: Unable to read data from file %2").arg(kClassName, describe(file)));
+        CN_ERROR(QStringLiteral("%1: Unable to read data from file %2")
+                     .arg(kClassName, describe(reader.device())));
         return false;
     }
     if (got <= kHeaderLengthAt + 1) return false;
@@ -114,6 +113,7 @@ bool CNVobSubPacket::_readPacketFromFile(QIODevice* file, const CNVobSubPos& pos
     if (_packetsize <= 0 || _datasize <= 0) return false;
 
     _data.clear();
+    _data.reserve(std::size_t(_packetsize));
     qint64 blockAt = qint64(pos._pos);
     BlockBounds bounds = boundsOf(block, got, h);
     int remaining = _packetsize;
@@ -132,8 +132,7 @@ bool CNVobSubPacket::_readPacketFromFile(QIODevice* file, const CNVobSubPos& pos
                 blockAt += bounds.next;
                 if (std::uint64_t(blockAt) >= limit || (!bounded && skipped > kMaxSkippedBlocks))
                     return false;
-                if (file->pos() != blockAt && !file->seek(blockAt)) return false;
-                got = readBlock(file, block);
+                got = reader.read(blockAt, kBlockSize, &block);
                 if (got <= kHeaderLengthAt) return false;
                 const int hh = block[kHeaderLengthAt];
                 bounds = boundsOf(block, got, hh);
@@ -255,21 +254,26 @@ constexpr std::array<std::uint8_t, 64> kCodeShifts = [] {
 }  // namespace
 
 // The decoder reads and draws with local copies of the packet's state (stores into the
-// bitmap would otherwise make the compiler read the packet's fields again after each run).
-// It draws into a bitmap laid out as a picture's, which becomes the entry's picture unless it
-// is cropped (then the visible box is copied out of it).
+// bitmap would otherwise make the compiler read the packet's fields again after each run). It
+// draws into a bitmap whose rows have room for a short run's store past their end, the visible
+// box of which is then copied into the picture. The two fields are independent streams of
+// codes: a line of each is drawn at once, one code of one, then one of the other, so that the
+// processor works on both chains of codes side by side.
 struct CNVobSubPacket::Decoder {
     // Runs this short are drawn as one fixed-size store of this many pixels. Runs are not cut
-    // at the line's end either: the pixels drawn past a run, or past the line, are drawn over
-    // by the runs that follow (lines are drawn in order, each to its end), and what the data
-    // does not reach is cleared at the end; the bitmap has room for the longest run after its
-    // last row.
+    // at the line's end by these stores (the pixels drawn past a run are drawn over by the runs
+    // that follow; those past the line's end lie in the row's spare bytes, never in the next
+    // row, which may be being drawn at the same time); longer runs are cut there. What the
+    // data does not reach is cleared at the end.
     static constexpr int kShortRun = 16;
-    static constexpr int kSpare = 256;
     const std::uint8_t* data = nullptr;
     int limit = 0;  // bytes of the unit that may be read
     // The index drawn for each pixel value, as a short run.
     const std::uint8_t (*runs)[kShortRun] = nullptr;
+
+    // The bytes between rows of a `width`-pixel bitmap: whole 32-bit words, with room for a
+    // short run's store starting at the last pixel.
+    static std::ptrdiff_t strideOf(int width) { return (std::ptrdiff_t(width) + kShortRun - 1 + 3) / 4 * 4; }
 
     // The run-length code at nibble position `at` (counted from the unit's start; 1 to 4
     // nibbles: a value of 0x4 or more after one nibble, 0x10 after two, 0x40 after three), read
@@ -290,12 +294,11 @@ struct CNVobSubPacket::Decoder {
         return {value, count};
     }
 
-    // Draws the run of code `value`, or with `fill` the rest of the line, at `x` of `line`
-    // (w pixels): the position after it (w or more when the line is full). (Positions go in
-    // and out by value: the compiler would otherwise keep them in memory, which the stores of
-    // pixels might change.)
-    [[gnu::always_inline]] int _drawPixelsTo(std::uint8_t* line, int x, int w, int value, bool fill) const {
-        const std::uint8_t* const run = runs[value & 3];
+    // Draws the run of code `value`, or with `fill` the rest of the line, at `x` (below w) of
+    // `line` (w pixels) with `pens`: the position after it (w or more when the line is full).
+    [[gnu::always_inline]] static int _drawPixelsTo(std::uint8_t* line, int x, int w, int value, bool fill,
+                                                    const std::uint8_t (*pens)[kShortRun]) {
+        const std::uint8_t* const run = pens[value & 3];
         if (fill) {
             std::memset(line + x, run[0], std::size_t(w - x));
             return w;
@@ -304,114 +307,140 @@ struct CNVobSubPacket::Decoder {
         if (length <= kShortRun) {
             std::memcpy(line + x, run, kShortRun);
         } else {
-            std::memset(line + x, run[0], std::size_t(length));
+            std::memset(line + x, run[0], std::size_t(std::min(length, w - x)));
         }
         return x + length;
     }
 
-    // Draws the line of the field whose reader stands at nibble `at` (the field's data ends at
-    // nibble `end`) into `line` (w pixels): the reader's position after it, the position in
-    // the line where drawing stopped, and false when the data ended (or ran past the unit)
-    // first. (A function of its own: its few values then all stay in registers.)
-    struct Line {
-        int at;
+    // One line being drawn: its field's reader (in bits from the unit's start, and the bits of
+    // the last read of 8 bytes not taken yet) and its pixels.
+    struct Pen {
+        std::uint8_t* line;
         int x;
-        bool more;
+        int end;   // the field's end, in nibbles
+        int bit;   // the reader's position
+        int last;  // the last position a code read from `word` may start at; below bit: read again
+        std::uint64_t word;
+        int at() const { return bit >> 2; }  // in nibbles
     };
-    [[gnu::noinline]] Line _drawLine(std::uint8_t* line, int w, int at, int end) const {
-        // (Copies: the stores of pixels might otherwise change the fields, as far as the
-        // compiler knows.)
+    static Pen penAt(std::uint8_t* line, int at, int end) { return Pen{line, 0, end, at * 4, at * 4 - 1, 0}; }
+    enum Step { kGoOn, kLineDone, kDataEnded };
+
+    // Draws the next code of `p`'s line: whether the line goes on, is full, or its field's data
+    // ended (or ran past the unit) first.
+    // (`bytes`, `size` and `pens` are the decoder's, passed as values: read from the decoder,
+    // they would be read again after every store of pixels, which might have changed them as
+    // far as the compiler knows.)
+    [[gnu::always_inline]] Step _step(Pen& p, int w, const std::uint8_t* bytes, int size,
+                                      const std::uint8_t (*pens)[kShortRun]) const {
+        if (p.bit > p.last) {
+            // The bits of one read of 8 bytes that lie before the field's end (60 from an odd
+            // nibble): codes are taken from it while a whole one (16 bits at most) fits.
+            const int at = p.at();
+            const int inField = std::min(60 - (at & 1) * 4, (p.end - at) * 4);
+            if ((at >> 1) + 8 > size || inField < 16) {
+                // Near the unit's or the field's end: one code, a nibble at a time.
+                const Code code = at < p.end ? _code(at) : Code{-1, 0};
+                if (code.value < 0) return kDataEnded;
+                p.bit = (at + code.nibbles) * 4;
+                p.last = p.bit - 1;
+                p.x =
+                    _drawPixelsTo(p.line, p.x, w, code.value, code.nibbles == 4 && code.value < 0x100, pens);
+                return p.x >= w ? kLineDone : kGoOn;
+            }
+            p.word = qFromBigEndian<std::uint64_t>(bytes + (at >> 1)) << ((at & 1) * 4);
+            p.last = p.bit + inField - 16;
+        }
+        const auto next = std::uint32_t(p.word >> 48);
+        const int length = kCodeBits[next >> 10];
+        const int value = int(next >> kCodeShifts[next >> 10]);
+        p.word <<= length;
+        p.bit += length;
+        if (length >= 12) {
+            // Runs of 16 pixels or more, and (four nibbles below 0x100) line ends.
+            p.x = _drawPixelsTo(p.line, p.x, w, value, next < 0x100, pens);
+        } else {
+            // Runs of 1 to 15 pixels: one short store.
+            std::memcpy(p.line + p.x, pens[value & 3], kShortRun);
+            p.x += value >> 2;
+        }
+        return p.x >= w ? kLineDone : kGoOn;
+    }
+
+    // Draws the lines of `a` and `b` (of the two fields) to their ends, side by side: how each
+    // ended. (Functions of their own, on copies: the pens' values then stay in registers.)
+    [[gnu::noinline]] std::pair<Step, Step> _drawTwoLines(Pen& a, Pen& b, int w) const {
         const std::uint8_t* const bytes = data;
         const int size = limit;
         const std::uint8_t(*const pens)[kShortRun] = runs;
-        int x = 0;
+        Pen pa = a;
+        Pen pb = b;
+        Step ra;
+        Step rb;
         for (;;) {
-            if ((at >> 1) + 8 > size || at + 12 > end) {
-                // Near the unit's or the field's end: one code, a nibble at a time.
-                const Code code = at < end ? _code(at) : Code{-1, 0};
-                if (code.value < 0) return {at, x, false};
-                at += code.nibbles;
-                x = _drawPixelsTo(line, x, w, code.value, code.nibbles == 4 && code.value < 0x100);
-                if (x >= w) return {at, x, true};
-                continue;
+            ra = _step(pa, w, bytes, size, pens);
+            if (ra != kGoOn) {
+                do rb = _step(pb, w, bytes, size, pens);
+                while (rb == kGoOn);
+                break;
             }
-            // Three codes (at most 12 nibbles, 13 from an odd position), all starting before the
-            // field's end, from one read of 8 bytes.
-            std::uint64_t word = qFromBigEndian<std::uint64_t>(bytes + (at >> 1)) << ((at & 1) * 4);
-            const int start = at;
-            int bits = 0;
-#pragma GCC unroll 3
-            for (int k = 0; k < 3; ++k) {
-                const auto next = std::uint32_t(word >> 48);
-                const int length = kCodeBits[next >> 10];
-                const int value = int(next >> kCodeShifts[next >> 10]);
-                word <<= length;
-                bits += length;
-                if (length >= 12) {
-                    // Runs of 16 pixels or more, and (four nibbles below 0x100) line ends.
-                    x = _drawPixelsTo(line, x, w, value, next < 0x100);
-                } else {
-                    // Runs of 1 to 15 pixels: one short store.
-                    std::memcpy(line + x, pens[value & 3], kShortRun);
-                    x += value >> 2;
-                }
-                if (x >= w) return {start + (bits >> 2), x, true};
+            rb = _step(pb, w, bytes, size, pens);
+            if (rb != kGoOn) {
+                do ra = _step(pa, w, bytes, size, pens);
+                while (ra == kGoOn);
+                break;
             }
-            at = start + (bits >> 2);
         }
+        a = pa;
+        b = pb;
+        return {ra, rb};
+    }
+    [[gnu::noinline]] Step _drawLine(Pen& a, int w) const {
+        const std::uint8_t* const bytes = data;
+        const int size = limit;
+        const std::uint8_t(*const pens)[kShortRun] = runs;
+        Pen pa = a;
+        Step r;
+        do r = _step(pa, w, bytes, size, pens);
+        while (r == kGoOn);
+        a = pa;
+        return r;
     }
 };
 
 namespace {
 
-// `width` x `height` pixel values of `pixels` (rows `stride` bytes apart) as a new picture
-// with the colour table `colours`; null when it cannot be allocated.
-QImage pictureFrom(const std::uint8_t* pixels, std::ptrdiff_t stride, int width, int height,
-                   const QList<QRgb>& colours) {
-    QImage picture(width, height, QImage::Format_Indexed8);
-    if (picture.isNull()) return picture;
-    picture.setColorTable(colours);
-    uchar* const rows = picture.bits();
-    const qsizetype rowBytes = picture.bytesPerLine();
-    for (int y = 0; y < height; ++y)
-        std::memcpy(rows + rowBytes * y, pixels + stride * y, std::size_t(width));
-    return picture;
-}
-
-void deleteBitmap(void* bitmap) {
-    delete[] static_cast<std::uint8_t*>(bitmap);
-}
-
 // Sixteen indexes at once (the compilers make one vector register of them).
 typedef std::uint8_t Indexes16 __attribute__((vector_size(16)));
 typedef std::uint64_t Halves16 __attribute__((vector_size(16)));
 
-// The box of the pixels that show among `w` x `h` pixels (rows `stride` bytes apart): its first
-// and last row and column (inclusive); first > last when none shows. One pass over the rows,
-// their indexes and-ed together sixteen at a time: bit 2 of a row's (or a column's) stays set
-// only when none of its pixels shows. (Rows where nothing shows leave the columns as they are.)
+// The box of the pixels that show among `w` x `h` pixels (rows `stride` bytes apart, each
+// readable up to 16 bytes past its last whole group of 16 pixels): its first and last row and
+// column (inclusive); first > last when none shows. One pass over the rows, their indexes and-ed
+// together sixteen at a time (the bytes past a row's end counted as clear): bit 2 of a row's (or
+// a column's) stays set only when none of its pixels shows. (Rows where nothing shows leave the
+// columns as they are.)
 CNVobSubPacket::Box shownBox(const std::uint8_t* pixels, std::ptrdiff_t stride, int w, int h) {
-    const int whole = w / 16 * 16;
-    std::vector<std::uint8_t> columns(std::size_t(w), kClear);
+    const int groups = (w + 15) / 16;
+    std::vector<std::uint8_t> columns(std::size_t(groups) * 16, kClear);
+    Indexes16 beyond{};  // all ones in the lanes of the last group that lie past the row's end
+    for (int i = w - (groups - 1) * 16; i < 16; ++i) beyond[i] = 0xFF;
     CNVobSubPacket::Box box{w, h, -1, -1};
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* row = pixels + stride * y;
         Indexes16 all = ~Indexes16{};
-        for (int x = 0; x < whole; x += 16) {
+        for (int g = 0; g < groups; ++g) {
             Indexes16 these;
             Indexes16 those;
-            std::memcpy(&these, columns.data() + x, 16);
-            std::memcpy(&those, row + x, 16);
+            std::memcpy(&these, columns.data() + g * 16, 16);
+            std::memcpy(&those, row + g * 16, 16);
+            if (g == groups - 1) those |= beyond;
             all &= those;
             these &= those;
-            std::memcpy(columns.data() + x, &these, 16);
+            std::memcpy(columns.data() + g * 16, &these, 16);
         }
         const auto halves = Halves16(all);
-        std::uint64_t shown = ~(halves[0] & halves[1]);  // bit 2 of a byte set where a pixel shows
-        for (int x = whole; x < w; ++x) {
-            shown |= std::uint8_t(~row[x]);
-            columns[std::size_t(x)] &= row[x];
-        }
+        const std::uint64_t shown = ~(halves[0] & halves[1]);  // bit 2 of a byte set where a pixel shows
         if (shown & 0x0404040404040404u) {
             box.top = std::min(box.top, y);
             box.bottom = y;
@@ -429,17 +458,18 @@ CNVobSubPacket::Box shownBox(const std::uint8_t* pixels, std::ptrdiff_t stride, 
 
 }  // namespace
 
-QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
+QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info, CNVobSubPictureStore* store) {
     const int w = _rect.width();
     const int h = _rect.height();
     if (w <= 0 || h <= 0) return {};
-    // The bitmap: rows of whole 32-bit words, as a picture's, so that it becomes the picture
-    // itself when nothing is cropped.
-    const std::ptrdiff_t stride = (std::ptrdiff_t(w) + 3) / 4 * 4;
+    // The whole display area is drawn into the bitmap (every pixel of it, so that a reused one
+    // never shows what was drawn before), then its visible part is copied into the picture.
+    const std::ptrdiff_t stride = Decoder::strideOf(w);
     const std::size_t size = std::size_t(stride) * std::size_t(h);
-    std::unique_ptr<std::uint8_t[]> bitmap(new (std::nothrow) std::uint8_t[size + Decoder::kSpare]);
-    if (!bitmap) return {};
-    std::uint8_t* const pixels = bitmap.get();
+    CNVobSubPictureStore ownStore;
+    CNVobSubPictureStore& memory = store ? *store : ownStore;
+    std::uint8_t* const pixels = memory.bitmap(size);
+    if (!pixels) return {};
 
     Decoder d;
     alignas(16) std::uint8_t runs[4][Decoder::kShortRun];
@@ -469,20 +499,32 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
     int y = 0;
     // Lines alternate between the fields (even lines from field 0, odd ones from field 1);
     // decoding ends when the field whose turn it is has no data left, or past the last line.
-    bool more = true;
-    while (more && y < h) {
-        const Decoder::Line drawn =
-            d._drawLine(pixels + stride * y, w, position[std::size_t(plane)], ends[std::size_t(plane)]);
-        int at = drawn.at;
-        x = drawn.x;
-        more = drawn.more;
-        if (!more) break;
-        // The field's next line starts on a byte.
-        at += at & 1;
-        position[std::size_t(plane)] = at;
+    // Each line drawn ends where its field's next line starts (on a byte); a line drawn beside
+    // one whose field ran out is drawn over by the clearing below.
+    auto lineDrawn = [&](const Decoder::Pen& pen, Decoder::Step step) {
+        if (step == Decoder::kDataEnded) {
+            x = pen.x;
+            return false;
+        }
+        const int at = pen.at();
+        position[std::size_t(plane)] = at + (at & 1);
         ++y;
         plane = 1 - plane;
         x = 0;
+        return true;
+    };
+    while (y < h) {
+        Decoder::Pen first =
+            Decoder::penAt(pixels + stride * y, position[std::size_t(plane)], ends[std::size_t(plane)]);
+        if (y + 1 == h) {
+            const Decoder::Step step = d._drawLine(first, w);
+            if (!lineDrawn(first, step)) break;
+            continue;
+        }
+        Decoder::Pen second = Decoder::penAt(pixels + stride * (y + 1), position[std::size_t(1 - plane)],
+                                             ends[std::size_t(1 - plane)]);
+        const auto [firstStep, secondStep] = d._drawTwoLines(first, second, w);
+        if (!lineDrawn(first, firstStep) || !lineDrawn(second, secondStep)) break;
     }
     // What the data did not reach is transparent (and so is what runs drew past it).
     if (y < h) std::fill(pixels + stride * y + x, pixels + size, kClear);
@@ -494,7 +536,7 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
     // lie on one row or column, or nowhere).
     const Box shown = shownBox(pixels, stride, w, h);
     _crop = shown.top <= shown.bottom ? shown : Box{w, h, 0, 0};
-    QImage picture;
+    Box cut{0, 0, w, h};
     if (_crop.left < _crop.right && _crop.top < _crop.bottom) {
         _crop.right += 1;
         _crop.bottom += 1;
@@ -502,20 +544,17 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info) {
         _crop.top = std::max(_crop.top, 0);
         _crop.right = std::min(_crop.right, w);
         _crop.bottom = std::min(_crop.bottom, h);
-        if (!(_crop == Box{0, 0, w, h})) {
-            picture = pictureFrom(pixels + stride * _crop.top + _crop.left, stride, _crop.width(),
-                                  _crop.height(), colours);
-            if (!picture.isNull()) {
-                _rect = Box{_rect.left + _crop.left, _rect.top + _crop.top, _rect.left + _crop.right,
-                            _rect.top + _crop.bottom};
-                return picture;
-            }
-        }
+        cut = _crop;
     }
-    // The whole bitmap is the picture.
-    picture = QImage(pixels, w, h, qsizetype(stride), QImage::Format_Indexed8, deleteBitmap, pixels);
+    QImage picture = store ? store->picture(cut.width(), cut.height())
+                           : QImage(cut.width(), cut.height(), QImage::Format_Indexed8);
     if (picture.isNull()) return picture;
-    bitmap.release();  // the picture owns it now
     picture.setColorTable(colours);
+    uchar* const rows = picture.bits();
+    const qsizetype rowBytes = picture.bytesPerLine();
+    const std::uint8_t* const from = pixels + stride * cut.top + cut.left;
+    for (int row = 0; row < cut.height(); ++row)
+        std::memcpy(rows + rowBytes * row, from + stride * row, std::size_t(cut.width()));
+    _rect = Box{_rect.left + cut.left, _rect.top + cut.top, _rect.left + cut.right, _rect.top + cut.bottom};
     return picture;
 }

@@ -24,7 +24,9 @@
 #include <vector>
 
 class QIODevice;
+class CNVobSubDataReader;
 class CNVobSubInfo;
+class CNVobSubPictureStore;
 struct CNVobSubPos;
 
 class CNVobSubPacket {
@@ -49,11 +51,17 @@ class CNVobSubPacket {
     // most a few dozen blocks of other substreams.
     static std::unique_ptr<CNVobSubPacket> packetWithFile(QIODevice* file, const CNVobSubPos& pos, int idx,
                                                           std::uint64_t limit = ~std::uint64_t(0));
+    // The same from a reader of the data file (a load's, which reads ahead).
+    static std::unique_ptr<CNVobSubPacket> packetWithReader(CNVobSubDataReader& reader,
+                                                            const CNVobSubPos& pos, int idx,
+                                                            std::uint64_t limit = ~std::uint64_t(0));
 
     // Decodes the pixels with the info's palette (or custom colours) and palette cache into an
     // indexed picture (see above), and narrows rect() to the visible part. A null image when
-    // the display area is empty or the picture cannot be allocated. Call once per packet.
-    QImage decodeWithInfo(const CNVobSubInfo& info);
+    // the display area is empty or the picture cannot be allocated. Call once per packet. With
+    // a store (a load's), the bitmap drawn into is the store's and the picture is cut from its
+    // blocks; without one, both are allocated for this picture alone.
+    QImage decodeWithInfo(const CNVobSubInfo& info, CNVobSubPictureStore* store = nullptr);
 
     // Size of the whole subpicture unit, and offset in it of the first control sequence.
     int packetSize() const { return _packetsize; }
@@ -78,7 +86,8 @@ class CNVobSubPacket {
     struct Decoder;
 
     CNVobSubPacket() = default;
-    bool _readPacketFromFile(QIODevice* file, const CNVobSubPos& pos, int idx, std::uint64_t limit);
+    bool _readPacketFromFile(CNVobSubDataReader& reader, const CNVobSubPos& pos, int idx,
+                             std::uint64_t limit);
     bool _fillPacketInfo();
 
     int _packetsize = 0;

@@ -1,6 +1,8 @@
 #include "subtitles/vobsub/vobsub_subtitles.h"
 
 #include "platform/log.h"
+#include "subtitles/vobsub/vobsub_data_reader.h"
+#include "subtitles/vobsub/vobsub_picture_store.h"
 
 #include <QFileInfo>
 
@@ -12,6 +14,9 @@ namespace {
 
 // The header is the first line: at most 999 bytes, as one read of a 1000-byte line buffer.
 constexpr qint64 kHeaderLineSize = 1000;
+// A load reads its data file in pieces of this many bytes (the subpictures of a language lie in
+// file order, a few blocks each).
+constexpr qint64 kReadWindow = qint64(256) << 10;
 
 }  // namespace
 
@@ -166,7 +171,11 @@ struct CNVobSubSubtitles::Load {
     QString indexPath;
     std::unique_ptr<QFile> file;
     qint64 fileSize = 0;
+    // Reads the data file ahead, a window at a time.
+    std::unique_ptr<CNVobSubDataReader> reader;
     std::size_t next = 0;
+    // The bitmap the subpictures are drawn into and the blocks their pictures are cut from.
+    std::unique_ptr<CNVobSubPictureStore> pictures;
     // Subpictures that could not be read or decoded and were left out.
     int skipped = 0;
 
@@ -195,7 +204,7 @@ void CNVobSubSubtitles::Load::run(LoadSink& sink) {
     const CNVobSubStreamInfo* stream = language();
     const QString dataName = dataFileName(info.get(), indexPath);
     auto data = std::make_unique<QFile>(info ? info->subPath() : QString());
-    if (!stream || info->subPath().isEmpty() || !data->open(QIODevice::ReadOnly)) {
+    if (!stream || info->subPath().isEmpty() || !data->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         CN_ERROR(QStringLiteral("%1: Unable to open subtitles file \"%2\" for reading.")
                      .arg(QLatin1String(kClassName), dataName));
     } else {
@@ -205,12 +214,16 @@ void CNVobSubSubtitles::Load::run(LoadSink& sink) {
                      .arg(QLatin1String(kClassName), QFileInfo(indexPath).fileName(),
                           QStringLiteral(" threaded")));
         next = 0;
+        pictures = std::make_unique<CNVobSubPictureStore>();
+        reader = std::make_unique<CNVobSubDataReader>(file.get(), kReadWindow);
         while (std::shared_ptr<CNSubtitle> subtitle = readSubtitle(sink)) {
             sink.append(std::move(subtitle));
             if (sink.stopRequested()) break;
         }
         next = 0;
+        reader.reset();
         file.reset();
+        pictures.reset();
         if (skipped > 0) {
             CN_ERROR(
                 QStringLiteral("%1: Left out %2 of the %3 subpictures of \"%4\": they could not be read.")
@@ -231,7 +244,7 @@ void CNVobSubSubtitles::Load::run(LoadSink& sink) {
 
 std::shared_ptr<CNSubtitle> CNVobSubSubtitles::Load::readSubtitle(LoadSink& sink) {
     const CNVobSubStreamInfo* stream = language();
-    if (!stream || !file) return nullptr;
+    if (!stream || !reader) return nullptr;
     const std::vector<CNVobSubPos>& positions = stream->subPos();
     while (next < positions.size()) {
         const CNVobSubPos& pos = positions[next++];
@@ -243,7 +256,7 @@ std::shared_ptr<CNSubtitle> CNVobSubSubtitles::Load::readSubtitle(LoadSink& sink
                                         : ~std::uint64_t(0);
         std::unique_ptr<CNVobSubPacket> packet;
         if (pos._pos < std::uint64_t(fileSize))
-            packet = CNVobSubPacket::packetWithFile(file.get(), pos, stream->index(), limit);
+            packet = CNVobSubPacket::packetWithReader(*reader, pos, stream->index(), limit);
         if (!packet) {
             ++skipped;
             if (sink.stopRequested()) return nullptr;
@@ -252,7 +265,8 @@ std::shared_ptr<CNSubtitle> CNVobSubSubtitles::Load::readSubtitle(LoadSink& sink
         const int32_t start = sink.ajustToMovieTimeScale(pos._timestamp);
         const int32_t end =
             sink.ajustToMovieTimeScale(endMilliseconds(pos._timestamp, packet->displayTime()));
-        const QImage picture = packet->decodeWithInfo(*info);  // narrows rect() to the visible part
+        const QImage picture =
+            packet->decodeWithInfo(*info, pictures.get());  // narrows rect() to the visible part
         auto subtitle = CNSubtitle::subtitleWithImage(picture, start, end);
         // Without a stop-display command the subpicture lasts until the next one starts.
         sink.linkToPrevious(subtitle, packet->displayTime() == 0);

@@ -5,6 +5,7 @@
 
 #include "spu_writer.h"
 #include "subtitles/vobsub/vobsub_info.h"
+#include "subtitles/vobsub/vobsub_picture_store.h"
 #include "support/test_support.h"
 
 #include <QBuffer>
@@ -254,6 +255,27 @@ TEST_F(VobSubPacket, RunLengthCodes) {
     for (int x = 17; x < 20; ++x) EXPECT_EQ(pixel(picture, x, 2), kRed) << x;
 }
 
+TEST_F(VobSubPacket, RunsPastTheLineEndLeaveTheNextLineAlone) {
+    // 40 x 4: each line of field 0 ends in a run reaching far past it (a long one, then a short
+    // one); the lines of field 1, drawn beside them, start with pixels of their own.
+    Field top, bottom;
+    top.run(30, 1).run(200, 2).align();
+    top.run(35, 1).run(12, 2);
+    bottom.run(3, 3).fillLine(1).align();
+    bottom.run(7, 3).fillLine(1);
+    const auto packet =
+        read(join(blocks(0, unit(top.bytes(), bottom.bytes(), {firstSequence(displayArea(0, 39, 0, 3))}))));
+    ASSERT_TRUE(packet);
+    const QImage picture = packet->decodeWithInfo(*info());
+    ASSERT_EQ(picture.size(), QSize(40, 4));
+    for (int x = 0; x < 40; ++x) {
+        EXPECT_EQ(pixel(picture, x, 0), x < 30 ? kWhite : kRed) << x;
+        EXPECT_EQ(pixel(picture, x, 1), x < 3 ? kGreen : kWhite) << x;
+        EXPECT_EQ(pixel(picture, x, 2), x < 35 ? kWhite : kRed) << x;
+        EXPECT_EQ(pixel(picture, x, 3), x < 7 ? kGreen : kWhite) << x;
+    }
+}
+
 TEST_F(VobSubPacket, CropsToTheVisiblePixels) {
     // 720 x 100 at (40, 300), visible pixels on rows 10 to 20, columns 5 to 100.
     Field top, bottom;
@@ -272,6 +294,61 @@ TEST_F(VobSubPacket, CropsToTheVisiblePixels) {
     EXPECT_EQ(pixel(picture, 0, 0), kWhite);  // row 10: pixel value 1
     EXPECT_EQ(pixel(picture, 0, 1), kRed);    // row 11: pixel value 2
     EXPECT_EQ(pixel(picture, 95, 10), kWhite);
+}
+
+TEST_F(VobSubPacket, AStoreCarriesNothingIntoTheNextPicture) {
+    // A load's store reuses its bitmap: a wide picture whose every pixel shows, then smaller
+    // ones whose data ends early or leaves pixels clear, must come out as they do alone; and
+    // the pictures outlive the store and its blocks' other pictures.
+    const auto palette = info();
+    // width x height, the first `rows` rows with data: `shown` pixels, then clear.
+    auto unitOf = [](int width, int height, int rows, int shown) {
+        Field top, bottom;
+        for (int row = 0; row < rows; ++row) {
+            Field& f = row % 2 ? bottom : top;
+            if (shown < width)
+                f.run(shown, 1 + row % 3).fillLine(0);
+            else
+                f.fillLine(1 + row % 3);
+        }
+        return join(blocks(
+            0, unit(top.bytes(), bottom.bytes(), {firstSequence(displayArea(0, width - 1, 0, height - 1))})));
+    };
+    const std::vector<QByteArray> units{
+        unitOf(300, 40, 40, 300),                        // every pixel shows
+        unitOf(64, 30, 7, 20),                           // data for 7 rows only, then clear
+        unitOf(300, 40, 40, 300), unitOf(301, 3, 0, 0),  // no data at all: one clear picture
+        unitOf(33, 9, 9, 33),
+    };
+    std::vector<QImage> alone;
+    std::vector<CNVobSubPacket::Box> rects;
+    for (const QByteArray& bytes : units) {
+        auto packet = read(bytes);
+        ASSERT_TRUE(packet);
+        alone.push_back(packet->decodeWithInfo(*palette));
+        rects.push_back(packet->rect());
+    }
+    std::vector<QImage> stored;
+    {
+        CNVobSubPictureStore store;
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            auto packet = read(units[i]);
+            ASSERT_TRUE(packet);
+            stored.push_back(packet->decodeWithInfo(*palette, &store));
+            EXPECT_EQ(packet->rect(), rects[i]) << i;
+        }
+        EXPECT_EQ(store.blocksMapped(), 1);
+    }
+    stored.erase(stored.begin());  // the block lives on for the others
+    alone.erase(alone.begin());
+    ASSERT_EQ(stored.size(), alone.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        ASSERT_FALSE(stored[i].isNull()) << i;
+        EXPECT_EQ(stored[i], alone[i]) << i;
+        EXPECT_EQ(stored[i].colorTable(), alone[i].colorTable()) << i;
+    }
+    EXPECT_EQ(stored[0].size(), QSize(20, 7));
+    EXPECT_EQ(pixel(stored[2], 300, 2), kClear);
 }
 
 TEST_F(VobSubPacket, TransparentCustomColourDoesNotGrowTheCrop) {
