@@ -278,7 +278,7 @@ void GLCompositor::paintGL() {
     platform::Window* window = platform::Window::windowForWidget(_topLevel);
     for (Sprite& sprite : _sprites) sprite.seen = false;
 
-    // The movie first: mpv draws into its own framebuffer object.
+    // The movie first: mpv draws into its own framebuffer object, or straight into the window.
     ComposedRenderSurface* movie = _movie.data();
     const bool movieShown = movie && movie->isVisibleTo(_topLevel);
     const bool dueAtStart = _frameDue;
