@@ -257,7 +257,7 @@ void GLCompositor::renderMovie(const QSize& pixels) {
     if (!_frameDue || !movie) return;
     _frameDue = false;
     movie->render(_fbo->handle(), pixels.width(), pixels.height());
-    resetAfterMpv();
+    resetAfterMovie();
 }
 
 void GLCompositor::warmUpMovie(const QSize& pixels) {
@@ -268,7 +268,7 @@ void GLCompositor::warmUpMovie(const QSize& pixels) {
     if (pixels.isEmpty()) return;
     QOpenGLFramebufferObject scratch(pixels, QOpenGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGB8);
     _movie->renderAhead(scratch.handle(), pixels.width(), pixels.height());
-    resetAfterMpv();
+    resetAfterMovie();
     // The copy to the window too (the window is cleared after it).
     if (context()->format().majorVersion() >= 3) {
         QOpenGLExtraFunctions* extra = context()->extraFunctions();
@@ -280,7 +280,16 @@ void GLCompositor::warmUpMovie(const QSize& pixels) {
     }
 }
 
-void GLCompositor::resetAfterMpv() {
+void GLCompositor::renderMovieStraight(const QSize& pixels) {
+    // The kept picture would be stale from now on.
+    _fbo.reset();
+    _frameDue = false;
+    _movie->render(defaultFramebufferObject(), pixels.width(), pixels.height());
+    resetAfterMovie();
+    ++_straightFrames;
+}
+
+void GLCompositor::resetAfterMovie() {
     // mpv leaves its own state behind.
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
     if (context()->format().majorVersion() >= 3) context()->extraFunctions()->glBindVertexArray(0);
@@ -293,19 +302,30 @@ void GLCompositor::paintGL() {
     platform::Window* window = platform::Window::windowForWidget(_topLevel);
     for (Sprite& sprite : _sprites) sprite.seen = false;
 
-    // The movie first: mpv draws into its own framebuffer object.
+    // The movie first: mpv draws into its own framebuffer object, or straight into the window.
     ComposedRenderSurface* movie = _movie.data();
     const bool movieShown = movie && movie->isVisibleTo(_topLevel);
+    const bool dueAtStart = _frameDue;
     QRectF moviePlace;
+    bool copyPicture = false;
     if (movieShown && movie->hasRenderContext()) {
         moviePlace = pixelRect(movie);
         const QSize pixels = moviePlace.size().toSize();
-        if (!pixels.isEmpty()) {
-            renderMovie(pixels);
-        } else {
+        if (pixels.isEmpty()) {
             moviePlace = QRectF();
+        } else if (moviePlace == QRectF(QPointF(0, 0), QSizeF(viewport)) && _frameDue &&
+                   _framesSinceRedraw >= kFramesBeforeStraight) {
+            // The picture covers the window: mpv draws the new frame straight into it, and the
+            // copy from the kept framebuffer (a full-window pass per frame) is saved.
+            renderMovieStraight(pixels);
+        } else {
+            renderMovie(pixels);
+            copyPicture = true;
         }
     }
+    // A presentation without a new frame (an overlay changed, a fade went on) draws the picture
+    // again from the kept framebuffer; while they come, new frames are kept there too.
+    if (!moviePlace.isEmpty()) _framesSinceRedraw = dueAtStart ? _framesSinceRedraw + 1 : 0;
     if (moviePlace.isEmpty() && movie && movie->hasRenderContext() && movie->hasNewVideoFrame() && !_warmedUp)
         warmUpMovie(viewport);
 
@@ -323,7 +343,7 @@ void GLCompositor::paintGL() {
     _program->setUniformValue("picture", 0);
     glActiveTexture(GL_TEXTURE0);
 
-    if (!moviePlace.isEmpty() && _fbo) {
+    if (copyPicture && _fbo) {
         if (context()->format().majorVersion() >= 3) {
             // A 1:1 copy without sampling: the cheapest pass a software rasterizer has.
             QOpenGLExtraFunctions* extra = context()->extraFunctions();

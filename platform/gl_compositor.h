@@ -11,7 +11,12 @@
 // fade as a black quad at 1 - window alpha.
 //
 // mpv renders into the framebuffer object only when a new frame arrived (or its size changed):
-// composing again for an overlay never renders the movie again. The widgets under the OpenGL
+// composing again for an overlay never renders the movie again. While the picture covers the
+// whole window and new frames come without other presentations between them (playback with
+// overlays that change with the frames, if at all), mpv draws each frame straight into the
+// window instead, saving the copy; the first presentation without a new frame then has mpv
+// draw its current frame into the framebuffer object, and the following frames are kept there
+// too until a few have come with nothing presented between them. The widgets under the OpenGL
 // window stay in the widget tree (they keep receiving the input: the OpenGL window is
 // transparent for input), but their paint events are taken: a composed widget is rendered into
 // a cached image only when it asked to repaint, and only a changed image is uploaded again.
@@ -61,6 +66,9 @@ class GLCompositor : public QOpenGLWindow, protected QOpenGLFunctions {
     int composedFrames() const { return _composedFrames; }
     // Composed images rendered again because their widget repainted (tests).
     int imageRenders() const { return _imageRenders; }
+    // Movie frames mpv drew straight into the window rather than into the kept framebuffer
+    // (tests).
+    int straightFrames() const { return _straightFrames; }
 
   protected:
     explicit GLCompositor(QWidget* topLevel);
@@ -80,8 +88,9 @@ class GLCompositor : public QOpenGLWindow, protected QOpenGLFunctions {
     void attachMovieContext();
     void renderMovie(const QSize& pixels);
     void warmUpMovie(const QSize& pixels);
+    void renderMovieStraight(const QSize& pixels);
     // Puts back the state mpv's rendering leaves behind.
-    void resetAfterMpv();
+    void resetAfterMovie();
     void drawSprite(QWidget* widget, float alpha);
     void drawQuad(const QRectF& target, bool flipped, float alpha, bool solid);
     QRectF pixelRect(QWidget* widget) const;
@@ -100,6 +109,10 @@ class GLCompositor : public QOpenGLWindow, protected QOpenGLFunctions {
     bool _renderingImage = false;
     int _composedFrames = 0;
     int _imageRenders = 0;
+    int _straightFrames = 0;
+    // New frames presented since the last presentation without one.
+    int _framesSinceRedraw = 0;
+    static constexpr int kFramesBeforeStraight = 3;
 };
 
 }  // namespace platform

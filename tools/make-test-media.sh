@@ -16,6 +16,10 @@ make clip30.mkv -f lavfi -i testsrc2=size=320x240:rate=30:duration=3 \
 # A solid colour (0x3366cc), for picture checks.
 make blue.mp4 -f lavfi -i color=c=0x3366cc:size=320x240:rate=25:duration=2 \
     -c:v libx264 -pix_fmt yuv420p -preset veryfast -g 25
+# 160x90 (16:9), the top half 0xcc6633 and the bottom half 0x3366cc: a picture filling a 16:9
+# screen, the right way up.
+make halves.mp4 -f lavfi -i color=c=0x3366cc:size=160x90:rate=25:duration=2,drawbox=x=0:y=0:w=160:h=44:color=0xcc6633:t=fill \
+    -c:v libx264 -pix_fmt yuv420p -preset veryfast -g 25
 # 640x480 (4:3), for the size modes.
 make grey640.mp4 -f lavfi -i color=c=0x808080:size=640x480:rate=25:duration=1 \
     -c:v libx264 -pix_fmt yuv420p -preset veryfast -g 25

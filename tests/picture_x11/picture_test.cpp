@@ -114,6 +114,7 @@ class PictureTest : public ::testing::Test {
     void QuittingFadesToBlackBeforeTheApplicationEnds();
     void ThePointerReachesTheWindowAndTheControllerBarThroughThePicture();
     void AMovieViewPutInAWindowLaterShowsItsPicture();
+    void APictureCoveringTheWindowIsUprightWhilePlayingAndUnderOverlays();
     // The compositor presenting the window on the OpenGL path, none in software.
     platform::GLCompositor* compositor() const {
         return platform::GLCompositor::forTopLevel(window->widget(), false);
@@ -326,9 +327,91 @@ void PictureTest::AMovieViewPutInAWindowLaterShowsItsPicture() {
     late->setMovieHandle(nullptr);
 }
 
+void PictureTest::APictureCoveringTheWindowIsUprightWhilePlayingAndUnderOverlays() {
+    // 16:9 on the 16:9 screen: the picture covers the whole window. The top half is orange, the
+    // bottom half blue; the box sits across the middle.
+    movie = CNMovie::movieWithFilePath(mediaPath(QStringLiteral("halves.mp4")), true);
+    ASSERT_TRUE(movie);
+    platform::NotificationCenter::defaultCenter().postNotificationName(CNPlaylistMovieChangedNotification,
+                                                                       movie.get());
+    showPicture();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_EQ(view->renderSurface()->widget()->size(), screen.size());
+    const QPoint top(screen.width() / 2, screen.height() / 4),
+        bottom(screen.width() / 2, screen.height() * 3 / 4);
+    auto expectUpright = [&](const char* when) {
+        const QImage shot = screenshot();
+        EXPECT_TRUE(near(shot.pixel(top), 0xcc, 0x66, 0x33, 10)) << when << " " << describe(shot.pixel(top));
+        EXPECT_TRUE(near(shot.pixel(bottom), 0x33, 0x66, 0xcc, 10))
+            << when << " " << describe(shot.pixel(bottom));
+        EXPECT_TRUE(near(shot.pixel(0, 0), 0xcc, 0x66, 0x33, 12))
+            << when << " " << describe(shot.pixel(0, 0));
+    };
+    expectUpright("paused");
+
+    // Playing with nothing else presented: the frames go straight into the window.
+    platform::GLCompositor* composed = compositor();
+    const int straightBefore = composed ? composed->straightFrames() : 0;
+    platform::MoviePlayer* player = view->player();
+    const int32_t from = player->pictureTime();
+    view->start();
+    EXPECT_TRUE(waitUntil([&] { return player->pictureTime() - from >= 600; }, 10));
+    if (composed) {
+        EXPECT_GT(composed->straightFrames(), straightBefore);
+    }
+    expectUpright("playing");
+    view->stop();
+    int rendered = view->renderSurface()->renderedFrames();
+    for (int settle = 0; settle < 20; ++settle) {
+        testing_support::spinFor(0.3);
+        const int now = view->renderSurface()->renderedFrames();
+        if (now == rendered) break;
+        rendered = now;
+    }
+    expectUpright("stopped");
+
+    // Overlay changes over the paused picture: mpv draws its frame again at most once, for the
+    // kept framebuffer, and each change blends over the same picture.
+    BoxOverlay box(window);
+    box.show();
+    for (int i = 0; i < 5; ++i) {
+        box.setAlphaValue(i % 2 ? 1.0f : 0.5f);
+        testing_support::spinFor(0.1);
+    }
+    box.setAlphaValue(1.0f);
+    testing_support::spinFor(0.3);
+    EXPECT_LE(view->renderSurface()->renderedFrames(), rendered + (composed ? 1 : 0));
+    const QPoint centre = screen.center();
+    const QImage shot = screenshot();
+    const QRgb inTop = shot.pixel(centre + QPoint(0, -30)), inBottom = shot.pixel(centre + QPoint(0, 30));
+    EXPECT_TRUE(near(inTop, (255 + 0xcc) / 2, (255 + 0x66) / 2, (255 + 0x33) / 2, 10)) << describe(inTop);
+    EXPECT_TRUE(near(inBottom, (255 + 0x33) / 2, (255 + 0x66) / 2, (255 + 0xcc) / 2, 10))
+        << describe(inBottom);
+    EXPECT_TRUE(near(shot.pixel(top), 0xcc, 0x66, 0x33, 10))
+        << "beside the box " << describe(shot.pixel(top));
+
+    // Playing again under the shown box: every frame is still drawn once.
+    const int32_t again = player->pictureTime();
+    const long long droppedBefore = player->droppedFrameCount();
+    view->start();
+    EXPECT_TRUE(waitUntil([&] { return player->pictureTime() - again >= 500; }, 10));
+    view->stop();
+    testing_support::spinFor(0.2);
+    const int played = view->renderSurface()->renderedFrames() - rendered;
+    const int advanced = (player->pictureTime() - again) * 25 / 1000;
+    const long long dropped = player->droppedFrameCount() - droppedBefore;
+    EXPECT_GT(played, 0);
+    EXPECT_LE(played, advanced + 3);
+    EXPECT_GE(played + dropped, advanced - 3) << played << " drawn, " << dropped << " dropped";
+    if (composed) {
+        EXPECT_GT(composed->straightFrames(), straightBefore);
+    }
+}
+
 PICTURE_TEST(TheMovieFillsItsPlaceOnAScreenCoveringWindow)
 PICTURE_TEST(ATranslucentOverlayBlendsOverThePicture)
 PICTURE_TEST(APausedPictureIsNotDrawnAgainForOverlayChanges)
 PICTURE_TEST(QuittingFadesToBlackBeforeTheApplicationEnds)
 PICTURE_TEST(ThePointerReachesTheWindowAndTheControllerBarThroughThePicture)
 PICTURE_TEST(AMovieViewPutInAWindowLaterShowsItsPicture)
+PICTURE_TEST(APictureCoveringTheWindowIsUprightWhilePlayingAndUnderOverlays)
