@@ -110,3 +110,21 @@ player_settings() {
         printf '</dict>\n</plist>\n'
     } >"$XDG_CONFIG_HOME/cinelle/org.cinelle.player.plist"
 }
+
+# Stops the script NAME unless every program given is built: need_built NAME PROGRAM...
+need_built() {
+    local name=$1 bin
+    shift
+    for bin; do
+        [ -x "$bin" ] || { echo "$name: $bin not built" >&2; exit 1; }
+    done
+}
+
+# Stops the script NAME unless every tool given is installed: need_tools NAME TOOL...
+need_tools() {
+    local name=$1 tool
+    shift
+    for tool; do
+        command -v "$tool" >/dev/null || { echo "$name: $tool not installed" >&2; exit 1; }
+    done
+}

@@ -18,12 +18,8 @@ BUILD=${BUILD:-"$here/../build"}
 . "$here/common.bash"
 player="$BUILD/bench/bench_picture_play"
 launch="$BUILD/bench/bench_launch"
-for bin in "$player" "$launch"; do
-    [ -x "$bin" ] || { echo "picture_play: $bin not built" >&2; exit 1; }
-done
-for tool in Xvfb mpv ffmpeg; do
-    command -v "$tool" >/dev/null || { echo "picture_play: $tool not installed" >&2; exit 1; }
-done
+need_built picture_play "$player" "$launch"
+need_tools picture_play Xvfb mpv ffmpeg
 
 media="$BUILD/bench-media"
 clip="$media/picture_720p_10s.mp4"

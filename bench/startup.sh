@@ -20,12 +20,8 @@ BUILD=${BUILD:-"$here/../build"}
 . "$here/common.bash"
 player="$BUILD/cinelle"
 launch="$BUILD/bench/bench_launch"
-for bin in "$player" "$launch"; do
-    [ -x "$bin" ] || { echo "startup: $bin not built" >&2; exit 1; }
-done
-for tool in Xvfb mpv ffmpeg; do
-    command -v "$tool" >/dev/null || { echo "startup: $tool not installed" >&2; exit 1; }
-done
+need_built startup "$player" "$launch"
+need_tools startup Xvfb mpv ffmpeg
 
 media="$BUILD/bench-media"
 clip="$media/startup_720p_2s.mp4"

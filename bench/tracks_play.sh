@@ -10,12 +10,8 @@ BUILD=${BUILD:-"$here/../build"}
 . "$here/common.bash"
 player="$BUILD/cinelle"
 launch="$BUILD/bench/bench_launch"
-for bin in "$player" "$launch"; do
-    [ -x "$bin" ] || { echo "tracks_play: $bin not built" >&2; exit 1; }
-done
-for tool in Xvfb mpv ffmpeg mkvmerge; do
-    command -v "$tool" >/dev/null || { echo "tracks_play: $tool not installed" >&2; exit 1; }
-done
+need_built tracks_play "$player" "$launch"
+need_tools tracks_play Xvfb mpv ffmpeg mkvmerge
 
 media="$BUILD/bench-media"
 mkdir -p "$media"
