@@ -222,7 +222,9 @@ CNMovieView* CNImageSubView::movieView() const {
 
 const CNVobSubSubtitles* CNImageSubView::currentVobSub() const {
     const std::shared_ptr<CNSubtitles> current = _context ? _context->current() : nullptr;
-    if (!current || typeid(*current) != typeid(CNVobSubSubtitles)) return nullptr;
+    if (!current) return nullptr;
+    const CNSubtitles& stream = *current;
+    if (typeid(stream) != typeid(CNVobSubSubtitles)) return nullptr;
     return static_cast<const CNVobSubSubtitles*>(current.get());
 }
 

@@ -14,7 +14,7 @@ namespace platform {
 
 struct Sha256::Context {
     struct Deleter {
-        void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+        void operator()(EVP_MD_CTX* md) const { EVP_MD_CTX_free(md); }
     };
     std::unique_ptr<EVP_MD_CTX, Deleter> context{EVP_MD_CTX_new()};
     bool ok = false;
