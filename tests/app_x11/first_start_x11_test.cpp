@@ -95,8 +95,14 @@ TEST(FirstStartOnX, AsksHelpsAsksForADonationAndChecksThenPlays) {
             << step.title << "\n"
             << player.readAll().toStdString();
         EXPECT_EQ(server.requests().size(), title.startsWith(QStringLiteral("A new")) ? 1 : 0) << step.title;
-        answer(xdotool, title, step.key);
-        ASSERT_TRUE(waitUntil([&] { return windowsNamed(xdotool, title).isEmpty(); }, 10)) << step.title;
+        // A dialog that is mapped may not take keys yet on a slow machine (a sanitized build on
+        // two cores): the answer goes again to the dialog while it stays.
+        bool closed = false;
+        for (int attempt = 0; attempt < 5 && !closed; ++attempt) {
+            answer(xdotool, title, step.key);
+            closed = waitUntil([&] { return windowsNamed(xdotool, title).isEmpty(); }, 4);
+        }
+        ASSERT_TRUE(closed) << step.title;
     }
     // The clip plays to its end and the player quits by itself.
     ASSERT_TRUE(waitUntil([&] { return player.state() == QProcess::NotRunning; }, 30))

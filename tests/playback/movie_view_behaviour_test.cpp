@@ -185,13 +185,13 @@ TEST_F(MovieViewTest, StepsMoveOneFrame) {
     view->setMovie(movie);
     ASSERT_TRUE(waitUntil([&] { return view->player()->isLoaded(); }, 5));
     view->setTime(2000);
-    ASSERT_TRUE(waitUntil([&] { return std::abs(view->player()->pictureTime() - 2000) <= 1; }, 3));
+    ASSERT_TRUE(waitUntil([&] { return std::abs(view->player()->pictureTime() - 2000) <= 1; }, 10));
     view->stepForward();
-    EXPECT_TRUE(waitUntil([&] { return view->player()->pictureTime() == 2040; }, 3))
+    EXPECT_TRUE(waitUntil([&] { return view->player()->pictureTime() == 2040; }, 10))
         << view->player()->pictureTime();
     view->stepBack();
     view->stepBack();
-    EXPECT_TRUE(waitUntil([&] { return view->player()->pictureTime() == 1960; }, 3))
+    EXPECT_TRUE(waitUntil([&] { return view->player()->pictureTime() == 1960; }, 10))
         << view->player()->pictureTime();
 }
 
