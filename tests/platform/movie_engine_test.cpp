@@ -7,17 +7,11 @@
 #include <gtest/gtest.h>
 
 using namespace platform;
+using testing_support::headless;
 using testing_support::mediaPath;
 using testing_support::waitUntil;
 
 namespace {
-
-MoviePlayer::Options headless() {
-    MoviePlayer::Options o;
-    o.videoOutput = QStringLiteral("null");
-    o.audioOutput = QStringLiteral("null");
-    return o;
-}
 
 std::unique_ptr<MovieHandle> openClip(const QString& name) {
     int error = -1;
@@ -92,7 +86,7 @@ TEST(MovieEngine, NextFrameTimeFollowsTheFrameGrid) {
 }
 
 TEST(MovieEngine, TimeSetBeforeLoadingIsReadBack) {
-    MoviePlayer player(headless());
+    MoviePlayer player(headless().player);
     ASSERT_TRUE(player.isValid());
     auto movie = openClip(QStringLiteral("clip25.mp4"));
     movie->setTime(1200);
@@ -116,7 +110,7 @@ TEST(MovieEngine, StepsBeforeLoadingMoveTheStartingTime) {
         int direction;
         int32_t expected;
     } cases[] = {{1200, 1, 1240}, {1200, -1, 1160}, {1210, -1, 1200}, {0, -1, 0}};
-    MoviePlayer player(headless());
+    MoviePlayer player(headless().player);
     ASSERT_TRUE(player.isValid());
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << " by " << c.direction);
@@ -135,7 +129,7 @@ TEST(MovieEngine, StepsBeforeLoadingMoveTheStartingTime) {
 }
 
 TEST(MovieEngine, PlaysWithOneCallbackPerFrameAndOneEnd) {
-    MoviePlayer player(headless());
+    MoviePlayer player(headless().player);
     auto movie = openClip(QStringLiteral("clip25.mp4"));
     int frames = 0, ends = 0, jumps = 0;
     std::function<void()> rearm = [&] {
@@ -164,7 +158,7 @@ TEST(MovieEngine, PlaysWithOneCallbackPerFrameAndOneEnd) {
 }
 
 TEST(MovieEngine, NegativeRateRewindsByEmulation) {
-    MoviePlayer player(headless());
+    MoviePlayer player(headless().player);
     auto movie = openClip(QStringLiteral("longgop.mp4"));
     player.setMovie(movie.get());
     movie->setTime(5000);
@@ -196,7 +190,7 @@ TEST(MovieEngine, MpvWarningsAndErrorsKeepTheirLevel) {
         gTracingEnabled = c.tracing;
         testing_support::LogCapture log;
         {
-            MoviePlayer player(headless());
+            MoviePlayer player(headless().player);
             auto movie = openClip(QStringLiteral("damaged.mkv"));
             ASSERT_TRUE(movie);
             player.setMovie(movie.get());

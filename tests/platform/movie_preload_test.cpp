@@ -8,17 +8,11 @@
 #include <gtest/gtest.h>
 
 using namespace platform;
+using testing_support::headless;
 using testing_support::mediaPath;
 using testing_support::waitUntil;
 
 namespace {
-
-MoviePlayer::Options headless() {
-    MoviePlayer::Options o;
-    o.videoOutput = QStringLiteral("null");
-    o.audioOutput = QStringLiteral("null");
-    return o;
-}
 
 QUrl clipURL(const char* name) {
     return QUrl::fromLocalFile(mediaPath(QString::fromLatin1(name)));
@@ -43,7 +37,7 @@ TEST(MoviePreload, TheMovieSetNextTakesOverOrReplacesTheFileLoadedAhead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MoviePlayer player(headless());
+        MoviePlayer player(headless().player);
         ASSERT_TRUE(player.isValid());
         int loads = 0;
         QObject::connect(&player, &MoviePlayer::fileLoaded, [&] { ++loads; });
@@ -75,12 +69,12 @@ TEST(MoviePreload, TheMovieSetNextTakesOverOrReplacesTheFileLoadedAhead) {
 }
 
 TEST(MoviePreload, OnlyTheFirstFileAndOnlyBeforeAMovie) {
-    MoviePlayer player(headless());
+    MoviePlayer player(headless().player);
     player.preload(clipURL("clip25.mp4"));
     player.preload(clipURL("clip30.mkv"));
     EXPECT_EQ(player.preloadedURL(), clipURL("clip25.mp4"));
 
-    MoviePlayer other(headless());
+    MoviePlayer other(headless().player);
     int error = -1;
     auto movie = MovieHandle::open(clipURL("clip30.mkv"), &error);
     ASSERT_TRUE(movie);

@@ -15,17 +15,11 @@
 
 using namespace platform;
 using testing_support::dataPath;
+using testing_support::headless;
 using testing_support::mediaPath;
 using testing_support::waitUntil;
 
 namespace {
-
-MoviePlayer::Options headless() {
-    MoviePlayer::Options o;
-    o.videoOutput = QStringLiteral("null");
-    o.audioOutput = QStringLiteral("null");
-    return o;
-}
 
 std::unique_ptr<MovieHandle> openClip(const QString& name) {
     int error = -1;
@@ -161,7 +155,7 @@ TEST(MovieTracks, LanguageCodesAndCodecNames) {
 }
 
 TEST(MovieTracks, ATrackChosenBeforeLoadingIsDrawnAndTheNextMovieStartsWithout) {
-    MoviePlayer player(headless());
+    MoviePlayer player(headless().player);
     ASSERT_TRUE(player.isValid());
     MoviePlayerTracks tracks(&player);
     auto first = openClip(kTracksMovie);
@@ -197,7 +191,7 @@ TEST(MovieTracks, ATrackChosenBeforeLoadingIsDrawnAndTheNextMovieStartsWithout) 
 }
 
 TEST(MovieTracks, SubtitleFilesAreAddedOnceAndReadInTheirCharacterSet) {
-    MoviePlayer player(headless());
+    MoviePlayer player(headless().player);
     MoviePlayerTracks tracks(&player);
     auto movie = openClip(kTracksMovie);
     player.setMovie(movie.get());
@@ -227,7 +221,7 @@ TEST(MovieTracks, SubtitleFilesAreAddedOnceAndReadInTheirCharacterSet) {
 }
 
 TEST(MovieTracks, TheDelayMovesTheDrawnEntriesForThisMovieOnly) {
-    MoviePlayer player(headless());
+    MoviePlayer player(headless().player);
     MoviePlayerTracks tracks(&player);
     auto movie = openClip(kTracksMovie);
     player.setMovie(movie.get());
@@ -263,7 +257,7 @@ TEST(MovieTracks, PreferredLanguagesPickTheAudioTrack) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.languages.join(u',').toStdString());
-        MoviePlayer player(headless());
+        MoviePlayer player(headless().player);
         MoviePlayerTracks tracks(&player);
         tracks.setPreferredAudioLanguages(c.languages);
         auto movie = openClip(kTracksMovie);
@@ -274,7 +268,7 @@ TEST(MovieTracks, PreferredLanguagesPickTheAudioTrack) {
 }
 
 TEST(MovieTracks, HardwareDecodingFallsBackToSoftwareWithoutAnError) {
-    MoviePlayer player(headless());
+    MoviePlayer player(headless().player);
     MoviePlayerTracks tracks(&player);
     tracks.setHardwareDecoding(true);
     EXPECT_EQ(property(player, "hwdec"), QStringLiteral("auto-safe"));
@@ -297,7 +291,7 @@ TEST(MovieTracks, HardwareDecodingFallsBackToSoftwareWithoutAnError) {
 }
 
 TEST(MovieTracks, StyleReachesThePlayersTextSubtitles) {
-    MoviePlayer player(headless());
+    MoviePlayer player(headless().player);
     MoviePlayerTracks tracks(&player);
     testing_support::LogCapture log;
     PlayerSubtitleStyle style;
@@ -325,7 +319,7 @@ TEST(MovieTracks, NoWindowSystemDisplayWithoutOne) {
 
 TEST(MovieTracks, ACutMoviePlaysToWhereItEndsWithItsTrackDrawn) {
     testing_support::LogCapture log;
-    MoviePlayer player(headless());
+    MoviePlayer player(headless().player);
     MoviePlayerTracks tracks(&player);
     auto movie = openClip(QStringLiteral("truncated_tracks.mkv"));
     ASSERT_TRUE(movie);
@@ -343,7 +337,7 @@ TEST(MovieTracks, ACutMoviePlaysToWhereItEndsWithItsTrackDrawn) {
 }
 
 TEST(MovieTracks, ATrackChosenWhilePausedShowsTheEntryOfThePresentTime) {
-    MoviePlayer player(headless());
+    MoviePlayer player(headless().player);
     MoviePlayerTracks tracks(&player);
     auto movie = openClip(kTracksMovie);
     player.setMovie(movie.get());
