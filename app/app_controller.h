@@ -6,13 +6,13 @@
 // main window's fade-out. It creates the playlist, subtitles and movie controllers lazily,
 // once each, and owns them. Main thread only.
 
-#include "app/live_settings.h"
+#include "settings/live_settings.h"
 #include "app/saved_state.h"
 #include "control/movie_controller_host.h"
 #include "overlays/osd_information_source.h"
-#include "platform/application.h"
-#include "platform/movie_view_base.h"
-#include "platform/notification_center.h"
+#include "platform/core/application.h"
+#include "platform/movie/movie_view_base.h"
+#include "platform/core/notification_center.h"
 #include "playback/playback_delegate.h"
 #include "playlist/playlist_host.h"
 

@@ -1,9 +1,9 @@
 #include "app/empty_player_hint.h"
 
-#include "app/keys.h"
+#include "settings/keys.h"
 #include "overlays/child_overlay.h"
 #include "overlays/text_overlay.h"
-#include "platform/localization.h"
+#include "platform/core/localization.h"
 #include "playback/full_screen_window.h"
 #include "playback/main_interface.h"
 #include "playback/movie_view.h"

@@ -3,7 +3,7 @@
 // (every file refused, the Open panel cancelled, nothing given at launch), telling how to get
 // one; a text overlay in the feedback style that stays until a movie comes. Main thread only.
 
-#include "platform/notification_center.h"
+#include "platform/core/notification_center.h"
 
 #include <memory>
 

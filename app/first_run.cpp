@@ -1,12 +1,12 @@
 #include "app/first_run.h"
 
 #include "app/alert_presenter.h"
-#include "app/keys.h"
+#include "settings/keys.h"
 #include "app/message_box_alerts.h"
-#include "app/user_defaults.h"
-#include "platform/bundle.h"
-#include "platform/localization.h"
-#include "platform/log.h"
+#include "settings/user_defaults.h"
+#include "platform/core/bundle.h"
+#include "platform/core/localization.h"
+#include "platform/core/log.h"
 
 CNFirstRun::Services CNFirstRun::standardServices(std::function<void()> showHelp) {
     Services services;

@@ -2,11 +2,11 @@
 
 #include "app/app_controller.h"
 #include "build_info.h"
-#include "platform/application.h"
-#include "platform/localization.h"
-#include "platform/log.h"
-#include "platform/movie_view_base.h"
-#include "platform/single_instance.h"
+#include "platform/core/application.h"
+#include "platform/core/localization.h"
+#include "platform/core/log.h"
+#include "platform/movie/movie_view_base.h"
+#include "platform/system/single_instance.h"
 
 #include <QApplication>
 #include <QDir>

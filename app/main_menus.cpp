@@ -1,12 +1,12 @@
 #include "app/main_menus.h"
 
 #include "app/app_controller.h"
-#include "app/keys.h"
+#include "settings/keys.h"
 #include "control/movie_controller.h"
-#include "platform/auto_show_menu_bar.h"
-#include "platform/localization.h"
-#include "platform/run_loop.h"
-#include "platform/window_layer.h"
+#include "platform/window/auto_show_menu_bar.h"
+#include "platform/core/localization.h"
+#include "platform/core/run_loop.h"
+#include "platform/window/window_layer.h"
 #include "playback/full_screen_window.h"
 #include "playback/movie_view.h"
 

@@ -11,7 +11,7 @@
 // Made by the application controller (not owned by the menus), after its main window. Main
 // thread only.
 
-#include "platform/notification_center.h"
+#include "platform/core/notification_center.h"
 
 #include <QList>
 #include <QPoint>

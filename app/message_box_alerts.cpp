@@ -1,7 +1,7 @@
 #include "app/message_box_alerts.h"
 
-#include "platform/application.h"
-#include "platform/localization.h"
+#include "platform/core/application.h"
+#include "platform/core/localization.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,12 +1,12 @@
 #include "app/preferences_controller.h"
 
-#include "app/keys.h"
-#include "app/user_defaults.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 #include "overlays/color_well.h"
-#include "overlays/overlay_style.h"
+#include "settings/overlay_style.h"
 #include "overlays/overlay_style_controller.h"
-#include "platform/localization.h"
-#include "platform/log.h"
+#include "platform/core/localization.h"
+#include "platform/core/log.h"
 #include "subtitles/string_encodings.h"
 
 #include <QApplication>

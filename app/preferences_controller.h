@@ -10,7 +10,7 @@
 // One per run, made by the application controller at the first showPreferences; it owns its
 // window, the editors and the "More Encodings" menu. Main thread only.
 
-#include "platform/notification_center.h"
+#include "platform/core/notification_center.h"
 
 #include <QString>
 

@@ -1,14 +1,14 @@
 #include "app/saved_state.h"
 
-#include "app/keys.h"
-#include "platform/defaults_store.h"
-#include "platform/log.h"
+#include "settings/keys.h"
+#include "platform/core/defaults_store.h"
+#include "platform/core/log.h"
 #include "playback/movie_view.h"
 #include "playback/player_tracks.h"
 #include "playlist/playlist_controller.h"
 #include "playlist/url_lists.h"
 #include "subtitles/subtitles.h"
-#include "subtitles/subtitles_controller.h"
+#include "subtitling/subtitles_controller.h"
 
 #include <QVariantList>
 

@@ -1,8 +1,8 @@
 #include "app/state_autosave.h"
 
-#include "app/keys.h"
-#include "app/user_defaults.h"
-#include "platform/run_loop.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
+#include "platform/core/run_loop.h"
 
 CNStateAutosave::CNStateAutosave(std::function<void()> save, std::function<bool()> isPlaying)
     : _save(std::move(save)), _isPlaying(std::move(isPlaying)) {

@@ -9,8 +9,8 @@
 // the saving while it restores a saved state, whose intermediate steps must not overwrite it.
 // Main thread only.
 
-#include "app/live_settings.h"
-#include "platform/notification_center.h"
+#include "settings/live_settings.h"
+#include "platform/core/notification_center.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #include "app/version_data_loader.h"
 
-#include "platform/application.h"
-#include "platform/bundle.h"
-#include "platform/run_loop.h"
+#include "platform/core/application.h"
+#include "platform/core/bundle.h"
+#include "platform/core/run_loop.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

@@ -1,6 +1,6 @@
 #include "app/web_page_opener.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 #include <QDesktopServices>
 

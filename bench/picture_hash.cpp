@@ -2,8 +2,8 @@
 // picture): one message at a time through libcrypto, and many side by side at each lane
 // count this processor runs. cinelle-subtool dump hashes every picture it prints.
 
-#include "platform/digest.h"
-#include "platform/sha256_lanes.h"
+#include "platform/digest/digest.h"
+#include "platform/digest/sha256_lanes.h"
 
 #include <benchmark/benchmark.h>
 

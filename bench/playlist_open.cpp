@@ -4,10 +4,10 @@
 // Usage: bench_playlist_open FOLDER [benchmark flags]. FOLDER holds the movie files of the
 // batch (bench/playlist_open.sh makes 200 of them from the test clips).
 
-#include "app/keys.h"
-#include "app/user_defaults.h"
-#include "platform/log.h"
-#include "platform/movie_engine.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
+#include "platform/core/log.h"
+#include "platform/movie/movie_engine.h"
 #include "playback/movie.h"
 #include "playlist/playlist_controller.h"
 #include "subtitles/subtitle_source.h"

@@ -1,9 +1,9 @@
 // In-process costs of the text subtitles: parse throughput of each reader on a generated
 // 50,000-entry file, and one lookup during sequential playback of 100,000 entries.
 
-#include "app/user_defaults.h"
-#include "platform/defaults_store.h"
-#include "platform/log.h"
+#include "settings/user_defaults.h"
+#include "platform/core/defaults_store.h"
+#include "platform/core/log.h"
 #include "subtitles/formats/microdvd.h"
 #include "subtitles/formats/subrip.h"
 #include "subtitles/formats/tmplayer.h"

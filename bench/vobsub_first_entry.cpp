@@ -5,9 +5,9 @@
 // Usage: bench_vobsub_first_entry FILE.idx [benchmark flags]. bench/vobsub_decode.sh makes a
 // 2,000-entry pair for it.
 
-#include "app/user_defaults.h"
-#include "platform/defaults_store.h"
-#include "platform/log.h"
+#include "settings/user_defaults.h"
+#include "platform/core/defaults_store.h"
+#include "platform/core/log.h"
 #include "subtitles/subtitles.h"
 #include "subtitles/vobsub/vobsub_info.h"
 #include "subtitles/vobsub/vobsub_packet.h"

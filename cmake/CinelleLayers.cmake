@@ -6,7 +6,7 @@
 # from the top of the source tree (no "..", nothing relative to the including file's folder),
 # so no include can reach past the trees.
 
-set(CINELLE_TOP_FOLDERS app control overlays platform playback playlist subtitles)
+set(CINELLE_TOP_FOLDERS app control overlays platform playback playlist settings subtitles subtitling)
 set(CINELLE_INCLUDE_ALLOWED build_info.h)
 
 # cinelle_layer(NAME SOURCES <files...> [DEPENDS <lower layers...>] [LIBRARIES <libraries...>])
@@ -41,12 +41,13 @@ function(cinelle_layer name)
     add_dependencies(${name} ${name}_includes)
 endfunction()
 
-# The files of the program's folders, and those of the folders' parts that belong to another
-# layer: cinelle_files(VAR <globs relative to the source tree...>)
+# The sources and headers of a layer's folders, to any depth:
+# cinelle_files(VAR <folder globs relative to the source tree, as `subtitles/*`...>)
 function(cinelle_files var)
     set(files)
     foreach(pattern IN LISTS ARGN)
-        file(GLOB_RECURSE matched CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${pattern})
+        file(GLOB_RECURSE matched CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${pattern}.cpp
+            ${CMAKE_SOURCE_DIR}/${pattern}.h)
         list(APPEND files ${matched})
     endforeach()
     set(${var} ${files} PARENT_SCOPE)

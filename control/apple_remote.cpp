@@ -1,6 +1,6 @@
 #include "control/apple_remote.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace {
 

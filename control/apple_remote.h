@@ -10,7 +10,7 @@
 // ends. The device is read on the main thread's event loop; the delegate is called there,
 // synchronously. Main thread only (sharedRemote may be first called from any thread).
 
-#include "platform/hid_input.h"
+#include "platform/system/hid_input.h"
 
 #include <QHash>
 #include <QString>

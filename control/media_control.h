@@ -9,8 +9,8 @@
 // Made by the application controller with its collaborators, none of them owned; they outlive
 // it. Main thread only.
 
-#include "platform/mpris.h"
-#include "platform/notification_center.h"
+#include "platform/system/mpris.h"
+#include "platform/core/notification_center.h"
 
 #include <functional>
 #include <memory>

@@ -1,19 +1,19 @@
 #include "control/movie_controller.h"
 
-#include "app/keys.h"
-#include "app/user_defaults.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 #include "control/movie_controller_host.h"
 #include "control/power_actions.h"
 #include "overlays/feedback_overlay.h"
-#include "platform/application.h"
-#include "platform/localization.h"
-#include "platform/log.h"
-#include "platform/run_loop.h"
-#include "platform/window_layer.h"
+#include "platform/core/application.h"
+#include "platform/core/localization.h"
+#include "platform/core/log.h"
+#include "platform/core/run_loop.h"
+#include "platform/window/window_layer.h"
 #include "playback/full_screen_window.h"
 #include "playback/movie_view.h"
 #include "playlist/playlist_controller.h"
-#include "subtitles/subtitles_controller.h"
+#include "subtitling/subtitles_controller.h"
 
 #include <QPointer>
 

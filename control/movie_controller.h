@@ -16,7 +16,7 @@
 // movie_controller_menus.cpp.
 
 #include "control/apple_remote.h"
-#include "platform/notification_center.h"
+#include "platform/core/notification_center.h"
 
 #include <QPointer>
 #include <QString>

@@ -29,15 +29,15 @@
 #include "control/movie_controller_host.h"
 #include "overlays/feedback_overlay.h"
 #include "overlays/osd_overlay.h"
-#include "platform/input.h"
-#include "platform/localization.h"
-#include "platform/log.h"
-#include "platform/run_loop.h"
-#include "platform/window_layer.h"
+#include "platform/window/input.h"
+#include "platform/core/localization.h"
+#include "platform/core/log.h"
+#include "platform/core/run_loop.h"
+#include "platform/window/window_layer.h"
 #include "playback/movie_view.h"
 #include "playback/player_tracks.h"
 #include "playlist/playlist_controller.h"
-#include "subtitles/subtitles_controller.h"
+#include "subtitling/subtitles_controller.h"
 
 #include <QKeyEvent>
 

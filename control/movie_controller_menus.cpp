@@ -4,16 +4,16 @@
 
 #include "control/movie_controller.h"
 #include "control/movie_controller_host.h"
-#include "platform/localization.h"
-#include "platform/log.h"
-#include "platform/menu_extensions.h"
-#include "platform/window_layer.h"
+#include "platform/core/localization.h"
+#include "platform/core/log.h"
+#include "platform/window/menu_extensions.h"
+#include "platform/window/window_layer.h"
 #include "playback/full_screen_window.h"
 #include "playback/movie.h"
 #include "playback/movie_view.h"
 #include "playlist/playlist_controller.h"
 #include "subtitles/subtitles.h"
-#include "subtitles/subtitles_controller.h"
+#include "subtitling/subtitles_controller.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 
 #include "control/movie_controller.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "playback/movie_view.h"
 
 namespace {

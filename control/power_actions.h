@@ -4,7 +4,7 @@
 // own. Only sleep is used by the player (the sleep action, after its feedback has been seen).
 // Main thread; each call waits for the login manager's answer (a few seconds at most).
 
-#include "platform/system_services.h"
+#include "platform/system/system_services.h"
 
 class CNPowerActions {
   public:

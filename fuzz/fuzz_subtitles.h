@@ -2,9 +2,9 @@
 // Shared by the subtitle fuzz targets: settings of their own, and the encoding the first input
 // byte picks (the rest of the input is the file's content).
 
-#include "app/user_defaults.h"
-#include "platform/defaults_store.h"
-#include "platform/log.h"
+#include "settings/user_defaults.h"
+#include "platform/core/defaults_store.h"
+#include "platform/core/log.h"
 #include "subtitles/string_encodings.h"
 #include "subtitles/subtitles.h"
 

@@ -4,12 +4,12 @@
 // subtitle stream per track inside it, each titled as the subtitle menu shows it, and the
 // feedback names of the tracks' codecs and languages are looked up.
 
-#include "platform/movie_tracks.h"
-#include "app/keys.h"
-#include "app/user_defaults.h"
-#include "platform/defaults_store.h"
-#include "platform/log.h"
-#include "platform/movie_engine.h"
+#include "platform/movie/movie_tracks.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
+#include "platform/core/defaults_store.h"
+#include "platform/core/log.h"
+#include "platform/movie/movie_engine.h"
 #include "playback/movie.h"
 #include "subtitles/subtitles.h"
 

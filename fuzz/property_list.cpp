@@ -1,4 +1,4 @@
-#include "platform/property_list.h"
+#include "platform/core/property_list.h"
 #include <cstddef>
 #include <cstdint>
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

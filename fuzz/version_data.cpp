@@ -6,13 +6,13 @@
 // player's own build (high four bits). Each input runs on fresh in-memory settings.
 
 #include "app/alert_presenter.h"
-#include "app/keys.h"
-#include "app/user_defaults.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 #include "app/version_check.h"
 #include "app/version_data_loader.h"
 #include "app/web_page_opener.h"
-#include "platform/defaults_store.h"
-#include "platform/log.h"
+#include "platform/core/defaults_store.h"
+#include "platform/core/log.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>

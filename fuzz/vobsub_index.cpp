@@ -2,7 +2,7 @@
 // line on standard error: run with -close_fd_mask=2 to keep the output readable.
 #include "subtitles/vobsub/vobsub_info.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 #include "subtitles/vobsub/vobsub_packet.h"
 #include "subtitles/vobsub/vobsub_info.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "overlays/child_overlay.h"
 
-#include "app/keys.h"
-#include "app/user_defaults.h"
-#include "overlays/overlay_style.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
+#include "settings/overlay_style.h"
 #include "overlays/style_attribute_table.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #include "overlays/color_well.h"
 
-#include "platform/localization.h"
-#include "platform/panel_window.h"
+#include "platform/core/localization.h"
+#include "platform/window/panel_window.h"
 
 #include <QColorDialog>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "overlays/feedback_overlay.h"
 
-#include "app/keys.h"
-#include "app/user_defaults.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 
 CNFeedbackOverlay* CNFeedbackOverlay::sharedFeedbackOverlay() {
     static std::unique_ptr<CNTextOverlay> shared;

@@ -1,6 +1,6 @@
 #include "overlays/image_overlay.h"
 
-#include "app/keys.h"
+#include "settings/keys.h"
 
 #include <QPainter>
 

@@ -1,8 +1,8 @@
 #include "overlays/osd_overlay.h"
 
-#include "app/keys.h"
+#include "settings/keys.h"
 #include "overlays/osd_information_source.h"
-#include "platform/localization.h"
+#include "platform/core/localization.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "overlays/overlay_style_controller.h"
 
-#include "app/keys.h"
-#include "app/user_defaults.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 #include "overlays/color_well.h"
-#include "overlays/overlay_style.h"
-#include "platform/localization.h"
-#include "platform/log.h"
-#include "platform/panel_window.h"
+#include "settings/overlay_style.h"
+#include "platform/core/localization.h"
+#include "platform/core/log.h"
+#include "platform/window/panel_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -9,7 +9,7 @@
 //
 // The controller owns its window; the controls are the window's children. Main thread only.
 
-#include "platform/notification_center.h"
+#include "platform/core/notification_center.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 // its user info. Each row names an attribute and what a change of it does to the overlay, read
 // from the style's stored record (null when the style has none). Main thread only.
 
-#include "overlays/overlay_style.h"
+#include "settings/overlay_style.h"
 
 #include <QString>
 #include <QVariantMap>

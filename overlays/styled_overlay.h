@@ -12,8 +12,8 @@
 //
 // Subclasses declare Q_OBJECT: the class name in trace lines is the meta-object's.
 
-#include "platform/notification_center.h"
-#include "platform/window_layer.h"
+#include "platform/core/notification_center.h"
+#include "platform/window/window_layer.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "playback/full_screen_window.h"
 
-#include "app/keys.h"
-#include "app/user_defaults.h"
-#include "platform/application.h"
-#include "platform/log.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
+#include "platform/core/application.h"
+#include "platform/core/log.h"
 #include "playback/movie_view.h"
 #include "playback/playback_delegate.h"
 

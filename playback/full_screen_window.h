@@ -6,9 +6,9 @@
 // edges, quits the player on Escape, restarts the cursor-hiding delay on every mouse move, and
 // lets the application terminate once its closing fade-out has ended. Main thread only.
 
-#include "app/live_settings.h"
+#include "settings/live_settings.h"
 #include "overlays/parent_overlay.h"
-#include "platform/movie_view_base.h"
+#include "platform/movie/movie_view_base.h"
 
 #include <cstdint>
 #include <span>

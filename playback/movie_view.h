@@ -14,9 +14,9 @@
 //
 // The movie is not owned (the playlist owns it). Main thread only.
 
-#include "app/live_settings.h"
-#include "platform/movie_view_base.h"
-#include "platform/notification_center.h"
+#include "settings/live_settings.h"
+#include "platform/movie/movie_view_base.h"
+#include "platform/core/notification_center.h"
 
 #include <QRectF>
 #include <QSizeF>

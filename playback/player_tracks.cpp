@@ -1,12 +1,12 @@
 #include "playback/player_tracks.h"
 
-#include "app/keys.h"
-#include "app/user_defaults.h"
-#include "platform/locale_names.h"
-#include "platform/localization.h"
-#include "platform/log.h"
-#include "platform/movie_engine.h"
-#include "platform/movie_player.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
+#include "platform/core/locale_names.h"
+#include "platform/core/localization.h"
+#include "platform/core/log.h"
+#include "platform/movie/movie_engine.h"
+#include "platform/movie/movie_player.h"
 #include "subtitles/string_encodings.h"
 
 #include <algorithm>

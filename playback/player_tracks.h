@@ -8,8 +8,8 @@
 // The movie view owns it with its player; the settings are read when it is made and again
 // when they change. Main thread only.
 
-#include "platform/movie_player_tracks.h"
-#include "platform/movie_tracks.h"
+#include "platform/movie/movie_player_tracks.h"
+#include "platform/movie/movie_tracks.h"
 #include "subtitles/drawn/subtitle_drawing.h"
 
 #include <QString>

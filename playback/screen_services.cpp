@@ -1,7 +1,7 @@
 #include "playback/screen_services.h"
 
-#include "platform/log.h"
-#include "platform/system_services.h"
+#include "platform/core/log.h"
+#include "platform/system/system_services.h"
 
 #include <QGuiApplication>
 #include <QRegularExpression>

@@ -14,14 +14,14 @@
 //
 // Batches are added one at a time, in the order they arrive: a batch handed over while another
 // is being added (an alert about one of its files is open, or its network URLs are being
-// probed) waits for it. Network URLs are probed on worker threads (platform/movie_prober.h);
+// probed) waits for it. Network URLs are probed on worker threads (platform/movie/movie_prober.h);
 // the batch is then added on a later pass, with the same alerts and notifications.
 //
 // The playlist owns its movies. Main thread only.
 
-#include "app/live_settings.h"
-#include "platform/movie_prober.h"
-#include "platform/notification_center.h"
+#include "settings/live_settings.h"
+#include "platform/movie/movie_prober.h"
+#include "platform/core/notification_center.h"
 
 #include <QList>
 #include <QString>

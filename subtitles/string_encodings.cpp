@@ -1,9 +1,9 @@
 #include "subtitles/string_encodings.h"
 
-#include "platform/locale_names.h"
-#include "platform/localization.h"
-#include "platform/log.h"
-#include "platform/text_codec.h"
+#include "platform/core/locale_names.h"
+#include "platform/core/localization.h"
+#include "platform/core/log.h"
+#include "platform/core/text_codec.h"
 
 #include <QByteArrayView>
 #include <QCoreApplication>

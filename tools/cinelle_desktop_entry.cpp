@@ -6,7 +6,7 @@
 //            "<!-- document media types -->" replaced by one <mediatype> element per MIME type,
 //            indented as the marker was.
 
-#include "platform/bundle.h"
+#include "platform/core/bundle.h"
 
 #include <QCoreApplication>
 #include <QFile>

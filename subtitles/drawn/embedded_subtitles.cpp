@@ -1,7 +1,7 @@
 #include "subtitles/drawn/embedded_subtitles.h"
 
-#include "platform/locale_names.h"
-#include "platform/localization.h"
+#include "platform/core/locale_names.h"
+#include "platform/core/localization.h"
 #include "subtitles/drawn/subtitle_drawing.h"
 #include "subtitles/string_encodings.h"
 

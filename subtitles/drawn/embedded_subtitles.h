@@ -9,7 +9,7 @@
 // flagged so, then "embedded": "English, embedded", "French (Commentary), embedded",
 // "English (Forced), embedded". Main thread only.
 
-#include "platform/movie_tracks.h"
+#include "platform/movie/movie_tracks.h"
 #include "subtitles/drawn/player_drawn_subtitles.h"
 
 class CNEmbeddedSubtitles : public CNPlayerDrawnSubtitles {

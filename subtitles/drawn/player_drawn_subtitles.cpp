@@ -1,8 +1,8 @@
 #include "subtitles/drawn/player_drawn_subtitles.h"
 
-#include "platform/locale_names.h"
-#include "platform/log.h"
-#include "platform/movie_tracks.h"
+#include "platform/core/locale_names.h"
+#include "platform/core/log.h"
+#include "platform/movie/movie_tracks.h"
 #include "subtitles/drawn/subtitle_drawing.h"
 #include "subtitles/string_encodings.h"
 #include "subtitles/subtitle_file.h"

@@ -1,6 +1,6 @@
 #include "subtitles/formats/tmplayer.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "subtitles/scan_pattern.h"
 #include "subtitles/subtitle_file.h"
 #include "subtitles/text_buffer.h"

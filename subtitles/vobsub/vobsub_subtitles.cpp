@@ -1,6 +1,6 @@
 #include "subtitles/vobsub/vobsub_subtitles.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "subtitles/vobsub/vobsub_data_reader.h"
 #include "subtitles/vobsub/vobsub_picture_store.h"
 

@@ -2,8 +2,8 @@
 // and a recording browser.
 
 #include "app/first_run.h"
-#include "app/keys.h"
-#include "app/user_defaults.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 
 #include "support/scripted_alerts.h"
 #include "support/test_support.h"

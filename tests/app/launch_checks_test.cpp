@@ -3,13 +3,13 @@
 
 #include "app/app_controller.h"
 #include "app/first_run.h"
-#include "app/keys.h"
+#include "settings/keys.h"
 #include "app/message_box_alerts.h"
-#include "app/user_defaults.h"
+#include "settings/user_defaults.h"
 #include "app/version_check.h"
 #include "app/version_data_loader.h"
-#include "platform/property_list.h"
-#include "platform/run_loop.h"
+#include "platform/core/property_list.h"
+#include "platform/core/run_loop.h"
 #include "playback/full_screen_window.h"
 
 #include "support/fake_panels.h"

@@ -7,9 +7,9 @@
 #include "app/empty_player_hint.h"
 #include "app/main_menus.h"
 #include "overlays/text_overlay.h"
-#include "platform/auto_show_menu_bar.h"
-#include "platform/menu_extensions.h"
-#include "platform/panels.h"
+#include "platform/window/auto_show_menu_bar.h"
+#include "platform/window/menu_extensions.h"
+#include "platform/window/panels.h"
 
 #include <QAction>
 #include <QMenu>

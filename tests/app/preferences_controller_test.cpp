@@ -6,12 +6,12 @@
 
 #include "app/app_controller.h"
 
-#include "app/keys.h"
-#include "app/user_defaults.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 #include "overlays/color_well.h"
-#include "overlays/overlay_style.h"
+#include "settings/overlay_style.h"
 #include "overlays/overlay_style_controller.h"
-#include "platform/notification_center.h"
+#include "platform/core/notification_center.h"
 #include "subtitles/string_encodings.h"
 
 #include "support/test_support.h"

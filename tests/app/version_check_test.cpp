@@ -3,12 +3,12 @@
 // that keep a bad server from hanging or fooling the player.
 
 #include "app/version_check.h"
-#include "app/keys.h"
-#include "app/user_defaults.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 #include "app/version_data_loader.h"
-#include "platform/notification_center.h"
-#include "platform/property_list.h"
-#include "platform/run_loop.h"
+#include "platform/core/notification_center.h"
+#include "platform/core/property_list.h"
+#include "platform/core/run_loop.h"
 
 #include "support/http_test_server.h"
 #include "support/scripted_alerts.h"

@@ -2,11 +2,11 @@
 // too, and reach the player once the check has ended.
 
 #include "app/app_controller.h"
-#include "app/keys.h"
-#include "app/user_defaults.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 #include "app/version_check.h"
-#include "platform/property_list.h"
-#include "platform/run_loop.h"
+#include "platform/core/property_list.h"
+#include "platform/core/run_loop.h"
 #include "playback/full_screen_window.h"
 
 #include "support/http_test_server.h"

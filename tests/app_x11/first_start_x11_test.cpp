@@ -2,9 +2,9 @@
 // versions, the help, the donation prompt and a version check against a server on 127.0.0.1,
 // each dialog answered with keys through the X server, and what the player stores.
 
-#include "app/keys.h"
-#include "platform/bundle.h"
-#include "platform/property_list.h"
+#include "settings/keys.h"
+#include "platform/core/bundle.h"
+#include "platform/core/property_list.h"
 
 #include "support/http_test_server.h"
 #include "support/test_support.h"

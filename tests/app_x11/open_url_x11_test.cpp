@@ -3,11 +3,11 @@
 // once it is closed the keys reach the movie again.
 
 #include "app/app_controller.h"
-#include "app/keys.h"
-#include "app/user_defaults.h"
-#include "platform/movie_render_surface.h"
-#include "platform/movie_view_base.h"
-#include "platform/notification_center.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
+#include "platform/movie/movie_render_surface.h"
+#include "platform/movie/movie_view_base.h"
+#include "platform/core/notification_center.h"
 #include "playback/full_screen_window.h"
 #include "playback/movie.h"
 #include "playback/movie_view.h"

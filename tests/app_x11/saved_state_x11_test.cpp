@@ -2,10 +2,10 @@
 // way (at the change of movie, and each minute of playing) brings the next launch back to the
 // same movie, close to where it was.
 
-#include "app/keys.h"
-#include "platform/bundle.h"
-#include "platform/defaults_store.h"
-#include "platform/movie_engine.h"
+#include "settings/keys.h"
+#include "platform/core/bundle.h"
+#include "platform/core/defaults_store.h"
+#include "platform/movie/movie_engine.h"
 
 #include "support/test_support.h"
 

@@ -2,7 +2,7 @@
 // where the receiver's device node would be, found through a made-up sysfs tree.
 
 #include "control/apple_remote.h"
-#include "platform/system_services.h"
+#include "platform/system/system_services.h"
 
 #include "remote_receiver.h"
 #include "support/test_support.h"

@@ -7,7 +7,7 @@
 #include "app/main_menus.h"
 #include "playlist/playlist_controller.h"
 #include "subtitles/subtitles.h"
-#include "subtitles/subtitles_controller.h"
+#include "subtitling/subtitles_controller.h"
 
 #include <QAction>
 #include <QMenu>

@@ -3,7 +3,7 @@
 // one input device, its sysfs entry and, as its device node, a pipe into which the test writes
 // kernel input events.
 
-#include "platform/system_services.h"
+#include "platform/system/system_services.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,8 +5,8 @@
 
 #include "e2e/e2e_test.h"
 
-#include "app/keys.h"
-#include "platform/movie_engine.h"
+#include "settings/keys.h"
+#include "platform/movie/movie_engine.h"
 
 #include "support/test_support.h"
 

@@ -2,11 +2,11 @@
 // such characters: the characters come from another face of the system's fonts, not the
 // missing-glyph box of the style's font.
 
-#include "app/keys.h"
-#include "app/user_defaults.h"
-#include "overlays/subtitle_view_context.h"
-#include "overlays/subtitle_views.h"
-#include "platform/run_loop.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
+#include "subtitling/subtitle_view_context.h"
+#include "subtitling/subtitle_views.h"
+#include "platform/core/run_loop.h"
 #include "subtitles/subtitle.h"
 
 #include "support/test_support.h"

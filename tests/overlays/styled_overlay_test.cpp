@@ -1,8 +1,8 @@
 #include "overlays/styled_overlay.h"
-#include "app/keys.h"
-#include "app/user_defaults.h"
-#include "overlays/overlay_style.h"
-#include "platform/run_loop.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
+#include "settings/overlay_style.h"
+#include "platform/core/run_loop.h"
 
 #include "support/test_support.h"
 

@@ -2,12 +2,12 @@
 // hardware decoding asked for on a machine without a usable decoder decodes in software
 // without an error.
 
-#include "platform/native_display.h"
-#include "platform/log.h"
-#include "platform/movie_engine.h"
-#include "platform/movie_player.h"
-#include "platform/movie_player_tracks.h"
-#include "platform/mpv_gl_render.h"
+#include "platform/window/native_display.h"
+#include "platform/core/log.h"
+#include "platform/movie/movie_engine.h"
+#include "platform/movie/movie_player.h"
+#include "platform/movie/movie_player_tracks.h"
+#include "platform/movie/mpv_gl_render.h"
 
 #include <QGuiApplication>
 #include <QOffscreenSurface>

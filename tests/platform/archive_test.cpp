@@ -1,7 +1,7 @@
 // RAR extraction into a private folder: both formats, lower-cased names, hostile members,
 // size and member bounds, clean-up and stale folders.
 
-#include "platform/archive.h"
+#include "platform/system/archive.h"
 
 #include "support/rar_writer.h"
 #include "support/test_support.h"

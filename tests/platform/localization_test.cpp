@@ -1,4 +1,4 @@
-#include "platform/localization.h"
+#include "platform/core/localization.h"
 
 #include <QLocale>
 #include <QTranslator>

@@ -1,6 +1,6 @@
-#include "platform/movie_engine.h"
-#include "platform/movie_player.h"
-#include "platform/run_loop.h"
+#include "platform/movie/movie_engine.h"
+#include "platform/movie/movie_player.h"
+#include "platform/core/run_loop.h"
 
 #include "support/test_support.h"
 

@@ -1,7 +1,7 @@
 // A file loaded ahead of its movie (the first movie of a launch, while the window fades in).
 
-#include "platform/movie_engine.h"
-#include "platform/movie_player.h"
+#include "platform/movie/movie_engine.h"
+#include "platform/movie/movie_player.h"
 
 #include "support/test_support.h"
 

@@ -2,7 +2,7 @@
 // batch given up delivers nothing, probes that stop are waited for and one that cannot stop is
 // left behind instead of holding up the main thread.
 
-#include "platform/movie_prober.h"
+#include "platform/movie/movie_prober.h"
 
 #include "support/test_support.h"
 

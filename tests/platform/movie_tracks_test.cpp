@@ -1,11 +1,11 @@
 // The tracks of a movie as probed, and the player drawing, delaying and choosing them (real
 // libavformat and libmpv without picture or sound).
 
-#include "platform/movie_tracks.h"
-#include "platform/movie_engine.h"
-#include "platform/movie_player.h"
-#include "platform/movie_player_tracks.h"
-#include "platform/native_display.h"
+#include "platform/movie/movie_tracks.h"
+#include "platform/movie/movie_engine.h"
+#include "platform/movie/movie_player.h"
+#include "platform/movie/movie_player_tracks.h"
+#include "platform/window/native_display.h"
 
 #include "support/test_support.h"
 

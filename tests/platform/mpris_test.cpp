@@ -1,7 +1,7 @@
 // The desktop's media control on a private session bus, driven by playerctl as a desktop
 // would drive it, with a delegate that records the commands.
 
-#include "platform/mpris.h"
+#include "platform/system/mpris.h"
 
 #include "support/fake_logind.h"
 #include "support/test_support.h"

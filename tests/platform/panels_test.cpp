@@ -2,8 +2,8 @@
 // quit requested while alerts or dialogs are open closes them as cancelled, lets their openers
 // unwind, and only then asks the delegate; meanwhile no new panel opens.
 
-#include "platform/panels.h"
-#include "platform/application.h"
+#include "platform/window/panels.h"
+#include "platform/core/application.h"
 
 #include "support/test_support.h"
 

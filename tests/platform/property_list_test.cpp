@@ -1,5 +1,5 @@
-#include "platform/property_list.h"
-#include "platform/defaults_store.h"
+#include "platform/core/property_list.h"
+#include "platform/core/defaults_store.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "platform/run_loop.h"
-#include "platform/notification_center.h"
+#include "platform/core/run_loop.h"
+#include "platform/core/notification_center.h"
 
 #include "support/test_support.h"
 

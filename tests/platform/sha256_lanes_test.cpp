@@ -1,6 +1,6 @@
-#include "platform/sha256_lanes.h"
+#include "platform/digest/sha256_lanes.h"
 
-#include "platform/digest.h"
+#include "platform/digest/digest.h"
 
 #include <QCryptographicHash>
 

@@ -1,8 +1,8 @@
 // The single-instance socket: requests reach only a player of the same user, through a folder
 // that is the user's alone.
 
-#include "platform/single_instance.h"
-#include "platform/defaults_store.h"
+#include "platform/system/single_instance.h"
+#include "platform/core/defaults_store.h"
 
 #include "support/test_support.h"
 

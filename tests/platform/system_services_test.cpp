@@ -1,7 +1,7 @@
 // Keeping the display awake: a private session bus with a stand-in screen saver service.
 
-#include "platform/system_services.h"
-#include "platform/run_loop.h"
+#include "platform/system/system_services.h"
+#include "platform/core/run_loop.h"
 
 #include "support/test_support.h"
 

@@ -69,7 +69,7 @@ QString lupdate() {
 QStringList programSources() {
     QStringList files;
     for (const char* folder :
-         {"app", "control", "overlays", "platform", "playback", "playlist", "subtitles"}) {
+         {"app", "control", "overlays", "platform", "playback", "playlist", "settings", "subtitles", "subtitling"}) {
         QDirIterator it(QStringLiteral(CINELLE_SOURCE_DIR "/") + QLatin1String(folder),
                         {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                         QDirIterator::Subdirectories);

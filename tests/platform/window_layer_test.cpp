@@ -1,6 +1,6 @@
-#include "platform/window_layer.h"
+#include "platform/window/window_layer.h"
 
-#include "platform/notification_center.h"
+#include "platform/core/notification_center.h"
 
 #include "support/test_support.h"
 

@@ -2,10 +2,10 @@
 // the notifications its callbacks turn into, with real libavformat probes and real libmpv.
 
 #include "playback/movie.h"
-#include "app/keys.h"
-#include "app/user_defaults.h"
-#include "platform/movie_player.h"
-#include "platform/notification_center.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
+#include "platform/movie/movie_player.h"
+#include "platform/core/notification_center.h"
 #include "subtitles/subtitle_source.h"
 #include "subtitles/subtitles.h"
 

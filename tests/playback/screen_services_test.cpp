@@ -1,7 +1,7 @@
 // Screen brightness: a made-up sysfs backlight, and a stand-in login manager on a private bus.
 
 #include "playback/screen_services.h"
-#include "platform/system_services.h"
+#include "platform/system/system_services.h"
 
 #include "support/fake_logind.h"
 #include "support/test_support.h"

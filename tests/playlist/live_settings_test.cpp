@@ -8,14 +8,14 @@
 #include "playlist_test_support.h"
 
 #include "app/state_autosave.h"
-#include "overlays/overlay_style.h"
-#include "platform/movie_player_tracks.h"
-#include "platform/window_layer.h"
+#include "settings/overlay_style.h"
+#include "platform/movie/movie_player_tracks.h"
+#include "platform/window/window_layer.h"
 #include "playback/full_screen_window.h"
 #include "playback/player_tracks.h"
 #include "subtitles/string_encodings.h"
 #include "subtitles/subtitles.h"
-#include "subtitles/subtitles_controller.h"
+#include "subtitling/subtitles_controller.h"
 
 #include <QSet>
 

@@ -3,9 +3,9 @@
 
 #include "playlist/open_url_panel.h"
 #include "app/app_controller.h"
-#include "app/keys.h"
-#include "app/user_defaults.h"
-#include "platform/run_loop.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
+#include "platform/core/run_loop.h"
 
 #include "support/recording_playlist.h"
 #include "support/test_support.h"

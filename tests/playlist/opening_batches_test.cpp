@@ -5,8 +5,8 @@
 
 #include "playlist_test_support.h"
 
-#include "platform/localization.h"
-#include "platform/run_loop.h"
+#include "platform/core/localization.h"
+#include "platform/core/run_loop.h"
 #include "playback/full_screen_window.h"
 
 #include "support/test_support.h"

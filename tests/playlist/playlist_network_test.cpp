@@ -4,8 +4,8 @@
 
 #include "playlist_test_support.h"
 
-#include "platform/movie_engine.h"
-#include "platform/run_loop.h"
+#include "platform/movie/movie_engine.h"
+#include "platform/core/run_loop.h"
 #include "playback/full_screen_window.h"
 
 #include "support/movie_server.h"

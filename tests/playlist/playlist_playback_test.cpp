@@ -3,7 +3,7 @@
 
 #include "playlist_test_support.h"
 
-#include "platform/run_loop.h"
+#include "platform/core/run_loop.h"
 
 #include "support/test_support.h"
 

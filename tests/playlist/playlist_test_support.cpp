@@ -1,8 +1,8 @@
 #include "playlist_test_support.h"
 
 #include "overlays/feedback_overlay.h"
-#include "platform/movie_view_base.h"
-#include "platform/run_loop.h"
+#include "platform/movie/movie_view_base.h"
+#include "platform/core/run_loop.h"
 
 #include "support/test_support.h"
 

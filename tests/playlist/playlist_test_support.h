@@ -4,10 +4,10 @@
 // notifications recorded. Clips are copies of a tiny movie under a temporary folder.
 
 #include "app/app_controller.h"
-#include "app/keys.h"
-#include "app/user_defaults.h"
-#include "platform/application.h"
-#include "platform/notification_center.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
+#include "platform/core/application.h"
+#include "platform/core/notification_center.h"
 #include "playback/movie.h"
 #include "playback/movie_view.h"
 #include "playlist/playlist_controller.h"

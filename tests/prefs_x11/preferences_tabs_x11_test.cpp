@@ -1,9 +1,9 @@
 // Each tab of the preferences window on a real X server: it shows its controls, each tab looks
 // different, and its picture is kept under the build folder (build/screenshots/) for the docs.
 
-#include "app/keys.h"
+#include "settings/keys.h"
 #include "app/preferences_controller.h"
-#include "app/user_defaults.h"
+#include "settings/user_defaults.h"
 #include "overlays/overlay_style_controller.h"
 
 #include "support/test_support.h"

@@ -2,9 +2,9 @@
 // Shared by the subtitle tests: a private settings store per test, loading fixtures through
 // the registry, and entries as plain values for table comparisons.
 
-#include "app/keys.h"
-#include "app/user_defaults.h"
-#include "platform/defaults_store.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
+#include "platform/core/defaults_store.h"
 #include "subtitles/subtitles.h"
 #include "support/test_support.h"
 

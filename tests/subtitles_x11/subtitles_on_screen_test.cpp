@@ -3,19 +3,19 @@
 // end. A SubRip file (styled markup included) and a VobSub pair made by the fixture script.
 
 #include "app/app_controller.h"
-#include "app/keys.h"
-#include "app/user_defaults.h"
-#include "overlays/subtitle_views.h"
-#include "platform/movie_render_surface.h"
-#include "platform/movie_view_base.h"
-#include "platform/notification_center.h"
-#include "platform/window_layer.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
+#include "subtitling/subtitle_views.h"
+#include "platform/movie/movie_render_surface.h"
+#include "platform/movie/movie_view_base.h"
+#include "platform/core/notification_center.h"
+#include "platform/window/window_layer.h"
 #include "playback/full_screen_window.h"
 #include "playback/movie.h"
 #include "playback/movie_view.h"
 #include "subtitles/subtitle.h"
 #include "subtitles/subtitles.h"
-#include "subtitles/subtitles_controller.h"
+#include "subtitling/subtitles_controller.h"
 
 #include "support/test_support.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Panels that show nothing: they record what they were asked and answer as told.
 
-#include "platform/panels.h"
+#include "platform/window/panels.h"
 
 #include <QString>
 #include <QStringList>

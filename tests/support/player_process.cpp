@@ -1,6 +1,6 @@
 #include "support/player_process.h"
 
-#include "platform/property_list.h"
+#include "platform/core/property_list.h"
 
 #include "support/test_support.h"
 

@@ -3,8 +3,8 @@
 // (offscreen unless the test run chose a platform), the C numeric locale libmpv needs, and no
 // system-log lines.
 
-#include "platform/log.h"
-#include "platform/system_services.h"
+#include "platform/core/log.h"
+#include "platform/system/system_services.h"
 
 #include "support/test_support.h"
 

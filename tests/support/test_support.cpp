@@ -1,8 +1,8 @@
 #include "support/test_support.h"
 
-#include "platform/bundle.h"
-#include "platform/defaults_store.h"
-#include "platform/property_list.h"
+#include "platform/core/bundle.h"
+#include "platform/core/defaults_store.h"
+#include "platform/core/property_list.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 #pragma once
 // Helpers shared by the tests.
 
-#include "platform/application.h"
-#include "platform/log.h"
-#include "platform/movie_view_base.h"
-#include "platform/window_layer.h"
+#include "platform/core/application.h"
+#include "platform/core/log.h"
+#include "platform/movie/movie_view_base.h"
+#include "platform/window/window_layer.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,7 +4,7 @@
 
 #include "subtitles/vobsub/vobsub_info.h"
 
-#include "platform/archive.h"
+#include "platform/system/archive.h"
 #include "subtitles/vobsub/vobsub_packet.h"
 #include "support/rar_writer.h"
 #include "support/test_support.h"

@@ -1,0 +1,329 @@
+// Opening and probing movies with libavformat; the MovieHandle's own state and callbacks.
+
+#include "platform/movie/movie_engine.h"
+#include "platform/movie/movie_player.h"
+
+#include "platform/core/log.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <atomic>
+#include <cmath>
+#include <mutex>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/avutil.h>
+#include <libavutil/log.h>
+}
+
+namespace platform {
+namespace {
+
+int gStickyError = 0;
+int gLastError = 0;
+std::atomic<double> gNetworkTimeout{10.0};
+
+void setError(int error) {
+    gLastError = error;
+    if (gStickyError == 0) gStickyError = error;
+}
+
+// libav's own messages become trace lines: a broken file must not flood standard error.
+void avLogCallback(void* avcl, int level, const char* fmt, va_list vl) {
+    if (level > AV_LOG_WARNING || !gTracingEnabled) return;
+    char line[1024];
+    int prefix = 1;
+    av_log_format_line(avcl, level, fmt, vl, line, sizeof line, &prefix);
+    log(QStringLiteral("libav: %1").arg(QString::fromUtf8(line).trimmed()));
+}
+
+struct OpenDeadline {
+    QElapsedTimer clock;
+    qint64 limitMs = 0;
+    std::stop_token stop;
+};
+
+int interruptCallback(void* opaque) {
+    auto* d = static_cast<OpenDeadline*>(opaque);
+    if (d->stop.stop_requested()) return 1;
+    return d->limitMs > 0 && d->clock.elapsed() > d->limitMs ? 1 : 0;
+}
+
+bool isNetworkScheme(const QString& scheme) {
+    static const char* const schemes[] = {"http", "https", "rtsp", "rtsps", "rtmp", "rtmps", "mms", "mmsh",
+                                          "mmst", "ftp",   "udp",  "rtp",   "tcp",  "srt",   "hls", "sftp"};
+    for (const char* s : schemes) {
+        if (scheme.compare(QLatin1String(s), Qt::CaseInsensitive) == 0) return true;
+    }
+    return false;
+}
+
+int mapAvError(int averr, bool network, bool interrupted) {
+    if (interrupted || averr == AVERROR_EXIT) return kMovieErrorTimedOut;
+    if (averr == AVERROR(ENOENT)) return network ? kMovieErrorNetwork : kMovieErrorFileNotFound;
+    if (averr == AVERROR(EACCES) || averr == AVERROR(EPERM)) return kMovieErrorPermission;
+    if (averr == AVERROR(ETIMEDOUT)) return kMovieErrorTimedOut;
+    if (network) return kMovieErrorNetwork;
+    return kMovieErrorNotAMovie;
+}
+
+struct FormatContextDeleter {
+    void operator()(AVFormatContext* ctx) const { avformat_close_input(&ctx); }
+};
+
+double rationalToDouble(AVRational r) {
+    return r.num > 0 && r.den > 0 ? av_q2d(r) : 0.0;
+}
+
+}  // namespace
+
+QString movieErrorString(int error) {
+    switch (error) {
+        case kMovieNoError:
+            return QStringLiteral("no error");
+        case kMovieErrorFileNotFound:
+            return QStringLiteral("file not found");
+        case kMovieErrorPermission:
+            return QStringLiteral("permission denied");
+        case kMovieErrorNotAMovie:
+            return QStringLiteral("not a movie file");
+        case kMovieErrorNoMedia:
+            return QStringLiteral("no audio or video");
+        case kMovieErrorNetwork:
+            return QStringLiteral("network error");
+        case kMovieErrorTimedOut:
+            return QStringLiteral("timed out");
+        case kMovieErrorInvalidURL:
+            return QStringLiteral("invalid URL");
+        case kMovieErrorPlayback:
+            return QStringLiteral("cannot be played");
+        default:
+            return QStringLiteral("error %1").arg(error);
+    }
+}
+
+void enterMovies() {
+    static std::once_flag entered;
+    std::call_once(entered, [] {
+        av_log_set_callback(avLogCallback);
+        avformat_network_init();
+    });
+}
+
+void exitMovies() {
+    avformat_network_deinit();
+}
+
+void clearMoviesStickyError() {
+    gStickyError = 0;
+}
+int getMoviesStickyError() {
+    return gStickyError;
+}
+int getMoviesError() {
+    return gLastError;
+}
+void setNetworkOpenTimeout(double seconds) {
+    gNetworkTimeout = seconds;
+}
+
+bool isNetworkURL(const QUrl& url) {
+    return !url.isLocalFile() && isNetworkScheme(url.scheme());
+}
+
+int probeMovie(const QUrl& url, MovieProbe* probe, std::stop_token stop) {
+    enterMovies();
+    *probe = MovieProbe();
+    QByteArray location;
+    const bool network = isNetworkURL(url);
+    if (url.isLocalFile()) {
+        const QString path = url.toLocalFile();
+        const QFileInfo info(path);
+        if (!info.exists()) return kMovieErrorFileNotFound;
+        if (info.isDir()) return kMovieErrorNotAMovie;
+        if (!info.isReadable()) return kMovieErrorPermission;
+        location = QFile::encodeName(path);
+    } else if (network && url.isValid() && !url.host().isEmpty()) {
+        location = url.toEncoded();
+    } else {
+        return kMovieErrorInvalidURL;
+    }
+
+    OpenDeadline deadline;
+    deadline.stop = std::move(stop);
+    deadline.clock.start();
+    deadline.limitMs = network ? static_cast<qint64>(gNetworkTimeout.load() * 1000) : 0;
+
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw) return kMovieErrorNotAMovie;
+    raw->interrupt_callback.callback = interruptCallback;
+    raw->interrupt_callback.opaque = &deadline;
+    AVDictionary* options = nullptr;
+    if (network) {
+        const QByteArray us = QByteArray::number(static_cast<qint64>(gNetworkTimeout.load() * 1e6));
+        av_dict_set(&options, "rw_timeout", us.constData(), 0);
+        av_dict_set(&options, "timeout", us.constData(), 0);
+    }
+    int ret = avformat_open_input(&raw, location.constData(), nullptr, &options);
+    av_dict_free(&options);
+    if (ret < 0) {
+        // avformat_open_input frees the context on failure.
+        return mapAvError(ret, network, interruptCallback(&deadline) != 0);
+    }
+    std::unique_ptr<AVFormatContext, FormatContextDeleter> ctx(raw);
+    probe->formatName = QString::fromLatin1(ctx->iformat->name);
+    // Text-art and metadata "formats" are not movies.
+    if (probe->formatName == u"tty" || probe->formatName == u"ffmetadata") return kMovieErrorNotAMovie;
+
+    auto firstStream = [&](AVMediaType type) -> AVStream* {
+        for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+            AVStream* st = ctx->streams[i];
+            if (st->codecpar->codec_type != type) continue;
+            if (type == AVMEDIA_TYPE_VIDEO && (st->disposition & AV_DISPOSITION_ATTACHED_PIC)) continue;
+            return st;
+        }
+        return nullptr;
+    };
+
+    // Most containers give sizes, rates and durations in their headers; only ask libavformat
+    // to read packets when they do not (this is what keeps opening a batch fast).
+    AVStream* video = firstStream(AVMEDIA_TYPE_VIDEO);
+    AVStream* audio = firstStream(AVMEDIA_TYPE_AUDIO);
+    const bool videoKnown =
+        video && video->codecpar->width > 0 &&
+        (rationalToDouble(video->avg_frame_rate) > 0 || rationalToDouble(video->r_frame_rate) > 0);
+    const bool durationKnown = ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0;
+    if (!(video || audio) || (video && !videoKnown) || !durationKnown) {
+        ret = avformat_find_stream_info(ctx.get(), nullptr);
+        if (ret < 0 && interruptCallback(&deadline)) return kMovieErrorTimedOut;
+        video = firstStream(AVMEDIA_TYPE_VIDEO);
+        audio = firstStream(AVMEDIA_TYPE_AUDIO);
+    }
+    if (!video && !audio) return kMovieErrorNoMedia;
+    if (video && video->codecpar->codec_id == AV_CODEC_ID_NONE && !audio) return kMovieErrorNotAMovie;
+
+    if (ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0) {
+        probe->durationMs = av_rescale(ctx->duration, 1000, AV_TIME_BASE);
+    } else {
+        AVStream* st = video ? video : audio;
+        if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
+            probe->durationMs = av_rescale_q(st->duration, st->time_base, AVRational{1, 1000});
+    }
+    probe->hasAudio = audio != nullptr;
+    probe->tracks = movieTracksOfContext(ctx.get());
+    if (video) {
+        probe->hasVideo = true;
+        int w = video->codecpar->width;
+        const int h = video->codecpar->height;
+        AVRational sar = video->sample_aspect_ratio.num > 0 ? video->sample_aspect_ratio
+                                                            : video->codecpar->sample_aspect_ratio;
+        if (sar.num > 0 && sar.den > 0 && sar.num != sar.den)
+            w = static_cast<int>(std::lround(w * av_q2d(sar)));
+        probe->naturalSize = QSize(w, h);
+        double fps = rationalToDouble(video->avg_frame_rate);
+        if (fps <= 0 || fps > 1000) fps = rationalToDouble(video->r_frame_rate);
+        if (fps > 1000) fps = 0;
+        probe->videoFrameRate = fps;
+        if (video->nb_frames > 0 && video->nb_frames < INT32_MAX) {
+            probe->videoFrameCount = static_cast<quint32>(video->nb_frames);
+        } else if (fps > 0 && probe->durationMs > 0) {
+            probe->videoFrameCount = static_cast<quint32>(std::llround(probe->durationMs / 1000.0 * fps));
+        }
+    }
+    return kMovieNoError;
+}
+
+// MovieHandle
+
+std::unique_ptr<MovieHandle> MovieHandle::open(const QUrl& url, int* error) {
+    MovieProbe probe;
+    const double started = monotonicSeconds();
+    const int result = probeMovie(url, &probe);
+    CN_TRACE(QStringLiteral("MovieHandle: probed %1 in %2 ms, done at monotonic %3")
+                 .arg(url.toDisplayString(), QString::number((monotonicSeconds() - started) * 1000.0, 'f', 1),
+                      monotonicText(monotonicSeconds())));
+    return openProbed(url, probe, result, error);
+}
+
+std::unique_ptr<MovieHandle> MovieHandle::openProbed(const QUrl& url, const MovieProbe& probe, int result,
+                                                     int* error) {
+    setError(result);
+    if (error) *error = result;
+    if (result != kMovieNoError) return nullptr;
+    return std::unique_ptr<MovieHandle>(new MovieHandle(url, probe));
+}
+
+MovieHandle::~MovieHandle() {
+    if (_player) _player->movieDestroyed(this);
+}
+
+int32_t MovieHandle::duration() const {
+    if (_player) return _player->movieDuration(this);
+    return static_cast<int32_t>(std::min<qint64>(_probe.durationMs, INT32_MAX));
+}
+
+int32_t MovieHandle::time() const {
+    return _player ? _player->movieTime(this) : _storedTime;
+}
+
+void MovieHandle::setTime(int32_t t) {
+    gLastError = 0;
+    if (t < 0) t = 0;
+    const int32_t d = duration();
+    if (d > 0 && t > d) t = d;
+    if (_player) {
+        _player->setMovieTime(this, t);
+    } else {
+        _storedTime = t;
+    }
+}
+
+int32_t MovieHandle::rate() const {
+    return _player ? _player->movieRate(this) : 0;
+}
+
+int32_t MovieHandle::nextVideoFrameTime(int32_t from, int32_t rate) const {
+    const double fps = _probe.videoFrameRate;
+    if (!_probe.hasVideo || fps <= 0) return -1;
+    // Frame k shows at round(k * 1000 / fps) units; times read from the player are rounded the
+    // same way, so "time >= next frame time" holds exactly when frame k is shown.
+    auto frameTime = [fps](long long k) { return static_cast<long long>(std::llround(k * 1000.0 / fps)); };
+    const long long index = static_cast<long long>(std::floor((from + 0.5) * fps / 1000.0));
+    long long t;
+    if (rate >= 0) {
+        t = frameTime(index + 1);
+        const int32_t d = duration();
+        if (d > 0 && t > d) return -1;
+    } else {
+        const long long k = frameTime(index) == from ? index - 1 : index;
+        if (k < 0) return -1;
+        t = frameTime(k);
+    }
+    return static_cast<int32_t>(std::min<long long>(t, INT32_MAX));
+}
+
+void MovieHandle::firedStop() {
+    if (auto cb = std::move(_stopCallback)) {
+        _stopCallback = nullptr;
+        cb();
+    }
+}
+
+void MovieHandle::timeChanged(int32_t t, bool forwards) {
+    if (!_timeCallback) return;
+    if (forwards ? t < _timeTarget : t > _timeTarget) return;
+    auto cb = std::move(_timeCallback);
+    _timeCallback = nullptr;
+    cb();
+}
+
+void MovieHandle::timeJumped() {
+    if (auto cb = std::move(_jumpCallback)) {
+        _jumpCallback = nullptr;
+        cb();
+    }
+}
+
+}  // namespace platform

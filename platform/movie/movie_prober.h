@@ -1,0 +1,65 @@
+#pragma once
+// MovieProber: probes the network URLs of a batch on worker threads, so that a slow or silent
+// server never holds up the main thread (the picture, the fades and the keys go on meanwhile).
+//
+// One batch at a time. The results come back on the main thread, on a later pass of the event
+// loop, all together and in the batch's order. Giving a batch up (cancel, a new batch, the
+// prober's end) stops its probes: a network open stops at its next check, a fraction of a
+// second. A probe that does not stop within kGiveUpSeconds (a name lookup, which cannot be
+// interrupted) is left to finish on its own; its result is dropped. So quitting never waits on
+// a server. Created, used and destroyed on the main thread.
+
+#include "platform/movie/movie_engine.h"
+
+#include <QList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <stop_token>
+#include <vector>
+
+class QObject;
+
+namespace platform {
+
+class MovieProber {
+  public:
+    struct Result {
+        MovieProbe probe;
+        int error = kMovieNoError;
+    };
+    using Done = std::function<void(std::vector<Result> results)>;
+    // Probes one URL on a worker; must give up soon after `stop` is requested where it can.
+    using ProbeFunction = std::function<int(const QUrl& url, MovieProbe* probe, std::stop_token stop)>;
+
+    // Workers per batch at most.
+    static constexpr int kMaxWorkers = 4;
+    // How long giving a batch up waits for its workers to stop.
+    static constexpr double kGiveUpSeconds = 1.0;
+
+    // `probeFunction` (tests) stands in for platform::probeMovie.
+    explicit MovieProber(ProbeFunction probeFunction = {});
+    ~MovieProber();
+    MovieProber(const MovieProber&) = delete;
+    MovieProber& operator=(const MovieProber&) = delete;
+
+    // Probes `urls` and calls `done` with one result per URL, in the order given. A batch still
+    // being probed is given up first.
+    void probe(const QList<QUrl>& urls, Done done);
+    bool isBusy() const { return _busy; }
+    // Gives up the batch in flight: its `done` is not called.
+    void cancel();
+
+  private:
+    struct Job;
+    void finish();
+
+    ProbeFunction _probeFunction;
+    std::shared_ptr<Job> _job;
+    Done _done;
+    std::unique_ptr<QObject> _context;  // receives the results on the main thread
+    bool _busy = false;
+};
+
+}  // namespace platform

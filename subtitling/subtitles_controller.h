@@ -1,0 +1,149 @@
+#pragma once
+// CNSubtitlesController: decides which subtitle stream of the current movie is shown, whether
+// subtitles are shown at all ("CNDisplaySubtitles"), and keeps the subtitle view up to date
+// while the movie plays. The application controller creates the one instance (its subtitles());
+// the keys, the remote and the menus cycle and select through it; the on-screen display and the
+// feedback show its currentInfoAsString.
+//
+// It follows the playlist's movie changes (the new movie's streams; with display on, the
+// preferred stream: a restored one, else the format and language position last selected, else
+// the first), the movie's interesting times (the entry for the new time goes to the view) and
+// the encoding and frame-rate settings (the current stream is decoded again or rescaled). Every
+// selection and display change posts "CNSubtitlesChangedNotification" with the current stream.
+//
+// It owns the two subtitle views, children of the main window, each made the first time a
+// stream of its kind is selected: the text view for text streams, the picture view for VobSub.
+// Streams the movie player draws itself (ASS, SSA and WebVTT files, the movie's own tracks) are
+// handed to its CNSubtitleDrawing while they are current and shown, and its views are hidden
+// meanwhile.
+//
+// The subtitle delay moves the current movie's subtitles in time, for that movie only: its own
+// streams are looked up at the movie's time less the delay (their entries are untouched), and
+// the player is told to draw its streams as much later.
+//
+// It shares the streams with their movie and keeps at most one picture stream loaded: selecting
+// another one unloads the previous. It is the views' context: they read the movie view and the
+// current stream from it. Main thread only.
+
+#include "settings/live_settings.h"
+#include "subtitling/subtitle_view_context.h"
+#include "platform/core/notification_center.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+class CNChildOverlay;
+class CNImageSubView;
+class CNMainInterface;
+class CNSubtitle;
+class CNSubtitleDrawing;
+class CNSubtitles;
+class CNTextSubView;
+
+namespace platform {
+class Window;
+}
+
+class CNSubtitlesController : public CNSubtitleViewContext {
+  public:
+    using SubtitlesList = std::vector<std::shared_ptr<CNSubtitles>>;
+    // _index when no stream is selected, and for a stream that is not in the list.
+    static constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
+    static constexpr uint32_t kNotFound = 2147483647u;
+
+    // `main` (not owned; null: no main window) gives the window the views are children of and
+    // the movie view whose time they follow.
+    explicit CNSubtitlesController(const CNMainInterface* main);
+    ~CNSubtitlesController() override;
+    CNSubtitlesController(const CNSubtitlesController&) = delete;
+    CNSubtitlesController& operator=(const CNSubtitlesController&) = delete;
+
+    std::shared_ptr<CNSubtitles> current() const override { return _current; }
+    CNMovieView* movieView() const override;
+    uint32_t index() const { return _index; }
+    // The number of streams of the current movie.
+    uint32_t count() const;
+    uint32_t subtitlesCount() const { return count(); }
+    bool isSubtitlesPresent() const { return count() > 0; }
+    bool isSubtitlesOn() const { return _subtitlesOn; }
+    // The stream to select for a newly current movie; null without streams.
+    std::shared_ptr<CNSubtitles> preferredSubtitles() const;
+
+    // Selects a stream (null: none) and shows its entry for the present time.
+    void setCurrent(const std::shared_ptr<CNSubtitles>& subtitles);
+    // Selects by position and turns display on; a position outside the list turns display off.
+    void setCurrenWithIndex(int32_t index);
+    void setDisplaySubtitles(bool on);
+    void toggleSubtitles();
+    // Steps through "Off" and the streams: +1 forwards, -1 backwards.
+    void cycleSubtitles(int32_t direction);
+    // The stream to prefer at the next movie change (state restore); an empty path clears it.
+    void setSavedPath(const QString& path, uint32_t index);
+    // "Subtitles: <title> (i/n)", "Subtitles: Off" or "Subtitles: None", localized.
+    QString currentInfoAsString() const;
+
+    // What draws the streams the player draws itself; none: such streams show nothing.
+    void setSubtitleDrawing(CNSubtitleDrawing* drawing);
+    // The subtitle delay in milliseconds (positive: later), for the current movie; 0 after
+    // every movie change.
+    int32_t subtitleDelay() const { return _delay; }
+    void setSubtitleDelay(int32_t milliseconds);
+    void moveSubtitles(int32_t milliseconds) { setSubtitleDelay(_delay + milliseconds); }
+    // "Subtitle Delay: +0.3 s", localized.
+    QString delayInfoAsString() const;
+
+    // Observers.
+    void currentMovieChanged(const platform::Notification& notification);
+    void movieInterestingTime(const platform::Notification& notification);
+    // Follows the settings of liveSettings() as they change.
+    void preferencesChanged(const platform::Notification& notification);
+    static QStringList liveSettings();
+
+    // The views (none until a stream of their kind was first selected) and the active one.
+    CNTextSubView* textView() const { return _textView.get(); }
+    CNImageSubView* imageView() const { return _imageView.get(); }
+    CNChildOverlay* activeView() const { return _view; }
+
+  private:
+    static std::span<const CNLiveSetting<CNSubtitlesController>> liveSettingTable();
+    void _setView(CNChildOverlay* view);
+    // Gives the active view an entry (none included).
+    void _setSubtitle(const std::shared_ptr<CNSubtitle>& subtitle);
+    // Display on or off; `select` lets a stream of an earlier movie give way to the present
+    // movie's preferred one.
+    void _setDisplaySubtitles(bool on, bool select);
+    // Gives a stream being made current the encoding and frame-rate settings, where they
+    // changed since it was loaded or last given them.
+    void _applySettings(CNSubtitles& subtitles) const;
+    // Puts a view whose window went back on the present main window.
+    void _attach(CNChildOverlay* view) const;
+    bool _isInList(const std::shared_ptr<CNSubtitles>& subtitles) const;
+    // The time of the movie in the main movie view (0 without one).
+    int32_t _movieTime() const;
+    // The time the current stream's entry is looked up at for movie time `time`.
+    int32_t _lookupTime(int32_t time) const;
+    // Has the drawing draw `stream` when the player draws it, else draw nothing.
+    void _draw(const std::shared_ptr<CNSubtitles>& stream);
+    platform::Window* _mainWindow() const;
+
+    const CNMainInterface* _main = nullptr;
+    SubtitlesList _subtitles;
+    std::shared_ptr<CNSubtitles> _current;
+    std::unique_ptr<CNTextSubView> _textView;
+    std::unique_ptr<CNImageSubView> _imageView;
+    CNChildOverlay* _view = nullptr;
+    bool _subtitlesOn = false;
+    uint32_t _index = kNoIndex;
+    std::shared_ptr<CNSubtitles> _cached;
+    QString _savedPath;
+    uint32_t _savedIndex = 0;
+    int32_t _preferredType = -1;
+    uint32_t _preferredIndex = 0;
+    CNSubtitleDrawing* _drawing = nullptr;
+    int32_t _delay = 0;
+    platform::Observers _observers;
+};
