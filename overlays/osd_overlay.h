@@ -33,6 +33,7 @@ class CNOSDOverlay : public CNTextOverlay {
     // What every display shows its texts from (not owned; set by the application controller,
     // null: nothing to show but the texts' frames).
     static void setInformationSource(CNOSDInformationSource* source);
+    static CNOSDInformationSource* informationSource();
 
     // initWithParent:style: with the style "CNOSDOverlayStyle"; type 0, hidden.
     explicit CNOSDOverlay(platform::Window* parent);
