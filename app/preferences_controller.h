@@ -3,9 +3,9 @@
 // setting into its control (syncWithDefaults); each control's action writes its setting back at
 // once and announces it with "CNPreferencesChangedNotification" (object: the key), so that the
 // player follows while the window is up. One table of settings (control, key, kind and what
-// follows the control) does both for every control but three: the jump interval field (checked
-// against its limits) and the two encoding menus (a short list of encodings offered first, the
-// rest under "More Encodings"). It hosts the four overlay style editors, shows the
+// follows the control) does both for every control but the jump interval (a field and its
+// stepper, checked against its limits) and the two encoding menus (a short list of encodings
+// offered first, the rest under "More Encodings"). It hosts the four overlay style editors, shows the
 // cursor-hiding delay in words and the state of the version check. While hidden it keeps
 // following the settings that concern it (the font-size minimum, the version check).
 //
