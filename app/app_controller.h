@@ -257,6 +257,7 @@ class CNAppController : public platform::ApplicationDelegate,
     std::unique_ptr<CNFirstRun> _firstRun;
     std::unique_ptr<CNVersionCheck> _versionCheck;
     PlaylistMaker _makePlaylist;
+    QList<QUrl> _draggedURLs;  // what the drag over the player carries, read as it passed
     // The window this controller is the delegate of, to let go of it at the end.
     QPointer<CNFullScreenWindow> _delegatingWindow;
 };

@@ -6,13 +6,13 @@
 #include "platform/core/run_loop.h"
 #include "platform/window/input.h"
 #include "platform/window/window_layer.h"
-#include "playlist/url_lists.h"
 #include "settings/keys.h"
 #include "settings/user_defaults.h"
 
 #include <QMimeData>
 
 #include <algorithm>
+#include <utility>
 
 // Full-screen mode: the main window's full-screen state hides the desktop's panels.
 
@@ -58,6 +58,9 @@ void CNAppController::autohideCursor() {
 
 int CNAppController::draggingEntered(const QMimeData* data, int allowed) {
     if (!data || !data->hasUrls()) return platform::kDragOperationNone;
+    // Over XDND the dropped data may no longer be readable at the drop itself (the source is
+    // not asked again then): the list read while the drag passes over the player is kept for it.
+    if (QList<QUrl> urls = data->urls(); !urls.isEmpty()) _draggedURLs = std::move(urls);
     if (allowed & platform::kDragOperationGeneric) return platform::kDragOperationGeneric;
     if (allowed & platform::kDragOperationCopy) return platform::kDragOperationCopy;
     return platform::kDragOperationNone;
@@ -67,19 +70,22 @@ bool CNAppController::performDragOperation(const QMimeData* data, int allowed) {
     bool replace = true;
     if (!(allowed & platform::kDragOperationGeneric) && (allowed & platform::kDragOperationCopy))
         replace = false;
+    // Over XDND a foreign source's drop carries no modifiers: Ctrl held (it adds) is read from
+    // the window system.
+    if (CNGetModifierFlags() & platform::kCommandKeyMask) replace = false;
     if (!data || !data->hasUrls()) return true;
-    QStringList paths, urlStrings;
-    for (const QUrl& url : data->urls()) {
+    QList<QUrl> dropped = data->urls();
+    if (dropped.isEmpty()) dropped = std::exchange(_draggedURLs, {});
+    _draggedURLs.clear();
+    QStringList batch;
+    for (const QUrl& url : dropped) {
         if (url.isLocalFile()) {
-            paths << url.toLocalFile();
+            batch << url.toLocalFile();
         } else if (url.isValid()) {
-            urlStrings << url.toString();
+            batch << url.toString();
         }
     }
-    if (!paths.isEmpty()) {
-        addURLs(CNURLLists::urlsWithPathStrings(paths, supportedFileTypes()), replace, true);
-    } else if (!urlStrings.isEmpty()) {
-        addURLs(CNURLLists::urlsWithURLStrings(urlStrings), replace, true);
-    }
+    // Handed over on a later pass: an alert about the batch must not hold up the drop's end.
+    platform::RunLoop::performAfterDelay(this, 0, [this, batch, replace] { handOverFiles(batch, replace); });
     return true;
 }

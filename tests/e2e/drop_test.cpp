@@ -1,0 +1,114 @@
+// Drops as a user makes them: a real drag source (tests/support/drag_source, a QDrag with
+// text/uri-list over XDND) dragged with the mouse onto the player. A plain drop replaces the
+// list and plays what was dropped; a drop with Ctrl held adds to the list and the movie goes on;
+// a drop on the empty screen plays; a drop of which nothing opens keeps the list.
+
+#include "e2e/e2e_test.h"
+
+#include "support/test_support.h"
+
+#include <QFile>
+#include <QProcess>
+
+namespace e2e {
+namespace {
+
+int xdotool(const QStringList& arguments) {
+    return QProcess::execute(QStringLiteral("xdotool"), arguments);
+}
+
+// Drags `entries` from the drag source's window onto the middle of the screen, with Ctrl held
+// when `control`, and waits until the player has taken the batch; whether it did.
+bool dropOntoPlayer(PlayerProcess& player, const QStringList& entries, bool control) {
+    QProcess source;
+    source.setProcessChannelMode(QProcess::MergedChannels);
+    source.start(QStringLiteral(CINELLE_BINARY_DIR "/tests/cinelle_drag_source"), entries);
+    if (!source.waitForStarted(10000)) return false;
+    const QString taken = QStringLiteral("END: -[CNPlaylistController addURLs:replace:start:]");
+    const int batches = player.logCount(taken);
+    bool dropped =
+        player.waitForWindow(QStringLiteral("Cinelle drag source"), 30) &&
+        // The source's window is the last mapped: it lies over the full-screen player.
+        PlayerProcess::waitForScreen(
+            [](const QImage& shot) {
+                return PlayerProcess::pixelsNear(shot, QRect(40, 30, 80, 60), 0x20a020, 8) > 80 * 60 * 9 / 10;
+            },
+            30);
+    if (dropped) {
+        // Ctrl is held from before the press, as a hand holds it.
+        if (control) xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl")});
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("80"), QStringLiteral("60")});
+        xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+        // Small steps, as a hand moves: the drag starts past its distance, then crosses the player.
+        const QPoint from(80, 60), to = kScreen.center();
+        for (int i = 1; i <= 12; ++i) {
+            const QPoint p = from + (to - from) * i / 12;
+            xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+            testing_support::spinFor(0.05);
+        }
+        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        // Ctrl stays down until the player has taken the drop.
+        dropped = player.waitForLog(taken, 30, batches + 1);
+        if (control) xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl")});
+    }
+    source.terminate();
+    if (!source.waitForFinished(5000)) source.kill();
+    return dropped;
+}
+
+bool shows(QRgb colour) {
+    return PlayerProcess::waitForScreen([&](const QImage& shot) { return middleShows(shot, colour); }, 30);
+}
+
+using DropTest = PlayerTest;
+
+TEST_F(DropTest, ADropOnThePictureReplacesAndACtrlDropAdds) {
+    const QString blueClip = colourClip(kBlue, 30);
+    const QString redClip = colourClip(kRed, 30);
+    const QString greenClip = colourClip(kGreen, 30);
+    ASSERT_FALSE(blueClip.isEmpty() || redClip.isEmpty() || greenClip.isEmpty());
+    // Named in the order they are added: the list sorted by name keeps that order.
+    const QString blue = player->folder() + QStringLiteral("/a blue.mp4");
+    const QString red = player->folder() + QStringLiteral("/b red.mp4");
+    const QString green = player->folder() + QStringLiteral("/c green.mp4");
+    ASSERT_TRUE(QFile::copy(blueClip, blue) && QFile::copy(redClip, red) && QFile::copy(greenClip, green));
+    ASSERT_TRUE(player->start({blue}));
+    ASSERT_TRUE(shows(kBlue));
+
+    ASSERT_TRUE(dropOntoPlayer(*player, {red}, false));
+    EXPECT_TRUE(shows(kRed)) << "a plain drop replaces the list and plays it";
+    EXPECT_TRUE(player->waitForLog(QStringLiteral("Next movie: ") + QUrl::fromLocalFile(red).toString(), 30));
+
+    ASSERT_TRUE(dropOntoPlayer(*player, {green}, true));
+    EXPECT_TRUE(player->waitForLog(
+        QStringLiteral("Adding to playlist movie file: ") + QUrl::fromLocalFile(green).toString(), 30))
+        << "a drop with Ctrl adds";
+    EXPECT_EQ(player->logCount(QStringLiteral("Next movie: ") + QUrl::fromLocalFile(green).toString()), 0);
+    // The movie goes on, and the next movie of the list is the added one.
+    EXPECT_TRUE(shows(kRed));
+    player->key(QStringLiteral("ctrl+Right"));
+    EXPECT_TRUE(shows(kGreen));
+}
+
+TEST_F(DropTest, ADropOnTheEmptyScreenPlaysAndADropOfNothingPlayableKeepsTheList) {
+    const QString yellow = colourClip(kYellow, 30);
+    ASSERT_FALSE(yellow.isEmpty());
+    // Nothing at a launch without files: the empty screen.
+    player->setSetting(QStringLiteral("CNOnLaunchDefaultAction"), 0);
+    ASSERT_TRUE(player->launch({}));
+    ASSERT_TRUE(player->waitForLog(QStringLiteral("No movie files to open"), 30));
+
+    ASSERT_TRUE(dropOntoPlayer(*player, {yellow}, false));
+    EXPECT_TRUE(shows(kYellow));
+
+    // A text file: nothing opens; the list and its movie stay.
+    const QString text = player->write(QStringLiteral("notes.txt"), "not a movie\n");
+    ASSERT_TRUE(dropOntoPlayer(*player, {text}, false));
+    EXPECT_TRUE(player->waitForWindow(QStringLiteral("Cinelle"), 30));
+    EXPECT_TRUE(player->running());
+    EXPECT_TRUE(
+        PlayerProcess::waitForScreen([](const QImage& shot) { return middleShows(shot, kYellow); }, 30));
+}
+
+}  // namespace
+}  // namespace e2e
