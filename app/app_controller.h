@@ -193,6 +193,8 @@ class CNAppController : public platform::ApplicationDelegate,
     bool playbackKeyEvent(QKeyEvent* event) override;
     void movieViewWillChangeMovie() override;
     void quitWithFeedback() override;
+    // The player is idle: the first-run steps a launch with movies left out come now.
+    void playlistDidFinish() override;
 
     // What the on-screen display shows.
     int32_t movieTimeInSeconds() override;
@@ -215,6 +217,8 @@ class CNAppController : public platform::ApplicationDelegate,
     void startStateAutosave();
     void applyLaunchSettings();
     void actWithoutFiles();
+    // The first-time configuration and the donation prompt, when the player opens no movie.
+    void runIdleSteps();
     CNSavedPlaybackState::Parts stateParts();
     void connectRemoteControls();
     void connectAppleRemote();
@@ -243,6 +247,10 @@ class CNAppController : public platform::ApplicationDelegate,
     // Made at launch, let go at quit once the last state has been saved.
     std::unique_ptr<CNStateAutosave> _stateAutosave;
     bool _restoringState = false;  // the saved list is on its way (network URLs being probed)
+    // The record the last run saved stays as it is until the launch's restore brought a movie
+    // of it back or the user made a playlist: a quit before, or a restore that found none of
+    // its files (a drive not mounted yet), saves nothing over it.
+    bool _keepsSavedState = true;
     std::unique_ptr<CNMediaControl> _mediaControl;  // the desktop's media control, from launch
     bool _is_adding_files = false;
     bool _is_should_replace = true;
@@ -250,6 +258,8 @@ class CNAppController : public platform::ApplicationDelegate,
     bool _pause_forced = false;
     bool _window_hidden = false;
     bool _is_launching = true;
+    bool _launchOpenedMovies = false;  // files were given at launch: the help is not shown
+    bool _idleStepsDone = false;       // the first-run steps come at most once a run
     std::shared_ptr<platform::Timer> _autohide_cursor_timer;
     float _savedBrightness = 1.0f;
     QPointer<QScreen> _brightnessScreen;  // the screen _savedBrightness was read from

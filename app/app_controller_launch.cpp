@@ -4,9 +4,11 @@
 #include "app/app_controller.h"
 
 #include "app/empty_player_hint.h"
+#include "app/first_run.h"
 #include "app/state_autosave.h"
 #include "control/movie_controller.h"
 #include "overlays/osd_overlay.h"
+#include "platform/core/application.h"
 #include "platform/core/log.h"
 #include "platform/core/run_loop.h"
 #include "platform/movie/movie_engine.h"
@@ -20,6 +22,8 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
+
+#include <utility>
 
 void CNAppController::applicationWillFinishLaunching() {
     CN_TRACE_SCOPE("-[CNAppController applicationWillFinishLaunching:]");
@@ -86,13 +90,22 @@ void CNAppController::applicationDidFinishLaunching() {
 
 void CNAppController::finishLaunching() {
     CN_TRACE_SCOPE("-[CNAppController finishLaunching]");
-    runFirstTimeConfig();
-    askDonation();
-    if (shouldCheckLatestVersion()) checkLatestVersion();
+    // A quit during the fade-in ends the launch: nothing is opened or restored any more.
+    if (platform::Application::shared()->isQuitting()) {
+        CN_TRACE(QStringLiteral("CNAppController: Quitting before the launch finished."));
+        return;
+    }
+    firstRun()->noteLaunch();
     auto* defaults = CNUserDefaults::standardUserDefaults();
     if (!_added_files || _added_files->isEmpty()) {
+        runIdleSteps();
         CN_TRACE(QStringLiteral("CNAppController: No movie files to open ..."));
         actWithoutFiles();
+    } else {
+        // The movie the user opened comes first; the questions wait until the player is idle.
+        _launchOpenedMovies = true;
+        if (firstRun()->isFirstTimeConfigDue())
+            CN_TRACE(QStringLiteral("CNAppController: First-run steps wait until the player is idle."));
     }
     // Launch is over before the collected files are handed over: files of another request that
     // arrive while they are (an alert about one of them is open) form a batch of their own.
@@ -101,6 +114,24 @@ void CNAppController::finishLaunching() {
     if (_emptyHint) _emptyHint->update();
     if (defaults->boolForKey(CNOSDStateSave))
         CNOSDOverlay::sharedOSDOverlay()->setDisplayType(defaults->integerForKey(CNOSDStateSavedType));
+    // The automatic version check never stands between the launch and its movie: it runs on a
+    // later pass, once the movie has been handed over (and the Open panel has closed).
+    if (shouldCheckLatestVersion()) {
+        platform::RunLoop::performAfterDelay(this, 0, [this] {
+            if (!platform::Application::shared()->isQuitting()) checkLatestVersion();
+        });
+    }
+}
+
+void CNAppController::runIdleSteps() {
+    if (std::exchange(_idleStepsDone, true)) return;
+    firstRun()->runFirstTimeConfig(!_launchOpenedMovies);
+    askDonation();
+}
+
+void CNAppController::playlistDidFinish() {
+    if (_is_launching) return;
+    runIdleSteps();
 }
 
 // A launch without files does what "CNOnLaunchDefaultAction" says: 1 resumes the saved playlist,

@@ -91,7 +91,11 @@ void CNAppController::handOverFiles(const QStringList& batch, bool replace) {
 }
 
 void CNAppController::addURLs(const QList<QUrl>& urls, bool replace, bool start) {
-    if (auto* list = playlist()) list->addURLs(urls, replace, start);
+    // Once a batch of the user's has brought a movie, the list is theirs to save.
+    if (auto* list = playlist())
+        list->addURLs(urls, replace, start, [this](bool added) {
+            if (added) _keepsSavedState = false;
+        });
     if (_emptyHint && !_is_launching) _emptyHint->update();
 }
 

@@ -12,6 +12,10 @@ CNSavedPlaybackState::Parts CNAppController::stateParts() {
 }
 
 void CNAppController::saveState() {
+    if (_keepsSavedState) {
+        CN_TRACE(QStringLiteral("CNAppController: No playlist of this run yet; the saved one is kept."));
+        return;
+    }
     // A list still being restored (its network URLs probed) is not yet what was saved.
     if (_restoringState) {
         CN_TRACE(QStringLiteral("CNAppController: Saved playlist still being restored; kept as it is."));
@@ -27,8 +31,10 @@ bool CNAppController::restoreState() {
     // With network URLs in the list its steps come on a later pass: until then too.
     if (_stateAutosave) _stateAutosave->setSuspended(true);
     _restoringState = true;
-    return CNSavedPlaybackState::restore(stateParts(), CNUserDefaults::standardUserDefaults(), [this](bool) {
-        _restoringState = false;
-        if (_stateAutosave) _stateAutosave->setSuspended(false);
-    });
+    return CNSavedPlaybackState::restore(stateParts(), CNUserDefaults::standardUserDefaults(),
+                                         [this](bool restored) {
+                                             _restoringState = false;
+                                             if (restored) _keepsSavedState = false;
+                                             if (_stateAutosave) _stateAutosave->setSuspended(false);
+                                         });
 }

@@ -6,6 +6,7 @@
 #include "platform/core/run_loop.h"
 #include "platform/window/input.h"
 #include "platform/window/window_layer.h"
+#include "playlist/url_lists.h"
 #include "settings/keys.h"
 #include "settings/user_defaults.h"
 
@@ -77,15 +78,18 @@ bool CNAppController::performDragOperation(const QMimeData* data, int allowed) {
     QList<QUrl> dropped = data->urls();
     if (dropped.isEmpty()) dropped = std::exchange(_draggedURLs, {});
     _draggedURLs.clear();
-    QStringList batch;
+    QStringList paths, urlStrings;
     for (const QUrl& url : dropped) {
         if (url.isLocalFile()) {
-            batch << url.toLocalFile();
+            paths << url.toLocalFile();
         } else if (url.isValid()) {
-            batch << url.toString();
+            urlStrings << url.toString();
         }
     }
-    // Handed over on a later pass: an alert about the batch must not hold up the drop's end.
-    platform::RunLoop::performAfterDelay(this, 0, [this, batch, replace] { handOverFiles(batch, replace); });
+    if (!paths.isEmpty()) {
+        addURLs(CNURLLists::urlsWithPathStrings(paths, supportedFileTypes()), replace, true);
+    } else if (!urlStrings.isEmpty()) {
+        addURLs(CNURLLists::urlsWithURLStrings(urlStrings), replace, true);
+    }
     return true;
 }

@@ -1,12 +1,14 @@
 #include "app/first_run.h"
 
 #include "app/alert_presenter.h"
-#include "settings/keys.h"
 #include "app/message_box_alerts.h"
-#include "settings/user_defaults.h"
 #include "platform/core/bundle.h"
 #include "platform/core/localization.h"
 #include "platform/core/log.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
+
+#include <algorithm>
 
 CNFirstRun::Services CNFirstRun::standardServices(std::function<void()> showHelp) {
     Services services;
@@ -21,7 +23,19 @@ CNFirstRun::CNFirstRun(Services services) : _services(std::move(services)) {}
 
 CNFirstRun::~CNFirstRun() = default;
 
-void CNFirstRun::runFirstTimeConfig() {
+void CNFirstRun::noteLaunch() {
+    auto* defaults = CNUserDefaults::standardUserDefaults();
+    const long long launches = std::max(0LL, defaults->integerForKey(CNLaunchCount));
+    defaults->setInteger(launches + 1, CNLaunchCount);
+    if (!defaults->dateForKey(CNFirstLaunchDate).isValid())
+        defaults->setObject(_services.clock(), CNFirstLaunchDate);
+}
+
+bool CNFirstRun::isFirstTimeConfigDue() const {
+    return _services.ownBuild > CNUserDefaults::standardUserDefaults()->integerForKey(CNLastVersionSeen);
+}
+
+void CNFirstRun::runFirstTimeConfig(bool showHelp) {
     auto* defaults = CNUserDefaults::standardUserDefaults();
     const long long build = _services.ownBuild;
     const long long last = defaults->integerForKey(CNLastVersionSeen);
@@ -34,7 +48,7 @@ void CNFirstRun::runFirstTimeConfig() {
              CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Cancel"))});
         defaults->setBool(answer == CNAlertPresenter::kAlertDefaultReturn, CNNewVersionShouldCheck);
     }
-    if (last <= 20 && _services.showHelp) _services.showHelp();
+    if (last <= 20 && showHelp && _services.showHelp) _services.showHelp();
     defaults->setInteger(build, CNLastVersionSeen);
 }
 
@@ -42,6 +56,11 @@ void CNFirstRun::askDonation() {
     auto* defaults = CNUserDefaults::standardUserDefaults();
     if (!defaults->boolForKey(CNAskDonation)) return;
     const QDateTime now = _services.clock();
+    // A new user is not asked: not before the tenth launch, nor in the first two weeks.
+    const QDateTime first = defaults->dateForKey(CNFirstLaunchDate);
+    if (defaults->integerForKey(CNLaunchCount) < kLaunchesBeforeDonation || !first.isValid() ||
+        now < first.addMSecs(static_cast<qint64>(kTimeBeforeDonation * 1000.0)))
+        return;
     QDateTime after = defaults->dateForKey(CNAskDonationAfter);
     if (!after.isValid()) after = now;
     // A date more than a week ahead cannot come from "Later": the clock was set back, so ask.

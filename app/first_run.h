@@ -3,7 +3,9 @@
 // each upgrade: a user coming from a very old build (or none) is asked whether the player may
 // check for new versions, and users of older builds get the help. The donation prompt asks at
 // most once a week whether to open the donation page; once the page was opened it is not asked
-// again. Main thread only; the dialogs are modal.
+// again, and never in the player's first two weeks or first ten launches. The application
+// controller runs them only at a launch that opens no movie (or once the player is idle):
+// they never stand between the user and a movie. Main thread only; the dialogs are modal.
 
 #include "app/time_constants.h"
 #include "app/web_page_opener.h"
@@ -18,6 +20,9 @@ class CNAlertPresenter;
 class CNFirstRun {
   public:
     static constexpr double kWeek = 7.0 * kCNSecondsInDay;
+    // The donation prompt waits for both.
+    static constexpr int kLaunchesBeforeDonation = 10;
+    static constexpr double kTimeBeforeDonation = 14.0 * kCNSecondsInDay;
 
     struct Services {
         std::shared_ptr<CNAlertPresenter> alerts;
@@ -36,7 +41,12 @@ class CNFirstRun {
     CNFirstRun(const CNFirstRun&) = delete;
     CNFirstRun& operator=(const CNFirstRun&) = delete;
 
-    void runFirstTimeConfig();
+    // Counts a launch, and notes the date of the first one.
+    void noteLaunch();
+    // Whether the first-time configuration is due (its build not yet recorded).
+    bool isFirstTimeConfigDue() const;
+    // The help comes only with `showHelp` (a launch that opened no movie).
+    void runFirstTimeConfig(bool showHelp = true);
     void askDonation();
     // Opens "CNDonationPageURL"; only when the browser took it is the prompt switched off.
     void donate();

@@ -463,6 +463,8 @@ void CNPlaylistController::onPlaylistEnd() {
                 _finished = true;
                 // Quitting may release this controller: nothing of it is touched afterwards.
                 if (_host) _host->quitWithFeedback();
+            } else if (_host) {
+                _host->playlistDidFinish();
             }
             break;
         case kLoopingAll:

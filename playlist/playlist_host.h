@@ -11,4 +11,6 @@ class CNPlaylistHost : public virtual CNMainInterface {
     virtual void doOpen() = 0;
     // The quit action, with its feedback. The playlist may be released during the call.
     virtual void quitWithFeedback() = 0;
+    // The list has played to its end and the player stays (no automatic quit): it is idle.
+    virtual void playlistDidFinish() {}
 };

@@ -87,6 +87,8 @@ CN_KEY(CNNewVersionSkipTo);
 CN_KEY(CNDonationPageURL);
 CN_KEY(CNAskDonation);
 CN_KEY(CNAskDonationAfter);
+CN_KEY(CNLaunchCount);       // launches so far (the donation prompt waits for some)
+CN_KEY(CNFirstLaunchDate);   // when the player was first launched
 inline const QString CNVersionDataKey = QStringLiteral("com.quillmere.versiondata");
 inline const QString CNMirrorsKey = QStringLiteral("com.quillmere.mirrors");
 inline const QString CNObsoleteMirrorsKey = QStringLiteral("com.quill.mirrors");  // removed by the migration

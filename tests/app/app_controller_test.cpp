@@ -232,6 +232,19 @@ TEST(AppController, DragsAnswerAndDropLikeTheirSource) {
     EXPECT_TRUE(f.batches[0].replace);
     EXPECT_EQ(f.batches[1].urls, (QList<QUrl>{QUrl(QStringLiteral("http://example.org/x.mp4"))}));
     EXPECT_FALSE(f.batches[1].replace);
+
+    // A drop whose data can no longer be read (the source went at the drop) opens what the
+    // drag carried as it passed.
+    QMimeData gone;
+    gone.setData(QStringLiteral("text/uri-list"), QByteArray());
+    ASSERT_TRUE(gone.hasUrls() && gone.urls().isEmpty());
+    f.controller->draggingEntered(&files, C::kDragOperationGeneric);
+    EXPECT_TRUE(f.controller->performDragOperation(&gone, C::kDragOperationGeneric));
+    ASSERT_EQ(f.batches.size(), 3);
+    EXPECT_EQ(names(f.batches[2].urls), (QStringList{"b.mp4"}));
+    // Only once: the next unreadable drop has nothing.
+    EXPECT_TRUE(f.controller->performDragOperation(&gone, C::kDragOperationGeneric));
+    EXPECT_EQ(f.batches.size(), 3);
 }
 
 TEST(AppController, SupportedTypesComeFromTheDocumentTypes) {

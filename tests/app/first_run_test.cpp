@@ -42,6 +42,9 @@ struct FirstRunFixture {
         services.showHelp = [this] { events << QStringLiteral("help"); };
         services.ownBuild = kOwnBuild;
         firstRun = std::make_unique<CNFirstRun>(std::move(services));
+        // A user of some time: the donation prompt no longer waits for the first launches.
+        store.setInteger(CNFirstRun::kLaunchesBeforeDonation, CNLaunchCount);
+        store.setObject(daysAhead(-30), CNFirstLaunchDate);
     }
     ~FirstRunFixture() {
         firstRun.reset();
@@ -131,6 +134,36 @@ TEST(FirstRun, TheDonationPromptComesAtMostOnceAWeek) {
             EXPECT_EQ((QStringList{a.defaultButton, a.alternateButton, a.otherButton}),
                       (QStringList{"Donate...", "", "Later"}));
         }
+    }
+}
+
+TEST(FirstRun, TheDonationPromptWaitsForTenLaunchesAndTwoWeeks) {
+    struct Case {
+        int launches;  // counted by noteLaunch from none
+        double firstDaysAgo;
+        bool asked;
+    } cases[] = {
+        {1, 0, false},  {1, 30, false}, {9, 30, false}, {10, 13.9, false},
+        {10, 14, true}, {10, 30, true}, {25, 30, true}, {40, 1, false},
+    };
+    for (const Case& c : cases) {
+        FirstRunFixture f;
+        f.store.removeObjectForKey(CNLaunchCount);
+        f.store.removeObjectForKey(CNFirstLaunchDate);
+        f.store.setBool(true, CNAskDonation);
+        const QDateTime now = f.now;
+        // The first launch was `firstDaysAgo` days ago; the others came since.
+        f.now = f.daysAhead(-c.firstDaysAgo);
+        for (int i = 0; i < c.launches; ++i) {
+            f.firstRun->noteLaunch();
+            f.now = now;
+        }
+        EXPECT_EQ(f.store.integerForKey(CNLaunchCount), c.launches);
+        EXPECT_EQ(f.store.dateForKey(CNFirstLaunchDate),
+                  now.addMSecs(static_cast<qint64>(-c.firstDaysAgo * 86400000.0)));
+        f.firstRun->askDonation();
+        EXPECT_EQ(f.events, c.asked ? QStringList{kDonation} : QStringList{})
+            << c.launches << " launches, the first " << c.firstDaysAgo << " days ago";
     }
 }
 

@@ -3,17 +3,18 @@
 
 #include "app/app_controller.h"
 #include "app/first_run.h"
-#include "settings/keys.h"
 #include "app/message_box_alerts.h"
-#include "settings/user_defaults.h"
 #include "app/version_check.h"
 #include "app/version_data_loader.h"
 #include "platform/core/property_list.h"
 #include "platform/core/run_loop.h"
 #include "playback/full_screen_window.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 
 #include "support/fake_panels.h"
 #include "support/http_test_server.h"
+#include "support/recording_playlist.h"
 #include "support/scripted_alerts.h"
 #include "support/test_support.h"
 
@@ -68,7 +69,12 @@ struct LaunchFixture {
         server.onRequest = [this](const QString& path) { events << QStringLiteral("download ") + path; };
         store.setObject(QVariantList{server.url(QStringLiteral("/m1/"))}, CNMirrorsKey);
         alerts->whileShown = [this](const CNAlert& alert) { events << alert.title; };
-        controller = std::make_unique<CNAppController>(CNAppController::PlaylistMaker(), &panels);
+        // The playlist notes what it is given to play.
+        controller = std::make_unique<CNAppController>(
+            testing_support::recordingPlaylist([this](const QList<QUrl>& urls, bool, bool) {
+                for (const QUrl& url : urls) events << QStringLiteral("play ") + url.fileName();
+            }),
+            &panels);
         CNFirstRun::Services firstRun;
         firstRun.alerts = alerts;
         firstRun.showHelp = [this] { events << QStringLiteral("help"); };
@@ -91,7 +97,7 @@ struct LaunchFixture {
 
 }  // namespace
 
-TEST(LaunchChecks, FirstLaunchAsksThenHelpsThenAsksForDonationThenChecksThenOpens) {
+TEST(LaunchChecks, AFirstLaunchWithoutFilesAsksThenHelpsThenOpensThenChecks) {
     LaunchFixture f;
     f.store.setBool(true, CNAskDonation);
     f.store.setInteger(2, CNOnLaunchDefaultAction);
@@ -102,10 +108,12 @@ TEST(LaunchChecks, FirstLaunchAsksThenHelpsThenAsksForDonationThenChecksThenOpen
     f.controller->applicationDidFinishLaunching();
     EXPECT_TRUE(f.events.isEmpty());  // nothing before the window has faded in
     RunLoop::runPending();
-    EXPECT_EQ(f.events, (QStringList{"ConfigureCheckForNewVersionMessage", "help", "AskDonationMessage",
-                                     "download /m1/cinelle/versiondata.plist", "open panel"}));
+    // No donation prompt on a first launch; the check once the Open panel has gone.
+    EXPECT_EQ(f.events, (QStringList{"ConfigureCheckForNewVersionMessage", "help", "open panel",
+                                     "download /m1/cinelle/versiondata.plist"}));
     EXPECT_EQ(f.store.integerForKey(CNLastVersionSeen), f.build);
     EXPECT_EQ(f.store.stringForKey(CNNewVersionStatus), QStringLiteral("Up to date"));
+    EXPECT_EQ(f.store.integerForKey(CNLaunchCount), 1);
     EXPECT_FALSE(f.controller->isLaunching());
 
     // The next launch of the same build: no question, no help; the check is not due for a week.
@@ -119,6 +127,56 @@ TEST(LaunchChecks, FirstLaunchAsksThenHelpsThenAsksForDonationThenChecksThenOpen
     again.controller->applicationDidFinishLaunching();
     RunLoop::runPending();
     EXPECT_TRUE(again.events.isEmpty()) << again.events.join(u',').toStdString();
+}
+
+TEST(LaunchChecks, AMovieOpenedAtAFirstLaunchPlaysFirstAndTheQuestionWaitsForIdle) {
+    LaunchFixture f;
+    f.store.setBool(true, CNAskDonation);
+    f.alerts->answers = {CNAlertPresenter::kAlertDefaultReturn};
+    f.controller->applicationWillFinishLaunching();
+    f.controller->applicationOpenFile(testing_support::mediaPath(QStringLiteral("blue.mp4")));
+    f.controller->applicationDidFinishLaunching();
+    RunLoop::runPending();
+    EXPECT_EQ(f.events, QStringList{"play blue.mp4"});
+    EXPECT_NE(f.store.integerForKey(CNLastVersionSeen), f.build);  // still due
+    // The list played to its end and the player stays: the question, without the help.
+    f.controller->playlistDidFinish();
+    EXPECT_EQ(f.events, (QStringList{"play blue.mp4", "ConfigureCheckForNewVersionMessage"}));
+    EXPECT_EQ(f.store.integerForKey(CNLastVersionSeen), f.build);
+    EXPECT_TRUE(f.store.boolForKey(CNNewVersionShouldCheck));
+    f.controller->playlistDidFinish();
+    EXPECT_EQ(f.events.size(), 2);  // once a run
+
+    // A later launch with checking on: the movie is handed over before the check starts.
+    LaunchFixture later;
+    later.store.setBool(true, CNNewVersionShouldCheck);
+    later.store.setInteger(later.build, CNLastVersionSeen);
+    later.server.serve(QStringLiteral("/m1/cinelle/versiondata.plist"),
+                       versionData(later.build, QStringLiteral("x")));
+    later.controller->applicationWillFinishLaunching();
+    later.controller->applicationOpenFile(testing_support::mediaPath(QStringLiteral("blue.mp4")));
+    later.controller->applicationDidFinishLaunching();
+    RunLoop::runPending();
+    EXPECT_EQ(later.events, (QStringList{"play blue.mp4", "download /m1/cinelle/versiondata.plist"}));
+}
+
+TEST(LaunchChecks, AQuitDuringTheFadeInStopsTheLaunch) {
+    // A delegate that lets the quit wait (as the controller does while its window fades out).
+    struct Later : platform::ApplicationDelegate {
+        bool applicationOpenFile(const QString&) override { return true; }
+        TerminateReply applicationShouldTerminate() override { return TerminateLater; }
+    } quits;
+    LaunchFixture f;
+    f.store.setInteger(2, CNOnLaunchDefaultAction);
+    f.controller->applicationWillFinishLaunching();
+    f.controller->applicationOpenFile(testing_support::mediaPath(QStringLiteral("blue.mp4")));
+    f.controller->applicationDidFinishLaunching();
+    platform::Application::shared()->setDelegate(&quits);
+    platform::Application::shared()->terminate();
+    RunLoop::runPending();
+    platform::Application::shared()->replyToApplicationShouldTerminate(false);
+    platform::Application::shared()->setDelegate(f.controller.get());
+    EXPECT_TRUE(f.events.isEmpty()) << f.events.join(u',').toStdString();
 }
 
 TEST(LaunchChecks, DownloadNowQuitsAfterTheFeedbackWhenThePageOpened) {
@@ -241,10 +299,13 @@ TEST(LaunchChecks, AQuitEndsTheCheckAndTriesNoFurtherMirror) {
     } later;
     LaunchFixture f;
     testing_support::LogCapture log;
-    f.store.setObject(QVariantList{f.server.url(QStringLiteral("/m1/")), f.server.url(QStringLiteral("/m2/"))},
-                      CNMirrorsKey);
-    f.server.serve(QStringLiteral("/m1/cinelle/versiondata.plist"), HttpTestServer::Response{200, "", {}, true, true});
-    f.server.serve(QStringLiteral("/m2/cinelle/versiondata.plist"), versionData(f.build, QStringLiteral("x")));
+    f.store.setObject(
+        QVariantList{f.server.url(QStringLiteral("/m1/")), f.server.url(QStringLiteral("/m2/"))},
+        CNMirrorsKey);
+    f.server.serve(QStringLiteral("/m1/cinelle/versiondata.plist"),
+                   HttpTestServer::Response{200, "", {}, true, true});
+    f.server.serve(QStringLiteral("/m2/cinelle/versiondata.plist"),
+                   versionData(f.build, QStringLiteral("x")));
     platform::Application::shared()->setDelegate(&later);
     // The first mirror never answers; a quit comes, then a fifth of a second passes. (Should
     // the quit be missed, the time-out ends the wait ten seconds later.)

@@ -4,18 +4,18 @@
 
 #include "app/saved_state.h"
 #include "app/app_controller.h"
-#include "settings/keys.h"
 #include "app/state_autosave.h"
-#include "settings/user_defaults.h"
+#include "platform/core/run_loop.h"
 #include "platform/movie/movie_engine.h"
 #include "platform/movie/movie_player_tracks.h"
 #include "platform/movie/movie_view_base.h"
-#include "platform/core/run_loop.h"
 #include "playback/full_screen_window.h"
 #include "playback/movie.h"
 #include "playback/movie_view.h"
 #include "playback/player_tracks.h"
 #include "playlist/playlist_controller.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 #include "subtitles/drawn/embedded_subtitles.h"
 #include "subtitles/subtitles.h"
 #include "subtitling/subtitles_controller.h"
@@ -193,6 +193,74 @@ TEST_F(SavedStateTest, QuittingWhileTheSavedListIsProbedKeepsIt) {
     quit();
     EXPECT_EQ(saved().value("CNSavedPlaylist").toStringList(), state.playlist);
     EXPECT_EQ(saved().value("CNSavedIndex").toInt(), 1);
+}
+
+TEST_F(SavedStateTest, AQuitBeforeTheLaunchsRestoreKeepsTheSavedListAndStopsTheLaunch) {
+    CNSavedPlaybackState state;
+    state.playlist = QStringList{QUrl::fromLocalFile(clip("a.mp4", "short.mp4")).toString(),
+                                 QUrl::fromLocalFile(clip("b.mp4", "clip25.mp4")).toString()};
+    state.index = 1;
+    state.isPlaying = true;
+    defaults()->setObject(state.dictionary(), CNSavedState);
+    // Quit while the window fades in, before the restore: the quit waits for the fade-out.
+    _app = std::make_unique<CNAppController>(CNAppController::PlaylistMaker(), &_panels);
+    _app->loadMainInterface(testing_support::headless());
+    _app->applicationWillFinishLaunching();
+    _app->applicationDidFinishLaunching();
+    // The controller's quit, held while its window fades out.
+    struct Later : platform::ApplicationDelegate {
+        CNAppController* app = nullptr;
+        bool applicationOpenFile(const QString&) override { return true; }
+        TerminateReply applicationShouldTerminate() override {
+            app->applicationShouldTerminate();
+            return TerminateLater;
+        }
+    } later;
+    later.app = _app.get();
+    platform::Application::shared()->setDelegate(&later);
+    RunLoop::advance(0.1);
+    platform::Application::shared()->terminate();
+    ASSERT_TRUE(platform::Application::shared()->isQuitting());
+    EXPECT_EQ(saved().value("CNSavedPlaylist").toStringList(), state.playlist);
+    // The fade-out goes on; the launch does not carry on under it.
+    RunLoop::advance(_app->window()->fadingInInterval() + 0.01);
+    EXPECT_EQ(list().count(), 0u);
+    EXPECT_FALSE(view().isPlaying());
+    platform::Application::shared()->replyToApplicationShouldTerminate(false);
+    platform::Application::shared()->setDelegate(&_quitWatcher);
+    _app.reset();
+    EXPECT_EQ(saved().value("CNSavedPlaylist").toStringList(), state.playlist);
+    EXPECT_EQ(saved().value("CNSavedIndex").toInt(), 1);
+}
+
+TEST_F(SavedStateTest, ASavedListWhoseFilesAreMissingIsKeptUntilTheUserOpensOthers) {
+    launch({clip("a.mp4", "short.mp4"), clip("b.mp4", "short.mp4")});
+    quit();
+    const QStringList savedList = saved().value("CNSavedPlaylist").toStringList();
+    ASSERT_EQ(savedList.size(), 2);
+    // The drive they are on is not mounted at the next launch.
+    ASSERT_TRUE(QDir(_dir.path()).rename("a.mp4", "away-a.mp4") &&
+                QDir(_dir.path()).rename("b.mp4", "away-b.mp4"));
+    launch();
+    EXPECT_EQ(list().count(), 0u);
+    quit();
+    EXPECT_EQ(saved().value("CNSavedPlaylist").toStringList(), savedList);
+    // Back again: the list comes back.
+    ASSERT_TRUE(QDir(_dir.path()).rename("away-a.mp4", "a.mp4") &&
+                QDir(_dir.path()).rename("away-b.mp4", "b.mp4"));
+    launch();
+    EXPECT_EQ(names(), (QStringList{"a.mp4", "b.mp4"}));
+    quit();
+    // Missing again, and the user opens another movie: that one is saved.
+    ASSERT_TRUE(QDir(_dir.path()).rename("a.mp4", "away-a.mp4") &&
+                QDir(_dir.path()).rename("b.mp4", "away-b.mp4"));
+    launch();
+    _app->applicationOpenFiles({clip("c.mp4", "short.mp4")});
+    RunLoop::runPending();
+    ASSERT_EQ(names(), QStringList{"c.mp4"});
+    quit();
+    EXPECT_EQ(saved().value("CNSavedPlaylist").toStringList(),
+              QStringList{QUrl::fromLocalFile(_dir.filePath("c.mp4")).toString()});
 }
 
 TEST_F(SavedStateTest, AListThatEndedWithAutoQuitStartsAgainFromItsFirstMovie) {

@@ -1,6 +1,7 @@
-// The real player's first start on a real X server: the question whether it may look for new
-// versions, the help, the donation prompt and a version check against a server on 127.0.0.1,
-// each dialog answered with keys through the X server, and what the player stores.
+// The real player's first starts on a real X server. A first start with a movie plays it at
+// once and asks nothing; the next start without files asks whether it may look for new
+// versions, shows the help and the Open panel, then checks against a server on 127.0.0.1; each
+// dialog answered with keys through the X server, and what the player stores.
 
 #include "settings/keys.h"
 #include "platform/core/bundle.h"
@@ -42,7 +43,7 @@ void answer(const QString& xdotool, const QString& title, const char* key) {
 
 }  // namespace
 
-TEST(FirstStartOnX, AsksHelpsAsksForADonationAndChecksThenPlays) {
+TEST(FirstStartOnX, AMovieComesFirstThenAStartWithoutFilesAsksHelpsOpensAndChecks) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     if (xdotool.isEmpty()) GTEST_SKIP() << "needs xdotool";
@@ -68,15 +69,33 @@ TEST(FirstStartOnX, AsksHelpsAsksForADonationAndChecksThenPlays) {
     ASSERT_TRUE(platform::writePropertyListFile(
         settings, QVariantMap{{CNMirrorsKey, QVariantList{server.url(QStringLiteral("/"))}}}));
 
-    QProcess player;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+
+    // The first start, with a movie: it plays to its end at once and the player quits by itself,
+    // no dialog in between.
+    {
+        QProcess player;
+        player.setProcessEnvironment(env);
+        player.setProcessChannelMode(QProcess::MergedChannels);
+        player.start(QStringLiteral(CINELLE_BINARY_DIR "/cinelle"),
+                     {testing_support::mediaPath(QStringLiteral("blue.mp4"))});
+        ASSERT_TRUE(player.waitForStarted(10000));
+        ASSERT_TRUE(waitUntil([&] { return player.state() == QProcess::NotRunning; }, 30))
+            << player.readAll().toStdString();
+        EXPECT_EQ(player.exitCode(), 0);
+        const QVariantMap stored = platform::readPropertyListFile(settings).toMap();
+        EXPECT_FALSE(stored.contains(CNLastVersionSeen)) << "the questions are still due";
+        EXPECT_EQ(stored.value(CNLaunchCount).toInt(), 1);
+        EXPECT_TRUE(server.requests().isEmpty());
+    }
+
+    QProcess player;
     player.setProcessEnvironment(env);
     player.setProcessChannelMode(QProcess::MergedChannels);
-    player.start(QStringLiteral(CINELLE_BINARY_DIR "/cinelle"),
-                 {testing_support::mediaPath(QStringLiteral("blue.mp4"))});
+    player.start(QStringLiteral(CINELLE_BINARY_DIR "/cinelle"), QStringList{});
     ASSERT_TRUE(player.waitForStarted(10000));
     const QDateTime started = QDateTime::currentDateTimeUtc();
 
@@ -86,7 +105,7 @@ TEST(FirstStartOnX, AsksHelpsAsksForADonationAndChecksThenPlays) {
     } steps[] = {
         {"Check for new versions?", "Return"},                // OK: checking on
         {"Cinelle Help", "Escape"},                           // the help, closed again
-        {"Do you enjoy Cinelle?", "Escape"},                  // Later
+        {"Open", "Escape"},                                   // the launch action: the Open panel
         {"A new version of Cinelle is available", "Escape"},  // Later
     };
     for (const Step& step : steps) {
@@ -104,7 +123,8 @@ TEST(FirstStartOnX, AsksHelpsAsksForADonationAndChecksThenPlays) {
         }
         ASSERT_TRUE(closed) << step.title;
     }
-    // The clip plays to its end and the player quits by itself.
+    // The empty player stays until it is told to quit.
+    player.terminate();
     ASSERT_TRUE(waitUntil([&] { return player.state() == QProcess::NotRunning; }, 30))
         << player.readAll().toStdString();
     EXPECT_EQ(player.exitCode(), 0);
@@ -119,9 +139,8 @@ TEST(FirstStartOnX, AsksHelpsAsksForADonationAndChecksThenPlays) {
     const QDateTime checked = stored.value(CNNewVersionLastTimeChecked).toDateTime();
     EXPECT_GE(checked, started.addSecs(-1));
     EXPECT_LE(checked, QDateTime::currentDateTimeUtc());
-    // "Later" on the donation prompt: asked again a week after the answer.
-    const QDateTime after = stored.value(CNAskDonationAfter).toDateTime();
-    EXPECT_GE(after, started.addDays(7).addSecs(-1));
-    EXPECT_LE(after, QDateTime::currentDateTimeUtc().addDays(7));
-    EXPECT_FALSE(stored.contains(CNAskDonation));  // still on, as registered
+    EXPECT_EQ(stored.value(CNLaunchCount).toInt(), 2);
+    // No donation prompt in the first launches: never answered, still on as registered.
+    EXPECT_FALSE(stored.contains(CNAskDonationAfter));
+    EXPECT_FALSE(stored.contains(CNAskDonation));
 }
