@@ -1,16 +1,17 @@
 #include "playlist/playlist_controller.h"
 
-#include "settings/keys.h"
-#include "settings/user_defaults.h"
 #include "platform/core/localization.h"
 #include "platform/core/log.h"
+#include "platform/core/run_loop.h"
 #include "platform/movie/movie_engine.h"
 #include "platform/window/panels.h"
-#include "platform/core/run_loop.h"
 #include "playback/movie.h"
 #include "playback/movie_view.h"
+#include "playlist/open_failure.h"
 #include "playlist/playlist_host.h"
 #include "playlist/shuffle.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -188,19 +189,9 @@ bool CNPlaylistController::_addMovies(const Batch& batch, const ProbeResults& pr
             movie = _openMovie(url, &sticky);
         }
         if (!movie) {
-            CN_ERROR(QStringLiteral("CNPlaylistController: QT failed to open movie."));
-            if (_reports_error && _panels) {
-                _panels->runAlertPanel(
-                    CNStringWithFormat(
-                        //: Alert title. %@: the file name.
-                        CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "QTUnableToOpenFileError")),
-                        {lastPathComponent(url)}),
-                    CNStringWithFormat(
-                        //: %d: the error number.
-                        CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "QTUnableToOpenFileDetails")),
-                        {QString::number(sticky)}),
-                    CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "OK")), QString(), QString());
-            }
+            CN_ERROR(QStringLiteral("CNPlaylistController: QT failed to open movie. (%1)")
+                         .arg(CNOpenFailureCode(sticky)));
+            if (_reports_error) CNAlertOpenFailure(_panels, url, sticky);
             continue;
         }
         if (sticky != 0) {
@@ -211,10 +202,7 @@ bool CNPlaylistController::_addMovies(const Batch& batch, const ProbeResults& pr
                         //: Alert title. %@: the file name.
                         CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "QTUnableToPlayFileError")),
                         {lastPathComponent(url)}),
-                    CNStringWithFormat(
-                        //: %d: the error number.
-                        CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "QTUnableToPlayFileDetails")),
-                        {QString::number(sticky)}),
+                    CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "QTUnableToPlayFileReason")),
                     CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Continue")), QString(),
                     CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Cancel")));
                 if (answer != 1) {
@@ -234,6 +222,7 @@ bool CNPlaylistController::_addMovies(const Batch& batch, const ProbeResults& pr
 
     const size_t k = added.size();
     if (k > 0) {
+        _failuresInRow = 0;
         if (!_playlist) {
             _playlist = std::make_unique<MovieList>(std::move(added));
             startNewList(batch.start);
@@ -444,6 +433,11 @@ void CNPlaylistController::movieDidComplete(const platform::Notification&) {
 }
 
 void CNPlaylistController::onMovieEnd() {
+    if (CNMovie* current = movie(); current && current->QTMovie()->failedToPlay()) {
+        if (_skipFailedMovie(*current)) return;
+    } else {
+        _failuresInRow = 0;
+    }
     if (_looping == kLoopingOne) {
         playCurrent();
     } else if (_auto_next) {
@@ -451,6 +445,29 @@ void CNPlaylistController::onMovieEnd() {
     } else if (isAtEnd()) {
         onPlaylistEnd();
     }
+}
+
+bool CNPlaylistController::_skipFailedMovie(const CNMovie& failed) {
+    ++_failuresInRow;
+    const bool roundFailed = _failuresInRow >= count();
+    CN_ERROR(QStringLiteral("CNPlaylistController: Cannot play %1. (%2)")
+                 .arg(failed.URL().toDisplayString(), CNOpenFailureCode(platform::kMovieErrorPlayback)));
+    // One alert for a row of failures: the first one's (a pulled drive fails every movie).
+    if (_failuresInRow == 1 && _reports_error)
+        CNAlertOpenFailure(_panels, failed.URL(), platform::kMovieErrorPlayback);
+    if (!roundFailed) {
+        // Skipped like a movie that fails to open, also when it loops by itself.
+        CN_TRACE(QStringLiteral("CNPlaylistController: Skipping the movie that cannot be played."));
+        if (_looping == kLoopingOne) {
+            playNext();
+            return true;
+        }
+        return false;
+    }
+    // A whole round of the list in which nothing played: stop there, keeping the list.
+    CN_ERROR(QStringLiteral("CNPlaylistController: No movie of the list can be played now; stopping."));
+    _failuresInRow = 0;
+    return true;
 }
 
 void CNPlaylistController::onPlaylistEnd() {

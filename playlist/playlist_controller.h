@@ -122,6 +122,8 @@ class CNPlaylistController {
     void playPrevious();
     void playCurrent();
 
+    // After the current movie ended; one that failed to play is skipped, and a whole round of
+    // the list in which nothing played stops playback (the list stays).
     void onMovieEnd();
     void onPlaylistEnd();
 
@@ -146,6 +148,9 @@ class CNPlaylistController {
     const MovieList* movies() const { return _playlist.get(); }
 
   private:
+    // Counts a movie that failed to play and tells it once; true when the end is handled here
+    // (a round without any movie played stops, a movie looping by itself moves on).
+    bool _skipFailedMovie(const CNMovie& failed);
     struct Batch {
         QList<QUrl> urls;
         bool replace;
@@ -180,6 +185,8 @@ class CNPlaylistController {
     bool _finished = false;
     bool _reports_error = true;
     int32_t _looping = kLoopingOff;
+    // Movies that failed to play one after the other since a movie last played (or a batch came).
+    uint32_t _failuresInRow = 0;
     bool _auto_play = false;
     bool _auto_next = false;
     bool _auto_quit = false;

@@ -41,6 +41,7 @@ enum MovieError : int {
     kMovieErrorTimedOut = -2051,
     kMovieErrorInvalidURL = -2052,
     kMovieErrorPlayback = -2053,
+    kMovieErrorServerNotFound = -2054,  // the server answered that it has no such file (404, 410)
 };
 
 // Readable text of a movie error code.
@@ -111,6 +112,9 @@ class MovieHandle {
     // Whether the movie is still loading its time table (the end reached is then only the end
     // of what has loaded). libmpv waits for its cache instead, so this stays false.
     bool needsTimeTable() const { return false; }
+    // Whether the player's last try to show this movie ended in an error before the movie had
+    // loaded (it opened, but cannot be played now: gone from its drive, refused by its server).
+    bool failedToPlay() const { return _failedToPlay; }
 
     // One-shot callbacks, delivered on the main thread while a player shows this movie: when
     // the movie stops at its end; when the time reaches `time` in the direction of play; at
@@ -139,6 +143,7 @@ class MovieHandle {
     QUrl _url;
     MovieProbe _probe;
     int32_t _storedTime = 0;
+    bool _failedToPlay = false;
     MoviePlayer* _player = nullptr;
     Callback _stopCallback;
     Callback _timeCallback;

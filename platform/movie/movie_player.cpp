@@ -195,6 +195,7 @@ void MoviePlayer::setMovie(MovieHandle* movie) {
         return;
     }
     _movie->_player = this;
+    _movie->_failedToPlay = false;
     _time = _movie->_storedTime;
     emit playingChanged(false);
     if (!_mpv) return;
@@ -568,6 +569,7 @@ void MoviePlayer::handleEvent(mpv_event* event) {
             }
             if (!data || data->playlist_entry_id != _entryId || !_movie) break;
             if (data->reason == MPV_END_FILE_REASON_ERROR) {
+                _movie->_failedToPlay = !_loaded;
                 _failed = true;
                 _loaded = false;
                 const QString message = QStringLiteral("cannot play \"%1\": %2")

@@ -62,6 +62,7 @@ bool isNetworkScheme(const QString& scheme) {
 
 int mapAvError(int averr, bool network, bool interrupted) {
     if (interrupted || averr == AVERROR_EXIT) return kMovieErrorTimedOut;
+    if (averr == AVERROR_HTTP_NOT_FOUND) return kMovieErrorServerNotFound;
     if (averr == AVERROR(ENOENT)) return network ? kMovieErrorNetwork : kMovieErrorFileNotFound;
     if (averr == AVERROR(EACCES) || averr == AVERROR(EPERM)) return kMovieErrorPermission;
     if (averr == AVERROR(ETIMEDOUT)) return kMovieErrorTimedOut;
@@ -99,6 +100,8 @@ QString movieErrorString(int error) {
             return QStringLiteral("invalid URL");
         case kMovieErrorPlayback:
             return QStringLiteral("cannot be played");
+        case kMovieErrorServerNotFound:
+            return QStringLiteral("not found on the server");
         default:
             return QStringLiteral("error %1").arg(error);
     }

@@ -809,19 +809,9 @@ Ein Filmplayer für den Vollbildschirm.</translation>
         <translation>„%@“ kann nicht geöffnet werden.</translation>
     </message>
     <message>
-        <source>QTUnableToOpenFileDetails</source>
-        <extracomment>%d: the error number.</extracomment>
-        <translation>Die Datei fehlt, ist nicht lesbar oder ist kein Film, den dieser Player abspielen kann (Fehler %d).</translation>
-    </message>
-    <message>
         <source>QTUnableToPlayFileError</source>
         <extracomment>Alert title. %@: the file name.</extracomment>
         <translation>„%@“ wird möglicherweise nicht richtig abgespielt.</translation>
-    </message>
-    <message>
-        <source>QTUnableToPlayFileDetails</source>
-        <extracomment>%d: the error number.</extracomment>
-        <translation>Ein Teil des Films ist beschädigt oder liegt in einem Format vor, das dieser Player nicht dekodieren kann (Fehler %d). Trotzdem öffnen?</translation>
     </message>
     <message>
         <source>Continue</source>
@@ -1130,6 +1120,38 @@ Ein Filmplayer für den Vollbildschirm.</translation>
     <message>
         <source>Subtitles: %@</source>
         <translation>Untertitel: %@</translation>
+    </message>
+    <message>
+        <source>OpenFailedNotFound</source>
+        <translation>Die Datei ist nicht da: Sie wurde vielleicht verschoben, umbenannt oder gelöscht, oder ihr Laufwerk ist nicht angeschlossen.</translation>
+    </message>
+    <message>
+        <source>OpenFailedNotReadable</source>
+        <translation>Die Datei kann nicht gelesen werden: Sie dürfen sie nicht lesen.</translation>
+    </message>
+    <message>
+        <source>OpenFailedNotAMovie</source>
+        <translation>Das ist kein Film, den dieser Player abspielen kann.</translation>
+    </message>
+    <message>
+        <source>OpenFailedNoAnswer</source>
+        <translation>Der Server hat die Verbindung abgelehnt oder nicht geantwortet.</translation>
+    </message>
+    <message>
+        <source>OpenFailedServerNotFound</source>
+        <translation>Der Server meldet, dass es ihn nicht gibt (404).</translation>
+    </message>
+    <message>
+        <source>OpenFailedInvalidURL</source>
+        <translation>Die Adresse ist keine gültige URL.</translation>
+    </message>
+    <message>
+        <source>OpenFailedCannotPlay</source>
+        <translation>Der Film wurde geöffnet, kann aber nicht abgespielt werden: Er ist vielleicht beschädigt oder unvollständig, oder sein Server lässt ihn nicht lesen.</translation>
+    </message>
+    <message>
+        <source>QTUnableToPlayFileReason</source>
+        <translation>Ein Teil des Films ist beschädigt oder liegt in einem Format vor, das dieser Player nicht dekodieren kann. Trotzdem öffnen?</translation>
     </message>
 </context>
 </TS>

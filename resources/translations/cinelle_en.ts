@@ -808,19 +808,9 @@ A full-screen movie player.</source>
         <translation>“%@” cannot be opened.</translation>
     </message>
     <message>
-        <source>QTUnableToOpenFileDetails</source>
-        <extracomment>%d: the error number.</extracomment>
-        <translation>The file is missing, cannot be read, or is not a movie this player can play (error %d).</translation>
-    </message>
-    <message>
         <source>QTUnableToPlayFileError</source>
         <extracomment>Alert title. %@: the file name.</extracomment>
         <translation>“%@” may not play correctly.</translation>
-    </message>
-    <message>
-        <source>QTUnableToPlayFileDetails</source>
-        <extracomment>%d: the error number.</extracomment>
-        <translation>Part of the movie is damaged or in a form this player cannot decode (error %d). Open it anyway?</translation>
     </message>
     <message>
         <source>Continue</source>
@@ -1129,6 +1119,38 @@ A full-screen movie player.</source>
     <message>
         <source>Subtitles: %@</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OpenFailedNotFound</source>
+        <translation>The file is not there: it may have been moved, renamed or deleted, or its drive is not connected.</translation>
+    </message>
+    <message>
+        <source>OpenFailedNotReadable</source>
+        <translation>The file cannot be read: you are not allowed to read it.</translation>
+    </message>
+    <message>
+        <source>OpenFailedNotAMovie</source>
+        <translation>It is not a movie this player can play.</translation>
+    </message>
+    <message>
+        <source>OpenFailedNoAnswer</source>
+        <translation>The server refused the connection or did not answer.</translation>
+    </message>
+    <message>
+        <source>OpenFailedServerNotFound</source>
+        <translation>The server says it does not exist (404).</translation>
+    </message>
+    <message>
+        <source>OpenFailedInvalidURL</source>
+        <translation>The address is not a valid URL.</translation>
+    </message>
+    <message>
+        <source>OpenFailedCannotPlay</source>
+        <translation>The movie opened but cannot be played: it may be damaged or incomplete, or its server does not let it be read.</translation>
+    </message>
+    <message>
+        <source>QTUnableToPlayFileReason</source>
+        <translation>Part of the movie is damaged or in a form this player cannot decode. Open it anyway?</translation>
     </message>
 </context>
 </TS>

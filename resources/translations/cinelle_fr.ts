@@ -809,19 +809,9 @@ Un lecteur de films en plein écran.</translation>
         <translation>Impossible d&apos;ouvrir «&#xa0;%@&#xa0;».</translation>
     </message>
     <message>
-        <source>QTUnableToOpenFileDetails</source>
-        <extracomment>%d: the error number.</extracomment>
-        <translation>Le fichier est introuvable, illisible, ou n&apos;est pas un film que ce lecteur peut lire (erreur %d).</translation>
-    </message>
-    <message>
         <source>QTUnableToPlayFileError</source>
         <extracomment>Alert title. %@: the file name.</extracomment>
         <translation>«&#xa0;%@&#xa0;» risque de ne pas être lu correctement.</translation>
-    </message>
-    <message>
-        <source>QTUnableToPlayFileDetails</source>
-        <extracomment>%d: the error number.</extracomment>
-        <translation>Une partie du film est endommagée ou dans un format que ce lecteur ne sait pas décoder (erreur %d). L&apos;ouvrir quand même&#xa0;?</translation>
     </message>
     <message>
         <source>Continue</source>
@@ -1130,6 +1120,38 @@ Un lecteur de films en plein écran.</translation>
     <message>
         <source>Subtitles: %@</source>
         <translation>Sous-titres&#xa0;: %@</translation>
+    </message>
+    <message>
+        <source>OpenFailedNotFound</source>
+        <translation>Le fichier n’est pas là : il a peut-être été déplacé, renommé ou supprimé, ou son disque n’est pas branché.</translation>
+    </message>
+    <message>
+        <source>OpenFailedNotReadable</source>
+        <translation>Le fichier ne peut pas être lu : vous n’avez pas le droit de le lire.</translation>
+    </message>
+    <message>
+        <source>OpenFailedNotAMovie</source>
+        <translation>Ce n’est pas un film que ce lecteur peut lire.</translation>
+    </message>
+    <message>
+        <source>OpenFailedNoAnswer</source>
+        <translation>Le serveur a refusé la connexion ou n’a pas répondu.</translation>
+    </message>
+    <message>
+        <source>OpenFailedServerNotFound</source>
+        <translation>Le serveur indique qu’il n’existe pas (404).</translation>
+    </message>
+    <message>
+        <source>OpenFailedInvalidURL</source>
+        <translation>L’adresse n’est pas une URL valide.</translation>
+    </message>
+    <message>
+        <source>OpenFailedCannotPlay</source>
+        <translation>Le film s’est ouvert mais ne peut pas être lu : il est peut-être abîmé ou incomplet, ou son serveur ne permet pas de le lire.</translation>
+    </message>
+    <message>
+        <source>QTUnableToPlayFileReason</source>
+        <translation>Une partie du film est abîmée ou dans une forme que ce lecteur ne sait pas décoder. L’ouvrir quand même ?</translation>
     </message>
 </context>
 </TS>

@@ -1,6 +1,7 @@
 #include "platform/core/localization.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
@@ -42,8 +43,8 @@ TEST(Localization, EnglishTableGivesTheNamedKeysTheirTexts) {
     ASSERT_TRUE(english.load(QLocale(QLocale::English), QStringLiteral("cinelle"), QStringLiteral("_"),
                              QStringLiteral(":/translations")));
     for (const char* key :
-         {"QTUnableToOpenFileError", "QTUnableToOpenFileDetails", "QTUnableToPlayFileError",
-          "QTUnableToPlayFileDetails", "NoPlayableMoviesInListMessage", "NoPlayableMoviesInListDetails"}) {
+         {"QTUnableToOpenFileError", "OpenFailedNotFound", "OpenFailedNoAnswer", "QTUnableToPlayFileError",
+          "QTUnableToPlayFileReason", "NoPlayableMoviesInListMessage", "NoPlayableMoviesInListDetails"}) {
         const QString text = english.translate("Localizable", key);
         EXPECT_FALSE(text.isEmpty()) << key;
         EXPECT_NE(text, QString::fromLatin1(key));
@@ -51,9 +52,13 @@ TEST(Localization, EnglishTableGivesTheNamedKeysTheirTexts) {
     const QString title = CNStringWithFormat(english.translate("Localizable", "QTUnableToOpenFileError"),
                                              {QStringLiteral("a.avi")});
     EXPECT_TRUE(title.contains(QStringLiteral("a.avi"))) << title.toStdString();
-    const QString details = CNStringWithFormat(english.translate("Localizable", "QTUnableToOpenFileDetails"),
-                                               {QStringLiteral("-2048")});
-    EXPECT_TRUE(details.contains(QStringLiteral("-2048"))) << details.toStdString();
+    // The reasons speak the viewer's words: no error numbers (the log keeps them).
+    for (const char* key :
+         {"OpenFailedNotFound", "OpenFailedNotReadable", "OpenFailedNotAMovie", "OpenFailedNoAnswer",
+          "OpenFailedInvalidURL", "OpenFailedCannotPlay", "QTUnableToPlayFileReason"}) {
+        const QString text = english.translate("Localizable", key);
+        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("\\d")))) << key;
+    }
 }
 
 // The variables the desktop tells a program its user's language by, as a case sets them for

@@ -102,8 +102,11 @@ TEST_F(OpeningBatchesTest, AMissingPathIsReportedAndTheGoodFilesPlay) {
     EXPECT_TRUE(log.contains(QStringLiteral("ERROR: CNAppController: No such file or folder: ") + missing));
     ASSERT_EQ(_panels.alerts.size(), 1);
     EXPECT_EQ(_panels.alerts[0].title, QStringLiteral("\u201cmissing.mp4\u201d cannot be opened."));
-    EXPECT_TRUE(_panels.alerts[0].message.startsWith(QStringLiteral("The file is missing")));
-    EXPECT_TRUE(_panels.alerts[0].message.contains(QString::number(platform::kMovieErrorFileNotFound)));
+    // Why, in the viewer's words; the error number only in the log.
+    EXPECT_TRUE(_panels.alerts[0].message.startsWith(QStringLiteral("The file is not there")));
+    EXPECT_FALSE(_panels.alerts[0].message.contains(QString::number(platform::kMovieErrorFileNotFound)));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("error %1: file not found").arg(platform::kMovieErrorFileNotFound)));
     EXPECT_EQ(names(*_app->playlist()), QStringList{"good.mp4"});
     ASSERT_EQ(_announced.size(), 1u);
     EXPECT_EQ(relativeName(_announced[0]), "good.mp4");

@@ -4,8 +4,8 @@
 
 #include "playlist_test_support.h"
 
-#include "platform/movie/movie_engine.h"
 #include "platform/core/run_loop.h"
+#include "platform/movie/movie_engine.h"
 #include "playlist/shuffle.h"
 
 #include "support/test_support.h"
@@ -35,7 +35,9 @@ class AlertTexts : public QTranslator {
         if (qstrcmp(context, "Localizable") != 0) return QString();
         static const QHash<QByteArray, QString> texts{
             {"QTUnableToOpenFileError", QStringLiteral("Cannot open \u201c%@\u201d")},
-            {"QTUnableToOpenFileDetails", QStringLiteral("Error %1.")},
+            {"OpenFailedNotFound", QStringLiteral("Not there.")},
+            {"OpenFailedNotAMovie", QStringLiteral("Not a movie.")},
+            {"OpenFailedNoAnswer", QStringLiteral("No answer.")},
             {"Loop: %@", QStringLiteral("Looping %1")},
         };
         return texts.value(QByteArray(source));
@@ -171,7 +173,8 @@ TEST_F(PlaylistTest, ABatchThatYieldsNothingLeavesAListUntouched) {
     EXPECT_TRUE(_announced.empty());
     EXPECT_TRUE(_listChanges.empty());
     EXPECT_EQ(_panels.alertTitles(), QStringList(4, QStringLiteral("QTUnableToOpenFileError")));
-    EXPECT_EQ(_panels.alertMessages(), QStringList(4, QStringLiteral("QTUnableToOpenFileDetails")));
+    EXPECT_EQ(_panels.alertMessages(), (QStringList{"OpenFailedNotFound", "OpenFailedNotAMovie",
+                                                    "OpenFailedNotFound", "OpenFailedNotAMovie"}));
     platform::RunLoop::runPending();
     EXPECT_EQ(_panels.openPanels(), 0);
 }
@@ -240,10 +243,11 @@ TEST_F(PlaylistTest, BadInputIsReportedAndTheBatchGoesOn) {
                       (QStringList{
                           "Cannot open \u201cnot_a_movie.mp4\u201d", "Cannot open \u201ctruncated.mp4\u201d",
                           "Cannot open \u201cmissing.mp4\u201d", "Cannot open \u201cmovie.mp4\u201d"}));
-            EXPECT_EQ(_panels.alertMessages().value(0),
-                      QStringLiteral("Error %1.").arg(platform::kMovieErrorNotAMovie));
-            EXPECT_EQ(_panels.alertMessages().value(2),
-                      QStringLiteral("Error %1.").arg(platform::kMovieErrorFileNotFound));
+            // In the viewer's words; the numbers only in the log.
+            EXPECT_EQ(_panels.alertMessages(),
+                      (QStringList{"Not a movie.", "Not a movie.", "Not there.", "No answer."}));
+            EXPECT_TRUE(log.contains(QStringLiteral("QT failed to open movie. (error %1: file not found)")
+                                         .arg(platform::kMovieErrorFileNotFound)));
         } else {
             EXPECT_TRUE(_panels.alertTitles().isEmpty());
         }

@@ -1,0 +1,80 @@
+// Movies that opened but fail when their turn comes to play (their file gone, their server
+// refusing them), played for real through libmpv on the real clock: each is skipped with the
+// alert a movie that fails to open gets, and a whole round of the list in which nothing played
+// stops playback with one alert, keeping the list.
+
+#include "playlist_test_support.h"
+
+#include "platform/core/run_loop.h"
+
+#include "support/test_support.h"
+
+#include <QFile>
+
+using namespace playlist_testing;
+using testing_support::LogCapture;
+using testing_support::waitUntil;
+
+namespace {
+
+class FailedPlaybackTest : public PlaylistFixture {
+  protected:
+    void SetUp() override {
+        PlaylistFixture::SetUp();
+        platform::RunLoop::setManualClock(false);
+    }
+    // Removes the file of `url` (a drive pulled after the list was opened).
+    static void vanish(const QUrl& url) { ASSERT_TRUE(QFile::remove(url.toLocalFile())); }
+};
+
+}  // namespace
+
+TEST_F(FailedPlaybackTest, AMovieThatFailsToPlayIsSkippedWithTheOpenFailureAlert) {
+    defaults()->setBool(true, CNPlaylistAutoQuit);
+    CNPlaylistController& list = *_app->playlist();
+    LogCapture log;
+    const QList<QUrl> urls{clip("a.mp4", "short.mp4"), clip("b.mp4", "short.mp4"),
+                           clip("c.mp4", "short.mp4")};
+    ASSERT_TRUE(list.addURLs(urls, true, false));
+    vanish(urls[1]);
+    list.play();
+    ASSERT_TRUE(waitUntil([&] { return _quitWatcher.asked > 0; }, 30));
+    // b was skipped: c played after it, and the list ended as usual.
+    QStringList announced;
+    for (CNMovie* m : _announced) announced << relativeName(m);
+    EXPECT_EQ(announced, (QStringList{"a.mp4", "b.mp4", "c.mp4"}));
+    EXPECT_EQ(_panels.alertTitles(), QStringList{QStringLiteral("QTUnableToOpenFileError")});
+    EXPECT_EQ(_panels.alertMessages(), QStringList{QStringLiteral("OpenFailedNotFound")});
+    EXPECT_EQ(log.count(QStringLiteral("ERROR: CNPlaylistController: Cannot play")), 1);
+    EXPECT_EQ(names(list), (QStringList{"a.mp4", "b.mp4", "c.mp4"}));
+}
+
+TEST_F(FailedPlaybackTest, VanishedFilesWithLoopAllStopAfterARoundWithOneAlertAndKeepTheList) {
+    defaults()->setBool(true, CNPlaylistAutoQuit);
+    defaults()->setInteger(CNPlaylistController::kLoopingAll, CNPlaylistDefaultLooping);
+    CNPlaylistController& list = *_app->playlist();
+    LogCapture log;
+    const QList<QUrl> urls{clip("a.mp4", "short.mp4"), clip("b.mp4", "short.mp4"),
+                           clip("c.mp4", "short.mp4")};
+    ASSERT_TRUE(list.addURLs(urls, true, true));
+    // The first plays; then the drive goes.
+    for (const QUrl& url : urls) vanish(url);
+    const QString stopped = QStringLiteral("No movie of the list can be played now; stopping.");
+    ASSERT_TRUE(waitUntil([&] { return log.contains(stopped); }, 30));
+    EXPECT_EQ(_panels.alerts.size(), 1);
+    EXPECT_EQ(list.count(), 3u);
+    EXPECT_EQ(_quitWatcher.asked, 0);
+    const int failures = log.count(QStringLiteral("ERROR: CNPlaylistController: Cannot play"));
+    EXPECT_GE(failures, 3);
+    EXPECT_LE(failures, 4);  // a round after the movie that played (it may have failed too)
+
+    // Nothing more until the user acts: a movie added later plays, and no other try came meanwhile.
+    const QUrl more = clip("d.mp4", "short.mp4");
+    ASSERT_TRUE(list.addURLs({more}, false, false));
+    list.play(3);
+    ASSERT_TRUE(waitUntil([&] { return view()->isPlaying() && list.index() == 3u; }, 30));
+    EXPECT_EQ(log.count(QStringLiteral("ERROR: CNPlaylistController: Cannot play")), failures);
+    EXPECT_EQ(log.count(stopped), 1);
+    EXPECT_EQ(_panels.alerts.size(), 1);
+    view()->stop();
+}
