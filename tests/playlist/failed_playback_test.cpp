@@ -9,10 +9,14 @@
 
 #include "support/test_support.h"
 
+#include "support/http_test_server.h"
+
 #include <QFile>
+#include <QTcpServer>
 
 using namespace playlist_testing;
 using testing_support::LogCapture;
+using testing_support::mediaPath;
 using testing_support::waitUntil;
 
 namespace {
@@ -77,4 +81,38 @@ TEST_F(FailedPlaybackTest, VanishedFilesWithLoopAllStopAfterARoundWithOneAlertAn
     EXPECT_EQ(log.count(stopped), 1);
     EXPECT_EQ(_panels.alerts.size(), 1);
     view()->stop();
+}
+
+TEST_F(FailedPlaybackTest, TheAlertSaysWhyInTheViewersWordsAndTheLogKeepsTheNumber) {
+    // A server that answers 404, and one that refuses the connection (a port nobody listens on).
+    testing_support::HttpTestServer server;
+    ASSERT_TRUE(server.listen());
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 refusedPort = closed.serverPort();
+    closed.close();
+    struct Case {
+        QUrl url;
+        QString reason;
+        int error;
+    } cases[] = {
+        {server.url(QStringLiteral("/missing.mp4")), QStringLiteral("OpenFailedServerNotFound"),
+         platform::kMovieErrorServerNotFound},
+        {QUrl(QStringLiteral("http://127.0.0.1:%1/movie.mp4").arg(refusedPort)),
+         QStringLiteral("OpenFailedNoAnswer"), platform::kMovieErrorNetwork},
+        {QUrl::fromLocalFile(_dir.filePath(QStringLiteral("nowhere.mp4"))),
+         QStringLiteral("OpenFailedNotFound"), platform::kMovieErrorFileNotFound},
+        {QUrl::fromLocalFile(mediaPath(QStringLiteral("not_a_movie.mp4"))),
+         QStringLiteral("OpenFailedNotAMovie"), platform::kMovieErrorNotAMovie},
+    };
+    for (const Case& c : cases) {
+        _panels.clear();
+        LogCapture log;
+        CNPlaylistController list(_app.get(), &_panels);
+        list.addURLs({c.url}, true, false);
+        ASSERT_TRUE(waitUntil([&] { return !list.isAddingURLs(); }, 30));
+        EXPECT_EQ(_panels.alertMessages().value(0), c.reason) << c.url.toString().toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("QT failed to open movie. (error %1:").arg(c.error)))
+            << c.url.toString().toStdString();
+    }
 }
