@@ -1,14 +1,14 @@
 #include "app/main_menus.h"
 
 #include "app/app_controller.h"
-#include "settings/keys.h"
 #include "control/movie_controller.h"
-#include "platform/window/auto_show_menu_bar.h"
 #include "platform/core/localization.h"
 #include "platform/core/run_loop.h"
+#include "platform/window/auto_show_menu_bar.h"
 #include "platform/window/window_layer.h"
 #include "playback/full_screen_window.h"
 #include "playback/movie_view.h"
+#include "settings/keys.h"
 
 #include <QAction>
 #include <QActionEvent>
@@ -153,6 +153,30 @@ class CNMainMenus::ItemWatcher : public QObject {
     CNMainMenus* _menus;
 };
 
+// Any other window of the player closing (an alert, a panel, the preferences): the keyboard goes
+// back to the main window. Without a window manager nothing else gives it back, and the menu
+// keys (shortcuts of the main window) would wait for a click on the picture.
+class CNMainMenus::WindowWatcher : public QObject {
+  public:
+    explicit WindowWatcher(CNMainMenus* menus) : _menus(menus) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Hide || !watched->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        CNFullScreenWindow* main = _menus->_app->window();
+        if (!widget->isWindow() || (main && widget == main->widget()) ||
+            widget->property("CNMenuWindow").toBool() || (widget->windowType() == Qt::Popup) ||
+            (widget->windowType() == Qt::ToolTip))
+            return false;
+        _menus->restoreKeyFocus();
+        return false;
+    }
+
+  private:
+    CNMainMenus* _menus;
+};
+
 namespace {
 
 void showAbout() {
@@ -166,7 +190,11 @@ void showAbout() {
 
 }  // namespace
 
-CNMainMenus::CNMainMenus(CNAppController* app) : _app(app), _watcher(std::make_unique<ItemWatcher>(this)) {
+CNMainMenus::CNMainMenus(CNAppController* app)
+    : _app(app),
+      _watcher(std::make_unique<ItemWatcher>(this)),
+      _windowWatcher(std::make_unique<WindowWatcher>(this)) {
+    qApp->installEventFilter(_windowWatcher.get());
     QMenu* byMenu[] = {
         newMenu(_applicationMenu, QT_TRANSLATE_NOOP("Localizable", "Cinelle")),
         newMenu(_fileMenu, QT_TRANSLATE_NOOP("Localizable", "File")),
@@ -194,7 +222,11 @@ CNMainMenus::CNMainMenus(CNAppController* app) : _app(app), _watcher(std::make_u
             item->setCheckable(true);
         if (entry.key != kNoKey) {
             item->setShortcut(QKeySequence(entry.key));
-            item->setShortcutContext(Qt::WindowShortcut);
+            // The Ctrl keys work whatever window of the player has the keyboard (the
+            // preferences, for one); the plain keys only over the picture.
+            item->setShortcutContext(entry.key.keyboardModifiers().testFlag(Qt::ControlModifier)
+                                         ? Qt::ApplicationShortcut
+                                         : Qt::WindowShortcut);
         }
     }
 
@@ -215,6 +247,7 @@ CNMainMenus::CNMainMenus(CNAppController* app) : _app(app), _watcher(std::make_u
 }
 
 CNMainMenus::~CNMainMenus() {
+    qApp->removeEventFilter(_windowWatcher.get());
     platform::RunLoop::cancelPreviousPerformRequests(this);
     _observers.removeAll();
     // The bar and the context menu hold the menus' items: they go first.

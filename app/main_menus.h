@@ -60,6 +60,7 @@ class CNMainMenus {
 
   private:
     class ItemWatcher;
+    class WindowWatcher;
     QMenu* newMenu(std::unique_ptr<QMenu>& slot, const char* title);
     // Makes `item` run its command when chosen (once per item).
     void connectItem(QMenu* menu, QAction* item);
@@ -68,6 +69,7 @@ class CNMainMenus {
 
     CNAppController* _app;
     std::unique_ptr<ItemWatcher> _watcher;
+    std::unique_ptr<WindowWatcher> _windowWatcher;
     std::unique_ptr<QMenu> _applicationMenu;
     std::unique_ptr<QMenu> _fileMenu;
     std::unique_ptr<QMenu> _movieMenu;
