@@ -164,10 +164,11 @@ class CNMainMenus::WindowWatcher : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Hide || !watched->isWidgetType()) return false;
         auto* widget = static_cast<QWidget*>(watched);
-        CNFullScreenWindow* main = _menus->_app->window();
-        if (!widget->isWindow() || (main && widget == main->widget()) ||
-            widget->property("CNMenuWindow").toBool() || (widget->windowType() == Qt::Popup) ||
-            (widget->windowType() == Qt::ToolTip))
+        // Only the windows that take the keyboard: dialogs, alerts, panels. The overlays and the
+        // menu bar (frameless, or never focused) come and go without touching it.
+        const Qt::WindowFlags flags = widget->windowFlags();
+        if (!widget->isWindow() || widget->windowType() != Qt::Dialog ||
+            flags.testFlag(Qt::FramelessWindowHint) || flags.testFlag(Qt::WindowDoesNotAcceptFocus))
             return false;
         _menus->restoreKeyFocus();
         return false;

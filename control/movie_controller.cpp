@@ -1,7 +1,5 @@
 #include "control/movie_controller.h"
 
-#include "settings/keys.h"
-#include "settings/user_defaults.h"
 #include "control/movie_controller_host.h"
 #include "control/power_actions.h"
 #include "overlays/feedback_overlay.h"
@@ -13,6 +11,8 @@
 #include "playback/full_screen_window.h"
 #include "playback/movie_view.h"
 #include "playlist/playlist_controller.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 #include "subtitling/subtitles_controller.h"
 
 #include <QPointer>
@@ -325,7 +325,11 @@ void CNMovieController::_switchScreen(int32_t direction, bool feedback) {
     const QList<platform::Screen> screens =
         (window ? window->screens() : platform::ScreenList::system()).screens();
     const qsizetype count = screens.size();
-    if (count < 2 || !_host) return;
+    if (!_host) return;
+    if (count < 2) {
+        if (feedback) postFeedback(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Only one screen")));
+        return;
+    }
     const qsizetype start = indexOfWindowScreen(screens, window);
     qsizetype i = start;
     for (;;) {
@@ -336,7 +340,11 @@ void CNMovieController::_switchScreen(int32_t direction, bool feedback) {
             i = 0;
         }
         if (screens[i].isDeviceScreen) break;
-        if (i == start) return;  // no other real screen
+        if (i == start) {  // no other real screen
+            if (feedback)
+                postFeedback(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Only one screen")));
+            return;
+        }
     }
     CNUserDefaults::standardUserDefaults()->setInteger(i, CNMainWindowScreen);
     const double delay = feedback ? feedbackShowingTime() + 0.1 : 0.0;

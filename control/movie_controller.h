@@ -200,7 +200,9 @@ class CNMovieController : public AppleRemoteDelegate {
         bool (*handle)(CNMovieController& controller, const KeyPress& key);
     };
     static std::span<const KeyRow> keyTable();
-    bool _keySize(const KeyPress& key, int32_t mode, const char* text, bool repeats);
+    bool _keySize(const KeyPress& key, int32_t mode, bool repeats);
+    // Sets `view`'s size mode and answers with its name (Bigger says when it is at its largest).
+    void _changeSize(CNMovieView* view, int32_t mode);
     bool _keyArrow(const KeyPress& key, int32_t direction);
     bool _keyVolume(const KeyPress& key, int32_t optionAction, int32_t volumeAction);
     bool _keyHelp(const KeyPress& key);

@@ -29,10 +29,10 @@
 #include "control/movie_controller_host.h"
 #include "overlays/feedback_overlay.h"
 #include "overlays/osd_overlay.h"
-#include "platform/window/input.h"
 #include "platform/core/localization.h"
 #include "platform/core/log.h"
 #include "platform/core/run_loop.h"
+#include "platform/window/input.h"
 #include "platform/window/window_layer.h"
 #include "playback/movie_view.h"
 #include "playback/player_tracks.h"
@@ -103,10 +103,9 @@ bool CNMovieController::processKeyboardEvent(QKeyEvent* event) {
     return false;
 }
 
-bool CNMovieController::_keySize(const KeyPress& key, int32_t mode, const char* text, bool repeats) {
+bool CNMovieController::_keySize(const KeyPress& key, int32_t mode, bool repeats) {
     if (key.repeat && !repeats) return false;
-    if (key.view) key.view->setMovieSize(mode, false);
-    postFeedback(CNLocalizedString(text));
+    _changeSize(key.view, mode);
     return true;
 }
 
@@ -143,66 +142,18 @@ std::span<const CNMovieController::KeyRow> CNMovieController::keyTable() {
     using C = CNMovieController;
     using K = KeyPress;
     static const KeyRow table[] = {
-        {u'0',
-         [](C& c, const K& k) {
-             return c._keySize(k, CNMovieView::kSizeHalf, QT_TRANSLATE_NOOP("Localizable", "Size: Half"),
-                               false);
-         }},
-        {u'1',
-         [](C& c, const K& k) {
-             return c._keySize(k, CNMovieView::kSizeNormal, QT_TRANSLATE_NOOP("Localizable", "Size: Normal"),
-                               false);
-         }},
-        {u'2',
-         [](C& c, const K& k) {
-             return c._keySize(k, CNMovieView::kSizeDouble, QT_TRANSLATE_NOOP("Localizable", "Size: Double"),
-                               false);
-         }},
-        {u'3',
-         [](C& c, const K& k) {
-             return c._keySize(k, CNMovieView::kSizeFull, QT_TRANSLATE_NOOP("Localizable", "Size: Full"),
-                               false);
-         }},
-        {u'f',
-         [](C& c, const K& k) {
-             return c._keySize(k, CNMovieView::kSizeFull, QT_TRANSLATE_NOOP("Localizable", "Size: Full"),
-                               false);
-         }},
-        {u'4',
-         [](C& c, const K& k) {
-             return c._keySize(k, CNMovieView::kSizeFitWidth,
-                               QT_TRANSLATE_NOOP("Localizable", "Size: Fit Width"), false);
-         }},
-        {u'w',
-         [](C& c, const K& k) {
-             return c._keySize(k, CNMovieView::kSizeFitWidth,
-                               QT_TRANSLATE_NOOP("Localizable", "Size: Fit Width"), false);
-         }},
-        {u'5',
-         [](C& c, const K& k) {
-             return c._keySize(k, CNMovieView::kSizeFitHeight,
-                               QT_TRANSLATE_NOOP("Localizable", "Size: Fit Height"), false);
-         }},
-        {u'h',
-         [](C& c, const K& k) {
-             return c._keySize(k, CNMovieView::kSizeFitHeight,
-                               QT_TRANSLATE_NOOP("Localizable", "Size: Fit Height"), false);
-         }},
-        {u'+',
-         [](C& c, const K& k) {
-             return c._keySize(k, CNMovieView::kSizeBigger, QT_TRANSLATE_NOOP("Localizable", "Size: Bigger"),
-                               true);
-         }},
-        {u'=',
-         [](C& c, const K& k) {
-             return c._keySize(k, CNMovieView::kSizeBigger, QT_TRANSLATE_NOOP("Localizable", "Size: Bigger"),
-                               true);
-         }},
-        {u'-',
-         [](C& c, const K& k) {
-             return c._keySize(k, CNMovieView::kSizeSmaller,
-                               QT_TRANSLATE_NOOP("Localizable", "Size: Smaller"), true);
-         }},
+        {u'0', [](C& c, const K& k) { return c._keySize(k, CNMovieView::kSizeHalf, false); }},
+        {u'1', [](C& c, const K& k) { return c._keySize(k, CNMovieView::kSizeNormal, false); }},
+        {u'2', [](C& c, const K& k) { return c._keySize(k, CNMovieView::kSizeDouble, false); }},
+        {u'3', [](C& c, const K& k) { return c._keySize(k, CNMovieView::kSizeFull, false); }},
+        {u'f', [](C& c, const K& k) { return c._keySize(k, CNMovieView::kSizeFull, false); }},
+        {u'4', [](C& c, const K& k) { return c._keySize(k, CNMovieView::kSizeFitWidth, false); }},
+        {u'w', [](C& c, const K& k) { return c._keySize(k, CNMovieView::kSizeFitWidth, false); }},
+        {u'5', [](C& c, const K& k) { return c._keySize(k, CNMovieView::kSizeFitHeight, false); }},
+        {u'h', [](C& c, const K& k) { return c._keySize(k, CNMovieView::kSizeFitHeight, false); }},
+        {u'+', [](C& c, const K& k) { return c._keySize(k, CNMovieView::kSizeBigger, true); }},
+        {u'=', [](C& c, const K& k) { return c._keySize(k, CNMovieView::kSizeBigger, true); }},
+        {u'-', [](C& c, const K& k) { return c._keySize(k, CNMovieView::kSizeSmaller, true); }},
         {u's',
          [](C& c, const K& k) {
              c._cycleSubtitles(k.direction, true);

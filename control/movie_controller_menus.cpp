@@ -43,6 +43,22 @@ QString movieItemTitle(const CNMovie& movie) {
     return name.isEmpty() ? url.toDisplayString() : name;
 }
 
+// The feedback naming each size mode, as the menu and the preferences name it.
+struct SizeText {
+    int32_t mode;
+    const char* text;
+};
+constexpr SizeText kSizeTexts[] = {
+    {CNMovieView::kSizeHalf, QT_TRANSLATE_NOOP("Localizable", "Size: Half")},
+    {CNMovieView::kSizeNormal, QT_TRANSLATE_NOOP("Localizable", "Size: Normal")},
+    {CNMovieView::kSizeDouble, QT_TRANSLATE_NOOP("Localizable", "Size: Double")},
+    {CNMovieView::kSizeFull, QT_TRANSLATE_NOOP("Localizable", "Size: Fit Screen")},
+    {CNMovieView::kSizeFitWidth, QT_TRANSLATE_NOOP("Localizable", "Size: Fit Width")},
+    {CNMovieView::kSizeFitHeight, QT_TRANSLATE_NOOP("Localizable", "Size: Fit Height")},
+    {CNMovieView::kSizeBigger, QT_TRANSLATE_NOOP("Localizable", "Size: Bigger")},
+    {CNMovieView::kSizeSmaller, QT_TRANSLATE_NOOP("Localizable", "Size: Smaller")},
+};
+
 }  // namespace
 
 void CNMovieController::setMenuCommand(QAction* item, MenuCommand command, int32_t tag) {
@@ -155,7 +171,18 @@ bool CNMovieController::validateMenuItem(QAction* item) {
 // The commands
 
 void CNMovieController::changeSize(QAction* sender) {
-    if (CNMovieView* view = movieView()) view->setMovieSize(menuTag(sender), false);
+    _changeSize(movieView(), menuTag(sender));
+}
+
+void CNMovieController::_changeSize(CNMovieView* view, int32_t mode) {
+    if (view) view->setMovieSize(mode, false);
+    const char* text = nullptr;
+    for (const SizeText& row : kSizeTexts) {
+        if (row.mode == mode) text = row.text;
+    }
+    if (mode == CNMovieView::kSizeBigger && view && view->isAtLargestSize())
+        text = QT_TRANSLATE_NOOP("Localizable", "Size: Largest");
+    if (text) postFeedback(CNLocalizedString(text));
 }
 
 void CNMovieController::changeVolume(QAction* sender) {
@@ -195,11 +222,18 @@ void CNMovieController::startStop(QAction*) {
 
 void CNMovieController::changeMovie(QAction* sender) {
     const int32_t index = menuTag(sender);
-    if (_host && index >= 0) _host->playlist()->play(static_cast<uint32_t>(index));
+    if (!_host || index < 0) return;
+    CNPlaylistController* playlist = _host->playlist();
+    playlist->play(static_cast<uint32_t>(index));
+    postFeedback(CNStringWithFormat(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Movie: %@")),
+                                    {playlist->currentInfoAsString()}));
 }
 
 void CNMovieController::changeSubtitles(QAction* sender) {
-    if (_host) _host->subtitles()->setCurrenWithIndex(menuTag(sender));
+    if (!_host) return;
+    CNSubtitlesController* subtitles = _host->subtitles();
+    subtitles->setCurrenWithIndex(menuTag(sender));
+    postFeedback(subtitles->currentInfoAsString());
 }
 
 void CNMovieController::toggleController(QAction*) {

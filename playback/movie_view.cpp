@@ -1,7 +1,5 @@
 #include "playback/movie_view.h"
 
-#include "settings/keys.h"
-#include "settings/user_defaults.h"
 #include "overlays/feedback_overlay.h"
 #include "platform/core/localization.h"
 #include "platform/core/log.h"
@@ -9,6 +7,8 @@
 #include "playback/movie.h"
 #include "playback/playback_delegate.h"
 #include "playback/player_tracks.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -113,6 +113,7 @@ void CNMovieView::setMovieSize(int32_t mode, bool forceRecalc) {
                  .arg(mode)
                  .arg(forceRecalc ? 1 : 0));
     _size = mode;
+    _atLargestSize = false;
     platform::Window* win = window();
     if (!win || !_movie) return;
     auto* defaults = CNUserDefaults::standardUserDefaults();
@@ -129,7 +130,17 @@ void CNMovieView::setMovieSize(int32_t mode, bool forceRecalc) {
             break;
         case kSizeBigger: {
             _size = kSizeCustom;
-            const float k = static_cast<float>(static_cast<double>(magnification()) + kSizeStep);
+            float k = static_cast<float>(static_cast<double>(magnification()) + kSizeStep);
+            // Past the largest scale the renderers fail (one flat quadrant, gigabytes of picture).
+            const QSizeF natural = naturalSize();
+            const double side = std::max(natural.width(), natural.height());
+            const QSizeF screen = win->frame().size();
+            const double largest =
+                std::min(kLargestSide, kLargestScreenMultiple * std::max(screen.width(), screen.height()));
+            if (side > 0 && k * side >= largest) {
+                k = static_cast<float>(largest / side);
+                _atLargestSize = true;
+            }
             size = sizeForMagnification(k);
             defaults->setFloat(k, CNDefaultMovieSizeScale);
             break;

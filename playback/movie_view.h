@@ -14,9 +14,9 @@
 //
 // The movie is not owned (the playlist owns it). Main thread only.
 
-#include "settings/live_settings.h"
-#include "platform/movie/movie_view_base.h"
 #include "platform/core/notification_center.h"
+#include "platform/movie/movie_view_base.h"
+#include "settings/live_settings.h"
 
 #include <QRectF>
 #include <QSizeF>
@@ -82,6 +82,11 @@ class CNMovieView : public platform::MovieViewBase {
     QSizeF sizeForFitScreen(int32_t mode) const;
     QSizeF sizeForMagnification(float factor) const override;
     float magnification() const;
+    // Whether Bigger reached the largest scale: the picture's larger side at 8 times the screen's
+    // larger side or at 16384 pixels (the renderers' texture limit), whichever is smaller.
+    bool isAtLargestSize() const { return _atLargestSize; }
+    static constexpr double kLargestSide = 16384.0;
+    static constexpr double kLargestScreenMultiple = 8.0;
     float aspectRatio() const;
     unsigned getControllerHeight() const { return kControllerBarHeight; }
     void toggleController();
@@ -137,5 +142,6 @@ class CNMovieView : public platform::MovieViewBase {
     CNMovie* _movie = nullptr;
     std::unique_ptr<CNPlayerTracks> _playerTracks;
     CNPlaybackDelegate* _delegate = nullptr;
+    bool _atLargestSize = false;
     platform::Observers _observers;
 };

@@ -600,10 +600,6 @@ Ein Filmplayer für den Vollbildschirm.</translation>
         <translation>Größe: doppelt</translation>
     </message>
     <message>
-        <source>Size: Full</source>
-        <translation>Größe: Vollbild</translation>
-    </message>
-    <message>
         <source>Size: Fit Width</source>
         <translation>Größe: an Breite</translation>
     </message>
@@ -1152,6 +1148,18 @@ Ein Filmplayer für den Vollbildschirm.</translation>
     <message>
         <source>QTUnableToPlayFileReason</source>
         <translation>Ein Teil des Films ist beschädigt oder liegt in einem Format vor, das dieser Player nicht dekodieren kann. Trotzdem öffnen?</translation>
+    </message>
+    <message>
+        <source>Only one screen</source>
+        <translation>Nur ein Bildschirm</translation>
+    </message>
+    <message>
+        <source>Size: Fit Screen</source>
+        <translation>Größe: an Bildschirm anpassen</translation>
+    </message>
+    <message>
+        <source>Size: Largest</source>
+        <translation>Größe: größtmöglich</translation>
     </message>
 </context>
 </TS>

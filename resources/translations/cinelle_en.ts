@@ -599,10 +599,6 @@ A full-screen movie player.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Size: Full</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Size: Fit Width</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1151,6 +1147,18 @@ A full-screen movie player.</source>
     <message>
         <source>QTUnableToPlayFileReason</source>
         <translation>Part of the movie is damaged or in a form this player cannot decode. Open it anyway?</translation>
+    </message>
+    <message>
+        <source>Only one screen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Size: Fit Screen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Size: Largest</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>

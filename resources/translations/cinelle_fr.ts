@@ -600,10 +600,6 @@ Un lecteur de films en plein écran.</translation>
         <translation>Taille&#xa0;: double</translation>
     </message>
     <message>
-        <source>Size: Full</source>
-        <translation>Taille&#xa0;: plein écran</translation>
-    </message>
-    <message>
         <source>Size: Fit Width</source>
         <translation>Taille&#xa0;: largeur de l&apos;écran</translation>
     </message>
@@ -1152,6 +1148,18 @@ Un lecteur de films en plein écran.</translation>
     <message>
         <source>QTUnableToPlayFileReason</source>
         <translation>Une partie du film est abîmée ou dans une forme que ce lecteur ne sait pas décoder. L’ouvrir quand même ?</translation>
+    </message>
+    <message>
+        <source>Only one screen</source>
+        <translation>Un seul écran</translation>
+    </message>
+    <message>
+        <source>Size: Fit Screen</source>
+        <translation>Taille&#xa0;: adapter à l’écran</translation>
+    </message>
+    <message>
+        <source>Size: Largest</source>
+        <translation>Taille&#xa0;: la plus grande</translation>
     </message>
 </context>
 </TS>

@@ -45,8 +45,8 @@ TEST_F(KeysTest, SizeKeysOnceAndBiggerSmallerWhileHeld) {
         bool repeats;
     } cases[] = {
         {Qt::Key_0, "0", 0, "Size: Half", false},       {Qt::Key_1, "1", 1, "Size: Normal", false},
-        {Qt::Key_2, "2", 2, "Size: Double", false},     {Qt::Key_3, "3", 3, "Size: Full", false},
-        {Qt::Key_F, "f", 3, "Size: Full", false},       {Qt::Key_4, "4", 4, "Size: Fit Width", false},
+        {Qt::Key_2, "2", 2, "Size: Double", false},     {Qt::Key_3, "3", 3, "Size: Fit Screen", false},
+        {Qt::Key_F, "f", 3, "Size: Fit Screen", false}, {Qt::Key_4, "4", 4, "Size: Fit Width", false},
         {Qt::Key_W, "w", 4, "Size: Fit Width", false},  {Qt::Key_5, "5", 5, "Size: Fit Height", false},
         {Qt::Key_H, "h", 5, "Size: Fit Height", false}, {Qt::Key_Plus, "+", 6, "Size: Bigger", true},
         {Qt::Key_Equal, "=", 6, "Size: Bigger", true},  {Qt::Key_Minus, "-", 6, "Size: Smaller", true}};
