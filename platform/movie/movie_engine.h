@@ -62,7 +62,9 @@ void setNetworkOpenTimeout(double seconds);
 
 struct MovieProbe {
     qint64 durationMs = 0;  // 0 when unknown (live streams)
-    QSize naturalSize;      // of the first video stream (display aspect applied); empty without video
+    QSize
+        naturalSize;  // of the first video stream as shown (aspect and rotation applied); empty without video
+    int rotation = 0;  // degrees clockwise the first video stream is turned to be shown: 0, 90, 180, 270
     bool hasVideo = false;
     bool hasAudio = false;
     quint32 videoFrameCount = 0;  // frames of the first video stream; 0 when unknown

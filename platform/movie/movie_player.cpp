@@ -11,6 +11,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,9 @@ MoviePlayer::MoviePlayer(const Options& options) {
     } else if (!audioDeviceAvailable()) {
         opt("ao", "null");
     }
+    // The player turns pictures itself (a filter per movie): mpv's software renderer asserts on
+    // a turned picture and ends the process.
+    opt("video-rotate", "no");
     opt("idle", "yes");
     opt("keep-open", "yes");
     opt("pause", "yes");
@@ -196,6 +200,7 @@ void MoviePlayer::setMovie(MovieHandle* movie) {
     }
     _movie->_player = this;
     _movie->_failedToPlay = false;
+    applyRotation(_movie->probe().rotation);
     _time = _movie->_storedTime;
     emit playingChanged(false);
     if (!_mpv) return;
@@ -212,6 +217,18 @@ void MoviePlayer::setMovie(MovieHandle* movie) {
         return;
     }
     loadCurrentMovie();
+}
+
+void MoviePlayer::applyRotation(int degrees) {
+    // Set before the movie loads (the commands run in order), or changed live for a movie
+    // loaded ahead.
+    const char* filter = degrees == 90    ? "lavfi=[transpose=clock]"
+                         : degrees == 180 ? "lavfi=[hflip,vflip]"
+                         : degrees == 270 ? "lavfi=[transpose=cclock]"
+                                          : "";
+    if (std::strcmp(filter, _rotationFilter) == 0) return;
+    _rotationFilter = filter;
+    command({"set", "vf", filter});
 }
 
 void MoviePlayer::preload(const QUrl& url) {

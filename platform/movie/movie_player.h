@@ -136,6 +136,8 @@ class MoviePlayer : public QObject {
     void handleEvent(::mpv_event* event);
     void command(std::initializer_list<const char*> args, uint64_t replyId = 0);
     void setFlag(const char* name, bool value);
+    // Turns the picture `degrees` clockwise (0, 90, 180, 270) with a video filter.
+    void applyRotation(int degrees);
     void setDouble(const char* name, double value);
     void seekTo(int32_t time, bool exact);
     void applyPlayState();
@@ -169,6 +171,7 @@ class MoviePlayer : public QObject {
     bool _loadDeferred = false;
     bool _loaded = false;
     bool _failed = false;
+    const char* _rotationFilter = "";  // the video filter in place, one of applyRotation's
     long long _entryId = -1;
     bool _eof = false;
     bool _playing = false;

@@ -15,6 +15,7 @@
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/avutil.h>
+#include <libavutil/display.h>
 #include <libavutil/log.h>
 }
 
@@ -73,6 +74,19 @@ int mapAvError(int averr, bool network, bool interrupted) {
 struct FormatContextDeleter {
     void operator()(AVFormatContext* ctx) const { avformat_close_input(&ctx); }
 };
+
+// The degrees clockwise the stream's display matrix turns the picture, in quarters: phone
+// recordings are stored sideways and shown upright.
+int displayRotation(const AVStream* stream) {
+    size_t size = 0;
+    const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    if (!matrix || size < 9 * sizeof(int32_t)) return 0;
+    // The matrix's angle is counterclockwise.
+    const double degrees = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+    if (!std::isfinite(degrees)) return 0;
+    const long quarters = ((-std::lround(degrees / 90.0)) % 4 + 4) % 4;
+    return static_cast<int>(quarters) * 90;
+}
 
 double rationalToDouble(AVRational r) {
     return r.num > 0 && r.den > 0 ? av_q2d(r) : 0.0;
@@ -224,7 +238,9 @@ int probeMovie(const QUrl& url, MovieProbe* probe, std::stop_token stop) {
                                                             : video->codecpar->sample_aspect_ratio;
         if (sar.num > 0 && sar.den > 0 && sar.num != sar.den)
             w = static_cast<int>(std::lround(w * av_q2d(sar)));
-        probe->naturalSize = QSize(w, h);
+        // The displayed size: after the sample aspect ratio, and turned as it is shown.
+        probe->rotation = displayRotation(video);
+        probe->naturalSize = probe->rotation % 180 != 0 ? QSize(h, w) : QSize(w, h);
         double fps = rationalToDouble(video->avg_frame_rate);
         if (fps <= 0 || fps > 1000) fps = rationalToDouble(video->r_frame_rate);
         if (fps > 1000) fps = 0;
