@@ -70,10 +70,11 @@ void CNAppController::applyLaunchSettings() {
         _view->setVolume(defaults->floatForKey(CNVolumeSavedLevel));
     // The screen whose brightness is kept is the one given it back at quit, wherever the
     // window has gone meanwhile.
+    // Only a brightness the player set is given back: the user's own dimming stays.
     _brightnessScreen = windowScreen();
     _savedBrightness = CNScreen::brightness(_brightnessScreen);
-    if (defaults->boolForKey(CNForceScreenBrightness))
-        CNScreen::setBrightness(_brightnessScreen, defaults->floatForKey(CNScreenBrightness));
+    _brightnessForced = defaults->boolForKey(CNForceScreenBrightness);
+    if (_brightnessForced) CNScreen::setBrightness(_brightnessScreen, defaults->floatForKey(CNScreenBrightness));
 }
 
 void CNAppController::applicationDidFinishLaunching() {

@@ -32,7 +32,7 @@ platform::ApplicationDelegate::TerminateReply CNAppController::applicationShould
         defaults->setInteger(CNOSDOverlay::sharedOSDOverlay()->displayType(), CNOSDStateSavedType);
     if (_view && _view->isPlaying()) _view->stop();
     if (QScreen* screen = _brightnessScreen.data();
-        screen && _savedBrightness != CNScreen::brightness(screen))
+        _brightnessForced && screen && _savedBrightness != CNScreen::brightness(screen))
         CNScreen::setBrightness(screen, _savedBrightness);
     if (!_window || !_window->isVisible()) return TerminateNow;
     _window->setTerminating(true);

@@ -290,6 +290,17 @@ TEST(AppController, BrightnessIsForcedAtLaunchAndGivenBackAtQuit) {
         EXPECT_EQ(f.controller->applicationShouldTerminate(), platform::ApplicationDelegate::TerminateNow);
         EXPECT_EQ(level(), 800);
     }
+    // Never forced: the user's own dimming during the run stays at quit.
+    {
+        write("brightness", "800\n");
+        ControllerFixture f;
+        f.store.setBool(false, CNForceScreenBrightness);
+        f.launch();
+        EXPECT_EQ(level(), 800);
+        write("brightness", "300\n");
+        f.controller->applicationShouldTerminate();
+        EXPECT_EQ(level(), 300);
+    }
     // Without a backlight both sides are positive infinity: nothing is set at quit.
     QDir(root.path() + QStringLiteral("/sys")).removeRecursively();
     {
