@@ -8,6 +8,7 @@
 #include "platform/window/window_layer.h"
 #include "playback/full_screen_window.h"
 #include "playback/movie_view.h"
+#include "playlist/playlist_controller.h"
 #include "settings/keys.h"
 
 #include <QAction>
@@ -90,6 +91,13 @@ const Item kItems[] = {
      Qt::CTRL | Qt::Key_N},
     {kMovie, QT_TRANSLATE_NOOP("Localizable", "Previous Movie"), C::kCNMenuPlayPrevNext, kAppNone, -1,
      Qt::CTRL | Qt::SHIFT | Qt::Key_N},
+    // The looping modes (the `l` key steps through them), the current one checked.
+    {kMovie, QT_TRANSLATE_NOOP("Localizable", "No Looping"), C::kCNMenuChangeLooping, kAppNone,
+     CNPlaylistController::kLoopingOff, Qt::CTRL | Qt::Key_F10},
+    {kMovie, QT_TRANSLATE_NOOP("Localizable", "Loop One Movie"), C::kCNMenuChangeLooping, kAppNone,
+     CNPlaylistController::kLoopingOne, Qt::CTRL | Qt::Key_F11},
+    {kMovie, QT_TRANSLATE_NOOP("Localizable", "Loop the Playlist"), C::kCNMenuChangeLooping, kAppNone,
+     CNPlaylistController::kLoopingAll, Qt::CTRL | Qt::Key_F12},
     {kMovie, nullptr, C::kCNMenuNone, kAppNone, 0, kNoKey},
     {kMovie, QT_TRANSLATE_NOOP("Localizable", "Half Size"), C::kCNMenuChangeSize, kAppNone,
      CNMovieView::kSizeHalf, Qt::Key_F2},

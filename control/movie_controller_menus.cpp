@@ -190,7 +190,10 @@ void CNMovieController::changeVolume(QAction* sender) {
 }
 
 void CNMovieController::changeLooping(QAction* sender) {
-    if (_host) _host->playlist()->setLooping(menuTag(sender));
+    if (!_host) return;
+    CNPlaylistController* playlist = _host->playlist();
+    playlist->setLooping(menuTag(sender));
+    postFeedback(playlist->loopingInfoAsString());
 }
 
 void CNMovieController::playPrevNext(QAction* sender) {

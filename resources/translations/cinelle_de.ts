@@ -1161,5 +1161,17 @@ Ein Filmplayer für den Vollbildschirm.</translation>
         <source>Size: Largest</source>
         <translation>Größe: größtmöglich</translation>
     </message>
+    <message>
+        <source>No Looping</source>
+        <translation>Keine Wiederholung</translation>
+    </message>
+    <message>
+        <source>Loop One Movie</source>
+        <translation>Einen Film wiederholen</translation>
+    </message>
+    <message>
+        <source>Loop the Playlist</source>
+        <translation>Die Wiedergabeliste wiederholen</translation>
+    </message>
 </context>
 </TS>

@@ -1160,5 +1160,17 @@ A full-screen movie player.</source>
         <source>Size: Largest</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>No Looping</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Loop One Movie</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Loop the Playlist</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

@@ -1161,5 +1161,17 @@ Un lecteur de films en plein écran.</translation>
         <source>Size: Largest</source>
         <translation>Taille&#xa0;: la plus grande</translation>
     </message>
+    <message>
+        <source>No Looping</source>
+        <translation>Pas de répétition</translation>
+    </message>
+    <message>
+        <source>Loop One Movie</source>
+        <translation>Répéter un film</translation>
+    </message>
+    <message>
+        <source>Loop the Playlist</source>
+        <translation>Répéter la liste de lecture</translation>
+    </message>
 </context>
 </TS>

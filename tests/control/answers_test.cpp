@@ -107,6 +107,30 @@ TEST_F(AnswersTest, BiggerStopsAtTheLargestScaleAndSaysSo) {
     EXPECT_LT(view->frame().width(), largest);
 }
 
+TEST_F(AnswersTest, TheMovieMenuSetsEachLoopingModeAndChecksTheCurrentOne) {
+    show();
+    struct Case {
+        const char* item;
+        int32_t looping;
+        const char* feedback;
+    } cases[] = {
+        {"Loop the Playlist", CNPlaylistController::kLoopingAll, "Loop: All"},
+        {"Loop One Movie", CNPlaylistController::kLoopingOne, "Loop: One"},
+        {"No Looping", CNPlaylistController::kLoopingOff, "Loop: Off"},
+    };
+    QMenu* movieMenu = app->menus()->movieMenu();
+    for (const Case& c : cases) {
+        QAction* chosen = item(movieMenu, c.item);
+        ASSERT_TRUE(chosen);
+        chosen->trigger();
+        EXPECT_EQ(app->playlist()->looping(), c.looping) << c.item;
+        EXPECT_EQ(feedback(), QString::fromLatin1(c.feedback)) << c.item;
+        app->menus()->validate(movieMenu);
+        for (const Case& other : cases)
+            EXPECT_EQ(item(movieMenu, other.item)->isChecked(), other.looping == c.looping) << other.item;
+    }
+}
+
 TEST_F(OneScreenTest, TabWithOneScreenSaysSo) {
     show();
     EXPECT_TRUE(press(Qt::Key_Tab, QStringLiteral("\t")));
