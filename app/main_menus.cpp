@@ -174,15 +174,22 @@ class CNMainMenus::WindowWatcher : public QObject {
         auto* widget = static_cast<QWidget*>(watched);
         // Only the windows that take the keyboard: dialogs, alerts, panels. The overlays and the
         // menu bar (frameless, or never focused) come and go without touching it.
-        const Qt::WindowFlags flags = widget->windowFlags();
-        if (!widget->isWindow() || widget->windowType() != Qt::Dialog ||
-            flags.testFlag(Qt::FramelessWindowHint) || flags.testFlag(Qt::WindowDoesNotAcceptFocus))
-            return false;
+        if (!takesKeys(widget)) return false;
+        // Another of them still up (the preferences under a closing colour panel) has them next.
+        for (QWidget* other : QApplication::topLevelWidgets()) {
+            if (other != widget && other->isVisible() && takesKeys(other)) return false;
+        }
         _menus->restoreKeyFocus();
         return false;
     }
 
   private:
+    static bool takesKeys(const QWidget* widget) {
+        const Qt::WindowFlags flags = widget->windowFlags();
+        return widget->isWindow() && widget->windowType() == Qt::Dialog &&
+               !flags.testFlag(Qt::FramelessWindowHint) && !flags.testFlag(Qt::WindowDoesNotAcceptFocus);
+    }
+
     CNMainMenus* _menus;
 };
 

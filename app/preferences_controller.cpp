@@ -30,6 +30,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString kClassName = QStringLiteral("CNPreferencesController");
@@ -269,8 +271,14 @@ void CNPreferencesController::syncWithDefaults() {
                                              _displayStyleController.get(), _mainWindowStyleController.get()})
         editor->syncWithModel();
     for (const Setting& setting : _settings) readSetting(setting);
-    _jumpInterval->setText(QString::number(defaults()->integerForKey(CNJumpInterval)));
-    changeJumpInterval(_jumpInterval);
+    // Shown as stored, even outside the stepper's range: opening the window writes nothing.
+    const long long jump = defaults()->integerForKey(CNJumpInterval);
+    _jumpInterval->setText(QString::number(jump));
+    {
+        const QSignalBlocker blocker(_jumpIntervalStepper);
+        _jumpIntervalStepper->setValue(
+            static_cast<int>(std::clamp<long long>(jump, kJumpIntervalMinimum, kJumpIntervalMaximum)));
+    }
     syncEncodingPopUp();
     _updateLastCheckedStatus();
 }
@@ -296,16 +304,13 @@ void CNPreferencesController::writeTag(const QString& key, int tag) {
 void CNPreferencesController::changeJumpInterval(QWidget* sender) {
     int value = 0;
     if (sender == _jumpInterval) {
+        // While typing, only a finished valid value is written: an emptied field or a number on
+        // its way (out of range so far) is left as typed.
         bool ok = false;
         value = _jumpInterval->text().toInt(&ok);
-        if (ok && value >= kJumpIntervalMinimum && value <= kJumpIntervalMaximum) {
-            const QSignalBlocker blocker(_jumpIntervalStepper);
-            _jumpIntervalStepper->setValue(value);
-        } else {
-            QApplication::beep();
-            value = _jumpIntervalStepper->value();
-            _jumpInterval->setText(QString::number(value));
-        }
+        if (!ok || value < kJumpIntervalMinimum || value > kJumpIntervalMaximum) return;
+        const QSignalBlocker blocker(_jumpIntervalStepper);
+        _jumpIntervalStepper->setValue(value);
     } else {
         value = _jumpIntervalStepper->value();
         _jumpInterval->setText(QString::number(value));
@@ -316,6 +321,15 @@ void CNPreferencesController::changeJumpInterval(QWidget* sender) {
 
 void CNPreferencesController::controlTextDidChange() {
     changeJumpInterval(_jumpInterval);
+}
+
+void CNPreferencesController::jumpIntervalEditingFinished() {
+    // Left with no valid value: the stored one comes back, with a beep.
+    bool ok = false;
+    const int value = _jumpInterval->text().toInt(&ok);
+    if (ok && value >= kJumpIntervalMinimum && value <= kJumpIntervalMaximum) return;
+    QApplication::beep();
+    _jumpInterval->setText(QString::number(defaults()->integerForKey(CNJumpInterval)));
 }
 
 void CNPreferencesController::_updateCursorHideDelayValue(int delay) {

@@ -64,6 +64,7 @@ class CNPreferencesController {
     void versionCheckInProgress(const platform::Notification& notification);
     // The jump interval field's text changed.
     void controlTextDidChange();
+    void jumpIntervalEditingFinished();
     // The window closes: the colour panel and the style editors close with it.
     void windowWillClose();
 

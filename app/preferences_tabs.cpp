@@ -94,6 +94,8 @@ QWidget* CNPreferencesController::buildMovieTab() {
     jumpRow->addStretch(1);
     QObject::connect(_jumpInterval, &QLineEdit::textEdited, _window.get(),
                      [this] { controlTextDidChange(); });
+    QObject::connect(_jumpInterval, &QLineEdit::editingFinished, _window.get(),
+                     [this] { jumpIntervalEditingFinished(); });
     QObject::connect(_jumpIntervalStepper, &QSpinBox::valueChanged, _window.get(),
                      [this] { changeJumpInterval(_jumpIntervalStepper); });
     _volumeSave = checkBox(QT_TRANSLATE_NOOP("Localizable", "Remember the volume"), tab, layout);

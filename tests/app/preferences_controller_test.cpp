@@ -379,7 +379,11 @@ TEST_F(PreferencesControllerTest, TheJumpIntervalRefusesValuesOutsideItsLimits) 
     QTest::keyClicks(field, QStringLiteral("70"));
     EXPECT_EQ(defaults()->integerForKey(CNJumpInterval), 70);
     posted.clear();
-    QTest::keyClick(field, Qt::Key_0);  // 700 lies above the limit: refused
+    QTest::keyClick(field, Qt::Key_0);  // 700 lies above the limit: not written
+    EXPECT_EQ(field->text(), QStringLiteral("700"));
+    EXPECT_EQ(defaults()->integerForKey(CNJumpInterval), 70);
+    EXPECT_TRUE(posted.isEmpty());
+    QTest::keyClick(field, Qt::Key_Return);  // left so: the stored value comes back
     EXPECT_EQ(field->text(), QStringLiteral("70"));
     EXPECT_EQ(defaults()->integerForKey(CNJumpInterval), 70);
     EXPECT_TRUE(posted.isEmpty());
@@ -387,6 +391,27 @@ TEST_F(PreferencesControllerTest, TheJumpIntervalRefusesValuesOutsideItsLimits) 
     EXPECT_EQ(field->text(), QStringLiteral("71"));
     EXPECT_EQ(defaults()->integerForKey(CNJumpInterval), 71);
     EXPECT_EQ(posted, QStringList{CNJumpInterval});
+}
+
+TEST_F(PreferencesControllerTest, OpeningWritesNothingAndTheJumpFieldCanBeEmptiedWhileTyping) {
+    // A stored value outside the field's range stays as it is when the window opens.
+    defaults()->setInteger(900, CNJumpInterval);
+    open(QStringLiteral("Movie"));
+    EXPECT_EQ(prefs->jumpInterval()->text(), QStringLiteral("900"));
+    EXPECT_EQ(defaults()->integerForKey(CNJumpInterval), 900);
+    EXPECT_TRUE(posted.isEmpty()) << posted.join(u',').toStdString();
+    // Emptied, then typed anew: the new number, not one glued to a value put back.
+    defaults()->setInteger(1, CNJumpInterval);
+    prefs->syncWithDefaults();
+    QLineEdit* field = prefs->jumpInterval();
+    field->setFocus();
+    field->end(false);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_EQ(defaults()->integerForKey(CNJumpInterval), 1);
+    QTest::keyClicks(field, QStringLiteral("30"));
+    EXPECT_EQ(field->text(), QStringLiteral("30"));
+    EXPECT_EQ(defaults()->integerForKey(CNJumpInterval), 30);
 }
 
 TEST_F(PreferencesControllerTest, FeedbackOffDisablesItsStyleEditorAndSubtitlesOffTheirGroup) {
