@@ -366,7 +366,8 @@ void CNMainMenus::perform(QAction* item) {
             platform::RunLoop::performAfterDelay(this, 0, [app] { app->showPreferences(); });
             break;
         case kAppCheckForUpdates:
-            platform::RunLoop::performAfterDelay(this, 0, [app] { app->checkLatestVersion(); });
+            // Asked for by the user: the check ends with a dialog, also when no mirror answers.
+            platform::RunLoop::performAfterDelay(this, 0, [app] { app->checkLatestVersion(app); });
             break;
         case kAppOpen:
             platform::RunLoop::performAfterDelay(this, 0, [app] { app->doOpen(); });
