@@ -32,10 +32,10 @@ struct CNSpeechMatchOptions {
     // 24 <-> 23.976, 25 <-> 24, both ways).
     std::vector<double> ratios = defaultRatios();
     // The least correlation coefficient of a match.
-    double minimumScore = 0.3;
+    double minimumScore = 0.35;
     // The least height of the peak above the mean of the correlations at every offset, in
     // standard deviations of them.
-    double minimumProminence = 6;
+    double minimumProminence = 4.5;
 
     static std::vector<double> defaultRatios();
 };
