@@ -525,4 +525,17 @@ TEST(SavedPlaybackState, TheRecordReadsBackAndMistypedEntriesReadAsNone) {
     EXPECT_EQ(tracksBack.subtitleDelay, -1500);
     EXPECT_EQ(read.audioTrack, 0);
     EXPECT_EQ(read.subtitleDelay, 0);
+
+    // The subtitle time scale: an entry only when it is not 1; absent, mistyped or absurd: 1.
+    EXPECT_FALSE(withTracks.contains("CNSavedSubtitleTimeScale"));
+    EXPECT_EQ(read.subtitleTimeScale, 1);
+    state.subtitleTimeScale = 25 / (24000.0 / 1001);
+    const QVariantMap scaled = state.dictionary();
+    EXPECT_EQ(CNSavedPlaybackState::fromDictionary(scaled).subtitleTimeScale, state.subtitleTimeScale);
+    for (const QVariant& wrong : {QVariant("1.04"), QVariant(0.0), QVariant(-1.0), QVariant(50.0), QVariant(true)}) {
+        QVariantMap changed = scaled;
+        changed.insert("CNSavedSubtitleTimeScale", wrong);
+        EXPECT_EQ(CNSavedPlaybackState::fromDictionary(changed).subtitleTimeScale, 1)
+            << wrong.toString().toStdString();
+    }
 }
