@@ -57,7 +57,8 @@ void restoreTrackChoices(const CNSavedPlaybackState::Parts& parts, const CNSaved
         }
     }
     if (state.subtitleDelay != 0 && parts.subtitles) parts.subtitles->setSubtitleDelay(state.subtitleDelay);
-    if (state.subtitleTimeScale != 1 && parts.subtitles) parts.subtitles->setSubtitleTimeScale(state.subtitleTimeScale);
+    if (state.subtitleTimeScale != 1 && parts.subtitles)
+        parts.subtitles->setSubtitleTimeScale(state.subtitleTimeScale);
 }
 
 // A number entry that is not a boolean either, else 0.

@@ -255,9 +255,8 @@ void CNMovieController::currentMovieChanged(const platform::Notification& notifi
         }
         // The shortcut after the tab is the key map's (Ctrl+z), shown but not bound here.
         menu->addSeparator();
-        setMenuCommand(menu->addAction(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Synchronise to Speech")) +
-                                       QStringLiteral("\tCtrl+Z")),
-                       kCNMenuSyncToSpeech);
+        const QString title = CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Synchronise to Speech"));
+        setMenuCommand(menu->addAction(title + QStringLiteral("\tCtrl+Z")), kCNMenuSyncToSpeech);
     } else {
         if (!items.isEmpty())
             items.first()->setText(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "None")));

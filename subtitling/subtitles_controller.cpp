@@ -47,7 +47,8 @@ QString speechSyncResultText(const CNSpeechMatch& match) {
             CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Subtitles: %@ → %@ fps, %@ s")),
             {QString::fromLatin1(change.fromText), QString::fromLatin1(change.toText), seconds});
     }
-    return CNStringWithFormat(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Subtitles: %@ s")), {seconds});
+    return CNStringWithFormat(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Subtitles: %@ s")),
+                              {seconds});
 }
 
 void postSubtitlesChanged(const std::shared_ptr<CNSubtitles>& current) {
@@ -160,7 +161,8 @@ void CNSubtitlesController::toggleSpeechSync(std::function<void(const QString&)>
     }
     const double unit = 1.0 / std::max(movie->timeScale(), 1);
     std::vector<CNTimedInterval> entries;
-    for (const auto& entry : stream->subtitles()) entries.push_back({entry->start() * unit, entry->end() * unit});
+    for (const auto& entry : stream->subtitles())
+        entries.push_back({entry->start() * unit, entry->end() * unit});
     if (!_speechSync) _speechSync = std::make_unique<CNSpeechSyncRunner>();
     const auto progressText = [](int percent) {
         return CNStringWithFormat(
@@ -169,7 +171,8 @@ void CNSubtitlesController::toggleSpeechSync(std::function<void(const QString&)>
     };
     say(progressText(0));
     _speechSync->start(
-        movie->URL().toLocalFile(), std::move(entries), [say, progressText](int percent) { say(progressText(percent)); },
+        movie->URL().toLocalFile(), std::move(entries),
+        [say, progressText](int percent) { say(progressText(percent)); },
         [this, stream](const CNSpeechSyncResult& result) { _speechSyncDone(stream, result); });
 }
 
@@ -191,7 +194,8 @@ void CNSubtitlesController::_speechSyncDone(const std::shared_ptr<CNSubtitles>& 
     } else if (result.status == Status::Unreadable || result.status == Status::NoSound) {
         text = CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Could not read the movie's sound"));
     } else {
-        text = CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Could not find speech that matches these subtitles"));
+        text = CNLocalizedString(
+            QT_TRANSLATE_NOOP("Localizable", "Could not find speech that matches these subtitles"));
     }
     if (_speechSyncFeedback) _speechSyncFeedback(text);
 }

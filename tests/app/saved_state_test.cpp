@@ -532,7 +532,8 @@ TEST(SavedPlaybackState, TheRecordReadsBackAndMistypedEntriesReadAsNone) {
     state.subtitleTimeScale = 25 / (24000.0 / 1001);
     const QVariantMap scaled = state.dictionary();
     EXPECT_EQ(CNSavedPlaybackState::fromDictionary(scaled).subtitleTimeScale, state.subtitleTimeScale);
-    for (const QVariant& wrong : {QVariant("1.04"), QVariant(0.0), QVariant(-1.0), QVariant(50.0), QVariant(true)}) {
+    for (const QVariant& wrong :
+         {QVariant("1.04"), QVariant(0.0), QVariant(-1.0), QVariant(50.0), QVariant(true)}) {
         QVariantMap changed = scaled;
         changed.insert("CNSavedSubtitleTimeScale", wrong);
         EXPECT_EQ(CNSavedPlaybackState::fromDictionary(changed).subtitleTimeScale, 1)
