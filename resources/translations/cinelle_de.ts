@@ -1131,5 +1131,37 @@ Ein Filmplayer für den Vollbildschirm.</translation>
         <source>Subtitles: %@</source>
         <translation>Untertitel: %@</translation>
     </message>
+    <message>
+        <source>Subtitles: %@ → %@ fps, %@ s</source>
+        <translation>Untertitel: %@ → %@ B/s, %@ s</translation>
+    </message>
+    <message>
+        <source>Subtitles: %@ s</source>
+        <translation>Untertitel: %@ s</translation>
+    </message>
+    <message>
+        <source>No subtitles to synchronise</source>
+        <translation>Keine Untertitel zum Synchronisieren</translation>
+    </message>
+    <message>
+        <source>Could not read the movie&apos;s sound</source>
+        <translation>Der Ton des Films kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>Synchronising subtitles… %@ %</source>
+        <translation>Untertitel werden synchronisiert… %@ %</translation>
+    </message>
+    <message>
+        <source>Synchronisation cancelled</source>
+        <translation>Synchronisierung abgebrochen</translation>
+    </message>
+    <message>
+        <source>Could not find speech that matches these subtitles</source>
+        <translation>Keine Sprache gefunden, die zu diesen Untertiteln passt</translation>
+    </message>
+    <message>
+        <source>Synchronise to Speech</source>
+        <translation>Mit der Sprache synchronisieren</translation>
+    </message>
 </context>
 </TS>

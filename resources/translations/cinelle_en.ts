@@ -1130,5 +1130,37 @@ A full-screen movie player.</source>
         <source>Subtitles: %@</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Subtitles: %@ → %@ fps, %@ s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Subtitles: %@ s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No subtitles to synchronise</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not read the movie&apos;s sound</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Synchronising subtitles… %@ %</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Synchronisation cancelled</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not find speech that matches these subtitles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Synchronise to Speech</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>
