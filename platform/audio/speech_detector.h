@@ -6,8 +6,8 @@
 // on a worker thread with its own context, decoder and detector (each part starts reading a
 // second early, so that the detector has settled at its start).
 //
-// detect() runs on the thread that calls it (never the main thread: it takes about a sixth of
-// the movie's decoding time on four workers) and returns when every worker has ended; a stop
+// detect() runs on the thread that calls it (never the main thread: it takes about half of the
+// movie's plain decoding time, on three workers) and returns when every worker has ended; a stop
 // requested through its token ends the reading within a packet, the opening within the
 // library's next check.
 
@@ -37,7 +37,10 @@ class SpeechDetector {
     // time; it must not block.
     using Progress = std::function<void(double fraction)>;
 
-    static constexpr int kMaxWorkers = 4;
+    // Each part's context holds the container's whole index (some 25 MiB for two hours of
+    // sound in MP4): three parts keep the analysis of a film within 100 MiB at half the
+    // decoding time of one.
+    static constexpr int kMaxWorkers = 3;
     // Movies shorter than this per worker take fewer workers.
     static constexpr double kLeastPartSeconds = 120;
 

@@ -14,38 +14,38 @@ using Complex = std::complex<double>;
 // 23.976 frames per second exactly.
 constexpr double kFilmRate = 24000.0 / 1001.0;
 
-// A candidate ratio's signal, centred on its mean over the compared frames.
-struct Stretched {
+// An on/off signal over the compared frames, and its mean and the norm of its values less
+// the mean: the correlations are those of the centred signals.
+struct Signal {
     double ratio = 1;
-    std::vector<double> values;  // the compared frames
-    double norm = 0;             // of the centred values
+    std::vector<uint8_t> on;
+    double mean = 0;
+    double norm = 0;
+
+    double centred(size_t n) const { return (on[n] ? 1.0 : 0.0) - mean; }
 };
 
-// Centres `values` on their mean; their norm afterwards.
-double centre(std::vector<double>& values) {
-    if (values.empty()) return 0;
-    double sum = 0;
-    for (double v : values) sum += v;
-    const double mean = sum / static_cast<double>(values.size());
-    double squares = 0;
-    for (double& v : values) {
-        v -= mean;
-        squares += v * v;
-    }
-    return std::sqrt(squares);
+Signal measured(Signal s) {
+    size_t count = 0;
+    for (uint8_t v : s.on) count += v ? 1 : 0;
+    const auto frames = static_cast<double>(s.on.size());
+    if (frames == 0) return s;
+    s.mean = static_cast<double>(count) / frames;
+    const double on = static_cast<double>(count);
+    s.norm = std::sqrt(on * (1 - s.mean) * (1 - s.mean) + (frames - on) * s.mean * s.mean);
+    return s;
 }
 
 // The subtitle signal as the movie shows it with times multiplied by `ratio`, over `frames`.
-Stretched stretch(std::span<const uint8_t> subtitles, double ratio, size_t frames) {
-    Stretched s;
+Signal stretch(std::span<const uint8_t> subtitles, double ratio, size_t frames) {
+    Signal s;
     s.ratio = ratio;
-    s.values.resize(frames);
+    s.on.resize(frames);
     for (size_t n = 0; n < frames; ++n) {
         const auto source = static_cast<size_t>(std::floor(static_cast<double>(n) / ratio));
-        s.values[n] = source < subtitles.size() && subtitles[source] ? 1.0 : 0.0;
+        s.on[n] = source < subtitles.size() && subtitles[source] ? 1 : 0;
     }
-    s.norm = centre(s.values);
-    return s;
+    return measured(std::move(s));
 }
 
 // The halves of the spectrum of a + i b from its values at k and N - k: A[k] and B[k].
@@ -109,19 +109,21 @@ class Correlator {
   public:
     Correlator(std::span<const uint8_t> speech, size_t length, long reach)
         : _transform(length), _reach(reach), _frames(speech.size()), _spectrum(length), _work(length) {
-        std::vector<double> values(speech.begin(), speech.end());
-        _speechNorm = centre(values);
-        for (size_t n = 0; n < values.size(); ++n) _spectrum[n] = values[n];
+        Signal values;
+        values.on.assign(speech.begin(), speech.end());
+        values = measured(std::move(values));
+        _speechNorm = values.norm;
+        for (size_t n = 0; n < _frames; ++n) _spectrum[n] = values.centred(n);
         _transform.forward(_spectrum);
     }
 
     double speechNorm() const { return _speechNorm; }
 
     // The best offsets of `a` and, when given, `b`.
-    std::pair<CNSpeechMatch, std::optional<CNSpeechMatch>> correlate(const Stretched& a, const Stretched* b) {
+    std::pair<CNSpeechMatch, std::optional<CNSpeechMatch>> correlate(const Signal& a, const Signal* b) {
         const size_t length = _transform.length();
         std::fill(_work.begin(), _work.end(), Complex());
-        for (size_t n = 0; n < _frames; ++n) _work[n] = Complex(a.values[n], b ? b->values[n] : 0.0);
+        for (size_t n = 0; n < _frames; ++n) _work[n] = Complex(a.centred(n), b ? b->centred(n) : 0.0);
         _transform.forward(_work);
         // W = V conj(A) + i V conj(B), written at k and N - k together.
         for (size_t k = 0; k <= length / 2; ++k) {
@@ -180,9 +182,9 @@ CNSpeechMatch CNMatchSpeech(std::span<const uint8_t> subtitles, std::span<const 
         if (m.score > best.score * (1 + kRatioMargin)) best = m;
     };
     for (size_t i = 0; i < ratios.size(); i += 2) {
-        const Stretched a = stretch(subtitles, ratios[i], frames);
+        const Signal a = stretch(subtitles, ratios[i], frames);
         if (i + 1 < ratios.size()) {
-            const Stretched b = stretch(subtitles, ratios[i + 1], frames);
+            const Signal b = stretch(subtitles, ratios[i + 1], frames);
             const auto [ma, mb] = correlator.correlate(a, &b);
             consider(ma);
             consider(*mb);
