@@ -11,29 +11,29 @@ CNSpeechSyncRunner::~CNSpeechSyncRunner() {
 }
 
 void CNSpeechSyncRunner::start(const QString& moviePath, std::vector<CNTimedInterval> entries,
-                               Progress progress, Done done) {
+                               const CNSpeechMatchOptions& options, Progress progress, Done done) {
     cancel();
     const unsigned generation = ++_generation;
     _running = true;
     _progress = std::move(progress);
     _done = std::move(done);
     QObject* const context = _context.get();
-    _worker = std::jthread(
-        [this, context, generation, moviePath, entries = std::move(entries)](std::stop_token stop) {
-            const auto report = [this, context, generation](double fraction) {
-                const int percent = static_cast<int>(std::floor(fraction * 100));
-                QMetaObject::invokeMethod(
-                    context,
-                    [this, generation, percent] {
-                        if (generation == _generation && _running && _progress) _progress(percent);
-                    },
-                    Qt::QueuedConnection);
-            };
-            const CNSpeechSyncResult result = CNSynchroniseToSpeech(moviePath, entries, stop, report);
-            if (stop.stop_requested()) return;
+    _worker = std::jthread([this, context, generation, moviePath, options,
+                            entries = std::move(entries)](std::stop_token stop) {
+        const auto report = [this, context, generation](double fraction) {
+            const int percent = static_cast<int>(std::floor(fraction * 100));
             QMetaObject::invokeMethod(
-                context, [this, generation, result] { finish(generation, result); }, Qt::QueuedConnection);
-        });
+                context,
+                [this, generation, percent] {
+                    if (generation == _generation && _running && _progress) _progress(percent);
+                },
+                Qt::QueuedConnection);
+        };
+        const CNSpeechSyncResult result = CNSynchroniseToSpeech(moviePath, entries, stop, report, options);
+        if (stop.stop_requested()) return;
+        QMetaObject::invokeMethod(
+            context, [this, generation, result] { finish(generation, result); }, Qt::QueuedConnection);
+    });
 }
 
 void CNSpeechSyncRunner::finish(unsigned generation, const CNSpeechSyncResult& result) {

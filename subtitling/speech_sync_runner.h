@@ -27,9 +27,10 @@ class CNSpeechSyncRunner {
     CNSpeechSyncRunner(const CNSpeechSyncRunner&) = delete;
     CNSpeechSyncRunner& operator=(const CNSpeechSyncRunner&) = delete;
 
-    // Starts the analysis of `moviePath` against `entries` (seconds); one under way is
-    // cancelled first. `done` is called once, unless the run is cancelled.
-    void start(const QString& moviePath, std::vector<CNTimedInterval> entries, Progress progress, Done done);
+    // Starts the analysis of `moviePath` against `entries` (seconds), matched with `options`;
+    // one under way is cancelled first. `done` is called once, unless the run is cancelled.
+    void start(const QString& moviePath, std::vector<CNTimedInterval> entries,
+               const CNSpeechMatchOptions& options, Progress progress, Done done);
     // Stops the run under way; false when there was none.
     bool cancel();
     bool isRunning() const { return _running; }

@@ -12,9 +12,12 @@
 #include "playback/movie_view.h"
 #include "subtitles/drawn/player_drawn_subtitles.h"
 #include "subtitles/drawn/subtitle_drawing.h"
+#include "subtitles/subtitle_file.h"
 #include "subtitles/subtitles.h"
+#include "subtitles/sync/subtitle_retimer.h"
 #include "subtitles/vobsub/vobsub_subtitles.h"
 
+#include <QFile>
 #include <QUrl>
 
 #include <algorithm>
@@ -49,6 +52,24 @@ QString speechSyncResultText(const CNSpeechMatch& match) {
     }
     return CNStringWithFormat(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Subtitles: %@ s")),
                               {seconds});
+}
+
+// The display times of a stream's entries, in seconds: its own entries, or for a file the
+// player draws (ASS, SSA, WebVTT) the times its timing lines give. None for the movie's own
+// tracks.
+std::vector<CNTimedInterval> speechSyncEntries(const CNSubtitles& stream, int32_t timeScale) {
+    std::vector<CNTimedInterval> entries;
+    if (!stream.isDrawnByPlayer()) {
+        const double unit = 1.0 / std::max(timeScale, 1);
+        for (const auto& entry : stream.subtitles())
+            entries.push_back({entry->start() * unit, entry->end() * unit});
+        return entries;
+    }
+    if (stream.type() == kCNEmbeddedSubtitlesType) return entries;
+    // Subtitle files are small (the readers take at most 256 MiB; these a tenth of it).
+    QFile file(stream.path());
+    if (!file.open(QIODevice::ReadOnly) || file.size() > CNSubtitleFile::kMaximumFileSize / 10) return entries;
+    return CNSubtitleRetimer(file.readAll(), 0).entries();
 }
 
 void postSubtitlesChanged(const std::shared_ptr<CNSubtitles>& current) {
@@ -151,7 +172,9 @@ void CNSubtitlesController::toggleSpeechSync(std::function<void(const QString&)>
     CNMovieView* view = movieView();
     CNMovie* movie = view ? view->movie() : nullptr;
     const std::shared_ptr<CNSubtitles> stream = _subtitlesOn ? _current : nullptr;
-    if (!movie || !stream || stream->isDrawnByPlayer() || stream->count() == 0) {
+    std::vector<CNTimedInterval> entries;
+    if (movie && stream) entries = speechSyncEntries(*stream, movie->timeScale());
+    if (entries.empty()) {
         say(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "No subtitles to synchronise")));
         return;
     }
@@ -159,10 +182,9 @@ void CNSubtitlesController::toggleSpeechSync(std::function<void(const QString&)>
         say(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Could not read the movie's sound")));
         return;
     }
-    const double unit = 1.0 / std::max(movie->timeScale(), 1);
-    std::vector<CNTimedInterval> entries;
-    for (const auto& entry : stream->subtitles())
-        entries.push_back({entry->start() * unit, entry->end() * unit});
+    // The player draws its streams at a delay, not stretched: only the offset is looked for.
+    CNSpeechMatchOptions options;
+    if (stream->isDrawnByPlayer()) options.ratios.clear();
     if (!_speechSync) _speechSync = std::make_unique<CNSpeechSyncRunner>();
     const auto progressText = [](int percent) {
         return CNStringWithFormat(
@@ -171,7 +193,7 @@ void CNSubtitlesController::toggleSpeechSync(std::function<void(const QString&)>
     };
     say(progressText(0));
     _speechSync->start(
-        movie->URL().toLocalFile(), std::move(entries),
+        movie->URL().toLocalFile(), std::move(entries), options,
         [say, progressText](int percent) { say(progressText(percent)); },
         [this, stream](const CNSpeechSyncResult& result) { _speechSyncDone(stream, result); });
 }

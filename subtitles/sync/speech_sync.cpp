@@ -11,7 +11,8 @@ constexpr double kSpeechPart = 0.95;
 }  // namespace
 
 CNSpeechSyncResult CNSynchroniseToSpeech(const QString& moviePath, std::span<const CNTimedInterval> entries,
-                                         std::stop_token stop, const std::function<void(double)>& progress) {
+                                         std::stop_token stop, const std::function<void(double)>& progress,
+                                         const CNSpeechMatchOptions& options) {
     using Status = CNSpeechSyncResult::Status;
     CNSpeechSyncResult result;
     const auto speech = platform::SpeechDetector::detect(moviePath, stop, [&](double fraction) {
@@ -30,7 +31,7 @@ CNSpeechSyncResult CNSynchroniseToSpeech(const QString& moviePath, std::span<con
             result.status = Status::NoSound;
             return result;
     }
-    result.match = CNMatchSpeech(CNSubtitleSignal(entries), speech.frames);
+    result.match = CNMatchSpeech(CNSubtitleSignal(entries), speech.frames, options);
     result.status = result.match.matched ? Status::Matched : Status::NotMatched;
     platform::log(QStringLiteral("Speech sync of %1: offset %2 s, ratio %3, score %4, prominence %5%6")
                       .arg(moviePath)

@@ -22,4 +22,5 @@ struct CNSpeechSyncResult {
 // `progress` gets the part done, 0 to 1, from any thread, one call at a time.
 CNSpeechSyncResult CNSynchroniseToSpeech(const QString& moviePath, std::span<const CNTimedInterval> entries,
                                          std::stop_token stop,
-                                         const std::function<void(double)>& progress = {});
+                                         const std::function<void(double)>& progress = {},
+                                         const CNSpeechMatchOptions& options = {});

@@ -95,6 +95,34 @@ TEST_F(SpeechSyncTest, TheMenuItemFixesSubtitlesOfA25FramesRelease) {
     EXPECT_EQ(player->quitWithEscape(30), 0);
 }
 
+TEST_F(SpeechSyncTest, AFileThePlayerDrawsIsMovedToo) {
+    QByteArray ass =
+        "[Script Info]\nScriptType: v4.00+\nPlayResX: 640\nPlayResY: 480\n\n[V4+ Styles]\n"
+        "Format: Name, Fontname, Fontsize, PrimaryColour, BackColour, Bold, Alignment, MarginV\n"
+        "Style: Default,DejaVu Sans,28,&H00FFFFFF,&H00000000,0,2,20\n\n[Events]\n"
+        "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
+    const auto clock = [](double t) {
+        const auto cs = std::llround(t * 100);
+        return QString::asprintf("%lld:%02lld:%02lld.%02lld", cs / 360000, cs / 6000 % 60, cs / 100 % 60,
+                                 cs % 100);
+    };
+    for (const auto& line : _lines) {
+        ass += QStringLiteral("Dialogue: 0,%1,%2,Default,,0,0,0,,%3\n")
+                   .arg(clock(line.start + 2.7), clock(line.end + 2.7), line.text)
+                   .toUtf8();
+    }
+    player->write(QStringLiteral("Film.ass"), ass);
+    ASSERT_TRUE(player->start({_movie}));
+    ASSERT_TRUE(player->waitForLog(QStringLiteral("CNMovie: 1 supported subtitle streams found."), 30));
+    ASSERT_TRUE(player->pauseAt(spokenSecond(0)));
+    player->key(QStringLiteral("ctrl+z"));
+    EXPECT_TRUE(waitForResult(QStringLiteral("Subtitles")).contains(QStringLiteral("-2.")));
+    EXPECT_TRUE(player->waitForLog(QStringLiteral("Set Text: Subtitles: -2."), 5));
+    EXPECT_TRUE(player->waitForText(kBottom, QStringLiteral("seven in the morning"), 30)
+                    .contains(QStringLiteral("seven in the morning")));
+    EXPECT_EQ(player->quitWithEscape(30), 0);
+}
+
 TEST_F(SpeechSyncTest, SubtitlesOfAnotherFilmStayAsTheyAre) {
     // Every line 40 s after its speech but in another order: no timing fits them.
     std::vector<speech_media::Line> other = _lines;
