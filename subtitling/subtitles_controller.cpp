@@ -68,7 +68,8 @@ std::vector<CNTimedInterval> speechSyncEntries(const CNSubtitles& stream, int32_
     if (stream.type() == kCNEmbeddedSubtitlesType) return entries;
     // Subtitle files are small (the readers take at most 256 MiB; these a tenth of it).
     QFile file(stream.path());
-    if (!file.open(QIODevice::ReadOnly) || file.size() > CNSubtitleFile::kMaximumFileSize / 10) return entries;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > CNSubtitleFile::kMaximumFileSize / 10)
+        return entries;
     return CNSubtitleRetimer(file.readAll(), 0).entries();
 }
 
