@@ -132,6 +132,17 @@ TEST_F(SpeechSync, AnotherFilmsLinesDoNotMatchAndNothingIsWritten) {
     EXPECT_FALSE(QFile::exists(out));
 }
 
+TEST(SpeechSyncUsage, TheHelpAndAWrongCallNameTheCommand) {
+    QProcess help;
+    help.start(QStringLiteral(CINELLE_BINARY_DIR "/cinelle-subtool"), {"--help"});
+    ASSERT_TRUE(help.waitForFinished(30000));
+    EXPECT_EQ(help.exitCode(), 0);
+    EXPECT_TRUE(help.readAllStandardOutput().contains("cinelle-subtool sync MOVIE SUBTITLE [--write OUT]"));
+    const SyncRun wrong = sync({"movie.mkv", "a.srt", "--output", "b.srt"});
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_TRUE(wrong.err.contains("sync takes a movie")) << wrong.err.toStdString();
+}
+
 TEST_F(SpeechSync, UnreadableFilesAreReported) {
     const QString subtitles = write("late.srt", speech_media::subRip(_lines, 1, 2.7));
     const SyncRun noMovie = sync({_dir.filePath("none.mkv"), subtitles});
