@@ -296,12 +296,15 @@ TEST_F(SavedStateTrackTest, TheAudioTrackTheDelayAndAnEmbeddedTrackComeBack) {
     view().playerTracks()->cycleAudioTracks(+1);
     subtitles().moveSubtitles(300);
     EXPECT_EQ(subtitles().delayInfoAsString(), "Subtitle Delay: +0.3 s");
+    const double palToFilm = 25 / (24000.0 / 1001);
+    subtitles().setSubtitleTimeScale(palToFilm);
     ASSERT_EQ(tracks().selectedAudioTrack(), 2);
     quit();
     EXPECT_EQ(saved().value("CNSavedSubtitles").toString(), _movie);
     EXPECT_EQ(saved().value("CNSavedSubtitlesIndex").toInt(), 1);
     EXPECT_EQ(saved().value("CNSavedAudioTrack").toInt(), 2);
     EXPECT_EQ(saved().value("CNSavedSubtitleDelay").toInt(), 300);
+    EXPECT_DOUBLE_EQ(saved().value("CNSavedSubtitleTimeScale").toDouble(), palToFilm);
 
     launch();
     ASSERT_EQ(currentName(), "m.mkv");
@@ -312,6 +315,7 @@ TEST_F(SavedStateTrackTest, TheAudioTrackTheDelayAndAnEmbeddedTrackComeBack) {
     EXPECT_EQ(current->title(), "English, embedded");
     EXPECT_EQ(subtitles().subtitleDelay(), 300);
     EXPECT_EQ(subtitles().delayInfoAsString(), "Subtitle Delay: +0.3 s");
+    EXPECT_DOUBLE_EQ(subtitles().subtitleTimeScale(), palToFilm);
     // The choices are the player's for this movie, and it plays them once the file has loaded.
     ASSERT_TRUE(waitUntil([&] { return view().player()->isLoaded(); }, 10));
     EXPECT_EQ(tracks().selectedAudioTrack(), 2);
@@ -323,6 +327,7 @@ TEST_F(SavedStateTrackTest, TheAudioTrackTheDelayAndAnEmbeddedTrackComeBack) {
     // They belonged to that movie: the next one starts with its own.
     list().setIndex(0);
     EXPECT_EQ(subtitles().subtitleDelay(), 0);
+    EXPECT_EQ(subtitles().subtitleTimeScale(), 1);
     EXPECT_DOUBLE_EQ(tracks().subtitleDelay(), 0.0);
 }
 
