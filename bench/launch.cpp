@@ -20,6 +20,8 @@
 // Exit status: 0 when the program was run and measured, 2 for a usage error, 3 when it could
 // not be started.
 
+#include "platform/core/unique_fd.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -202,23 +204,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_launch: cannot write %s\n", logPath);
         return 3;
     }
-    int output[2];
-    if (pipe(output) != 0) return 3;
+    // The program's output: the read end stays here, the write end becomes its output.
+    auto [outputRead, outputWrite] = platform::UniqueFd::pipe();
+    if (!outputRead) return 3;
 
     const double start = now();
     const pid_t pid = fork();
     if (pid < 0) return 3;
     if (pid == 0) {
-        dup2(output[1], STDOUT_FILENO);
-        dup2(output[1], STDERR_FILENO);
-        close(output[0]);
-        close(output[1]);
+        dup2(outputWrite.get(), STDOUT_FILENO);
+        dup2(outputWrite.get(), STDERR_FILENO);
         execvp(argv[first], argv + first);
         std::fprintf(stderr, "bench_launch: cannot run %s: %s\n", argv[first], std::strerror(errno));
         _exit(127);
     }
-    close(output[1]);
-    fcntl(output[0], F_SETFL, O_NONBLOCK);
+    outputWrite.reset();
+    fcntl(outputRead.get(), F_SETFL, O_NONBLOCK);
 
     double markerSeen = -1, traced = -1, screenSeen = -1, stopAt = -1;
     bool open = true, signalled = false;
@@ -240,11 +241,11 @@ int main(int argc, char** argv) {
         }
         if (stopAt >= 0 && t - stopAt > 3) kill(pid, SIGKILL);
         if (open) {
-            pollfd fd{output[0], POLLIN, 0};
+            pollfd fd{outputRead.get(), POLLIN, 0};
             poll(&fd, 1, watchScreen && screenSeen < 0 ? 2 : 20);
             char buffer[4096];
             ssize_t n;
-            while ((n = read(output[0], buffer, sizeof buffer)) > 0) {
+            while ((n = read(outputRead.get(), buffer, sizeof buffer)) > 0) {
                 std::fwrite(buffer, 1, size_t(n), log);
                 for (ssize_t k = 0; k < n; ++k) {
                     if (buffer[k] != '\n') {
@@ -272,7 +273,7 @@ int main(int argc, char** argv) {
     }
     const double wall = now() - start;
     std::fclose(log);
-    close(output[0]);
+    outputRead.reset();
     const double user = seconds(usage.ru_utime), system = seconds(usage.ru_stime);
     const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     std::printf(
