@@ -15,7 +15,7 @@
 // With the "libmpv" video output, mpv drops the video of a file loaded before a render context
 // exists; the movie view says when one does (setRenderContextReady), and files wait for it.
 
-#include "platform/movie/movie_engine.h"
+#include "platform/movie/movie_handle.h"
 #include "platform/movie/mpv_handles.h"
 
 #include <QObject>
