@@ -26,6 +26,9 @@
 #include <optional>
 
 struct mpv_event;
+struct mpv_event_end_file;
+struct mpv_event_property;
+struct mpv_event_start_file;
 
 namespace platform {
 
@@ -126,7 +129,13 @@ class MoviePlayer : public QObject {
 
   private:
     Q_INVOKABLE void drainEvents();
+    // One event of mpv, handed to the step for its kind.
     void handleEvent(::mpv_event* event);
+    void fileStarted(const ::mpv_event_start_file* data);
+    void fileFinishedLoading();
+    void fileEnded(const ::mpv_event_end_file* data);
+    void commandReplied(uint64_t replyId, int error);
+    void propertyChanged(uint64_t property, const ::mpv_event_property* prop);
     void command(std::initializer_list<const char*> args, uint64_t replyId = 0);
     void setFlag(const char* name, bool value);
     void setDouble(const char* name, double value);
