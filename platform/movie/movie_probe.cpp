@@ -66,9 +66,111 @@ int mapAvError(int averr, bool network, bool interrupted) {
 struct FormatContextDeleter {
     void operator()(AVFormatContext* ctx) const { avformat_close_input(&ctx); }
 };
+using FormatContext = std::unique_ptr<AVFormatContext, FormatContextDeleter>;
 
 double rationalToDouble(AVRational r) {
     return r.num > 0 && r.den > 0 ? av_q2d(r) : 0.0;
+}
+
+// What libavformat is given to open `url`: a local file's encoded name or a network URL;
+// the error when the file cannot be a movie or the URL is none the probe opens.
+int movieLocation(const QUrl& url, bool network, QByteArray* location) {
+    if (url.isLocalFile()) {
+        const QString path = url.toLocalFile();
+        const QFileInfo info(path);
+        if (!info.exists()) return kMovieErrorFileNotFound;
+        if (info.isDir()) return kMovieErrorNotAMovie;
+        if (!info.isReadable()) return kMovieErrorPermission;
+        *location = QFile::encodeName(path);
+        return kMovieNoError;
+    }
+    if (network && url.isValid() && !url.host().isEmpty()) {
+        *location = url.toEncoded();
+        return kMovieNoError;
+    }
+    return kMovieErrorInvalidURL;
+}
+
+// Opens `location` under `deadline` (a network open with the network time-out as well).
+int openFormat(const QByteArray& location, bool network, OpenDeadline* deadline, FormatContext* ctx) {
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw) return kMovieErrorNotAMovie;
+    raw->interrupt_callback.callback = interruptCallback;
+    raw->interrupt_callback.opaque = deadline;
+    AVDictionary* options = nullptr;
+    if (network) {
+        const QByteArray us = QByteArray::number(static_cast<qint64>(gNetworkTimeout.load() * 1e6));
+        av_dict_set(&options, "rw_timeout", us.constData(), 0);
+        av_dict_set(&options, "timeout", us.constData(), 0);
+    }
+    const int ret = avformat_open_input(&raw, location.constData(), nullptr, &options);
+    av_dict_free(&options);
+    // avformat_open_input frees the context on failure.
+    if (ret < 0) return mapAvError(ret, network, interruptCallback(deadline) != 0);
+    ctx->reset(raw);
+    return kMovieNoError;
+}
+
+// The first stream of `type`; for video, not an attached picture (cover art).
+AVStream* firstStream(const AVFormatContext* ctx, AVMediaType type) {
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        AVStream* st = ctx->streams[i];
+        if (st->codecpar->codec_type != type) continue;
+        if (type == AVMEDIA_TYPE_VIDEO && (st->disposition & AV_DISPOSITION_ATTACHED_PIC)) continue;
+        return st;
+    }
+    return nullptr;
+}
+
+// The first video and audio streams. Most containers give sizes, rates and durations in their
+// headers; only ask libavformat to read packets when they do not (this is what keeps opening
+// a batch fast). The error when there is nothing to play.
+int findStreams(AVFormatContext* ctx, OpenDeadline* deadline, AVStream** video, AVStream** audio) {
+    *video = firstStream(ctx, AVMEDIA_TYPE_VIDEO);
+    *audio = firstStream(ctx, AVMEDIA_TYPE_AUDIO);
+    const bool videoKnown =
+        *video && (*video)->codecpar->width > 0 &&
+        (rationalToDouble((*video)->avg_frame_rate) > 0 || rationalToDouble((*video)->r_frame_rate) > 0);
+    const bool durationKnown = ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0;
+    if (!(*video || *audio) || (*video && !videoKnown) || !durationKnown) {
+        const int ret = avformat_find_stream_info(ctx, nullptr);
+        if (ret < 0 && interruptCallback(deadline)) return kMovieErrorTimedOut;
+        *video = firstStream(ctx, AVMEDIA_TYPE_VIDEO);
+        *audio = firstStream(ctx, AVMEDIA_TYPE_AUDIO);
+    }
+    if (!*video && !*audio) return kMovieErrorNoMedia;
+    if (*video && (*video)->codecpar->codec_id == AV_CODEC_ID_NONE && !*audio) return kMovieErrorNotAMovie;
+    return kMovieNoError;
+}
+
+// The container's duration, or else that of `stream`; 0 when neither is known.
+qint64 durationMs(const AVFormatContext* ctx, const AVStream* stream) {
+    if (ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0)
+        return av_rescale(ctx->duration, 1000, AV_TIME_BASE);
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        return av_rescale_q(stream->duration, stream->time_base, AVRational{1, 1000});
+    return 0;
+}
+
+// The natural size (display aspect applied), frame rate and frame count of `video`; the
+// count from the rate and the duration already in `probe` when the stream gives none.
+void describeVideo(const AVStream* video, MovieProbe* probe) {
+    probe->hasVideo = true;
+    int w = video->codecpar->width;
+    const int h = video->codecpar->height;
+    const AVRational sar = video->sample_aspect_ratio.num > 0 ? video->sample_aspect_ratio
+                                                              : video->codecpar->sample_aspect_ratio;
+    if (sar.num > 0 && sar.den > 0 && sar.num != sar.den) w = static_cast<int>(std::lround(w * av_q2d(sar)));
+    probe->naturalSize = QSize(w, h);
+    double fps = rationalToDouble(video->avg_frame_rate);
+    if (fps <= 0 || fps > 1000) fps = rationalToDouble(video->r_frame_rate);
+    if (fps > 1000) fps = 0;
+    probe->videoFrameRate = fps;
+    if (video->nb_frames > 0 && video->nb_frames < INT32_MAX) {
+        probe->videoFrameCount = static_cast<quint32>(video->nb_frames);
+    } else if (fps > 0 && probe->durationMs > 0) {
+        probe->videoFrameCount = static_cast<quint32>(std::llround(probe->durationMs / 1000.0 * fps));
+    }
 }
 
 }  // namespace
@@ -134,102 +236,29 @@ bool isNetworkURL(const QUrl& url) {
 int probeMovie(const QUrl& url, MovieProbe* probe, std::stop_token stop) {
     enterMovies();
     *probe = MovieProbe();
-    QByteArray location;
     const bool network = isNetworkURL(url);
-    if (url.isLocalFile()) {
-        const QString path = url.toLocalFile();
-        const QFileInfo info(path);
-        if (!info.exists()) return kMovieErrorFileNotFound;
-        if (info.isDir()) return kMovieErrorNotAMovie;
-        if (!info.isReadable()) return kMovieErrorPermission;
-        location = QFile::encodeName(path);
-    } else if (network && url.isValid() && !url.host().isEmpty()) {
-        location = url.toEncoded();
-    } else {
-        return kMovieErrorInvalidURL;
-    }
+    QByteArray location;
+    if (const int error = movieLocation(url, network, &location); error != kMovieNoError) return error;
 
     OpenDeadline deadline;
     deadline.stop = std::move(stop);
     deadline.clock.start();
     deadline.limitMs = network ? static_cast<qint64>(gNetworkTimeout.load() * 1000) : 0;
-
-    AVFormatContext* raw = avformat_alloc_context();
-    if (!raw) return kMovieErrorNotAMovie;
-    raw->interrupt_callback.callback = interruptCallback;
-    raw->interrupt_callback.opaque = &deadline;
-    AVDictionary* options = nullptr;
-    if (network) {
-        const QByteArray us = QByteArray::number(static_cast<qint64>(gNetworkTimeout.load() * 1e6));
-        av_dict_set(&options, "rw_timeout", us.constData(), 0);
-        av_dict_set(&options, "timeout", us.constData(), 0);
-    }
-    int ret = avformat_open_input(&raw, location.constData(), nullptr, &options);
-    av_dict_free(&options);
-    if (ret < 0) {
-        // avformat_open_input frees the context on failure.
-        return mapAvError(ret, network, interruptCallback(&deadline) != 0);
-    }
-    std::unique_ptr<AVFormatContext, FormatContextDeleter> ctx(raw);
+    FormatContext ctx;
+    if (const int error = openFormat(location, network, &deadline, &ctx); error != kMovieNoError)
+        return error;
     probe->formatName = QString::fromLatin1(ctx->iformat->name);
     // Text-art and metadata "formats" are not movies.
     if (probe->formatName == u"tty" || probe->formatName == u"ffmetadata") return kMovieErrorNotAMovie;
 
-    auto firstStream = [&](AVMediaType type) -> AVStream* {
-        for (unsigned i = 0; i < ctx->nb_streams; ++i) {
-            AVStream* st = ctx->streams[i];
-            if (st->codecpar->codec_type != type) continue;
-            if (type == AVMEDIA_TYPE_VIDEO && (st->disposition & AV_DISPOSITION_ATTACHED_PIC)) continue;
-            return st;
-        }
-        return nullptr;
-    };
-
-    // Most containers give sizes, rates and durations in their headers; only ask libavformat
-    // to read packets when they do not (this is what keeps opening a batch fast).
-    AVStream* video = firstStream(AVMEDIA_TYPE_VIDEO);
-    AVStream* audio = firstStream(AVMEDIA_TYPE_AUDIO);
-    const bool videoKnown =
-        video && video->codecpar->width > 0 &&
-        (rationalToDouble(video->avg_frame_rate) > 0 || rationalToDouble(video->r_frame_rate) > 0);
-    const bool durationKnown = ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0;
-    if (!(video || audio) || (video && !videoKnown) || !durationKnown) {
-        ret = avformat_find_stream_info(ctx.get(), nullptr);
-        if (ret < 0 && interruptCallback(&deadline)) return kMovieErrorTimedOut;
-        video = firstStream(AVMEDIA_TYPE_VIDEO);
-        audio = firstStream(AVMEDIA_TYPE_AUDIO);
-    }
-    if (!video && !audio) return kMovieErrorNoMedia;
-    if (video && video->codecpar->codec_id == AV_CODEC_ID_NONE && !audio) return kMovieErrorNotAMovie;
-
-    if (ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0) {
-        probe->durationMs = av_rescale(ctx->duration, 1000, AV_TIME_BASE);
-    } else {
-        AVStream* st = video ? video : audio;
-        if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
-            probe->durationMs = av_rescale_q(st->duration, st->time_base, AVRational{1, 1000});
-    }
+    AVStream* video = nullptr;
+    AVStream* audio = nullptr;
+    if (const int error = findStreams(ctx.get(), &deadline, &video, &audio); error != kMovieNoError)
+        return error;
+    probe->durationMs = durationMs(ctx.get(), video ? video : audio);
     probe->hasAudio = audio != nullptr;
     probe->tracks = movieTracksOfContext(ctx.get());
-    if (video) {
-        probe->hasVideo = true;
-        int w = video->codecpar->width;
-        const int h = video->codecpar->height;
-        AVRational sar = video->sample_aspect_ratio.num > 0 ? video->sample_aspect_ratio
-                                                            : video->codecpar->sample_aspect_ratio;
-        if (sar.num > 0 && sar.den > 0 && sar.num != sar.den)
-            w = static_cast<int>(std::lround(w * av_q2d(sar)));
-        probe->naturalSize = QSize(w, h);
-        double fps = rationalToDouble(video->avg_frame_rate);
-        if (fps <= 0 || fps > 1000) fps = rationalToDouble(video->r_frame_rate);
-        if (fps > 1000) fps = 0;
-        probe->videoFrameRate = fps;
-        if (video->nb_frames > 0 && video->nb_frames < INT32_MAX) {
-            probe->videoFrameCount = static_cast<quint32>(video->nb_frames);
-        } else if (fps > 0 && probe->durationMs > 0) {
-            probe->videoFrameCount = static_cast<quint32>(std::llround(probe->durationMs / 1000.0 * fps));
-        }
-    }
+    if (video) describeVideo(video, probe);
     return kMovieNoError;
 }
 
