@@ -144,6 +144,16 @@ def scan(path):
             if in_function:
                 stack.append(('block',))
                 continue
+            if stack and stack[-1][0] == 'init':
+                # In an initialiser: the body of a lambda (it starts on the line of its brace),
+                # or braces of the value.
+                before = text[max(head_start, i - 400):i].rstrip()
+                if before.endswith(')') or FUNCTION_END.search(before):
+                    stack.append(('function', '(lambda)', text.count('\n', 0, i) + 1))
+                else:
+                    stack.append(('init',))
+                    saved_heads.append(head_start)
+                continue
             head = text[head_start:i]
             head = re.sub(r'\b(public|private|protected)\s*:(?!:)', ' ', head)
             if CONTAINER.search(head) and '=' not in head.split('{')[-1]:
