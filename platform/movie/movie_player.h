@@ -129,7 +129,7 @@ class MoviePlayer : public QObject {
 
   private:
     Q_INVOKABLE void drainEvents();
-    // One event of mpv, handed to the step for its kind.
+    // One event of mpv, handed to the step for its kind (movie_player_events.cpp).
     void handleEvent(::mpv_event* event);
     void fileStarted(const ::mpv_event_start_file* data);
     void fileFinishedLoading();
@@ -181,6 +181,8 @@ class MoviePlayer : public QObject {
     int32_t _duration = 0;                // duration reported by mpv, 0 = use the probe's
     std::optional<int32_t> _pendingTime;  // set before the file loaded
     std::optional<int32_t> _seekTarget;   // an exact seek in flight
+    // The reply ids of the properties observed (movie_player_events.cpp handles their changes).
+    enum ObservedProperty : uint64_t { kTimeProperty = 1, kDurationProperty = 2, kEndReachedProperty = 3 };
     static constexpr uint64_t kSeekReply = uint64_t(1) << 62;  // reply ids of seeks
     static constexpr int32_t kEmulationMinimumStep = 40;       // movie units: about a frame
     uint64_t _seeksIssued = 0;
