@@ -36,9 +36,7 @@ TEST(UniqueFd, ClosesWhatItOwnsOnceAndNothingElse) {
     EXPECT_EQ(released, w);
     EXPECT_FALSE(moved.valid());
     EXPECT_TRUE(isOpen(w));
-    {
-        UniqueFd owner(released);
-    }
+    { UniqueFd owner(released); }
     EXPECT_FALSE(isOpen(w));
 }
 
