@@ -2,6 +2,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/run_loop.h"
+#include "platform/movie/movie_player_tracks.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,7 +92,12 @@ MoviePlayer::MoviePlayer(const Options& options) {
     opt("audio-file-auto", "no");
     opt("input-default-bindings", "no");
     opt("input-vo-keyboard", "no");
+    // No scripts: neither those of a folder nor the ones built into libmpv (statistics page,
+    // console, automatic profiles), which would each start a Lua state for nothing.
     opt("load-scripts", "no");
+    opt("load-stats-overlay", "no");
+    opt("load-osd-console", "no");
+    opt("load-auto-profiles", "no");
     opt("ytdl", "no");
     opt("osd-level", "0");
     opt("audio-display", "no");
@@ -107,6 +113,8 @@ MoviePlayer::MoviePlayer(const Options& options) {
     mpv_observe_property(_mpv.get(), kTimeProperty, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_observe_property(_mpv.get(), kDurationProperty, "duration", MPV_FORMAT_DOUBLE);
     mpv_observe_property(_mpv.get(), kEndReachedProperty, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_observe_property(_mpv.get(), kFrameDropProperty, "frame-drop-count", MPV_FORMAT_INT64);
+    mpv_observe_property(_mpv.get(), kDecoderFrameDropProperty, "decoder-frame-drop-count", MPV_FORMAT_INT64);
     mpv_set_wakeup_callback(
         _mpv.get(),
         [](void* ctx) {
@@ -284,12 +292,9 @@ int32_t MoviePlayer::movieRate(const MovieHandle* movie) const {
 
 long long MoviePlayer::droppedFrameCount() const {
     if (!_mpv) return 0;
-    long long total = 0;
-    for (const char* name : {"frame-drop-count", "decoder-frame-drop-count"}) {
-        int64_t count = 0;
-        if (mpv_get_property(_mpv.get(), name, MPV_FORMAT_INT64, &count) >= 0) total += count;
-    }
-    return total;
+    // Observed, not read: a read would wait for mpv while it may be waiting for a frame drawn
+    // on this thread.
+    return _droppedFrames[0] + _droppedFrames[1];
 }
 
 void MoviePlayer::movieDestroyed(MovieHandle* movie) {

@@ -48,6 +48,7 @@ void MoviePlayer::drainEvents() {
 }
 
 void MoviePlayer::handleEvent(mpv_event* event) {
+    if (_listener) _listener(event);
     switch (event->event_id) {
         case MPV_EVENT_START_FILE:
             fileStarted(static_cast<const mpv_event_start_file*>(event->data));
@@ -133,6 +134,11 @@ void MoviePlayer::commandReplied(uint64_t replyId, int error) {
 }
 
 void MoviePlayer::propertyChanged(uint64_t property, const mpv_event_property* prop) {
+    if ((property == kFrameDropProperty || property == kDecoderFrameDropProperty) &&
+        prop->format == MPV_FORMAT_INT64) {
+        _droppedFrames[property - kFrameDropProperty] = *static_cast<int64_t*>(prop->data);
+        return;
+    }
     if (!_movie) return;
     if (property == kTimeProperty && prop->format == MPV_FORMAT_DOUBLE) {
         _time = secondsToUnits(*static_cast<double*>(prop->data));
