@@ -8,10 +8,10 @@
 // compositing manager on X11 and cannot be placed at all on Wayland, so children never become
 // native windows of their own.
 //
-// Coordinates are screen coordinates with the origin at the bottom left of the main screen and
-// y growing upwards, in points; rectangles inside a window's content view have their origin at
-// the content view's bottom left (screens.h). Conversion to Qt's top-left coordinates happens
-// only here and in screens.cpp.
+// Coordinates are screen coordinates (screens.h) with the origin at the bottom left of the main
+// screen and y growing upwards, in points; rectangles inside a window's content view have their
+// origin at the content view's bottom left. Conversion to Qt's top-left coordinates happens only
+// here and in screens.cpp.
 //
 // A top-level window's alpha fades the whole composed picture to black (the window systems give
 // no reliable window opacity without a compositing manager); a layer's alpha is applied when it
