@@ -1162,6 +1162,28 @@ Ein Filmplayer für den Vollbildschirm.</translation>
     <message>
         <source>Synchronise to Speech</source>
         <translation>Mit der Sprache synchronisieren</translation>
+        <source>Open Recent</source>
+        <translation>Zuletzt geöffnet</translation>
+    </message>
+    <message>
+        <source>%@ (watched to %@)</source>
+        <translation>%@ (zu %@ gesehen)</translation>
+    </message>
+    <message>
+        <source>No Recent Movies</source>
+        <translation>Keine zuletzt gesehenen Filme</translation>
+    </message>
+    <message>
+        <source>Clear Menu</source>
+        <translation>Menü leeren</translation>
+    </message>
+    <message>
+        <source>Resume movies where they were left</source>
+        <translation>Filme dort fortsetzen, wo sie verlassen wurden</translation>
+    </message>
+    <message>
+        <source>Resumed at %@</source>
+        <translation>Fortgesetzt bei %@</translation>
     </message>
 </context>
 </TS>
