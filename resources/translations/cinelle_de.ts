@@ -1160,8 +1160,6 @@ Ein Filmplayer für den Vollbildschirm.</translation>
         <translation>Keine Sprache gefunden, die zu diesen Untertiteln passt</translation>
     </message>
     <message>
-        <source>Synchronise to Speech</source>
-        <translation>Mit der Sprache synchronisieren</translation>
         <source>Open Recent</source>
         <translation>Zuletzt geöffnet</translation>
     </message>
@@ -1184,6 +1182,10 @@ Ein Filmplayer für den Vollbildschirm.</translation>
     <message>
         <source>Resumed at %@</source>
         <translation>Fortgesetzt bei %@</translation>
+    </message>
+    <message>
+        <source>Synchronise to Speech</source>
+        <translation>Mit der Sprache synchronisieren</translation>
     </message>
 </context>
 </TS>

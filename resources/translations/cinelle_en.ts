@@ -1159,7 +1159,6 @@ A full-screen movie player.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Synchronise to Speech</source>
         <source>Open Recent</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1181,6 +1180,10 @@ A full-screen movie player.</source>
     </message>
     <message>
         <source>Resumed at %@</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Synchronise to Speech</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

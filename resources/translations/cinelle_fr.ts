@@ -1160,8 +1160,6 @@ Un lecteur de films en plein écran.</translation>
         <translation>Aucune parole ne correspond à ces sous-titres</translation>
     </message>
     <message>
-        <source>Synchronise to Speech</source>
-        <translation>Synchroniser sur la parole</translation>
         <source>Open Recent</source>
         <translation>Ouvrir un élément récent</translation>
     </message>
@@ -1184,6 +1182,10 @@ Un lecteur de films en plein écran.</translation>
     <message>
         <source>Resumed at %@</source>
         <translation>Reprise à %@</translation>
+    </message>
+    <message>
+        <source>Synchronise to Speech</source>
+        <translation>Synchroniser sur la parole</translation>
     </message>
 </context>
 </TS>
