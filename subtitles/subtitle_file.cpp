@@ -1,8 +1,8 @@
 #include "subtitles/subtitle_file.h"
 
+#include "platform/core/text_codec.h"
 #include "settings/keys.h"
 #include "settings/user_defaults.h"
-#include "platform/core/text_codec.h"
 #include "subtitles/string_encodings.h"
 
 #include <QByteArrayView>
@@ -96,7 +96,6 @@ uint32_t CNSubtitleFile::wideEncodingFor(uint32_t encoding, const char* bytes, s
 
 void CNSubtitleFile::prepareText(const QByteArray& bytes, uint32_t encoding, bool convertOnlyWide) {
     _position = 0;
-    _pieceCut = false;
     _nextPieceCut = false;
     _atEnd = false;
     _byteOrderMark = false;
@@ -126,6 +125,11 @@ void CNSubtitleFile::prepareText(const QByteArray& bytes, uint32_t encoding, boo
         // A wide choice applies to wide files only; any other file is read as detected.
         encoding = wideEncodingFor(encoding, data, size);
         if (encoding == kCNInvalidStringEncoding) encoding = kCNAutomaticStringEncoding;
+    } else if (encoding != kCNAutomaticStringEncoding) {
+        // A wide file read in a one-byte choice would be cut at its first NUL byte: its NUL
+        // bytes tell it whatever the choice.
+        const uint32_t wide = KTStringEncodings::detectWideStringEncoding(data, size);
+        if (wide != kCNInvalidStringEncoding) encoding = wide;
     }
     const bool known =
         encoding != kCNAutomaticStringEncoding && KTStringEncodings::charsetOfStringEncoding(encoding);
@@ -163,17 +167,21 @@ bool CNSubtitleFile::readPiece(std::string_view* piece) {
     const char* start = _text.constData() + _position;
     const size_t available = size - _position;
     const size_t room = available < kCNSubtitlePieceSize ? available : kCNSubtitlePieceSize;
-    const void* lineFeed = memchr(start, '\n', room);
+    const auto* lineFeed = static_cast<const char*>(memchr(start, '\n', room));
+    const size_t beforeLineFeed = lineFeed ? static_cast<size_t>(lineFeed - start) : room;
+    // The first carriage return before it ends the line unless a line feed follows it (a CRLF
+    // pair, or one the piece size cut in two).
+    if (const auto* cr = static_cast<const char*>(memchr(start, '\r', beforeLineFeed))) {
+        const size_t after = static_cast<size_t>(cr - start) + 1;
+        if (after >= available || start[after] != '\n') lineFeed = cr;
+    }
     size_t length;
-    // A piece that begins where the piece before it was cut may begin inside a character.
-    _pieceCut = _nextPieceCut;
     _nextPieceCut = false;
     if (lineFeed) {
-        length = static_cast<size_t>(static_cast<const char*>(lineFeed) - start) + 1;
+        length = static_cast<size_t>(lineFeed - start) + 1;
     } else {
         length = room;
         _nextPieceCut = available > kCNSubtitlePieceSize;
-        _pieceCut = _pieceCut || _nextPieceCut;
         // Like fgets: a full buffer stops the read before the end is seen.
         if (available < kCNSubtitlePieceSize) _atEnd = true;
     }
@@ -182,4 +190,34 @@ bool CNSubtitleFile::readPiece(std::string_view* piece) {
     *piece =
         std::string_view(start, nul ? static_cast<size_t>(static_cast<const char*>(nul) - start) : length);
     return true;
+}
+
+bool CNSubtitleFile::readLine(std::string_view* line) {
+    std::string_view piece;
+    if (!readPiece(&piece)) return false;
+    _lineWhole = true;
+    if (!_nextPieceCut) {
+        *line = piece;
+        return true;
+    }
+    _joined.clear();
+    for (;;) {
+        // A piece followed by more of its line is full unless a NUL cut it short; then the
+        // next piece may begin inside a character.
+        if (piece.size() < kCNSubtitlePieceSize) _lineWhole = false;
+        _joined.append(piece);
+        if (!readPiece(&piece)) break;
+        if (!_nextPieceCut) {
+            _joined.append(piece);
+            break;
+        }
+    }
+    *line = _joined;
+    return true;
+}
+
+void CNSubtitleFile::returnTo(const Place& place) {
+    _position = place.position;
+    _nextPieceCut = place.nextPieceCut;
+    _atEnd = place.atEnd;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // CNSubRipSubtitles: SubRip text subtitles (".srt"), format number 0. Numbered blocks of a
-// timing line "hh:mm:ss,mmm --> hh:mm:ss,mmm" followed by text lines up to a blank line;
-// times in milliseconds. The text is kept verbatim (tags and braces included).
+// timing line "hh:mm:ss,mmm --> hh:mm:ss,mmm" (or "." before the milliseconds) followed by text
+// lines up to a blank line that the next block follows (an index and a timing line, a timing
+// line, or the end of the file): a blank line followed by anything else is part of the text.
+// Times in milliseconds. The text is kept verbatim (tags and braces included).
 
 #include "subtitles/subtitles.h"
 #include "subtitles/text_buffer.h"
@@ -30,5 +32,9 @@ class CNSubRipSubtitles : public CNSubtitles {
     std::shared_ptr<CNSubtitle> readSubtitle(CNSubtitleFile& file) override;
 
   private:
+    // Whether the next line that is not blank starts an entry (or the file ends before one);
+    // reads ahead and comes back.
+    static bool startsNextEntry(CNSubtitleFile& file);
+
     CNTextBuffer _buffer{0};
 };
