@@ -46,13 +46,36 @@ bool isPackHeader(const std::uint8_t* bytes) {
 }
 
 // Where the payload of a block of `got` bytes ends, and where the next block starts (relative
-// to this one). A standard pack fills its 2048 bytes (its packet, then padding); a pack whose
-// PES packet ends earlier and is followed right there by the next pack header was written
-// without padding: then only that packet's bytes count, and the next pack starts after them.
+// to this one). A standard pack fills its 2048 bytes (its packet, then padding). A PES packet
+// that ends earlier gives only its own bytes, whatever follows it: the next pack header right
+// there (packs written without padding), or a padding stream and 0xFF stuffing bytes before it;
+// the next pack then starts at that header. Without one inside the block (the padding reaches
+// its end), the next block starts 2048 bytes on, as in a standard file.
 struct BlockBounds {
     int payloadEnd;
     qint64 next;
 };
+
+bool isPaddingStart(const std::uint8_t* bytes) {
+    return bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 1 && bytes[3] == 0xBE;
+}
+
+// The position of the next pack header from `at` on, past padding packets and stuffing bytes;
+// -1 when something else comes first or the block ends before one.
+qint64 nextPackAfter(const std::uint8_t* block, qint64 got, qint64 at) {
+    while (at + 4 <= got) {
+        if (isPackHeader(block + at)) return at;
+        if (isPaddingStart(block + at)) {
+            if (at + 6 > got) return -1;
+            at += 6 + ((block[at + 4] << 8) | block[at + 5]);
+        } else if (block[at] == 0xFF) {
+            ++at;
+        } else {
+            return -1;
+        }
+    }
+    return -1;
+}
 
 BlockBounds boundsOf(const std::uint8_t* block, qint64 got, int headerLength) {
     BlockBounds bounds{int(got), CNVobSubPacket::kBlockSize};
@@ -60,10 +83,9 @@ BlockBounds boundsOf(const std::uint8_t* block, qint64 got, int headerLength) {
     const int end = kPacketStart + ((block[kPacketLengthAt] << 8) | block[kPacketLengthAt + 1]);
     // A length that does not even cover the packet's own header says nothing.
     if (end < 24 + headerLength || end >= got) return bounds;
-    if (end + 4 <= got && isPackHeader(block + end)) {
-        bounds.payloadEnd = end;
-        bounds.next = end;
-    }
+    bounds.payloadEnd = end;
+    const qint64 next = nextPackAfter(block, got, end);
+    if (next > 0) bounds.next = next;
     return bounds;
 }
 

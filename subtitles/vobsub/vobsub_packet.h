@@ -1,9 +1,9 @@
 #pragma once
 // One subpicture of one language of a VobSub data file: read at the byte position the index
 // gives, reassembled from the MPEG program-stream packs it is spread over (2048-byte blocks, or
-// packs written one after the other without padding; blocks of other languages in between are
-// skipped), its display control sequences parsed (display time,
-// forced flag, display area, colours, contrast, field offsets), and its run-length pixel data
+// packs written one after the other, with or without padding or stuffing after their packet:
+// each PES packet gives the bytes its length counts; blocks of other languages in between are
+// skipped), its display control sequences parsed (display time, forced flag, display area, colours, contrast, field offsets), and its run-length pixel data
 // decoded into a picture cropped to its visible part: an 8-bit indexed picture, one byte per
 // pixel holding its pixel value 0..3 (or 4 where the data ends before the picture does), with
 // a colour table of the subpicture's four colours (CNVobSubInfo::paletteColor) and a fully
