@@ -63,6 +63,9 @@ TEST_F(StreamLookup, WalksTheEntriesBothWays) {
     EXPECT_EQ(at(stream, 1500), "0");
     EXPECT_EQ(at(stream, 5500), "2");
     EXPECT_EQ(at(stream, 2999), "1");
+    // A jump back that lands on the boundary of touching entries gives the later one.
+    EXPECT_EQ(at(stream, 8500), "3");
+    EXPECT_EQ(at(stream, 2000), "1");
 }
 
 TEST_F(StreamLookup, OnlyForcedShowsForcedEntries) {
