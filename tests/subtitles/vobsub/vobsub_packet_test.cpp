@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
+#include <cerrno>
 #include <thread>
 
 using namespace spu_writer;
@@ -385,6 +388,14 @@ TEST_F(VobSubPacket, AStoreCarriesNothingIntoTheNextPicture) {
     }
     EXPECT_EQ(stored[0].size(), QSize(20, 7));
     EXPECT_EQ(pixel(stored[2], 300, 2), kClear);
+    // With the last picture cut from it, the block's memory is given back.
+    const auto page = reinterpret_cast<std::uintptr_t>(stored[0].constBits()) & ~std::uintptr_t(4095);
+    unsigned char resident = 0;
+    ASSERT_EQ(::mincore(reinterpret_cast<void*>(page), 4096, &resident), 0);
+    stored.clear();
+    errno = 0;
+    EXPECT_EQ(::mincore(reinterpret_cast<void*>(page), 4096, &resident), -1);
+    EXPECT_EQ(errno, ENOMEM);
 }
 
 TEST_F(VobSubPacket, TransparentCustomColourDoesNotGrowTheCrop) {
