@@ -139,6 +139,7 @@ TEST_F(StreamLoading, UnreadableFileLoadsEmptyWithOneError) {
     testing_support::LogCapture log;
     stream->preload();
     EXPECT_TRUE(stream->isLoaded());
+    EXPECT_TRUE(stream->loadFailed());
     EXPECT_EQ(stream->count(), 0u);
     EXPECT_EQ(
         log.count(QStringLiteral("ERROR: CNSubRipSubtitles: Unable to open subtitles file \"gone.srt\" for "

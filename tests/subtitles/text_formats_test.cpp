@@ -29,6 +29,7 @@ TEST_P(TextFormats, ReadsTheFixture) {
     ASSERT_TRUE(stream) << "no format read " << c.file;
     EXPECT_EQ(stream->type(), c.type);
     EXPECT_TRUE(stream->isTextBased());
+    EXPECT_FALSE(stream->loadFailed());
     EXPECT_EQ(subtitles_test::entriesOf(*stream), c.entries);
 }
 
