@@ -43,10 +43,10 @@ class CNSubtitleFile {
     // else its bytes.
     static std::unique_ptr<CNSubtitleFile> openHead(const QString& path);
     // The wide encoding to read bytes without a byte-order mark in when `encoding` (a choice)
-    // is a UTF-16 or UTF-32 form: the detected wide form (UTF-16 or UTF-32, in its byte order) when detection
-    // finds one, else kCNInvalidStringEncoding when the bytes hold no NUL (no wide subtitle text lacks them),
-    // else the choice, its forms without byte order as little-endian. kCNInvalidStringEncoding
-    // for any other choice.
+    // is a UTF-16 or UTF-32 form: the detected wide form (UTF-16 or UTF-32, in its byte order)
+    // when detection finds one, else kCNInvalidStringEncoding when the bytes hold no NUL (no
+    // wide subtitle text lacks them), else the choice, its forms without byte order as
+    // little-endian. kCNInvalidStringEncoding for any other choice.
     static uint32_t wideEncodingFor(uint32_t encoding, const char* bytes, size_t length);
 
     // Over bytes in memory, as if they were a file's content.
@@ -64,9 +64,9 @@ class CNSubtitleFile {
     // kCNSubtitlePieceSize of them, seen as a C string (cut at its first NUL byte). False at
     // the end of the text, when nothing is left.
     bool readPiece(std::string_view* piece);
-    // The next whole line (what the readers read): its pieces joined (each cut at its NUL as readPiece cuts
-    // it), so that a character split by the piece size is whole again. The view is valid until the next read.
-    // False at the end of the text.
+    // The next whole line (what the readers read): its pieces joined (each cut at its NUL as
+    // readPiece cuts it), so that a character split by the piece size is whole again. The view
+    // is valid until the next read. False at the end of the text.
     bool readLine(std::string_view* line);
     // Whether the last line read is known to be valid UTF-8 (the whole text is, and no NUL cut
     // a piece of it short).

@@ -25,8 +25,8 @@
 //       Prints the usage on standard output.
 //
 // Exit status: 0 on success, 1 when FILE cannot be read (also when a stream's load cannot read
-// its file, for instance one over 256 MiB) or no format reads it, 2 for a usage error. The tool never reads
-// or writes the user's settings.
+// its file, for instance one over 256 MiB) or no format reads it, 2 for a usage error. The
+// tool never reads or writes the user's settings.
 
 #include "platform/core/defaults_store.h"
 #include "platform/core/log.h"

@@ -3,12 +3,13 @@
 // gives, reassembled from the MPEG program-stream packs it is spread over (2048-byte blocks, or
 // packs written one after the other, with or without padding or stuffing after their packet:
 // each PES packet gives the bytes its length counts; blocks of other languages in between are
-// skipped), its display control sequences parsed (display time, forced flag, display area, colours, contrast,
-// field offsets), and its run-length pixel data decoded into a picture cropped to its visible part: an 8-bit
-// indexed picture, one byte per pixel holding its pixel value 0..3 (or 4 where the data ends before the
-// picture does), with a colour table of the subpicture's four colours (CNVobSubInfo::paletteColor) and a
-// fully transparent fifth. Converted to Format_RGBA8888_Premultiplied (or any premultiplied format) it gives
-// each colour premultiplied by its alpha, trunc(c x a / 255), in a quarter of the memory of such a picture.
+// skipped), its display control sequences parsed (display time, forced flag, display area,
+// colours, contrast, field offsets), and its run-length pixel data decoded into a picture
+// cropped to its visible part: an 8-bit indexed picture, one byte per pixel holding its pixel
+// value 0..3 (or 4 where the data ends before the picture does), with a colour table of the
+// subpicture's four colours (CNVobSubInfo::paletteColor) and a fully transparent fifth.
+// Converted to Format_RGBA8888_Premultiplied (or any premultiplied format) it gives each colour
+// premultiplied by its alpha, trunc(c x a / 255), in a quarter of the memory of such a picture.
 //
 // Every read stays inside the subpicture unit and the blocks actually read; a malformed or
 // truncated subpicture gives no packet (the log says why), never a crash.

@@ -8,9 +8,9 @@
 //
 // Ownership: a block owns its mapping (unmapped by the block's destructor) and lives as long as
 // the store or any picture cut from it: the store holds a reference on its current block (its
-// destructor drops it), a picture holds one until its last copy is destroyed, on any thread. Memory of a
-// block is given back only when every picture cut from it is gone (the entries of a load are dropped
-// together).
+// destructor drops it), a picture holds one until its last copy is destroyed, on any thread.
+// Memory of a block is given back only when every picture cut from it is gone (the entries of a
+// load are dropped together).
 //
 // Thread: a store is used by one thread (the stream's loading thread); the pictures it makes may
 // be copied and destroyed anywhere.

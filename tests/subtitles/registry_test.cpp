@@ -150,30 +150,31 @@ TEST(SubtitleFile, PiecesAreLinesOfAtMost999Bytes) {
 namespace {
 
 // A character cut in two by the piece size is whole again: the pieces of one line are joined
-// before they are decoded, whether UTF-8 was chosen or detected.
+// before they are decoded, whether UTF-8 was chosen or detected, also where "|" splits the text.
 TEST_F(Registry, CharacterCutByThePieceSizeIsWholeAgain) {
-    const QByteArray text = "1\n00:00:01,000 --> 00:00:02,000\n" + QByteArray(998, 'a') + "\xC3\xA9\nok\n\n";
-    for (const uint32_t encoding : {kCNUTF8StringEncoding, kCNAutomaticStringEncoding}) {
-        auto stream =
-            CNSubRipSubtitles::formatClass().newStream("/nonexistent/cut.srt", CNSubtitlesOwner(1000, 25.0f));
-        stream->loadFromData(text, encoding, 0);
-        ASSERT_EQ(stream->count(), 1u) << encoding;
-        EXPECT_EQ(stream->subtitles()[0]->text(), QString(998, 'a') + QStringLiteral("\u00e9\nok"))
-            << encoding;
+    struct Case {
+        const CNSubtitlesClass& format;
+        QByteArray text;
+        uint32_t encoding;
+        QString entry;
+    };
+    const QByteArray subrip =
+        "1\n00:00:01,000 --> 00:00:02,000\n" + QByteArray(998, 'a') + "\xC3\xA9\nok\n\n";
+    const QString subripEntry = QString(998, 'a') + QStringLiteral("\u00e9\nok");
+    const Case cases[] = {
+        {CNSubRipSubtitles::formatClass(), subrip, kCNUTF8StringEncoding, subripEntry},
+        {CNSubRipSubtitles::formatClass(), subrip, kCNAutomaticStringEncoding, subripEntry},
+        {CNMicroDVDSubtitles::formatClass(), "{1}{2}" + QByteArray(993, 'b') + "\xC3\xA9|x\n",
+         kCNAutomaticStringEncoding, QString(993, 'b') + QStringLiteral("\u00e9\nx")},
+        {CNTMPlayerSubtitles::formatClass(), "00:00:01:" + QByteArray(990, 'c') + "\xC3\xA9\n",
+         kCNUTF8StringEncoding, QString(990, 'c') + QStringLiteral("\u00e9")},
+    };
+    for (const Case& c : cases) {
+        auto stream = c.format.newStream("/nonexistent/cut", CNSubtitlesOwner(1000, 25.0f));
+        stream->loadFromData(c.text, c.encoding, 3);
+        ASSERT_EQ(stream->count(), 1u) << c.format.className() << " " << c.encoding;
+        EXPECT_EQ(stream->subtitles()[0]->text(), c.entry) << c.format.className() << " " << c.encoding;
     }
-    // The same in MicroDVD and TMPlayer lines, where "|" also splits the text.
-    const QByteArray micro = "{1}{2}" + QByteArray(993, 'b') + "\xC3\xA9|x\n";
-    auto microStream =
-        CNMicroDVDSubtitles::formatClass().newStream("/nonexistent/cut.sub", CNSubtitlesOwner(1000, 25.0f));
-    microStream->loadFromData(micro, kCNAutomaticStringEncoding, 3);
-    ASSERT_EQ(microStream->count(), 1u);
-    EXPECT_EQ(microStream->subtitles()[0]->text(), QString(993, 'b') + QStringLiteral("\u00e9\nx"));
-    const QByteArray tmp = "00:00:01:" + QByteArray(990, 'c') + "\xC3\xA9\n";
-    auto tmpStream =
-        CNTMPlayerSubtitles::formatClass().newStream("/nonexistent/cut.txt", CNSubtitlesOwner(1000, 25.0f));
-    tmpStream->loadFromData(tmp, kCNUTF8StringEncoding, 0);
-    ASSERT_EQ(tmpStream->count(), 1u);
-    EXPECT_EQ(tmpStream->subtitles()[0]->text(), QString(990, 'c') + QStringLiteral("\u00e9"));
 }
 
 }  // namespace
