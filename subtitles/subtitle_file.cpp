@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -28,6 +29,19 @@ constexpr ByteOrderMark kMarks[] = {
     {"\xFF\xFE", 2, kCNUTF16LittleEndianStringEncoding},
     {"\xFE\xFF", 2, kCNUTF16BigEndianStringEncoding},
 };
+
+// The identities of the files, in the order they are made (0 is none).
+std::atomic<uint64_t> sFiles{0};
+
+// Whether a carriage return not followed by a line feed ends a line somewhere in `text`.
+bool hasLoneCarriageReturn(const QByteArray& text) {
+    const char* at = text.constData();
+    const char* const end = at + text.size();
+    while ((at = static_cast<const char*>(memchr(at, '\r', static_cast<size_t>(end - at))))) {
+        if (++at == end || *at != '\n') return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -66,7 +80,8 @@ std::unique_ptr<CNSubtitleFile> CNSubtitleFile::openHead(const QString& path) {
     return result;
 }
 
-CNSubtitleFile::CNSubtitleFile(const QByteArray& bytes, uint32_t encoding) {
+CNSubtitleFile::CNSubtitleFile(const QByteArray& bytes, uint32_t encoding)
+    : _identity(sFiles.fetch_add(1, std::memory_order_relaxed) + 1) {
     prepare(bytes, encoding, false);
 }
 
@@ -74,6 +89,7 @@ void CNSubtitleFile::prepare(const QByteArray& bytes, uint32_t encoding, bool co
     _lenientUTF8 = false;
     prepareText(bytes, encoding, convertOnlyWide);
     _hasNul = memchr(_text.constData(), '\0', static_cast<size_t>(_text.size())) != nullptr;
+    _hasLoneCR = hasLoneCarriageReturn(_text);
     _validUTF8 = _readEncoding == kCNUTF8StringEncoding && QByteArrayView(_text).isValidUtf8();
     // A stray byte in a text that was not declared UTF-8 by the choice itself costs only itself.
     _lenientUTF8 = _readEncoding == kCNUTF8StringEncoding && !_converted && encoding != kCNUTF8StringEncoding;
@@ -158,7 +174,7 @@ void CNSubtitleFile::prepareText(const QByteArray& bytes, uint32_t encoding, boo
     }
 }
 
-bool CNSubtitleFile::readPiece(std::string_view* piece) {
+[[gnu::always_inline]] inline bool CNSubtitleFile::nextPiece(std::string_view* piece) {
     const size_t size = static_cast<size_t>(_text.size());
     if (_position >= size) {
         _atEnd = true;
@@ -171,7 +187,8 @@ bool CNSubtitleFile::readPiece(std::string_view* piece) {
     const size_t beforeLineFeed = lineFeed ? static_cast<size_t>(lineFeed - start) : room;
     // The first carriage return before it ends the line unless a line feed follows it (a CRLF
     // pair, or one the piece size cut in two).
-    if (const auto* cr = static_cast<const char*>(memchr(start, '\r', beforeLineFeed))) {
+    const auto* cr = _hasLoneCR ? static_cast<const char*>(memchr(start, '\r', beforeLineFeed)) : nullptr;
+    if (cr) {
         const size_t after = static_cast<size_t>(cr - start) + 1;
         if (after >= available || start[after] != '\n') lineFeed = cr;
     }
@@ -192,9 +209,13 @@ bool CNSubtitleFile::readPiece(std::string_view* piece) {
     return true;
 }
 
+bool CNSubtitleFile::readPiece(std::string_view* piece) {
+    return nextPiece(piece);
+}
+
 bool CNSubtitleFile::readLine(std::string_view* line) {
     std::string_view piece;
-    if (!readPiece(&piece)) return false;
+    if (!nextPiece(&piece)) return false;
     _lineWhole = true;
     if (!_nextPieceCut) {
         *line = piece;
@@ -206,7 +227,7 @@ bool CNSubtitleFile::readLine(std::string_view* line) {
         // next piece may begin inside a character.
         if (piece.size() < kCNSubtitlePieceSize) _lineWhole = false;
         _joined.append(piece);
-        if (!readPiece(&piece)) break;
+        if (!nextPiece(&piece)) break;
         if (!_nextPieceCut) {
             _joined.append(piece);
             break;

@@ -72,6 +72,10 @@ class CNSubtitleFile {
     // a piece of it short).
     bool lineIsValidUTF8() const { return _validUTF8 && _lineWhole; }
 
+    // A number no other file of the process has (0 none has): what a reader that keeps a place
+    // of a file (place().position) compares before it takes the place up again.
+    uint64_t identity() const { return _identity; }
+
     // A place in the text, to read ahead and come back (the readers look past a blank line).
     struct Place {
         size_t position;
@@ -88,6 +92,8 @@ class CNSubtitleFile {
     bool isLenientUTF8() const { return _lenientUTF8; }
 
   private:
+    // readPiece's work, inlined into readLine.
+    bool nextPiece(std::string_view* piece);
     void prepare(const QByteArray& bytes, uint32_t encoding, bool convertOnlyWide);
     void prepareText(const QByteArray& bytes, uint32_t encoding, bool convertOnlyWide);
 
@@ -95,6 +101,8 @@ class CNSubtitleFile {
     size_t _position = 0;
     // Whether the text holds a NUL byte anywhere (if not, pieces need no search for one).
     bool _hasNul = false;
+    // Whether a carriage return alone ends a line anywhere (if not, pieces end at line feeds).
+    bool _hasLoneCR = false;
     bool _validUTF8 = false;
     bool _nextPieceCut = false;  // the last piece ended at the piece size inside a line
     bool _atEnd = false;
@@ -103,6 +111,7 @@ class CNSubtitleFile {
     bool _lenientUTF8 = false;
     bool _lineWhole = true;  // the last line was read without a NUL cutting a piece short
     std::string _joined;     // a line of several pieces
+    uint64_t _identity;
     uint32_t _encoding = 0;
     uint32_t _readEncoding = 0;
 };

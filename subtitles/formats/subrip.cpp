@@ -71,16 +71,22 @@ CNSubRipSubtitles::CNSubRipSubtitles(const QString& path, const CNSubtitlesOwner
 bool CNSubRipSubtitles::startsNextEntry(CNSubtitleFile& file) {
     const CNSubtitleFile::Place here = file.place();
     std::string_view line;
-    bool next = true;  // the end of the file ends the entry too
-    while (file.readLine(&line)) {
-        if (isBlank(line)) continue;
-        int64_t start = 0, end = 0;
-        next = parseTimingLine(line, &start, &end) ||
-               (isIndexLine(line) && file.readLine(&line) && parseTimingLine(line, &start, &end));
-        break;
+    do {
+        if (!file.readLine(&line)) {
+            file.returnTo(here);
+            return true;  // the end of the file ends the entry too
+        }
+    } while (isBlank(line));
+    int64_t start = 0, end = 0;
+    const bool timing = parseTimingLine(line, &start, &end) ||
+                        (isIndexLine(line) && file.readLine(&line) && parseTimingLine(line, &start, &end));
+    if (!timing) {
+        file.returnTo(here);
+        return false;
     }
-    file.returnTo(here);
-    return next;
+    // The next entry starts here: its times are taken, and the reading goes on after them.
+    _next = Timing{file.identity(), file.place().position, start, end};
+    return true;
 }
 
 std::shared_ptr<CNSubtitle> CNSubRipSubtitles::readSubtitle(CNSubtitleFile& file) {
@@ -88,11 +94,17 @@ std::shared_ptr<CNSubtitle> CNSubRipSubtitles::readSubtitle(CNSubtitleFile& file
     buffer.reset(_readEncoding, _readLenient);
     std::string_view line;
     for (;;) {
-        // Everything before a timing line is skipped unread.
+        // Everything before a timing line is skipped unread (unless the look ahead has found it).
         int64_t start = 0, end = 0;
-        do {
-            if (!file.readLine(&line)) return nullptr;
-        } while (!parseTimingLine(line, &start, &end));
+        if (_next.file == file.identity() && _next.after == file.place().position) {
+            start = _next.start;
+            end = _next.end;
+            _next = Timing{};
+        } else {
+            do {
+                if (!file.readLine(&line)) return nullptr;
+            } while (!parseTimingLine(line, &start, &end));
+        }
         // The text: every line up to a blank one that the next entry (or the end) follows;
         // blank lines before anything else keep their place in the text.
         while (file.readLine(&line)) {

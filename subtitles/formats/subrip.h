@@ -32,9 +32,18 @@ class CNSubRipSubtitles : public CNSubtitles {
     std::shared_ptr<CNSubtitle> readSubtitle(CNSubtitleFile& file) override;
 
   private:
-    // Whether the next line that is not blank starts an entry (or the file ends before one);
-    // reads ahead and comes back.
-    static bool startsNextEntry(CNSubtitleFile& file);
+    // Whether the next line that is not blank starts an entry (or the file ends before one).
+    // Reads ahead and comes back; when an entry starts, stays after its timing line and keeps
+    // its times (_next) for the next readSubtitle.
+    bool startsNextEntry(CNSubtitleFile& file);
 
     CNTextBuffer _buffer{0};
+    // The timing line the look ahead read: in which file, where the reading goes on after it,
+    // and its times.
+    struct Timing {
+        uint64_t file = 0;
+        size_t after = 0;
+        int64_t start = 0;
+        int64_t end = 0;
+    } _next;
 };
