@@ -105,10 +105,17 @@ std::shared_ptr<CNSubtitle> CNSubRipSubtitles::readSubtitle(CNSubtitleFile& file
                 if (!file.readLine(&line)) return nullptr;
             } while (!parseTimingLine(line, &start, &end));
         }
-        // The text: every line up to a blank one that the next entry (or the end) follows;
-        // blank lines before anything else keep their place in the text.
+        // The text: every line up to a run of blank lines that the next entry (or the end)
+        // follows; a run followed by anything else keeps its place in the text.
         while (file.readLine(&line)) {
-            if (isBlank(line) && startsNextEntry(file)) break;
+            if (isBlank(line)) {
+                if (startsNextEntry(file)) break;
+                // The run of blank lines and the line after it are text (read on at once: each
+                // run is looked past once).
+                do {
+                    buffer.appendBytes(line.data(), line.size(), file.lineIsValidUTF8());
+                } while (file.readLine(&line) && isBlank(line));
+            }
             buffer.appendBytes(line.data(), line.size(), file.lineIsValidUTF8());
         }
         // A timing line without text gives no entry.
