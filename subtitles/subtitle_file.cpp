@@ -1,8 +1,8 @@
 #include "subtitles/subtitle_file.h"
 
-#include "platform/core/text_codec.h"
 #include "settings/keys.h"
 #include "settings/user_defaults.h"
+#include "platform/core/text_codec.h"
 #include "subtitles/string_encodings.h"
 
 #include <QByteArrayView>

@@ -1,8 +1,8 @@
 #include "subtitles/subtitles.h"
 
-#include "platform/core/log.h"
 #include "settings/keys.h"
 #include "settings/user_defaults.h"
+#include "platform/core/log.h"
 #include "subtitles/string_encodings.h"
 #include "subtitles/subtitle_file.h"
 

@@ -28,11 +28,11 @@
 // its file, for instance one over 256 MiB) or no format reads it, 2 for a usage error. The
 // tool never reads or writes the user's settings.
 
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 #include "platform/core/defaults_store.h"
 #include "platform/core/log.h"
 #include "platform/digest/sha256_lanes.h"
-#include "settings/keys.h"
-#include "settings/user_defaults.h"
 #include "subtitles/string_encodings.h"
 #include "subtitles/subtitles.h"
 #include "subtitles/vobsub/vobsub_subtitles.h"

@@ -1,7 +1,7 @@
 #include "subtitles/vobsub/vobsub_info.h"
 
-#include "platform/core/log.h"
 #include "platform/system/archive.h"
+#include "platform/core/log.h"
 #include "subtitles/scan_pattern.h"
 #include "subtitles/string_encodings.h"
 
