@@ -80,9 +80,18 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     platform::installTranslations();
 
+    // A running player takes the files; while one answers, no second one starts.
     platform::SingleInstance instance;
-    if (instance.sendToRunningInstance(paths, urls)) return 0;
-    instance.listen();
+    using HandOver = platform::SingleInstance::HandOver;
+    HandOver handed = instance.handOver(paths, urls);
+    const bool playHere = handed == HandOver::NoPlayer || handed == HandOver::NotOurs;
+    if (playHere && !instance.listen() && instance.isHeldByAnotherPlayer())
+        handed = instance.handOver(paths, urls);  // one started meanwhile
+    if (handed == HandOver::Taken) return 0;
+    if (handed == HandOver::Refused || handed == HandOver::NoAnswer || instance.isHeldByAnotherPlayer()) {
+        std::fprintf(stderr, "cinelle: a running player did not take the files; they are not opened.\n");
+        return 1;
+    }
 
     CNAppController controller;
     CN_TRACE(QStringLiteral("cinelle: main() entered at monotonic %1").arg(platform::monotonicText(entered)));
