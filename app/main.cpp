@@ -7,9 +7,11 @@
 #include "platform/core/log.h"
 #include "platform/movie/movie_view_base.h"
 #include "platform/system/single_instance.h"
+#include "playlist/url_lists.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -61,13 +63,17 @@ int main(int argc, char** argv) {
         }
         const QString text = QString::fromLocal8Bit(arg);
         const QUrl url(text, QUrl::StrictMode);
-        if (url.isLocalFile()) {
-            paths << QFileInfo(url.toLocalFile()).absoluteFilePath();
-        } else if (text.contains(QStringLiteral("://")) && url.isValid() && !url.scheme().isEmpty()) {
+        if (text.contains(QStringLiteral("://")) && !url.isLocalFile() && url.isValid() &&
+            !url.scheme().isEmpty()) {
             urls << text;
-        } else {
-            paths << QFileInfo(text).absoluteFilePath();
+            continue;
         }
+        paths << QFileInfo(url.isLocalFile() ? url.toLocalFile() : text).absoluteFilePath();
+        // Said where the command was typed; the playlist logs them too.
+        if (const QString why = CNURLLists::whyNotAMovieFile(paths.last()); !why.isEmpty())
+            std::fprintf(stderr, "cinelle: %s is not a movie file (%s).\n", arg, qPrintable(why));
+        else if (QFile::encodeName(text) != QByteArray(arg))
+            std::fprintf(stderr, "cinelle: %s cannot be opened: its name is not UTF-8.\n", arg);
     }
 
     QApplication app(argc, argv);
