@@ -361,7 +361,8 @@ void CNTextOverlay::setText(const QString& text) {
 void CNTextOverlay::setStyledText(const QString& text, const CNTextView::FormatRanges& formats) {
     // A null string counts as empty.
     if (text == _view->string() && formats == _view->formats()) return;
-    CN_TRACE(QStringLiteral("%1: Set Text: %2").arg(className(), text));
+    CN_TRACE(QStringLiteral("%1: Set Text: %2")
+                 .arg(className(), text.size() > 1000 ? text.left(1000) + QStringLiteral("...") : text));
     _view->setStyledString(text.isNull() ? QString(QLatin1String("")) : text, formats);
     sizeToFit();
 }
