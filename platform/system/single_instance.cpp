@@ -1,6 +1,7 @@
 #include "platform/system/single_instance.h"
 
 #include "platform/core/log.h"
+#include "platform/core/unique_fd.h"
 #include "platform/system/open_request.h"
 
 #include <QDeadlineTimer>
@@ -46,14 +47,6 @@ bool peerIsSameUser(QLocalSocket* socket) {
     return peerUser(socket) == static_cast<long long>(::geteuid());
 }
 
-// A descriptor closed with its owner.
-struct OwnedDescriptor {
-    int fd;
-    ~OwnedDescriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 // Whether a player of this user listens on the socket at `path`. Only a refused connect (or no
 // socket there) says that nothing does: a busy listener whose queue is full (EAGAIN) still
 // listens.
@@ -63,14 +56,14 @@ bool somebodyListens(const QString& path) {
     if (name.size() >= static_cast<qsizetype>(sizeof address.sun_path)) return false;
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
-    const OwnedDescriptor probe{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
-    if (probe.fd < 0) return false;
-    if (::connect(probe.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    const UniqueFd probe(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!probe) return false;
+    if (::connect(probe.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return errno == EAGAIN || errno == EINPROGRESS;
     // Another user's listener planted in the user's folder is no player of this user's.
     struct ucred cred = {};
     socklen_t length = sizeof cred;
-    return ::getsockopt(probe.fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 && cred.uid == ::geteuid();
+    return ::getsockopt(probe.get(), SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 && cred.uid == ::geteuid();
 }
 
 // Sends everything written to `socket` before `deadline`.

@@ -3,6 +3,7 @@
 
 #include "platform/system/single_instance.h"
 #include "platform/core/defaults_store.h"
+#include "platform/core/unique_fd.h"
 #include "platform/system/open_request.h"
 
 #include "support/test_support.h"
@@ -30,6 +31,7 @@
 #include <unistd.h>
 
 using platform::SingleInstance;
+using platform::UniqueFd;
 using testing_support::LogCapture;
 using testing_support::waitUntil;
 
@@ -67,34 +69,35 @@ class NoRuntimeFolder {
 class ForeignListener {
   public:
     ForeignListener(const QString& path, uid_t uid) {
-        int ready[2], control[2], result[2];
-        if (::pipe(ready) != 0 || ::pipe(control) != 0 || ::pipe(result) != 0) return;
+        auto [readyRead, readyWrite] = UniqueFd::pipe();
+        auto [controlRead, controlWrite] = UniqueFd::pipe();
+        auto [resultRead, resultWrite] = UniqueFd::pipe();
+        if (!readyRead || !controlRead || !resultRead) return;
         const QByteArray name = QFile::encodeName(path);
         _pid = ::fork();
         if (_pid == 0) {
-            ::close(ready[0]);
-            ::close(control[1]);
-            ::close(result[0]);
-            serve(name.constData(), uid, ready[1], control[0], result[1]);
+            readyRead.reset();
+            controlWrite.reset();
+            resultRead.reset();
+            serve(name.constData(), uid, readyWrite.get(), controlRead.get(), resultWrite.get());
         }
-        ::close(ready[1]);
-        ::close(control[0]);
-        ::close(result[1]);
-        _control = control[1];
-        _result = result[0];
+        readyWrite.reset();
+        controlRead.reset();
+        resultWrite.reset();
+        _control = std::move(controlWrite);
+        _result = std::move(resultRead);
         char c = 0;
-        _ready = ::read(ready[0], &c, 1) == 1 && c == 'r';
-        ::close(ready[0]);
+        _ready = ::read(readyRead.get(), &c, 1) == 1 && c == 'r';
     }
     ~ForeignListener() { bytesReceived(); }
     bool ready() const { return _ready; }
     // Stops the listener; what it was sent.
     long long bytesReceived() {
         if (_pid <= 0) return _bytes;
-        ::close(_control);
+        _control.reset();
         long long total = -1;
-        if (::read(_result, &total, sizeof total) == sizeof total) _bytes = total;
-        ::close(_result);
+        if (::read(_result.get(), &total, sizeof total) == sizeof total) _bytes = total;
+        _result.reset();
         ::waitpid(_pid, nullptr, 0);
         _pid = -1;
         return _bytes;
@@ -102,7 +105,8 @@ class ForeignListener {
 
   private:
     [[noreturn]] static void serve(const char* path, uid_t uid, int ready, int control, int result) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM, 0));
+        const int fd = listener.get();
         sockaddr_un address = {};
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, path, sizeof address.sun_path - 1);
@@ -117,7 +121,8 @@ class ForeignListener {
             if (::poll(watch, 2, -1) < 0 && errno != EINTR) break;
             if (watch[1].revents) break;
             if (!(watch[0].revents & POLLIN)) continue;
-            const int client = ::accept(fd, nullptr, nullptr);
+            const UniqueFd accepted(::accept(fd, nullptr, nullptr));
+            const int client = accepted.get();
             if (client < 0) continue;
             char buffer[4096];
             pollfd in = {client, POLLIN, 0};
@@ -130,15 +135,14 @@ class ForeignListener {
                     break;
                 }
             }
-            ::close(client);
         }
         (void)!::write(result, &total, sizeof total);
         ::_exit(0);
     }
 
     pid_t _pid = -1;
-    int _control = -1;
-    int _result = -1;
+    UniqueFd _control;
+    UniqueFd _result;
     bool _ready = false;
     long long _bytes = 0;
 };
@@ -293,20 +297,16 @@ class RawSocket {
         sockaddr_un address = {};
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, name.constData(), sizeof address.sun_path - 1);
-        _fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        _ready = _fd >= 0 && ::bind(_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                 (!listening || ::listen(_fd, 8) == 0);
-        if (!listening) close();
+        _socket.reset(::socket(AF_UNIX, SOCK_STREAM, 0));
+        _ready = _socket &&
+                 ::bind(_socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                 (!listening || ::listen(_socket.get(), 8) == 0);
+        if (!listening) _socket.reset();
     }
-    ~RawSocket() { close(); }
     bool ready() const { return _ready; }
-    void close() {
-        if (_fd >= 0) ::close(_fd);
-        _fd = -1;
-    }
 
   private:
-    int _fd = -1;
+    UniqueFd _socket;
     bool _ready = false;
 };
 
@@ -317,18 +317,18 @@ void clearFolder(const SingleInstance& instance) {
     ::chmod(QFile::encodeName(instance.folderPath()).constData(), 0700);
 }
 
-// Connects to `path` and sends `bytes`; the connected socket, or -1.
-int connectAndSend(const QString& path, const QByteArray& bytes) {
+// Connects to `path` and sends `bytes`; the connected socket, or none.
+UniqueFd connectAndSend(const QString& path, const QByteArray& bytes) {
     const QByteArray name = QFile::encodeName(path);
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, name.constData(), sizeof address.sun_path - 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return -1;
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM, 0));
+    if (!fd || ::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return {};
     qsizetype sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t n =
-            ::send(fd, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL);
+        const ssize_t n = ::send(fd.get(), bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent),
+                                 MSG_NOSIGNAL);
         if (n <= 0) break;
         sent += n;
     }
@@ -438,18 +438,18 @@ TEST(SingleInstance, APlayerOfAnotherVersionIsToldAndRefusesCleanly) {
     int received = 0;
     QObject::connect(&server, &SingleInstance::filesReceived, [&] { ++received; });
     LogCapture log;
-    const int fd = connectAndSend(server.socketPath(), "CINELLE-OPEN 1\nF /a.mp4\n\n");
-    ASSERT_GE(fd, 0);
+    UniqueFd fd = connectAndSend(server.socketPath(), "CINELLE-OPEN 1\nF /a.mp4\n\n");
+    ASSERT_TRUE(fd);
     QByteArray answer;
     EXPECT_TRUE(waitUntil(
         [&] {
             char buffer[64];
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            const ssize_t n = ::recv(fd.get(), buffer, sizeof buffer, MSG_DONTWAIT);
             if (n > 0) answer += QByteArray(buffer, n);
             return answer.contains('\n');
         },
         30));
-    ::close(fd);
+    fd.reset();
     EXPECT_EQ(answer, "ERR unsupported version\n");
     EXPECT_EQ(received, 0);
     EXPECT_EQ(log.count(QStringLiteral("refused a request of another version")), 1);
@@ -464,31 +464,29 @@ TEST(SingleInstance, UnfinishedRequestsAreBoundedInNumberAndSize) {
     ASSERT_TRUE(server.listen());
     LogCapture log;
     // Requests that never end hold a place each, up to the limit; the next connection is dropped.
-    std::vector<int> open;
+    std::vector<UniqueFd> open;
     for (int i = 0; i < SingleInstance::kMaxOpenConnections; ++i)
         open.push_back(connectAndSend(server.socketPath(), "CINELLE-OPEN 2\n\nF100:abc"));
-    const int over = connectAndSend(server.socketPath(), "CINELLE-OPEN 2\n\nF100:abc");
-    EXPECT_TRUE(waitUntil([&] { return closedByServer(over); }, 30));
+    const UniqueFd over = connectAndSend(server.socketPath(), "CINELLE-OPEN 2\n\nF100:abc");
+    EXPECT_TRUE(waitUntil([&] { return closedByServer(over.get()); }, 30));
     EXPECT_EQ(log.count(QStringLiteral("requests are unfinished; further connections are dropped")), 1)
         << log.lines().join(u'\n').toStdString();
-    for (int fd : open) EXPECT_FALSE(closedByServer(fd));
+    for (const UniqueFd& fd : open) EXPECT_FALSE(closedByServer(fd.get()));
     // A request larger than the limit is dropped once the limit is passed, and its place freed.
-    ::close(open.back());
     open.pop_back();
     ASSERT_TRUE(
         waitUntil([&] { return server.unfinishedRequests() < SingleInstance::kMaxOpenConnections; }, 30));
-    std::atomic<int> large{-1};
+    UniqueFd large;
+    std::atomic<bool> sent{false};
     std::thread sender([&] {
         large =
             connectAndSend(server.socketPath(),
                            "CINELLE-OPEN 2\n\nF" + QByteArray::number(OpenRequestCodec::kMaxRequestBytes) +
                                ":" + QByteArray(OpenRequestCodec::kMaxRequestBytes, 'x'));
+        sent = true;
     });
-    EXPECT_TRUE(waitUntil([&] { return large >= 0 && closedByServer(large); }, 30));
+    EXPECT_TRUE(waitUntil([&] { return sent && closedByServer(large.get()); }, 30));
     sender.join();
     EXPECT_TRUE(log.contains(QStringLiteral("a malformed request was dropped")))
         << log.lines().join(u'\n').toStdString();
-    for (int fd : open) ::close(fd);
-    ::close(over);
-    ::close(large);
 }
