@@ -271,6 +271,8 @@ QSizeF CNTextView::usedSize() const {
 }
 
 void CNTextView::sizeToFit() {
+    // A larger screen connected since (a projector) raises the limit.
+    _sizeLimit = sizeLimitFor(_sizeLimit);
     const QSizeF used = usedSize();
     setFrameSize(QSizeF(std::clamp<qreal>(used.width(), 1.0, std::max<qreal>(1.0, _sizeLimit.width())),
                         std::clamp<qreal>(used.height(), 1.0, std::max<qreal>(1.0, _sizeLimit.height()))));

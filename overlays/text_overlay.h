@@ -58,7 +58,8 @@ class CNTextView : public QWidget {
 
     // Lines wrap at `containerWidth`; the frame is the view's
     // place in the overlay's content view (origin at its top left). No shadow. The frame never
-    // grows beyond the size limit: the largest screen, or the first frame when that is larger.
+    // grows beyond the size limit: the largest screen (looked at again at each sizeToFit), or the
+    // first frame when that is larger.
     CNTextView(const QRectF& frame, float containerWidth, QWidget* parent = nullptr);
     ~CNTextView() override;
 
