@@ -584,6 +584,10 @@ Ein Filmplayer für den Vollbildschirm.</translation>
         <translation>Ruhezustand</translation>
     </message>
     <message>
+        <source>Sleep is not available</source>
+        <translation>Ruhezustand nicht verfügbar</translation>
+    </message>
+    <message>
         <source>Quit</source>
         <translation>Beenden</translation>
     </message>

@@ -583,6 +583,10 @@ A full-screen movie player.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Sleep is not available</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Quit</source>
         <translation type="unfinished"></translation>
     </message>

@@ -584,6 +584,10 @@ Un lecteur de films en plein écran.</translation>
         <translation>Veille</translation>
     </message>
     <message>
+        <source>Sleep is not available</source>
+        <translation>Veille indisponible</translation>
+    </message>
+    <message>
         <source>Quit</source>
         <translation>Quitter</translation>
     </message>
