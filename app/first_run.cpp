@@ -37,6 +37,8 @@ bool CNFirstRun::isFirstTimeConfigDue() const {
 
 void CNFirstRun::runFirstTimeConfig(bool showHelp) {
     auto* defaults = CNUserDefaults::standardUserDefaults();
+    // Settings that cannot be read are not lost: the answers could not be kept, so nothing is asked.
+    if (defaults->isFileUnreadable()) return;
     const long long build = _services.ownBuild;
     const long long last = defaults->integerForKey(CNLastVersionSeen);
     if (build <= last) return;
@@ -54,7 +56,7 @@ void CNFirstRun::runFirstTimeConfig(bool showHelp) {
 
 void CNFirstRun::askDonation() {
     auto* defaults = CNUserDefaults::standardUserDefaults();
-    if (!defaults->boolForKey(CNAskDonation)) return;
+    if (defaults->isFileUnreadable() || !defaults->boolForKey(CNAskDonation)) return;
     const QDateTime now = _services.clock();
     // A new user is not asked: not before the tenth launch, nor in the first two weeks.
     const QDateTime first = defaults->dateForKey(CNFirstLaunchDate);

@@ -369,7 +369,14 @@ void CNMovieController::_switchScreen(int32_t direction, bool feedback) {
 
 void CNMovieController::_sleep(bool feedback) {
     const double delay = feedbackShowingTime();
-    platform::RunLoop::performAfterDelay(this, delay, [] { CNPowerActions::sleep(); });
+    // The login manager answers later; a refusal (none on the system) is said on the screen.
+    platform::RunLoop::performAfterDelay(this, delay, [] {
+        CNPowerActions::sleep([](bool accepted, const QString&) {
+            if (!accepted)
+                CNFeedbackOverlay::sharedFeedbackOverlay()->postFeedback(
+                    CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Sleep is not available")));
+        });
+    });
     if (feedback) postFeedback(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Sleep")));
 }
 
