@@ -78,7 +78,13 @@ TEST_F(AnswersTest, ASubtitleStreamOrAMovieChosenInItsMenuAnswers) {
          QUrl::fromLocalFile(testing_support::mediaPath(QStringLiteral("short.mp4")))},
         true, false));
     feedbackOverlay()->setText(QString());
-    app->playlistMenu()->actions().at(1)->trigger();
+    app->menus()->validate(app->playlistMenu());  // its items are made as it opens
+    QAction* second = nullptr;
+    for (QAction* entry : app->playlistMenu()->actions()) {
+        if (C::menuCommand(entry) == C::kCNMenuChangeMovie && C::menuTag(entry) == 1) second = entry;
+    }
+    ASSERT_TRUE(second);
+    second->trigger();
     EXPECT_EQ(feedback(), QStringLiteral("Movie: short.mp4 (2/2)"));
 }
 
