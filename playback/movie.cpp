@@ -240,6 +240,11 @@ void CNMovie::fetchSubtitleFiles() {
         CN_TRACE(QStringLiteral("CNMovie: Found \"%1\".").arg(name));
         addSubtitleFile(folder + u'/' + name);
     }
+    // Then the wider search (Subs/ folders, other releases, archives), after every prefix match.
+    SubtitleList around = source.streamsAroundMovie(movieFile.filePath(), names,
+                                                    CNSubtitlesOwner(timeScale(), frameRate()));
+    if (!around.empty() && !_subtitles) _subtitles = std::make_unique<SubtitleList>();
+    for (auto& stream : around) _subtitles->push_back(std::move(stream));
     CN_TRACE(QStringLiteral("CNMovie: %1 supported subtitle streams found.")
                  .arg(_subtitles ? static_cast<int>(_subtitles->size()) : 0));
 }

@@ -1,5 +1,8 @@
 #include "subtitles/subtitle_source.h"
 
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
+#include "subtitles/subtitle_source_search.h"
 #include "subtitles/subtitles.h"
 
 QStringList CNSubtitleSource::fileTypes() const {
@@ -9,6 +12,13 @@ QStringList CNSubtitleSource::fileTypes() const {
 std::vector<std::shared_ptr<CNSubtitles>> CNSubtitleSource::subtitlesWithFilePath(
     const QString& path, const CNSubtitlesOwner& owner) const {
     return CNSubtitles::subtitlesWithFilePath(path, owner);
+}
+
+CNSubtitleSource::SubtitleList CNSubtitleSource::streamsAroundMovie(const QString& moviePath,
+                                                                    const QStringList& taken,
+                                                                    const CNSubtitlesOwner& owner) const {
+    if (!CNUserDefaults::standardUserDefaults()->boolForKey(CNSubtitlesWiderSearch)) return {};
+    return CNSubtitleSearch(*this, moviePath, owner).run(taken);
 }
 
 const CNSubtitleSource& CNSubtitleSource::registry() {

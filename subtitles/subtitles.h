@@ -208,6 +208,13 @@ class CNSubtitles {
     // clamped to the signed 32-bit range).
     int32_t ajustToMovieTimeScale(int64_t value) const;
     QString description() const;
+    // Where the stream was found when not beside its movie under the movie's name
+    // ("Subs/English.srt", "in Film.fr.zip"), and the language its name gives (an ISO 639-1
+    // code; empty for none): the title says both.
+    void setFoundAt(const QString& place, const QString& languageCode);
+    // The place it was found at, else its file name.
+    QString placeName() const;
+    QString nameLanguage() const { return _nameLanguage; }
 
     // What the format is
     virtual bool isTextBased() const { return false; }
@@ -248,6 +255,8 @@ class CNSubtitles {
     static bool _isTextFileFormatValid(const QString& path, bool (*test)(CNSubtitleFile&));
 
     QString _path;
+    QString _place;
+    QString _nameLanguage;
     int32_t _type = -1;
     int32_t _fps = 0;
     float _timeScaleAdjustment = 1.0f;

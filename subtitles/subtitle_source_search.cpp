@@ -1,0 +1,155 @@
+#include "subtitles/subtitle_source_search.h"
+
+#include "platform/core/log.h"
+#include "subtitles/subtitle_source.h"
+#include "subtitles/subtitle_source_archive.h"
+
+#include <QDir>
+
+namespace {
+
+QFileInfoList entries(const QString& folder, QDir::Filters filters) {
+    return QDir(folder).entryInfoList(filters | QDir::NoDotAndDotDot | QDir::Readable,
+                                      QDir::Name | QDir::IgnoreCase);
+}
+
+QString suffixOf(const QFileInfo& file) {
+    return file.suffix().toLower();
+}
+
+// The format a member is taken for until it is read: its extension's, SubRip for ".txt" (as
+// the registry tries first).
+int32_t typeOfMember(const QString& relativeName) {
+    const QString extension = QFileInfo(relativeName).suffix();
+    if (extension == QLatin1String("txt")) return kCNSubRipSubtitlesType;
+    return CNSubtitles::typeForExtension(extension);
+}
+
+}  // namespace
+
+const QStringList& CNSubtitleSearch::subtitleFolderNames() {
+    static const QStringList names{QStringLiteral("subs"), QStringLiteral("subtitles"),
+                                   QStringLiteral("sub")};
+    return names;
+}
+
+const QStringList& CNSubtitleSearch::archiveTypes() {
+    static const QStringList types{QStringLiteral("zip"), QStringLiteral("rar"), QStringLiteral("7z")};
+    return types;
+}
+
+CNSubtitleSearch::CNSubtitleSearch(const CNSubtitleSource& source, const QString& moviePath,
+                                   const CNSubtitlesOwner& owner)
+    : _source(source),
+      _movie(moviePath),
+      _name(CNSubtitleName::parse(_movie.completeBaseName())),
+      _owner(owner),
+      _types(source.fileTypes()) {}
+
+bool CNSubtitleSearch::isSubtitleFile(const QFileInfo& file) const {
+    return file.isFile() && _types.contains(suffixOf(file));
+}
+
+bool CNSubtitleSearch::isArchive(const QFileInfo& file) const {
+    if (!file.isFile() || !archiveTypes().contains(suffixOf(file))) return false;
+    // A RAR beside an index of the same name holds that index's pictures.
+    if (suffixOf(file) == QLatin1String("rar") &&
+        QFileInfo::exists(file.path() + QLatin1Char('/') + file.completeBaseName() + QLatin1String(".idx")))
+        return false;
+    return true;
+}
+
+CNSubtitleSearch::SubtitleList CNSubtitleSearch::run(const QStringList& taken) {
+    if (_types.isEmpty()) return {};
+    const QString folder = _movie.absolutePath();
+    const QFileInfoList here = entries(folder, QDir::Files | QDir::Dirs | QDir::Hidden);
+    for (const QFileInfo& entry : here) {
+        if (entry.isDir() && subtitleFolderNames().contains(entry.fileName().toLower()))
+            searchSubtitleFolder(entry);
+    }
+    searchOtherReleases(taken);
+    const QString base = _movie.completeBaseName();
+    for (const QFileInfo& entry : here) {
+        if (!isArchive(entry)) continue;
+        if (entry.fileName().startsWith(base, Qt::CaseInsensitive) ||
+            CNSubtitleName::parse(entry.completeBaseName()).sameMovie(_name))
+            _archives << entry;
+    }
+    for (const QFileInfo& archive : _archives) searchArchive(archive);
+    CN_TRACE(QStringLiteral("CNSubtitleSearch: %1 streams found around \"%2\".")
+                 .arg(_found.size())
+                 .arg(_movie.fileName()));
+    return std::move(_found);
+}
+
+void CNSubtitleSearch::searchSubtitleFolder(const QFileInfo& folder) {
+    // Its files unless they name another episode, then the folders of this episode (one folder
+    // per episode), then its archives unless they name another episode.
+    const QFileInfoList inside = entries(folder.filePath(), QDir::Files | QDir::Dirs);
+    for (const QFileInfo& entry : inside) {
+        if (isSubtitleFile(entry) && CNSubtitleName::parse(entry.completeBaseName()).episodeAgrees(_name))
+            addFile(entry, folder.fileName() + QLatin1Char('/') + entry.fileName());
+    }
+    for (const QFileInfo& entry : inside) {
+        if (!entry.isDir()) continue;
+        const CNSubtitleName name = CNSubtitleName::parse(entry.fileName());
+        const bool thisEpisode = !name.episode.isEmpty() && name.episode == _name.episode;
+        if (!thisEpisode && !name.sameMovie(_name)) continue;
+        const QString place = folder.fileName() + QLatin1Char('/') + entry.fileName() + QLatin1Char('/');
+        for (const QFileInfo& file : entries(entry.filePath(), QDir::Files)) {
+            if (isSubtitleFile(file)) addFile(file, place + file.fileName());
+        }
+    }
+    for (const QFileInfo& entry : inside) {
+        if (isArchive(entry) && CNSubtitleName::parse(entry.completeBaseName()).episodeAgrees(_name))
+            _archives << entry;
+    }
+}
+
+void CNSubtitleSearch::searchOtherReleases(const QStringList& taken) {
+    const QString base = _movie.completeBaseName();
+    for (const QFileInfo& entry : entries(_movie.absolutePath(), QDir::Files | QDir::Hidden)) {
+        if (!isSubtitleFile(entry) || taken.contains(entry.fileName())) continue;
+        // The name-prefix rule took (or left) those already.
+        if (entry.fileName().startsWith(base, Qt::CaseInsensitive)) continue;
+        if (CNSubtitleName::parse(entry.completeBaseName()).sameMovie(_name))
+            addFile(entry, entry.fileName());
+    }
+}
+
+void CNSubtitleSearch::addFile(const QFileInfo& file, const QString& place) {
+    const QString language = CNSubtitleName::parse(file.completeBaseName()).language;
+    for (std::shared_ptr<CNSubtitles>& stream : _source.subtitlesWithFilePath(file.filePath(), _owner)) {
+        stream->setFoundAt(place, language);
+        CN_TRACE(QStringLiteral("CNSubtitleSearch: Found \"%1\".").arg(place));
+        _found.push_back(std::move(stream));
+    }
+}
+
+void CNSubtitleSearch::searchArchive(const QFileInfo& file) {
+    const std::shared_ptr<CNSubtitleArchive> archive =
+        CNSubtitleArchive::archiveWithPath(file.filePath(), _types);
+    if (!archive) return;
+    const QString place = QStringLiteral("in ") + file.fileName();
+    const QString archiveLanguage = CNSubtitleName::parse(file.completeBaseName()).language;
+    QStringList indexes;
+    for (const platform::ArchiveMember& member : archive->members()) {
+        if (QFileInfo(member.relativeName).suffix() == QLatin1String("idx"))
+            indexes << member.relativeName.chopped(4);
+    }
+    for (const platform::ArchiveMember& member : archive->members()) {
+        const QFileInfo inside(member.relativeName);
+        // The data file of an index inside the archive is no stream of its own.
+        if (inside.suffix() == QLatin1String("sub") && indexes.contains(member.relativeName.chopped(4)))
+            continue;
+        const CNSubtitleName name = CNSubtitleName::parse(inside.completeBaseName());
+        if (!name.episodeAgrees(_name)) continue;
+        const int32_t type = typeOfMember(member.relativeName);
+        if (type < 0) continue;
+        auto stream = std::make_shared<CNArchivedSubtitles>(archive, member.relativeName, type, _owner);
+        stream->setFoundAt(place, name.language.isEmpty() ? archiveLanguage : name.language);
+        CN_TRACE(QStringLiteral("CNSubtitleSearch: Found \"%1\" %2.")
+                     .arg(platform::ExtractedArchive::escapedName(member.name), place));
+        _found.push_back(std::move(stream));
+    }
+}
