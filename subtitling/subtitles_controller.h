@@ -22,12 +22,16 @@
 // the player is told to draw its streams as much later.
 //
 // It shares the streams with their movie and keeps at most one picture stream loaded: selecting
-// another one unloads the previous. It is the views' context: they read the movie view and the
-// current stream from it. Main thread only.
+// another one unloads the previous. A stream inside an archive (CNArchivedSubtitles) is
+// extracted when it is first selected, off the main thread; nothing shows meanwhile, and the
+// stream read from the extracted file takes its place once there. Only the current movie's
+// archives stay extracted: a movie change releases the others. Folders of extractions left by a
+// player that was killed are swept when the controller is made. It is the views' context: they read the movie
+// view and the current stream from it. Main thread only.
 
+#include "platform/core/notification_center.h"
 #include "settings/live_settings.h"
 #include "subtitling/subtitle_view_context.h"
-#include "platform/core/notification_center.h"
 
 #include <QString>
 
@@ -36,7 +40,9 @@
 #include <span>
 #include <vector>
 
+class CNArchivedSubtitles;
 class CNChildOverlay;
+class CNSubtitleArchive;
 class CNImageSubView;
 class CNMainInterface;
 class CNSubtitle;
@@ -129,6 +135,11 @@ class CNSubtitlesController : public CNSubtitleViewContext {
     // Has the drawing draw `stream` when the player draws it, else draw nothing.
     void _draw(const std::shared_ptr<CNSubtitles>& stream);
     platform::Window* _mainWindow() const;
+    // Selects an archive's stream: the stream read from it once extracted, nothing meanwhile.
+    void _setArchived(const std::shared_ptr<CNSubtitles>& stream, CNArchivedSubtitles& archived);
+    // The streams of a newly current movie, extracted ones in place of their stand-ins; the
+    // archives of the movie before that are not the new one's are released.
+    void _takeStreams(SubtitlesList streams);
 
     const CNMainInterface* _main = nullptr;
     SubtitlesList _subtitles;
@@ -145,5 +156,8 @@ class CNSubtitlesController : public CNSubtitleViewContext {
     uint32_t _preferredIndex = 0;
     CNSubtitleDrawing* _drawing = nullptr;
     int32_t _delay = 0;
+    std::vector<std::shared_ptr<CNSubtitleArchive>> _archives;
+    // Expires with the controller: an extraction that ends later finds no one to tell.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     platform::Observers _observers;
 };
