@@ -2,6 +2,7 @@
 
 #include "settings/keys.h"
 #include "settings/user_defaults.h"
+#include "subtitles/subtitle_source_archive.h"
 #include "subtitles/subtitle_source_search.h"
 #include "subtitles/subtitles.h"
 
@@ -11,6 +12,9 @@ QStringList CNSubtitleSource::fileTypes() const {
 
 std::vector<std::shared_ptr<CNSubtitles>> CNSubtitleSource::subtitlesWithFilePath(
     const QString& path, const CNSubtitlesOwner& owner) const {
+    // An index whose pictures are packed beside it: extracted only once selected.
+    if (SubtitleList packed = CNArchivedSubtitles::streamsOfPackedIndex(path, owner); !packed.empty())
+        return packed;
     return CNSubtitles::subtitlesWithFilePath(path, owner);
 }
 

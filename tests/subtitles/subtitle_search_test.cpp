@@ -11,6 +11,7 @@
 #include "subtitles/subtitle_source.h"
 #include "subtitles/subtitle_source_archive.h"
 #include "subtitles/subtitle_source_names.h"
+#include "support/rar_writer.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -245,4 +246,41 @@ TEST_F(SubtitleSearch, TheSettingTurnsTheWiderSearchOff) {
     EXPECT_EQ(search(QStringLiteral("Film.mkv")).size(), 2u);
     defaults()->setBool(false, CNSubtitlesWiderSearch);
     EXPECT_TRUE(search(QStringLiteral("Film.mkv")).empty());
+}
+
+TEST_F(SubtitleSearch, AnIndexWithItsPicturesInARarGetsAStreamPerLanguageExtractedWhenSelected) {
+    QFile index(testing_support::dataPath(QStringLiteral("subtitles/vobsub/two.idx")));
+    QFile data(testing_support::dataPath(QStringLiteral("subtitles/vobsub/two.sub")));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly) && data.open(QIODevice::ReadOnly));
+    write(QStringLiteral("Film.idx"), index.readAll());
+    write(QStringLiteral("Film.rar"),
+          testing_support::makeStoredRar5(
+              {{testing_support::RarMember::Kind::File, "readme.txt", "x", {}},
+               {testing_support::RarMember::Kind::File, "Film.SUB", data.readAll(), {}}}));
+    auto streams = CNSubtitleSource::registry().subtitlesWithFilePath(movies() + QStringLiteral("/Film.idx"),
+                                                                      CNSubtitlesOwner(1000, 25.0f));
+    ASSERT_EQ(titles(streams), (QStringList{"English, Film.idx", "German, Film.idx"}));
+    EXPECT_TRUE(extractions().isEmpty()) << "extracted when the list was made";
+    EXPECT_EQ(streams[1]->type(), kCNVobSubSubtitlesType);
+    EXPECT_EQ(streams[1]->streamIndex(), 1);
+    EXPECT_EQ(streams[1]->path(), movies() + QStringLiteral("/Film.idx"));
+    // Nor does the wider search take the archive for a subtitle archive of its own.
+    EXPECT_TRUE(search(QStringLiteral("Film.mkv")).empty());
+
+    auto* german = dynamic_cast<CNArchivedSubtitles*>(streams[1].get());
+    ASSERT_TRUE(german);
+    std::shared_ptr<CNSubtitles> stream = resolvedAfterExtraction(*german);
+    ASSERT_TRUE(stream);
+    EXPECT_TRUE(stream->isImageBased());
+    EXPECT_EQ(stream->streamIndex(), 1);
+    EXPECT_TRUE(stream->title().endsWith(QStringLiteral(", Film.idx"))) << stream->title().toStdString();
+    stream->preloadWithEncoding(kCNAutomaticStringEncoding, 3);
+    stream->waitUntilLoaded();
+    EXPECT_GT(stream->count(), 0u);
+    ASSERT_EQ(extractions().size(), 1);
+    const QString folder = temporary() + QLatin1Char('/') + extractions().front() + QStringLiteral("/Film");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"film.idx", "film.sub"}));
+    streams.clear();
+    stream.reset();
+    EXPECT_TRUE(extractions().isEmpty());
 }

@@ -150,3 +150,28 @@ TEST_F(SubtitlesControllerArchiveTest, FoldersOfAKilledPlayerAreSweptAtTheStart)
     CNSubtitlesController fresh(nullptr);
     EXPECT_FALSE(QFileInfo::exists(leftover));
 }
+
+TEST_F(SubtitlesControllerArchiveTest, AMovieListsItsNamePrefixMatchesFirstThenTheWiderSearch) {
+    const QString folder = _dir.filePath(QStringLiteral("Film"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Subs")));
+    ASSERT_TRUE(QFile::copy(testing_support::mediaPath(QStringLiteral("clip25.mp4")), folder + "/Film.mp4"));
+    const QByteArray srt = "1\n00:00:01,000 --> 00:00:02,000\nHello\n";
+    for (const char* name : {"Film.srt", "Film.en.srt", "Subs/French.srt"})
+        ASSERT_TRUE(testing_support::writeBytes(folder + '/' + QLatin1String(name), srt));
+    ASSERT_TRUE(testing_support::writeBytes(folder + QStringLiteral("/Film.zip"),
+                                            subtitles_test::makeStoredZip({{"English.srt", srt}})));
+    _store.setBool(true, CNAutoloadSubtitles);
+    auto movie = CNMovie::movieWithFilePath(folder + QStringLiteral("/Film.mp4"), true);
+    ASSERT_TRUE(movie && movie->subtitles());
+    QStringList titles;
+    for (const auto& stream : *movie->subtitles()) titles << stream->title();
+    EXPECT_EQ(titles.mid(0, 4), (QStringList{QStringLiteral("Film.en.srt"), QStringLiteral("Film.srt"),
+                                             QStringLiteral("French, Subs/French.srt"),
+                                             QStringLiteral("English, in Film.zip")}));
+    EXPECT_TRUE(extractions().isEmpty());
+
+    _store.setBool(false, CNSubtitlesWiderSearch);
+    auto narrow = CNMovie::movieWithFilePath(folder + QStringLiteral("/Film.mp4"), true);
+    ASSERT_TRUE(narrow && narrow->subtitles());
+    EXPECT_EQ(narrow->subtitles()->size(), movie->subtitles()->size() - 2);
+}
