@@ -192,7 +192,7 @@ void CNSubtitlesController::_setArchived(const std::shared_ptr<CNSubtitles>& str
     const auto it = std::find(_subtitles.begin(), _subtitles.end(), stream);
     _index = it == _subtitles.end() ? kNotFound : static_cast<uint32_t>(it - _subtitles.begin());
     _preferredType = stream->type();
-    _preferredIndex = 0;
+    _preferredIndex = static_cast<uint32_t>(stream->streamIndex());
     _setView(nullptr);
     _draw(nullptr);
     postSubtitlesChanged(_current);
