@@ -18,7 +18,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <archive.h>
+#include <archive_entry.h>
+
 #include <gmock/gmock.h>
+
+#include <memory>
 
 using subtitles_test::makeStoredZip;
 using subtitles_test::SubtitlesTest;
@@ -77,6 +82,27 @@ class SubtitleSearch : public SubtitlesTest {
 
     QTemporaryDir _dir;
 };
+
+// A 7z archive of one file, made with libarchive's writer (no 7z writer of the tests' own).
+QByteArray make7z(const char* name, const QByteArray& data) {
+    QByteArray out(64 * 1024, '\0');
+    size_t used = 0;
+    const std::unique_ptr<struct archive, int (*)(struct archive*)> writer(archive_write_new(),
+                                                                           archive_write_free);
+    archive_write_set_format_7zip(writer.get());
+    archive_write_open_memory(writer.get(), out.data(), size_t(out.size()), &used);
+    const std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(),
+                                                                         archive_entry_free);
+    archive_entry_set_pathname(entry.get(), name);
+    archive_entry_set_filetype(entry.get(), AE_IFREG);
+    archive_entry_set_perm(entry.get(), 0644);
+    archive_entry_set_size(entry.get(), data.size());
+    archive_write_header(writer.get(), entry.get());
+    archive_write_data(writer.get(), data.constData(), size_t(data.size()));
+    archive_write_close(writer.get());
+    out.resize(qsizetype(used));
+    return out;
+}
 
 std::shared_ptr<CNSubtitles> resolvedAfterExtraction(CNArchivedSubtitles& stream) {
     bool done = false;
@@ -283,4 +309,26 @@ TEST_F(SubtitleSearch, AnIndexWithItsPicturesInARarGetsAStreamPerLanguageExtract
     streams.clear();
     stream.reset();
     EXPECT_TRUE(extractions().isEmpty());
+}
+
+TEST_F(SubtitleSearch, ZipRarAnd7zArchivesAllGiveTheirSubtitles) {
+    const std::pair<const char*, QByteArray> archives[] = {
+        {"Film.zip", makeStoredZip({{"English.srt", kSubRip}})},
+        {"Film.rar", testing_support::makeStoredRar5(
+                         {{testing_support::RarMember::Kind::File, "English.srt", kSubRip, {}}})},
+        {"Film.7z", make7z("English.srt", kSubRip)},
+    };
+    for (const auto& [name, bytes] : archives) {
+        QDir(movies()).removeRecursively();
+        write(QLatin1String(name), bytes);
+        auto streams = search(QStringLiteral("Film.mkv"));
+        ASSERT_EQ(titles(streams), QStringList{QStringLiteral("English, in ") + QLatin1String(name)}) << name;
+        auto* archived = dynamic_cast<CNArchivedSubtitles*>(streams.front().get());
+        ASSERT_TRUE(archived) << name;
+        std::shared_ptr<CNSubtitles> stream = resolvedAfterExtraction(*archived);
+        ASSERT_TRUE(stream) << name;
+        stream->preloadWithEncoding(kCNAutomaticStringEncoding, 3);
+        stream->waitUntilLoaded();
+        EXPECT_EQ(stream->count(), 2u) << name;
+    }
 }
