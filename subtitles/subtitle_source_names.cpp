@@ -119,6 +119,14 @@ CNSubtitleName CNSubtitleName::parse(const QString& baseName) {
     return name;
 }
 
+bool CNSubtitleName::hasOwnTitle() const {
+    static const QRegularExpression number(QStringLiteral("^\\d+$"));
+    for (const QString& word : title) {
+        if (!number.match(word).hasMatch() && CNLanguageCodeOfWord(word).isEmpty()) return true;
+    }
+    return false;
+}
+
 bool CNSubtitleName::episodeAgrees(const CNSubtitleName& other) const {
     return episode.isEmpty() || other.episode.isEmpty() || episode == other.episode;
 }

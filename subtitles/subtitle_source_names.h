@@ -17,6 +17,9 @@ struct CNSubtitleName {
 
     // Whether the two names have one episode number, when both have one.
     bool episodeAgrees(const CNSubtitleName& other) const;
+    // Whether the name has a title of its own: words other than numbers and languages
+    // ("2_English" has none, "Other.Film.en" has).
+    bool hasOwnTitle() const;
     // Whether the two names are of the same movie: the same title (a trailing year only on one
     // side left out) and an agreeing episode.
     bool sameMovie(const CNSubtitleName& other) const;

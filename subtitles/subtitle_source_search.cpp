@@ -3,6 +3,7 @@
 #include "platform/core/log.h"
 #include "subtitles/subtitle_source.h"
 #include "subtitles/subtitle_source_archive.h"
+#include "subtitles/subtitle_source_folder.h"
 
 #include <QDir>
 
@@ -15,6 +16,16 @@ QFileInfoList entries(const QString& folder, QDir::Filters filters) {
 
 QString suffixOf(const QFileInfo& file) {
     return file.suffix().toLower();
+}
+
+// The extension (lower case) and the rest of a file name.
+QString suffixOfName(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.mid(dot + 1).toLower();
+}
+QString baseOfName(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? name : name.left(dot);
 }
 
 // The format a member is taken for until it is read: its extension's, SubRip for ".txt" (as
@@ -61,19 +72,23 @@ bool CNSubtitleSearch::isArchive(const QFileInfo& file) const {
 
 CNSubtitleSearch::SubtitleList CNSubtitleSearch::run(const QStringList& taken) {
     if (_types.isEmpty()) return {};
-    const QString folder = _movie.absolutePath();
-    const QFileInfoList here = entries(folder, QDir::Files | QDir::Dirs | QDir::Hidden);
-    for (const QFileInfo& entry : here) {
-        if (entry.isDir() && subtitleFolderNames().contains(entry.fileName().toLower()))
-            searchSubtitleFolder(entry);
+    const QString folder = _movie.absolutePath() + QLatin1Char('/');
+    // The batch's shared listing: only names of the kinds searched are looked at further.
+    const QStringList names = CNSubtitleFolder::names(_movie.absolutePath());
+    for (const QString& name : names) {
+        if (!subtitleFolderNames().contains(name.toLower())) continue;
+        const QFileInfo entry(folder + name);
+        if (entry.isDir()) searchSubtitleFolder(entry);
     }
-    searchOtherReleases(taken);
+    searchOtherReleases(names, taken);
     const QString base = _movie.completeBaseName();
-    for (const QFileInfo& entry : here) {
-        if (!isArchive(entry)) continue;
-        if (entry.fileName().startsWith(base, Qt::CaseInsensitive) ||
-            CNSubtitleName::parse(entry.completeBaseName()).sameMovie(_name))
-            _archives << entry;
+    for (const QString& name : names) {
+        if (!archiveTypes().contains(suffixOfName(name))) continue;
+        if (!name.startsWith(base, Qt::CaseInsensitive) &&
+            !CNSubtitleFolder::parsedName(baseOfName(name)).sameMovie(_name))
+            continue;
+        const QFileInfo entry(folder + name);
+        if (isArchive(entry)) _archives << entry;
     }
     for (const QFileInfo& archive : _archives) searchArchive(archive);
     CN_TRACE(QStringLiteral("CNSubtitleSearch: %1 streams found around \"%2\".")
@@ -83,12 +98,14 @@ CNSubtitleSearch::SubtitleList CNSubtitleSearch::run(const QStringList& taken) {
 }
 
 void CNSubtitleSearch::searchSubtitleFolder(const QFileInfo& folder) {
-    // Its files unless they name another episode, then the folders of this episode (one folder
-    // per episode), then its archives unless they name another episode.
+    // Its files unless they name another movie or episode, then the folders of this episode (one
+    // folder per episode), then its archives unless they name another episode.
     const QFileInfoList inside = entries(folder.filePath(), QDir::Files | QDir::Dirs);
     for (const QFileInfo& entry : inside) {
-        if (isSubtitleFile(entry) && CNSubtitleName::parse(entry.completeBaseName()).episodeAgrees(_name))
-            addFile(entry, folder.fileName() + QLatin1Char('/') + entry.fileName());
+        if (!isSubtitleFile(entry)) continue;
+        const CNSubtitleName name = CNSubtitleName::parse(entry.completeBaseName());
+        if (!name.episodeAgrees(_name) || (name.hasOwnTitle() && !name.sameMovie(_name))) continue;
+        addFile(entry, folder.fileName() + QLatin1Char('/') + entry.fileName());
     }
     for (const QFileInfo& entry : inside) {
         if (!entry.isDir()) continue;
@@ -106,14 +123,15 @@ void CNSubtitleSearch::searchSubtitleFolder(const QFileInfo& folder) {
     }
 }
 
-void CNSubtitleSearch::searchOtherReleases(const QStringList& taken) {
+void CNSubtitleSearch::searchOtherReleases(const QStringList& names, const QStringList& taken) {
     const QString base = _movie.completeBaseName();
-    for (const QFileInfo& entry : entries(_movie.absolutePath(), QDir::Files | QDir::Hidden)) {
-        if (!isSubtitleFile(entry) || taken.contains(entry.fileName())) continue;
+    for (const QString& name : names) {
+        if (!_types.contains(suffixOfName(name)) || taken.contains(name)) continue;
         // The name-prefix rule took (or left) those already.
-        if (entry.fileName().startsWith(base, Qt::CaseInsensitive)) continue;
-        if (CNSubtitleName::parse(entry.completeBaseName()).sameMovie(_name))
-            addFile(entry, entry.fileName());
+        if (name.startsWith(base, Qt::CaseInsensitive)) continue;
+        if (!CNSubtitleFolder::parsedName(baseOfName(name)).sameMovie(_name)) continue;
+        const QFileInfo entry(_movie.absolutePath() + QLatin1Char('/') + name);
+        if (entry.isFile()) addFile(entry, name);
     }
 }
 

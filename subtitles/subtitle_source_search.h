@@ -30,7 +30,7 @@ class CNSubtitleSearch {
 
   private:
     void searchSubtitleFolder(const QFileInfo& folder);
-    void searchOtherReleases(const QStringList& taken);
+    void searchOtherReleases(const QStringList& names, const QStringList& taken);
     void searchArchive(const QFileInfo& archive);
     void addFile(const QFileInfo& file, const QString& place);
     bool isSubtitleFile(const QFileInfo& file) const;

@@ -52,7 +52,9 @@ class SubtitleSearch : public SubtitlesTest {
         SubtitlesTest::TearDown();
     }
 
-    QString movies() const { return _dir.filePath(QStringLiteral("movies")); }
+    // A fresh folder for each case of a table: a folder's listing is kept a few seconds.
+    QString movies() const { return _dir.filePath(QStringLiteral("movies%1").arg(_case)); }
+    void nextCase() { ++_case; }
     QString temporary() const { return _dir.filePath(QStringLiteral("tmp")); }
 
     void write(const QString& relative, const QByteArray& bytes) {
@@ -81,6 +83,7 @@ class SubtitleSearch : public SubtitlesTest {
     }
 
     QTemporaryDir _dir;
+    int _case = 0;
 };
 
 // A 7z archive of one file, made with libarchive's writer (no 7z writer of the tests' own).
@@ -172,21 +175,26 @@ TEST_F(SubtitleSearch, FoldersThenOtherReleasesThenArchivesAnotherEpisodeLeftOut
 TEST_F(SubtitleSearch, EveryKindOfSubtitleFolderAndOtherReleasesOfAFilm) {
     const char* folders[] = {"Subs", "SUBTITLES", "sub", "Subtitles"};
     for (const char* folder : folders) {
-        QDir(movies()).removeRecursively();
+        nextCase();
         write(QStringLiteral("%1/Film.en.srt").arg(QLatin1String(folder)), kSubRip);
         const auto streams = search(QStringLiteral("Film.mkv"));
         EXPECT_EQ(titles(streams),
                   QStringList{QStringLiteral("English, %1/Film.en.srt").arg(QLatin1String(folder))})
             << folder;
     }
-    QDir(movies()).removeRecursively();
+    nextCase();
+    // A folder shared by two films: the other one's file stays out.
+    write(QStringLiteral("Subs/2_English.srt"), kSubRip);
+    write(QStringLiteral("Subs/Film.2019.fr.srt"), kSubRip);
+    write(QStringLiteral("Subs/Other.Film.fr.srt"), kSubRip);
     write(QStringLiteral("Film.2019.720p.WEB.srt"), kSubRip);
     write(QStringLiteral("Film.2021.srt"), kSubRip);
     write(QStringLiteral("Other/English.srt"), kSubRip);
     const auto streams = search(QStringLiteral("Film.2019.1080p.BluRay.x264.mkv"));
-    EXPECT_EQ(titles(streams), QStringList{QStringLiteral("Film.2019.720p.WEB.srt")});
-    ASSERT_EQ(streams.size(), 1u);
-    EXPECT_EQ(streams.front()->type(), kCNSubRipSubtitlesType);
+    EXPECT_EQ(titles(streams), (QStringList{"English, Subs/2_English.srt", "French, Subs/Film.2019.fr.srt",
+                                            "Film.2019.720p.WEB.srt"}));
+    ASSERT_EQ(streams.size(), 3u);
+    EXPECT_EQ(streams.back()->type(), kCNSubRipSubtitlesType);
 }
 
 TEST_F(SubtitleSearch, AZipGivesAStreamPerFileExtractedOnlyWhenAskedAndRemovedWithTheStreams) {
@@ -246,7 +254,7 @@ TEST_F(SubtitleSearch, HostileZipsGiveNoStreamsNoWriteOutsideAndALogLine) {
         {"10,000 entries", many, "Refusing archive \"Film.zip\": it holds more than 1000 members"},
     };
     for (const Case& c : cases) {
-        QDir(movies()).removeRecursively();
+        nextCase();
         write(QStringLiteral("Film.zip"), makeStoredZip(c.members));
         testing_support::LogCapture log;
         EXPECT_TRUE(search(QStringLiteral("Film.mkv")).empty()) << c.what;
@@ -319,7 +327,7 @@ TEST_F(SubtitleSearch, ZipRarAnd7zArchivesAllGiveTheirSubtitles) {
         {"Film.7z", make7z("English.srt", kSubRip)},
     };
     for (const auto& [name, bytes] : archives) {
-        QDir(movies()).removeRecursively();
+        nextCase();
         write(QLatin1String(name), bytes);
         auto streams = search(QStringLiteral("Film.mkv"));
         ASSERT_EQ(titles(streams), QStringList{QStringLiteral("English, in ") + QLatin1String(name)}) << name;
