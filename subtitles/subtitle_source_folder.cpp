@@ -1,60 +1,58 @@
 #include "subtitles/subtitle_source_folder.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QHash>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
-struct Listing {
-    QString folder;
-    QDateTime modified;
-    QElapsedTimer age;
-    QStringList names;
-    QHash<QString, CNSubtitleName> parsed;
-};
-
-Listing& cached() {
-    static Listing listing;
-    return listing;
-}
-
 constexpr qint64 kKeepMs = 5000;
+constexpr size_t kFolders = 8;
 
 }  // namespace
 
-const QStringList& CNSubtitleFolder::names(const QString& folder) {
-    Listing& listing = cached();
+CNSubtitleFolder& CNSubtitleFolder::of(const QString& folder) {
+    // The listing of the folder, else the oldest (or an unused) one makes room.
+    static std::array<CNSubtitleFolder, kFolders> listings;
+    CNSubtitleFolder* slot = nullptr;
+    for (CNSubtitleFolder& listing : listings) {
+        if (listing._folder == folder) {
+            slot = &listing;
+            break;
+        }
+        if (!slot || !listing._age.isValid() ||
+            (slot->_age.isValid() && listing._age.elapsed() > slot->_age.elapsed()))
+            slot = &listing;
+    }
     const QDateTime modified = QFileInfo(folder).lastModified();
-    if (listing.folder == folder && listing.modified == modified && listing.age.isValid() &&
-        listing.age.elapsed() < kKeepMs)
-        return listing.names;
-    listing.folder = folder;
-    listing.modified = modified;
-    listing.age.start();
-    listing.names.clear();
-    listing.parsed.clear();
+    if (slot->_folder != folder || slot->_modified != modified || !slot->_age.isValid() ||
+        slot->_age.elapsed() >= kKeepMs)
+        slot->_list(folder, modified);
+    return *slot;
+}
+
+void CNSubtitleFolder::_list(const QString& folder, const QDateTime& modified) {
+    _folder = folder;
+    _modified = modified;
+    _age.start();
+    _names.clear();
+    _parsed.clear();
     QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (entries.hasNext()) {
         entries.next();
-        listing.names << entries.fileName();
+        _names << entries.fileName();
     }
-    std::sort(listing.names.begin(), listing.names.end(), [](const QString& a, const QString& b) {
+    std::sort(_names.begin(), _names.end(), [](const QString& a, const QString& b) {
         const int c = a.compare(b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;
     });
-    return listing.names;
 }
 
-const CNSubtitleName& CNSubtitleFolder::parsedName(const QString& baseName) {
-    Listing& listing = cached();
-    auto found = listing.parsed.find(baseName);
-    if (found == listing.parsed.end())
-        found = listing.parsed.insert(baseName, CNSubtitleName::parse(baseName));
+CNSubtitleName CNSubtitleFolder::parsedName(const QString& baseName) {
+    auto found = _parsed.find(baseName);
+    if (found == _parsed.end()) found = _parsed.insert(baseName, CNSubtitleName::parse(baseName));
     return *found;
 }

@@ -74,7 +74,7 @@ CNSubtitleSearch::SubtitleList CNSubtitleSearch::run(const QStringList& taken) {
     if (_types.isEmpty()) return {};
     const QString folder = _movie.absolutePath() + QLatin1Char('/');
     // The batch's shared listing: only names of the kinds searched are looked at further.
-    const QStringList names = CNSubtitleFolder::names(_movie.absolutePath());
+    const QStringList names = CNSubtitleFolder::of(_movie.absolutePath()).names();
     for (const QString& name : names) {
         if (!subtitleFolderNames().contains(name.toLower())) continue;
         const QFileInfo entry(folder + name);
@@ -82,10 +82,12 @@ CNSubtitleSearch::SubtitleList CNSubtitleSearch::run(const QStringList& taken) {
     }
     searchOtherReleases(names, taken);
     const QString base = _movie.completeBaseName();
+    // Asked again: the subfolders' listings may have taken its place.
+    CNSubtitleFolder& listing = CNSubtitleFolder::of(_movie.absolutePath());
     for (const QString& name : names) {
         if (!archiveTypes().contains(suffixOfName(name))) continue;
         if (!name.startsWith(base, Qt::CaseInsensitive) &&
-            !CNSubtitleFolder::parsedName(baseOfName(name)).sameMovie(_name))
+            !listing.parsedName(baseOfName(name)).sameMovie(_name))
             continue;
         const QFileInfo entry(folder + name);
         if (isArchive(entry)) _archives << entry;
@@ -100,36 +102,43 @@ CNSubtitleSearch::SubtitleList CNSubtitleSearch::run(const QStringList& taken) {
 void CNSubtitleSearch::searchSubtitleFolder(const QFileInfo& folder) {
     // Its files unless they name another movie or episode, then the folders of this episode (one
     // folder per episode), then its archives unless they name another episode.
-    const QFileInfoList inside = entries(folder.filePath(), QDir::Files | QDir::Dirs);
-    for (const QFileInfo& entry : inside) {
-        if (!isSubtitleFile(entry)) continue;
-        const CNSubtitleName name = CNSubtitleName::parse(entry.completeBaseName());
-        if (!name.episodeAgrees(_name) || (name.hasOwnTitle() && !name.sameMovie(_name))) continue;
-        addFile(entry, folder.fileName() + QLatin1Char('/') + entry.fileName());
+    const QString path = folder.filePath();
+    const QString shown = folder.fileName() + QLatin1Char('/');
+    CNSubtitleFolder& listing = CNSubtitleFolder::of(path);
+    const QStringList names = listing.names();
+    for (const QString& name : names) {
+        if (!_types.contains(suffixOfName(name))) continue;
+        const CNSubtitleName parsed = listing.parsedName(baseOfName(name));
+        if (!parsed.episodeAgrees(_name) || (parsed.hasOwnTitle() && !parsed.sameMovie(_name))) continue;
+        const QFileInfo entry(path + QLatin1Char('/') + name);
+        if (entry.isFile()) addFile(entry, shown + name);
     }
-    for (const QFileInfo& entry : inside) {
+    for (const QString& name : names) {
+        const CNSubtitleName parsed = listing.parsedName(name);
+        const bool thisEpisode = !parsed.episode.isEmpty() && parsed.episode == _name.episode;
+        if (!thisEpisode && !parsed.sameMovie(_name)) continue;
+        const QFileInfo entry(path + QLatin1Char('/') + name);
         if (!entry.isDir()) continue;
-        const CNSubtitleName name = CNSubtitleName::parse(entry.fileName());
-        const bool thisEpisode = !name.episode.isEmpty() && name.episode == _name.episode;
-        if (!thisEpisode && !name.sameMovie(_name)) continue;
-        const QString place = folder.fileName() + QLatin1Char('/') + entry.fileName() + QLatin1Char('/');
         for (const QFileInfo& file : entries(entry.filePath(), QDir::Files)) {
-            if (isSubtitleFile(file)) addFile(file, place + file.fileName());
+            if (isSubtitleFile(file)) addFile(file, shown + name + QLatin1Char('/') + file.fileName());
         }
     }
-    for (const QFileInfo& entry : inside) {
-        if (isArchive(entry) && CNSubtitleName::parse(entry.completeBaseName()).episodeAgrees(_name))
-            _archives << entry;
+    for (const QString& name : names) {
+        if (!archiveTypes().contains(suffixOfName(name))) continue;
+        if (!listing.parsedName(baseOfName(name)).episodeAgrees(_name)) continue;
+        const QFileInfo entry(path + QLatin1Char('/') + name);
+        if (isArchive(entry)) _archives << entry;
     }
 }
 
 void CNSubtitleSearch::searchOtherReleases(const QStringList& names, const QStringList& taken) {
     const QString base = _movie.completeBaseName();
+    CNSubtitleFolder& listing = CNSubtitleFolder::of(_movie.absolutePath());
     for (const QString& name : names) {
         if (!_types.contains(suffixOfName(name)) || taken.contains(name)) continue;
         // The name-prefix rule took (or left) those already.
         if (name.startsWith(base, Qt::CaseInsensitive)) continue;
-        if (!CNSubtitleFolder::parsedName(baseOfName(name)).sameMovie(_name)) continue;
+        if (!listing.parsedName(baseOfName(name)).sameMovie(_name)) continue;
         const QFileInfo entry(_movie.absolutePath() + QLatin1Char('/') + name);
         if (entry.isFile()) addFile(entry, name);
     }
