@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     setenv("XDG_CONFIG_HOME", config.constData(), 1);
     setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
+    const QByteArray state = (home.path() + QStringLiteral("/state")).toUtf8();
+    setenv("XDG_STATE_HOME", state.constData(), 1);
     // No test reaches the machine's own message buses (its login manager, its desktop): the
     // tests that need one start a private one.
     const QByteArray noBus = "unix:path=" + runtime + "/no-bus";
