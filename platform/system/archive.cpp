@@ -87,10 +87,10 @@ QString safeRelativeName(const QString& name, int maxNameBytes, QString* why) {
 
 // Makes the lock file of a new private folder and takes its lock; the file appears under its
 // final name only once locked, so a concurrent sweep never sees it unlocked.
-OwnedFd lockPrivateFolder(const QString& privatePath) {
+UniqueFd lockPrivateFolder(const QString& privatePath) {
     const QByteArray temp = QFile::encodeName(privatePath + QLatin1Char('/') + QLatin1String(kLockTempName));
     const QByteArray finalPath = QFile::encodeName(privatePath + QLatin1Char('/') + QLatin1String(kLockName));
-    OwnedFd fd(open(temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    UniqueFd fd(open(temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd.valid()) return {};
     if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || rename(temp.constData(), finalPath.constData()) != 0)
         return {};
@@ -103,7 +103,7 @@ bool isStaleFolder(const QString& path) {
     struct stat st {};
     if (lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return false;
     const QByteArray lockPath = QFile::encodeName(path + QLatin1Char('/') + QLatin1String(kLockName));
-    const OwnedFd fd(open(lockPath.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    const UniqueFd fd(open(lockPath.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
     if (fd.valid()) return flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
     return errno == ENOENT && std::time(nullptr) - st.st_mtime > kUnlockedFolderAge;
 }

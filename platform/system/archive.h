@@ -30,7 +30,7 @@
 #include <stop_token>
 #include <vector>
 
-#include "platform/system/owned_fd.h"
+#include "platform/core/unique_fd.h"
 
 namespace platform {
 
@@ -113,7 +113,7 @@ class ExtractedArchive {
 
     QString _privatePath;
     QString _folderPath;
-    OwnedFd _lock;
+    UniqueFd _lock;
     int _written = 0;
     std::int64_t _bytes = 0;
 };
