@@ -155,8 +155,8 @@ void CNSubtitleArchive::_finish(std::shared_ptr<platform::ExtractedArchive> extr
 std::shared_ptr<CNSubtitles> CNSubtitleArchive::streamOfMember(const QString& relativeName,
                                                                int32_t streamIndex,
                                                                const CNSubtitlesOwner& owner,
-                                                               const QString& place,
-                                                               const QString& language) {
+                                                               const QString& place, const QString& language,
+                                                               const QString& origin) {
     if (_state != State::Extracted) return nullptr;
     for (const Made& made : _streams) {
         if (made.relativeName == relativeName && made.streamIndex == streamIndex) return made.stream;
@@ -166,7 +166,7 @@ std::shared_ptr<CNSubtitles> CNSubtitleArchive::streamOfMember(const QString& re
     std::shared_ptr<CNSubtitles> stream;
     if (streamIndex >= 0 && size_t(streamIndex) < streams.size()) {
         const std::shared_ptr<CNSubtitles>& made = streams[size_t(streamIndex)];
-        made->setFoundAt(place, language);
+        made->setFoundAt(place, language, origin);
         // The stream shares the extraction: the folder goes with the last holder of either.
         struct Holder {
             std::shared_ptr<platform::ExtractedArchive> extracted;
@@ -231,5 +231,5 @@ std::vector<std::shared_ptr<CNSubtitles>> CNArchivedSubtitles::streamsOfPackedIn
 }
 
 std::shared_ptr<CNSubtitles> CNArchivedSubtitles::resolved() {
-    return _archive->streamOfMember(_relativeName, _streamIndex, _owner, placeName(), nameLanguage());
+    return _archive->streamOfMember(_relativeName, _streamIndex, _owner, placeName(), nameLanguage(), path());
 }

@@ -56,7 +56,7 @@ class CNSubtitleArchive : public std::enable_shared_from_this<CNSubtitleArchive>
     // call); null when it cannot be read.
     std::shared_ptr<CNSubtitles> streamOfMember(const QString& relativeName, int32_t streamIndex,
                                                 const CNSubtitlesOwner& owner, const QString& place,
-                                                const QString& language);
+                                                const QString& language, const QString& origin);
     // Drops the extraction and the streams read from it; a later extract() extracts again.
     void release();
 
@@ -89,7 +89,8 @@ class CNSubtitleArchive : public std::enable_shared_from_this<CNSubtitleArchive>
 
 class CNArchivedSubtitles : public CNSubtitles {
   public:
-    // `path` is what the stream is saved and restored by (the archive's path, or the index's).
+    // `path` is what the stream (and the one read from it) is saved and restored by: the
+    // member's path inside the archive, or the index's.
     CNArchivedSubtitles(std::shared_ptr<CNSubtitleArchive> archive, const QString& relativeName, int32_t type,
                         const CNSubtitlesOwner& owner, const QString& path = {}, int32_t streamIndex = 0);
 

@@ -173,7 +173,9 @@ void CNSubtitleSearch::searchArchive(const QFileInfo& file) {
         if (!name.episodeAgrees(_name)) continue;
         const int32_t type = typeOfMember(member.relativeName);
         if (type < 0) continue;
-        auto stream = std::make_shared<CNArchivedSubtitles>(archive, member.relativeName, type, _owner);
+        auto stream =
+            std::make_shared<CNArchivedSubtitles>(archive, member.relativeName, type, _owner,
+                                                  file.filePath() + QLatin1Char('/') + member.relativeName);
         stream->setFoundAt(place, name.language.isEmpty() ? archiveLanguage : name.language);
         CN_TRACE(QStringLiteral("CNSubtitleSearch: Found \"%1\" %2.")
                      .arg(platform::ExtractedArchive::escapedName(member.name), place));

@@ -413,9 +413,10 @@ QString CNSubtitles::title() const {
     return QStringLiteral("%1, %2").arg(CNLocalizedNameForLanguageID(_nameLanguage), placeName());
 }
 
-void CNSubtitles::setFoundAt(const QString& place, const QString& languageCode) {
+void CNSubtitles::setFoundAt(const QString& place, const QString& languageCode, const QString& origin) {
     _place = place;
     _nameLanguage = languageCode;
+    _origin = origin;
 }
 
 QString CNSubtitles::placeName() const {

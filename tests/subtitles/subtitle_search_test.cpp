@@ -213,6 +213,9 @@ TEST_F(SubtitleSearch, AZipGivesAStreamPerFileExtractedOnlyWhenAskedAndRemovedWi
     EXPECT_EQ(first->type(), kCNSubRipSubtitlesType);
     EXPECT_EQ(second->type(), kCNMicroDVDSubtitlesType);
     EXPECT_EQ(first->title(), QStringLiteral("French, in Film.fr.zip"));
+    // Saved and restored by the member in the archive, not by the extracted file.
+    EXPECT_EQ(first->path(), movies() + QStringLiteral("/Film.fr.zip/film.srt"));
+    EXPECT_EQ(streams[0]->path(), first->path());
     first->preloadWithEncoding(kCNAutomaticStringEncoding, 3);
     second->preloadWithEncoding(kCNAutomaticStringEncoding, 3);
     first->waitUntilLoaded();
@@ -307,6 +310,7 @@ TEST_F(SubtitleSearch, AnIndexWithItsPicturesInARarGetsAStreamPerLanguageExtract
     ASSERT_TRUE(stream);
     EXPECT_TRUE(stream->isImageBased());
     EXPECT_EQ(stream->streamIndex(), 1);
+    EXPECT_EQ(stream->path(), movies() + QStringLiteral("/Film.idx"));
     EXPECT_TRUE(stream->title().endsWith(QStringLiteral(", Film.idx"))) << stream->title().toStdString();
     stream->preloadWithEncoding(kCNAutomaticStringEncoding, 3);
     stream->waitUntilLoaded();
