@@ -1,8 +1,8 @@
 #include "platform/movie/movie_player.h"
 
 #include "platform/core/log.h"
-#include "platform/movie/movie_player_tracks.h"
 #include "platform/core/run_loop.h"
+#include "platform/movie/movie_player_tracks.h"
 
 #include <QDir>
 #include <QFile>
@@ -182,6 +182,7 @@ void MoviePlayer::setMovie(MovieHandle* movie) {
     _seekTarget.reset();
     _seeksAcknowledged = _seeksIssued;
     _awaitingSeekStart = false;
+    resetSteps();
     if (!_movie) {
         command({"stop"});
         emit playingChanged(false);
@@ -232,6 +233,7 @@ void MoviePlayer::loadCurrentMovie() {
     _seekTarget.reset();
     _seeksAcknowledged = _seeksIssued;
     _awaitingSeekStart = false;
+    resetSteps();
     _time = start;
     const QByteArray location = mpvLocation(_movie->url());
     const QByteArray startOption = "start=" + unitsToSecondsText(start) + ",pause=yes";
@@ -257,6 +259,7 @@ void MoviePlayer::setRenderContextReady(bool ready) {
             _pendingTime = t;
             _loaded = false;
             _loadDeferred = true;
+            resetSteps();
             command({"stop"});
         }
         return;
@@ -305,6 +308,7 @@ void MoviePlayer::movieDestroyed(MovieHandle* movie) {
 
 void MoviePlayer::seekTo(int32_t time, bool exact) {
     const QByteArray target = unitsToSecondsText(time);
+    _seeking = true;
     ++_seeksIssued;
     command({"seek", target.constData(), exact ? "absolute+exact" : "absolute+keyframes"},
             kSeekReply | _seeksIssued);
@@ -316,6 +320,7 @@ void MoviePlayer::setMovieTime(MovieHandle* movie, int32_t time) {
         return;
     }
     _eof = false;
+    _steps.clear();  // an absolute time supersedes the steps still waiting
     if (_emulating) {
         _virtualTime = time;
         _lastTick = now();
@@ -353,6 +358,7 @@ void MoviePlayer::start() {
     const bool wasPlaying = _playing;
     _playing = _rate != 0.0f;
     if (!_playing) return;
+    _steps.clear();
     applyPlayState();
     if (!wasPlaying) emit playingChanged(true);
     if (_loaded && _eof && _rate > 0) {
@@ -402,27 +408,6 @@ void MoviePlayer::gotoBeginning() {
 
 void MoviePlayer::gotoEnd() {
     if (_movie) setMovieTime(_movie, movieDuration(_movie));
-}
-
-void MoviePlayer::step(int direction) {
-    if (!_movie) return;
-    stop();
-    const int32_t rate = direction > 0 ? kFixedOne : -kFixedOne;
-    if (!_loaded) {
-        const int32_t next = _movie->nextVideoFrameTime(currentTime(), rate);
-        if (next >= 0) _pendingTime = next;
-        return;
-    }
-    if (_seekTarget) {
-        // A seek is still on its way: the step starts from where it goes.
-        const int32_t next = _movie->nextVideoFrameTime(*_seekTarget, rate);
-        if (next >= 0) {
-            _seekTarget = next;
-            seekTo(next, true);
-        }
-        return;
-    }
-    command({direction > 0 ? "frame-step" : "frame-back-step"});
 }
 
 void MoviePlayer::startEmulation() {
@@ -495,6 +480,9 @@ void MoviePlayer::seeksEnded() {
     const bool exactSeek = _seekTarget.has_value();
     _emulationSeekInFlight = false;
     _seekTarget.reset();
+    _seeking = false;
+    // A seek ends a step back, and makes mpv forget a step forward not yet made.
+    if (_stepPhase == StepPhase::kForward || _stepPhase == StepPhase::kBackward) stepEnded();
     if (!_movie) return;
     if (_emulating) {
         // The picture follows the position as closely as decoding allows, between ticks too.
@@ -503,6 +491,7 @@ void MoviePlayer::seeksEnded() {
         return;
     }
     if (exactSeek || !emulationSeek) _movie->timeJumped();
+    startNextStep();
 }
 
 void MoviePlayer::reachedEnd() {
@@ -577,7 +566,24 @@ void MoviePlayer::handleEvent(mpv_event* event) {
             }
             break;
         }
+        case MPV_EVENT_GET_PROPERTY_REPLY: {
+            auto* prop = static_cast<mpv_event_property*>(event->data);
+            std::optional<int32_t> time;
+            if (event->error >= 0 && prop && prop->format == MPV_FORMAT_DOUBLE)
+                time = secondsToUnits(*static_cast<double*>(prop->data));
+            stepTimeRead(event->reply_userdata, time);
+            break;
+        }
         case MPV_EVENT_COMMAND_REPLY: {
+            if (event->reply_userdata & kStepReply) {
+                // A step forward mpv refused (no picture to step, not playing yet) ends at once.
+                if (event->error < 0 && _stepPhase == StepPhase::kForward &&
+                    (event->reply_userdata & ~kStepReply) == _stepRequests) {
+                    stepEnded();
+                    startNextStep();
+                }
+                break;
+            }
             // mpv merges the seeks queued before one runs into one seek, and a restart may still
             // belong to what ran before (the load, an earlier seek). So: once the last seek issued
             // has its reply, the next seek that starts is the one that includes it, and the
@@ -605,6 +611,10 @@ void MoviePlayer::handleEvent(mpv_event* event) {
             if (!_movie) break;
             if (event->reply_userdata == 1 && prop->format == MPV_FORMAT_DOUBLE) {
                 _time = secondsToUnits(*static_cast<double*>(prop->data));
+                if (_stepPhase == StepPhase::kForward && _time > _stepFrom) {
+                    stepEnded();
+                    startNextStep();
+                }
                 if (_seekTarget) break;
                 emit positionChanged(currentTime());
                 if (_emulating) {
@@ -623,6 +633,10 @@ void MoviePlayer::handleEvent(mpv_event* event) {
                 const bool reached = eof && !_eof;
                 _eof = eof;
                 if (reached && _playing && !_emulating && _loaded) reachedEnd();
+                if (reached && _stepPhase == StepPhase::kForward) {
+                    stepEnded();
+                    startNextStep();
+                }
             }
             break;
         }

@@ -63,6 +63,9 @@ class LogCapture {
     platform::LogSink _previous;
 };
 
+// The deadline of a wait for an event: long, since it only bounds a failure.
+constexpr double kEventDeadline = 30.0;
+
 // Runs the Qt event loop (and the run loop's timers) until `done` answers true or
 // `timeoutSeconds` pass. Returns whether `done` became true.
 bool waitUntil(const std::function<bool()>& done, double timeoutSeconds);
