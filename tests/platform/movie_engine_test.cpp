@@ -1,6 +1,6 @@
 #include "platform/movie/movie_engine.h"
-#include "platform/movie/movie_player.h"
 #include "platform/core/run_loop.h"
+#include "platform/movie/movie_player.h"
 
 #include "support/test_support.h"
 
@@ -95,8 +95,8 @@ TEST(MovieEngine, TimeSetBeforeLoadingIsReadBack) {
     EXPECT_EQ(movie->time(), 1200);
     movie->setTime(800);
     EXPECT_EQ(movie->time(), 800);
-    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
-    testing_support::spinFor(0.2);
+    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
+    ASSERT_TRUE(testing_support::settleMovie(*movie));
     EXPECT_NEAR(movie->time(), 800, 40);
     player.setMovie(nullptr);
     EXPECT_NEAR(movie->time(), 800, 40);  // kept by the movie let go
@@ -121,8 +121,8 @@ TEST(MovieEngine, StepsBeforeLoadingMoveTheStartingTime) {
         ASSERT_FALSE(player.isLoaded());
         player.step(c.direction);
         EXPECT_EQ(movie->time(), c.expected);
-        ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
-        testing_support::spinFor(0.1);
+        ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
+        ASSERT_TRUE(testing_support::settleMovie(*movie));
         EXPECT_NEAR(movie->time(), c.expected, 20);
         player.setMovie(nullptr);
     }
@@ -147,8 +147,8 @@ TEST(MovieEngine, PlaysWithOneCallbackPerFrameAndOneEnd) {
     player.start();
     EXPECT_TRUE(player.isPlaying());
     EXPECT_EQ(movie->rate(), 65536);
-    ASSERT_TRUE(waitUntil([&] { return ends > 0; }, 10));
-    testing_support::spinFor(0.3);
+    ASSERT_TRUE(waitUntil([&] { return ends > 0; }, testing_support::kEventDeadline));
+    ASSERT_TRUE(testing_support::settleMovie(*movie));  // what mpv had still to say has come
     EXPECT_EQ(ends, 1);
     EXPECT_FALSE(player.isPlaying());
     EXPECT_EQ(movie->rate(), 0);

@@ -55,8 +55,8 @@ TEST(MoviePreload, TheMovieSetNextTakesOverOrReplacesTheFileLoadedAhead) {
         player.setMovie(movie.get());
         EXPECT_TRUE(player.preloadedURL().isEmpty());
         EXPECT_EQ(player.isLoaded(), c.loadedAtOnce);
-        ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
-        testing_support::spinFor(0.2);
+        ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
+        ASSERT_TRUE(testing_support::settleMovie(*movie));  // a second load would come before
         EXPECT_EQ(loads, 1);
         EXPECT_NEAR(movie->time(), c.startTime, 40);
 

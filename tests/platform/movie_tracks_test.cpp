@@ -16,6 +16,7 @@
 using namespace platform;
 using testing_support::dataPath;
 using testing_support::headless;
+using testing_support::kEventDeadline;
 using testing_support::mediaPath;
 using testing_support::waitUntil;
 
@@ -35,17 +36,16 @@ QString property(MoviePlayer& player, const char* name) {
     return text;
 }
 
-// The subtitle text the player shows at `time` (ms), the movie paused there. The text follows
-// the frame at the new time (a track just chosen takes the player a moment longer): it is read
-// once it is `expected`, or when that does not come (none expected: after a moment).
+// The subtitle text the player shows at `time` (ms), the movie paused there: read once the seek
+// there has ended and the text is `expected` (a track just chosen takes the player a moment
+// longer), or at the deadline when it does not come.
 QString subtitleTextAt(MoviePlayer& player, MovieHandle& movie, int32_t time, const QString& expected) {
+    bool jumped = false;
+    movie.callMeWhenTimeJumps([&] { jumped = true; });
     movie.setTime(time);
-    waitUntil([&] { return std::abs(player.pictureTime() - time) <= 40; }, 5);
-    if (expected.isEmpty()) {
-        testing_support::spinFor(0.3);
-    } else {
-        waitUntil([&] { return property(player, "sub-text") == expected; }, 3);
-    }
+    waitUntil([&] { return jumped && std::abs(player.pictureTime() - time) <= 40; }, kEventDeadline);
+    movie.cancelJumpCallback();
+    waitUntil([&] { return property(player, "sub-text") == expected; }, kEventDeadline);
     return property(player, "sub-text");
 }
 
@@ -170,10 +170,12 @@ TEST(MovieTracks, ATrackChosenBeforeLoadingIsDrawnAndTheNextMovieStartsWithout) 
     EXPECT_EQ(property(player, "current-tracks/audio/codec"), QStringLiteral("ac3"));
     EXPECT_TEXT_AT(player, *first, 4000, QStringLiteral("LIGNE EN HAUT"));
 
+    // The player reads the present time again after the switch (a seek there); a seek in
+    // between would be taken past the next keyframe by the player.
+    bool reread = false;
+    first->callMeWhenTimeJumps([&] { reread = true; });
     tracks.showSubtitleTrack(1);
-    // The player reads the present time again after the switch; a seek in between would be
-    // taken past the next keyframe by the player.
-    testing_support::spinFor(2 * MoviePlayerTracks::kRefreshDelay);
+    ASSERT_TRUE(waitUntil([&] { return reread; }, kEventDeadline));
     EXPECT_TEXT_AT(player, *first, 2000, QStringLiteral("EMBEDDED ENGLISH LINE"));
     tracks.hideSubtitles();
     EXPECT_EQ(tracks.shownSubtitleTrack(), 0);

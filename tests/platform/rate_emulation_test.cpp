@@ -1,13 +1,15 @@
 // Fast forward and rewind beyond what mpv plays: the movie's time moves at the rate (on the fake
 // clock), and the picture mpv shows follows it from keyframe to keyframe.
 
+#include "platform/core/run_loop.h"
 #include "platform/movie/movie_engine.h"
 #include "platform/movie/movie_player.h"
-#include "platform/core/run_loop.h"
 
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <mpv/client.h>
 
 #include <cmath>
 
@@ -121,8 +123,11 @@ TEST(RenderContextWait, AFileWaitsForTheRenderContext) {
     player.setMovie(movie.get());
     movie->setTime(700);
     player.start();
-    testing_support::spinFor(0.3);
-    EXPECT_FALSE(player.isLoaded());  // nothing is loaded without a picture to show it in
+    // mpv answers in the order it is asked: a file given it before would be its path now.
+    char* path = mpv_get_property_string(player.mpvHandle(), "path");
+    EXPECT_EQ(path, nullptr) << path;  // nothing is loaded without a picture to show it in
+    mpv_free(path);
+    EXPECT_FALSE(player.isLoaded());
     EXPECT_EQ(movie->time(), 700);
     EXPECT_TRUE(player.isPlaying());
     player.setMovie(nullptr);

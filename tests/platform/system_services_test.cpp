@@ -7,6 +7,8 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QObject>
 #include <QProcess>
 
@@ -33,6 +35,16 @@ class FakeScreenSaver : public QObject {
     }
     void UnInhibit(uint cookie) { released << cookie; }
 };
+
+// A round trip from the connection to itself through the bus: a call it sent before has
+// reached the stand-in by the end (a later event for "nothing more comes").
+void busRoundTrip(QDBusConnection& bus) {
+    const QDBusPendingCall ping = bus.asyncCall(
+        QDBusMessage::createMethodCall(bus.baseService(), QStringLiteral("/"),
+                                       QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
+    waitUntil([&] { return ping.isFinished(); }, testing_support::kEventDeadline);
+    testing_support::runEventLoopPasses();
+}
 
 }  // namespace
 
@@ -64,13 +76,13 @@ TEST(SystemServices, MovieActivityInhibitsTheScreenSaverUntilItStops) {
         platform::RunLoop::advance(0.5);
         platform::reportUserActivity();
     }
-    testing_support::spinFor(0.1);
+    busRoundTrip(bus);
     EXPECT_EQ(saver.inhibitors.size(), 1);
     EXPECT_TRUE(saver.released.isEmpty());
 
     // Paused: 30 seconds after the last frame the screen saver gets its way again.
     platform::RunLoop::advance(29);
-    testing_support::spinFor(0.1);
+    busRoundTrip(bus);
     EXPECT_TRUE(saver.released.isEmpty());
     platform::RunLoop::advance(2);
     ASSERT_TRUE(waitUntil([&] { return !saver.released.isEmpty(); }, 5));
