@@ -99,7 +99,7 @@ TEST_F(PlaylistNetworkTest, APlaylistThatGoesLetsItsProbesGo) {
     ASSERT_TRUE(testing_support::waitUntil([&] { return silent.hasPendingConnections(); }, 5));
     EXPECT_TRUE(list->isAddingURLs());
     list.reset();  // gives the open up and waits for its worker
-    testing_support::spinFor(0.2);
+    testing_support::runEventLoopPasses();  // a result posted before would have come by now
     EXPECT_TRUE(_panels.alerts.isEmpty());  // no result arrives for a playlist that is gone
     EXPECT_TRUE(_listChanges.empty());
 }
