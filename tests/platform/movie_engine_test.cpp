@@ -162,7 +162,7 @@ TEST(MovieEngine, NegativeRateRewindsByEmulation) {
     auto movie = openClip(QStringLiteral("longgop.mp4"));
     player.setMovie(movie.get());
     movie->setTime(5000);
-    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
     // On the manual clock: the position moves back 8 s per second from 5 s, one tick at a time.
     RunLoop::setManualClock(true);
     player.setRate(-8.0f);
@@ -194,9 +194,9 @@ TEST(MovieEngine, MpvWarningsAndErrorsKeepTheirLevel) {
             auto movie = openClip(QStringLiteral("damaged.mkv"));
             ASSERT_TRUE(movie);
             player.setMovie(movie.get());
-            ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+            ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
             player.start();
-            ASSERT_TRUE(waitUntil([&] { return !player.isPlaying(); }, 10));
+            ASSERT_TRUE(waitUntil([&] { return !player.isPlaying(); }, testing_support::kEventDeadline));
         }
         gTracingEnabled = false;
         EXPECT_EQ(log.count(QStringLiteral("WARNING: MoviePlayer: mpv[mkv]: Discarding potentially broken")),
@@ -215,9 +215,9 @@ TEST(MovieEngine, WithoutAnAudioDeviceTheLogSaysSoOnce) {
         MoviePlayer player(MoviePlayer::Options{QStringLiteral("null"), QString()});
         auto movie = openClip(QStringLiteral("clip25.mp4"));
         player.setMovie(movie.get());
-        ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+        ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
         player.start();
-        ASSERT_TRUE(waitUntil([&] { return !player.isPlaying(); }, 10));
+        ASSERT_TRUE(waitUntil([&] { return !player.isPlaying(); }, testing_support::kEventDeadline));
     }
     EXPECT_EQ(log.lines(),
               QStringList{QStringLiteral("MoviePlayer: no audio device; movies play without sound.")});

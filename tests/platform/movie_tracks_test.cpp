@@ -163,7 +163,7 @@ TEST(MovieTracks, ATrackChosenBeforeLoadingIsDrawnAndTheNextMovieStartsWithout) 
     tracks.showSubtitleTrack(2);
     tracks.selectAudioTrack(2);
     EXPECT_EQ(tracks.selectedAudioTrack(), 2);  // the choice, before the file has loaded
-    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
     EXPECT_EQ(tracks.shownSubtitleTrack(), 2);
     EXPECT_EQ(property(player, "current-tracks/sub/codec"), QStringLiteral("ass"));
     EXPECT_EQ(tracks.selectedAudioTrack(), 2);
@@ -186,7 +186,7 @@ TEST(MovieTracks, ATrackChosenBeforeLoadingIsDrawnAndTheNextMovieStartsWithout) 
     tracks.showSubtitleTrack(1);
     auto second = openClip(kTracksMovie);
     player.setMovie(second.get());
-    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
     EXPECT_EQ(tracks.shownSubtitleTrack(), 0);
     EXPECT_EQ(tracks.selectedAudioTrack(), 1);
     EXPECT_TEXT_AT(player, *second, 2000, QString());
@@ -199,7 +199,7 @@ TEST(MovieTracks, SubtitleFilesAreAddedOnceAndReadInTheirCharacterSet) {
     player.setMovie(movie.get());
     const QString cues = dataPath(QStringLiteral("subtitles/tracks/cues.vtt"));
     tracks.showSubtitleFile(cues, QStringLiteral("auto"));
-    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
     // After the movie's own three subtitle tracks.
     EXPECT_EQ(tracks.shownSubtitleTrack(), 4);
     EXPECT_TEXT_AT(player, *movie, 1500, QStringLiteral("WEBVTT CUE LINE"));
@@ -229,7 +229,7 @@ TEST(MovieTracks, TheDelayMovesTheDrawnEntriesForThisMovieOnly) {
     player.setMovie(movie.get());
     tracks.showSubtitleTrack(1);  // 1.0-3.0 s
     tracks.setSubtitleDelay(1.0);
-    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
     EXPECT_DOUBLE_EQ(tracks.subtitleDelay(), 1.0);
     const QString line = QStringLiteral("EMBEDDED ENGLISH LINE");
     // Shown from 2.0 to 4.0 s.
@@ -245,7 +245,7 @@ TEST(MovieTracks, TheDelayMovesTheDrawnEntriesForThisMovieOnly) {
     player.setMovie(next.get());
     EXPECT_DOUBLE_EQ(tracks.subtitleDelay(), 0.0);
     tracks.showSubtitleTrack(1);
-    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
     EXPECT_EQ(property(player, "sub-delay").toDouble(), 0.0);
     EXPECT_TEXT_AT(player, *next, 1200, line);
 }
@@ -264,7 +264,7 @@ TEST(MovieTracks, PreferredLanguagesPickTheAudioTrack) {
         tracks.setPreferredAudioLanguages(c.languages);
         auto movie = openClip(kTracksMovie);
         player.setMovie(movie.get());
-        ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+        ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
         EXPECT_EQ(tracks.selectedAudioTrack(), c.expected);
     }
 }
@@ -279,10 +279,10 @@ TEST(MovieTracks, HardwareDecodingFallsBackToSoftwareWithoutAnError) {
     testing_support::LogCapture log;
     auto movie = openClip(kTracksMovie);
     player.setMovie(movie.get());
-    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
     player.start();
-    ASSERT_TRUE(
-        waitUntil([&] { return log.contains(QStringLiteral("MoviePlayerTracks: video decoder:")); }, 5));
+    ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("MoviePlayerTracks: video decoder:")); },
+                          testing_support::kEventDeadline));
     gTracingEnabled = tracing;
     // This machine has no usable decoder.
     EXPECT_TRUE(tracks.hardwareDecoder().isEmpty());
@@ -329,10 +329,10 @@ TEST(MovieTracks, ACutMoviePlaysToWhereItEndsWithItsTrackDrawn) {
     movie->callMeWhenStopped([&] { ++ends; });
     player.setMovie(movie.get());
     tracks.showSubtitleTrack(1);
-    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
     EXPECT_EQ(tracks.shownSubtitleTrack(), 1);
     player.start();
-    ASSERT_TRUE(waitUntil([&] { return ends > 0; }, 15));
+    ASSERT_TRUE(waitUntil([&] { return ends > 0; }, testing_support::kEventDeadline));
     EXPECT_GT(player.pictureTime(), 1000);
     EXPECT_LT(player.pictureTime(), 8000);
     EXPECT_EQ(log.count(QStringLiteral("ERROR: ")), 0) << log.lines().join(u'\n').toStdString();
@@ -343,13 +343,14 @@ TEST(MovieTracks, ATrackChosenWhilePausedShowsTheEntryOfThePresentTime) {
     MoviePlayerTracks tracks(&player);
     auto movie = openClip(kTracksMovie);
     player.setMovie(movie.get());
-    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
     EXPECT_TEXT_AT(player, *movie, 2000, QString());
     const QString lines[] = {QStringLiteral("EMBEDDED ENGLISH LINE"), QStringLiteral("PREMIERE LIGNE")};
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         tracks.showSubtitleTrack(1 + i % 2);
-        EXPECT_TRUE(waitUntil([&] { return property(player, "sub-text") == lines[i % 2]; }, 3))
+        EXPECT_TRUE(waitUntil([&] { return property(player, "sub-text") == lines[i % 2]; },
+                              testing_support::kEventDeadline))
             << property(player, "sub-text").toStdString();
         EXPECT_EQ(movie->time(), 2000);
     }

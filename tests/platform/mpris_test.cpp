@@ -55,7 +55,7 @@ QString playerctl(const QStringList& args) {
     process.start(QStringLiteral("playerctl"),
                   QStringList{QStringLiteral("-p"), QStringLiteral("cinelle")} + args);
     if (!process.waitForStarted(5000)) return QStringLiteral("<not started>");
-    waitUntil([&] { return process.state() == QProcess::NotRunning; }, 10);
+    waitUntil([&] { return process.state() == QProcess::NotRunning; }, testing_support::kEventDeadline);
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
@@ -141,7 +141,7 @@ TEST_F(MprisTest, CommandsReachTheDelegate) {
     for (const Case& c : cases) {
         delegate.calls.clear();
         playerctl(c.args);
-        EXPECT_TRUE(waitUntil([&] { return !delegate.calls.isEmpty(); }, 5))
+        EXPECT_TRUE(waitUntil([&] { return !delegate.calls.isEmpty(); }, testing_support::kEventDeadline))
             << c.args.join(' ').toStdString();
         EXPECT_EQ(delegate.calls, QStringList{c.call}) << c.args.join(' ').toStdString();
     }

@@ -29,7 +29,7 @@ class RateEmulationTest : public ::testing::Test {
         movie = MovieHandle::open(QUrl::fromLocalFile(mediaPath(QStringLiteral("gop1s.mp4"))), &error);
         ASSERT_TRUE(movie);
         player->setMovie(movie.get());
-        ASSERT_TRUE(waitUntil([&] { return player->isLoaded(); }, 5));
+        ASSERT_TRUE(waitUntil([&] { return player->isLoaded(); }, testing_support::kEventDeadline));
     }
     void TearDown() override {
         RunLoop::setManualClock(false);
@@ -42,11 +42,12 @@ class RateEmulationTest : public ::testing::Test {
         const int32_t target = movie->time();
         waitUntil(
             [&] { return player->pictureTime() <= target + 40 && player->pictureTime() >= target - 1040; },
-            2);
+            testing_support::kEventDeadline);
     }
     // Waits until mpv has settled on the position it was sent to.
     void settle(int32_t expected) {
-        waitUntil([&] { return std::abs(player->pictureTime() - expected) <= 40; }, 3);
+        waitUntil([&] { return std::abs(player->pictureTime() - expected) <= 40; },
+                  testing_support::kEventDeadline);
     }
 
     std::unique_ptr<MoviePlayer> player;
@@ -143,9 +144,9 @@ TEST_F(RateEmulationTest, SeeksMpvMergesStillEnd) {
     movie->setTime(5000);
     EXPECT_EQ(movie->time(), 5000);
     settle(5000);
-    EXPECT_TRUE(waitUntil([&] { return jumps == 1; }, 2));
+    EXPECT_TRUE(waitUntil([&] { return jumps == 1; }, testing_support::kEventDeadline));
     player->start();
     // The time follows playback again instead of staying at the last target.
-    EXPECT_TRUE(waitUntil([&] { return movie->time() > 5200; }, 5));
+    EXPECT_TRUE(waitUntil([&] { return movie->time() > 5200; }, testing_support::kEventDeadline));
     player->stop();
 }

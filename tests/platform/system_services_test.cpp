@@ -68,7 +68,7 @@ TEST(SystemServices, MovieActivityInhibitsTheScreenSaverUntilItStops) {
 
     platform::RunLoop::setManualClock(true);
     platform::reportUserActivity();
-    ASSERT_TRUE(waitUntil([&] { return !saver.inhibitors.isEmpty(); }, 5));
+    ASSERT_TRUE(waitUntil([&] { return !saver.inhibitors.isEmpty(); }, testing_support::kEventDeadline));
     EXPECT_EQ(saver.inhibitors, QStringList{QStringLiteral("Cinelle: Playing a movie")});
 
     // Every frame reports; one inhibition covers them all.
@@ -85,12 +85,12 @@ TEST(SystemServices, MovieActivityInhibitsTheScreenSaverUntilItStops) {
     busRoundTrip(bus);
     EXPECT_TRUE(saver.released.isEmpty());
     platform::RunLoop::advance(2);
-    ASSERT_TRUE(waitUntil([&] { return !saver.released.isEmpty(); }, 5));
+    ASSERT_TRUE(waitUntil([&] { return !saver.released.isEmpty(); }, testing_support::kEventDeadline));
     EXPECT_EQ(saver.released, QList<uint>{42});
 
     // Playing again inhibits again.
     platform::reportUserActivity();
-    ASSERT_TRUE(waitUntil([&] { return saver.inhibitors.size() == 2; }, 5));
+    ASSERT_TRUE(waitUntil([&] { return saver.inhibitors.size() == 2; }, testing_support::kEventDeadline));
     platform::RunLoop::setManualClock(false);
 
     bus.unregisterService(QStringLiteral("org.freedesktop.ScreenSaver"));

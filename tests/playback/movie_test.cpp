@@ -2,10 +2,10 @@
 // the notifications its callbacks turn into, with real libavformat probes and real libmpv.
 
 #include "playback/movie.h"
+#include "platform/core/notification_center.h"
+#include "platform/movie/movie_player.h"
 #include "settings/keys.h"
 #include "settings/user_defaults.h"
-#include "platform/movie/movie_player.h"
-#include "platform/core/notification_center.h"
 #include "subtitles/subtitle_source.h"
 #include "subtitles/subtitles.h"
 
@@ -271,13 +271,13 @@ TEST_F(MovieTest, JumpsAndTheEndBecomeNotifications) {
     });
     player.setMovie(movie->QTMovie());
     movie->resetCallbacks();
-    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 10));
+    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
 
     // A jump posts at once, and again when the player reports the jump.
     interesting = 0;
     movie->setTime(1500);
     EXPECT_EQ(interesting, 1);
-    ASSERT_TRUE(waitUntil([&] { return interesting >= 2; }, 10));
+    ASSERT_TRUE(waitUntil([&] { return interesting >= 2; }, testing_support::kEventDeadline));
 
     // Playing to the end: frames advance the clock, and the end comes exactly once.
     interesting = 0;
