@@ -114,6 +114,8 @@ class MoviePlayer : public QObject {
     void step(int direction);
     void stepForward() { step(1); }
     void stepBack() { step(-1); }
+    // Whether a seek (or a step back) given mpv has not ended yet.
+    bool isSeeking() const { return _seeking; }
     // Whether steps wait or one is in flight.
     bool isStepping() const { return !_steps.empty() || _stepPhase != StepPhase::kIdle; }
 

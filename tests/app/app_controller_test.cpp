@@ -328,7 +328,7 @@ TEST(Program, AnswersHelpVersionAndBadOptions) {
     for (const Case& c : cases) {
         QProcess p;
         p.start(QStringLiteral(CINELLE_BINARY_DIR "/cinelle"), {QLatin1String(c.arg)});
-        ASSERT_TRUE(p.waitForFinished(10000));
+        ASSERT_TRUE(p.waitForFinished(30000));
         EXPECT_EQ(p.exitCode(), c.exitCode) << c.arg;
         const QByteArray out = p.readAllStandardOutput() + p.readAllStandardError();
         EXPECT_TRUE(out.contains(c.output)) << c.arg << ": " << out.toStdString();

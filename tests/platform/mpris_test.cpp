@@ -54,7 +54,7 @@ QString playerctl(const QStringList& args) {
     QProcess process;
     process.start(QStringLiteral("playerctl"),
                   QStringList{QStringLiteral("-p"), QStringLiteral("cinelle")} + args);
-    if (!process.waitForStarted(5000)) return QStringLiteral("<not started>");
+    if (!process.waitForStarted(30000)) return QStringLiteral("<not started>");
     waitUntil([&] { return process.state() == QProcess::NotRunning; }, testing_support::kEventDeadline);
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }

@@ -44,9 +44,10 @@ class RateEmulationTest : public ::testing::Test {
             [&] { return player->pictureTime() <= target + 40 && player->pictureTime() >= target - 1040; },
             testing_support::kEventDeadline);
     }
-    // Waits until mpv has settled on the position it was sent to.
+    // Waits until mpv has settled on the position it was sent to: the seek has ended, and the
+    // frame shown is the one there.
     void settle(int32_t expected) {
-        waitUntil([&] { return std::abs(player->pictureTime() - expected) <= 40; },
+        waitUntil([&] { return !player->isSeeking() && std::abs(player->pictureTime() - expected) <= 40; },
                   testing_support::kEventDeadline);
     }
 
@@ -65,6 +66,8 @@ TEST_F(RateEmulationTest, FastRatesMoveTimeAndPictureAtTheRate) {
         player->stop();
         movie->setTime(c.from);
         settle(c.from);
+        // The position moves from the frame the seek showed (the one at or after the time).
+        const int32_t start = movie->time();
         RunLoop::setManualClock(true);
         player->setRate(c.rate);
         player->start();
@@ -73,7 +76,7 @@ TEST_F(RateEmulationTest, FastRatesMoveTimeAndPictureAtTheRate) {
         for (int i = 0; i < ticks; ++i) tick();
         const double elapsed = ticks * MoviePlayer::kEmulationInterval;
         const int32_t expected =
-            static_cast<int32_t>(std::lround(c.from + c.rate * elapsed * kMovieTimeScale));
+            static_cast<int32_t>(std::lround(start + c.rate * elapsed * kMovieTimeScale));
         EXPECT_NEAR(movie->time(), expected, 2) << c.rate;
         // The picture: the keyframe at or before the position, at most one second behind.
         EXPECT_LE(player->pictureTime(), expected + 40) << c.rate;

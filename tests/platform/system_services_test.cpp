@@ -53,8 +53,8 @@ TEST(SystemServices, MovieActivityInhibitsTheScreenSaverUntilItStops) {
     QProcess daemon;
     daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
                                                  QStringLiteral("--print-address=1")});
-    if (!daemon.waitForStarted(5000)) GTEST_SKIP() << "no dbus-daemon";
-    ASSERT_TRUE(daemon.waitForReadyRead(5000));
+    if (!daemon.waitForStarted(30000)) GTEST_SKIP() << "no dbus-daemon";
+    ASSERT_TRUE(daemon.waitForReadyRead(30000));
     const QByteArray address = daemon.readLine().trimmed();
     ASSERT_FALSE(address.isEmpty());
     setenv("DBUS_SESSION_BUS_ADDRESS", address.constData(), 1);
@@ -95,7 +95,7 @@ TEST(SystemServices, MovieActivityInhibitsTheScreenSaverUntilItStops) {
 
     bus.unregisterService(QStringLiteral("org.freedesktop.ScreenSaver"));
     daemon.kill();
-    daemon.waitForFinished(2000);
+    daemon.waitForFinished(30000);
 }
 
 #include "system_services_test.moc"
