@@ -68,8 +68,8 @@ QString lupdate() {
 // The program's sources (not its tests, tools or benchmarks).
 QStringList programSources() {
     QStringList files;
-    for (const char* folder : {"app", "control", "overlays", "platform", "playback", "playlist", "settings",
-                               "subtitles", "subtitling"}) {
+    for (const char* folder :
+         {"app", "control", "overlays", "platform", "playback", "playlist", "settings", "subtitles", "subtitling"}) {
         QDirIterator it(QStringLiteral(CINELLE_SOURCE_DIR "/") + QLatin1String(folder),
                         {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                         QDirIterator::Subdirectories);
