@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -60,6 +61,12 @@ class MoviePlayer : public QObject {
     // core unowned, for calls on it.
     const MpvCore& mpvCore() const { return _mpv; }
     mpv_handle* mpvHandle() const { return _mpv.get(); }
+    // Every event the player drains is handed to `listener` first (the replies and observed
+    // properties of requests others made on mpvHandle(), with reply ids and property ids of
+    // their own: reply ids with bit 61 set, property ids from 100). One listener; an empty one
+    // removes it.
+    using EventListener = std::function<void(const ::mpv_event*)>;
+    void setEventListener(EventListener listener) { _listener = std::move(listener); }
 
     // Shows `movie` (or nothing). The movie let go keeps its time.
     void setMovie(MovieHandle* movie);
@@ -199,10 +206,12 @@ class MoviePlayer : public QObject {
     int32_t _lastEmulationSeek = 0;
     std::shared_ptr<Timer> _emulationTimer;
     std::atomic<bool> _wakeupPending{false};
+    EventListener _listener;
+    long long _droppedFrames[2] = {0, 0};  // observed: frame-drop-count, decoder-frame-drop-count
     // Steps. A step forward ends when mpv reports a later time (or the end), a step back (a
     // seek for mpv) with the seeks; the watchdog ends one mpv never answers.
     enum class StepPhase { kIdle, kReadingTime, kForward, kBackward };
-    static constexpr uint64_t kStepReply = uint64_t(1) << 61;  // reply ids of step requests
+    static constexpr uint64_t kStepReply = uint64_t(1) << 60;  // reply ids of step requests
     static constexpr double kStepWatchdog = 10.0;
     bool _seeking = false;  // a seek (or a step back) issued has not ended
     std::deque<int> _steps;
