@@ -128,6 +128,34 @@ TEST(MovieEngine, StepsBeforeLoadingMoveTheStartingTime) {
     }
 }
 
+TEST(MovieEngine, AJumpOrAStartDropsTheStepsStillWaiting) {
+    // Steps given faster than mpv makes them wait; a time set or a start given after them
+    // supersedes those not yet made (the one in flight ends first).
+    MoviePlayer player(headless().player);
+    auto movie = openClip(QStringLiteral("clip25.mp4"));
+    player.setMovie(movie.get());
+    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
+    movie->setTime(400);
+    ASSERT_TRUE(testing_support::settleMovie(*movie));
+    for (int i = 0; i < 5; ++i) player.step(1);
+    EXPECT_TRUE(player.isStepping());
+    movie->setTime(1000);
+    ASSERT_TRUE(waitUntil([&] { return !player.isStepping() && !player.isSeeking(); },
+                          testing_support::kEventDeadline));
+    ASSERT_TRUE(testing_support::settleMovie(*movie));
+    EXPECT_EQ(player.pictureTime(), 1000);
+
+    // A step back pauses mpv: the movie plays on only if none is made after the start.
+    for (int i = 0; i < 5; ++i) player.step(-1);
+    player.start();
+    EXPECT_TRUE(waitUntil([&] { return player.pictureTime() > 1400; }, testing_support::kEventDeadline))
+        << player.pictureTime();
+    EXPECT_FALSE(player.isStepping());
+    EXPECT_TRUE(player.isPlaying());
+    player.stop();
+    player.setMovie(nullptr);
+}
+
 TEST(MovieEngine, PlaysWithOneCallbackPerFrameAndOneEnd) {
     MoviePlayer player(headless().player);
     auto movie = openClip(QStringLiteral("clip25.mp4"));
