@@ -1,5 +1,5 @@
-#include "platform/movie/movie_engine.h"
 #include "platform/core/run_loop.h"
+#include "platform/movie/movie_handle.h"
 #include "platform/movie/movie_player.h"
 
 #include "support/test_support.h"

@@ -2,7 +2,7 @@
 // clock), and the picture mpv shows follows it from keyframe to keyframe.
 
 #include "platform/core/run_loop.h"
-#include "platform/movie/movie_engine.h"
+#include "platform/movie/movie_handle.h"
 #include "platform/movie/movie_player.h"
 
 #include "support/test_support.h"

@@ -3,7 +3,7 @@
 #include "platform/core/bundle.h"
 #include "platform/core/defaults_store.h"
 #include "platform/core/property_list.h"
-#include "platform/movie/movie_engine.h"
+#include "platform/movie/movie_handle.h"
 
 #include <QCoreApplication>
 #include <QDir>
