@@ -29,6 +29,7 @@
 class CNMovieControllerHost;
 class CNMovieView;
 class QAction;
+class QMenu;
 class QKeyEvent;
 class QWidget;
 
@@ -141,6 +142,7 @@ class CNMovieController : public AppleRemoteDelegate {
         kCNMenuChangeMovie,        // tag: index in the playlist
         kCNMenuChangeSubtitles,    // tag: index of a stream of the movie; -1 off
         kCNMenuToggleController,   // the controller bar on or off
+        kCNMenuSyncToSpeech,       // the subtitles' synchronisation to speech, or its cancel
     };
     // Gives `item` its command and tag.
     static void setMenuCommand(QAction* item, MenuCommand command, int32_t tag = 0);
@@ -160,9 +162,13 @@ class CNMovieController : public AppleRemoteDelegate {
     void changeMovie(QAction* sender);
     void changeSubtitles(QAction* sender);
     void toggleController(QAction* sender);
+    void syncToSpeech(QAction* sender);
     // Whether `item` is enabled; sets its check mark and, for the play and fast-play items, its
     // title from the present state.
     bool validateMenuItem(QAction* item);
+    // Brings the items of `menu` up to date before it opens: the Playlist menu is made then (a
+    // list of thousands of movies costs no menu items until it is looked at).
+    void updateMenu(QMenu* menu);
 
     // The main window's handlers: key status goes on to the host; a change of the window's size
     // lays out its edge zones again and refits the movie in its size mode.
@@ -207,6 +213,9 @@ class CNMovieController : public AppleRemoteDelegate {
     // The next or previous audio track; the subtitles `direction` steps later.
     bool _keyAudio(const KeyPress& key);
     bool _keySubtitleDelay(const KeyPress& key, int32_t direction);
+    // Ctrl+z: the synchronisation to speech; Escape: its cancel while it runs.
+    bool _keySpeechSync(const KeyPress& key);
+    bool _keyEscape(const KeyPress& key);
     CNMovieView* movieView();
     void postFeedback(const QString& text) const;
     void restoreNormalPlayback();
@@ -217,6 +226,7 @@ class CNMovieController : public AppleRemoteDelegate {
     CNMovieControllerHost* _host = nullptr;
     QPointer<CNMovieView> _movieView;
     bool _forceMuted = false;
+    bool _playlistMenuStale = false;  // the list changed since the Playlist menu was made
     std::shared_ptr<platform::Timer> _repeatingActionTimer;
     int32_t _repeatingAction = -1;
     bool _repeatingActionFeedback = false;
