@@ -233,7 +233,8 @@ TEST_F(PlaylistTest, BadInputIsReportedAndTheBatchGoesOn) {
         // The network URL is probed on a worker: the batch is added once it has given up.
         EXPECT_FALSE(list.addURLs(batch, true, true));
         EXPECT_EQ(list.count(), 0u);
-        ASSERT_TRUE(testing_support::waitUntil([&] { return !list.isAddingURLs(); }, 10));
+        ASSERT_TRUE(testing_support::waitUntil([&] { return !list.isAddingURLs(); },
+                                               testing_support::kEventDeadline));
         EXPECT_EQ(names(list), (QStringList{"a.mp4", "b.mp4"}));
         EXPECT_EQ(log.count(QStringLiteral("ERROR: CNPlaylistController: QT failed to open movie.")), 4);
         EXPECT_TRUE(
