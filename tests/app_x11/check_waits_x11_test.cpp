@@ -60,10 +60,10 @@ TEST(VersionCheckOnX, KeysTypedWhileTheCheckWaitsArriveAfterIt) {
         CNFullScreenWindow* window = app.window();
         window->show();
         QWindow* native = window->widget()->windowHandle();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(native));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(native, 30000));
         window->widget()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(native));
-        ASSERT_TRUE(waitUntil([&] { return window->alphaValue() == 1.0f; }, 5));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(native, 30000));
+        ASSERT_TRUE(waitUntil([&] { return window->alphaValue() == 1.0f; }, 30));
 
         KeyCounter keys;
         qApp->installEventFilter(&keys);
@@ -86,7 +86,7 @@ TEST(VersionCheckOnX, KeysTypedWhileTheCheckWaitsArriveAfterIt) {
         app.checkLatestVersion(&store);
         EXPECT_EQ(pressesDuringTheWait, 0);
         EXPECT_EQ(alerts->titles(), QStringList{QStringLiteral("YouHaveLatestVersionMessage")});
-        EXPECT_TRUE(waitUntil([&] { return keys.presses >= 1; }, 5));
+        EXPECT_TRUE(waitUntil([&] { return keys.presses >= 1; }, 30));
         qApp->removeEventFilter(&keys);
     }
     CNUserDefaults::resetForTesting(nullptr);

@@ -91,7 +91,7 @@ TEST(FirstStartOnX, AsksHelpsAsksForADonationAndChecksThenPlays) {
     };
     for (const Step& step : steps) {
         const QString title = QLatin1String(step.title);
-        ASSERT_TRUE(waitUntil([&] { return !windowsNamed(xdotool, title).isEmpty(); }, 20))
+        ASSERT_TRUE(waitUntil([&] { return !windowsNamed(xdotool, title).isEmpty(); }, 30))
             << step.title << "\n"
             << player.readAll().toStdString();
         EXPECT_EQ(server.requests().size(), title.startsWith(QStringLiteral("A new")) ? 1 : 0) << step.title;

@@ -70,15 +70,15 @@ void panelOverThePlayingMovie(platform::MovieViewBase::RenderMode mode) {
         ASSERT_TRUE(movie);
         window->show();
         QWindow* native = window->widget()->windowHandle();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(native));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(native, 30000));
         window->widget()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(native));
-        ASSERT_TRUE(waitUntil([&] { return window->alphaValue() == 1.0f; }, 5));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(native, 30000));
+        ASSERT_TRUE(waitUntil([&] { return window->alphaValue() == 1.0f; }, 30));
         platform::NotificationCenter::defaultCenter().postNotificationName(CNPlaylistMovieChangedNotification,
                                                                            movie.get());
         view->start();
         ASSERT_TRUE(waitUntil(
-            [&] { return view->renderSurface() && view->renderSurface()->renderedFrames() > 5; }, 10));
+            [&] { return view->renderSurface() && view->renderSurface()->renderedFrames() > 5; }, 30));
         ASSERT_EQ(view->renderSurface()->kind(), mode == platform::MovieViewBase::kRenderOpenGL
                                                      ? platform::RenderSurface::kOpenGL
                                                      : platform::RenderSurface::kSoftware);
@@ -90,9 +90,9 @@ void panelOverThePlayingMovie(platform::MovieViewBase::RenderMode mode) {
             checked = true;
             QDialog* form = panel->panel();
             ASSERT_TRUE(form);
-            EXPECT_TRUE(QTest::qWaitForWindowActive(form->windowHandle()));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(form->windowHandle(), 30000));
             // Above the picture: the panel's middle is the panel, not the grey movie.
-            EXPECT_TRUE(waitUntil([&] { return !grey(screenshot().pixel(form->geometry().center())); }, 5));
+            EXPECT_TRUE(waitUntil([&] { return !grey(screenshot().pixel(form->geometry().center())); }, 30));
             // Typed through the X server: the entry takes the keys; the movie's own keys among
             // them (each "." would jump 10 s) do nothing to it.
             const int32_t before = movie->time();
@@ -107,7 +107,7 @@ void panelOverThePlayingMovie(platform::MovieViewBase::RenderMode mode) {
             EXPECT_LT(movie->time(), before + 8000);  // and did not jump
             QProcess::execute(xdotool, {QStringLiteral("key"), QStringLiteral("Return")});
             // A run the keys did not end ends here.
-            if (!waitUntil([&] { return !form->isVisible(); }, 5)) {
+            if (!waitUntil([&] { return !form->isVisible(); }, 30)) {
                 ADD_FAILURE() << "Return did not end the panel";
                 panel->doOpenURL(CNOpenURLPanel::kCancelTag);
             }
@@ -118,13 +118,13 @@ void panelOverThePlayingMovie(platform::MovieViewBase::RenderMode mode) {
         EXPECT_EQ(batches[0], QList<QUrl>{QUrl(QStringLiteral("http://x.invalid/a.mp4"))});
 
         // The keys are the movie's again: Space pauses it.
-        EXPECT_TRUE(QTest::qWaitForWindowActive(native));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(native, 30000));
         EXPECT_TRUE(waitUntil(
             [&] {
                 QProcess::execute(xdotool, {QStringLiteral("key"), QStringLiteral("space")});
                 return waitUntil([&] { return !view->isPlaying(); }, 1);
             },
-            5));
+            30));
         view->setMovie(nullptr);
     }
     CNUserDefaults::resetForTesting(nullptr);

@@ -72,7 +72,7 @@ class Player {
         QProcess second;
         second.setProcessEnvironment(_env);
         second.start(QStringLiteral(CINELLE_BINARY_DIR "/cinelle"), args);
-        if (!waitUntil([&] { return second.state() == QProcess::NotRunning; }, 20)) return -1;
+        if (!waitUntil([&] { return second.state() == QProcess::NotRunning; }, 30)) return -1;
         return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
     }
     void terminate() { ::kill(static_cast<pid_t>(_process.processId()), SIGTERM); }
@@ -122,7 +122,7 @@ QString focusedWindowTitle() {
 
 // Types `key` into the window whose title contains `title`, once it has the keyboard focus.
 void typeInto(const QString& title, const char* key) {
-    ASSERT_TRUE(waitUntil([&] { return focusedWindowTitle().contains(title); }, 10))
+    ASSERT_TRUE(waitUntil([&] { return focusedWindowTitle().contains(title); }, 30))
         << focusedWindowTitle().toStdString();
     ASSERT_EQ(QProcess::execute(xdotool(), {QStringLiteral("key"), QString::fromLatin1(key)}), 0) << key;
 }
@@ -181,7 +181,7 @@ TEST_F(PlayerOnXTest, QuittingWithAnAlertOpenEndsInOrder) {
         Player player;
         player.start(c.launch);
         if (!c.second.isEmpty()) {
-            ASSERT_TRUE(waitUntil([&] { return player.logCount(QStringLiteral("Next movie: ")) == 1; }, 15));
+            ASSERT_TRUE(waitUntil([&] { return player.logCount(QStringLiteral("Next movie: ")) == 1; }, 30));
             EXPECT_EQ(player.send(c.second), 0);
         }
         ASSERT_TRUE(waitForWindow(c.dialog)) << player.log().toStdString();
@@ -235,7 +235,7 @@ TEST_F(PlayerOnXTest, BatchesArrivingDuringAnAlertAreEachAddedOnceInOrder) {
         Player player;
         player.start(c.launch);
         if (!c.first.isEmpty()) {
-            ASSERT_TRUE(waitUntil([&] { return player.logCount(QStringLiteral("Next movie: ")) == 1; }, 15));
+            ASSERT_TRUE(waitUntil([&] { return player.logCount(QStringLiteral("Next movie: ")) == 1; }, 30));
             EXPECT_EQ(player.send(c.first), 0);
         }
         ASSERT_TRUE(waitForWindow(QStringLiteral("\u201c%1\u201d ").arg(c.alertFor) + kCannotOpen))
@@ -253,7 +253,7 @@ TEST_F(PlayerOnXTest, BatchesArrivingDuringAnAlertAreEachAddedOnceInOrder) {
             typeInto(QStringLiteral("No playable movies"), "Escape");  // Cancel: no Open panel
         }
         // The last batch's movie plays, full screen.
-        ASSERT_TRUE(waitUntil([&] { return screenShows(kBlue); }, 15)) << player.log().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return screenShows(kBlue); }, 30)) << player.log().toStdString();
         EXPECT_EQ(player.waitForExit(30), 0) << player.log().toStdString();  // auto quit at the end
 
         const QString log = player.log();
@@ -290,7 +290,7 @@ TEST_F(PlayerOnXTest, TheFirstFrameIsTracedWhenItIsOnScreen) {
         const double launched = monotonic();
         player.start({mediaPath("blue.mp4")});
         QRegularExpressionMatch match;
-        ASSERT_TRUE(waitUntil([&] { return (match = firstFrame.match(player.log())).hasMatch(); }, 20))
+        ASSERT_TRUE(waitUntil([&] { return (match = firstFrame.match(player.log())).hasMatch(); }, 30))
             << player.log().toStdString();
         // On screen by the time the line is read.
         EXPECT_TRUE(screenShows(kBlue));

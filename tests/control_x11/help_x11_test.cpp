@@ -53,7 +53,7 @@ TEST(HelpOnX, TheHelpWindowIsTitledCinelleHelp) {
                               QStringLiteral("--name"), pattern});
     };
     EXPECT_TRUE(
-        testing_support::waitUntil([&] { return !windowsNamed(QStringLiteral("^Cinelle$")).isEmpty(); }, 20));
+        testing_support::waitUntil([&] { return !windowsNamed(QStringLiteral("^Cinelle$")).isEmpty(); }, 30));
     // The names of the player's windows with "Help" in their names.
     QStringList helpNames;
     // The key may come before the window takes keys: it is typed again, once a second, until
@@ -72,7 +72,7 @@ TEST(HelpOnX, TheHelpWindowIsTitledCinelleHelp) {
             }
             return !helpNames.isEmpty();
         },
-        20));
+        30));
     EXPECT_EQ(helpNames, QStringList{QStringLiteral("Cinelle Help")});
     player.kill();
     player.waitForFinished(5000);

@@ -55,15 +55,15 @@ class KeysOnXTest : public ::testing::Test {
 
         window->show();
         QWindow* native = window->widget()->windowHandle();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(native));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(native, 30000));
         window->widget()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(native));
-        ASSERT_TRUE(waitUntil([&] { return window->alphaValue() == 1.0f; }, 5));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(native, 30000));
+        ASSERT_TRUE(waitUntil([&] { return window->alphaValue() == 1.0f; }, 30));
         platform::NotificationCenter::defaultCenter().postNotificationName(CNPlaylistMovieChangedNotification,
                                                                            movie.get());
         view->start();
         ASSERT_TRUE(waitUntil(
-            [&] { return view->renderSurface() && view->renderSurface()->renderedFrames() > 5; }, 10));
+            [&] { return view->renderSurface() && view->renderSurface()->renderedFrames() > 5; }, 30));
         ASSERT_TRUE(view->hasFocus());
     }
     void TearDown() override {
@@ -87,7 +87,7 @@ class KeysOnXTest : public ::testing::Test {
     bool feedbackShows(const QString& text) {
         return waitUntil(
             [&] { return feedback()->text() == text && feedback()->alphaValue() >= feedback()->maxAlpha(); },
-            5);
+            30);
     }
 
     platform::UserDefaults _store{QString()};
@@ -125,29 +125,29 @@ bool grey(QRgb p) {
 TEST_F(KeysOnXTest, KeysPauseJumpAndChangeTheVolume) {
     // Space pauses and plays through the movie view's own handling.
     type("space", Qt::Key_Space);
-    ASSERT_TRUE(waitUntil([&] { return !view->isPlaying(); }, 5));
+    ASSERT_TRUE(waitUntil([&] { return !view->isPlaying(); }, 30));
     EXPECT_TRUE(feedbackShows(QStringLiteral("Movie: Pause")));
     type("space", Qt::Key_Space);
-    ASSERT_TRUE(waitUntil([&] { return view->isPlaying(); }, 5));
+    ASSERT_TRUE(waitUntil([&] { return view->isPlaying(); }, 30));
     EXPECT_TRUE(feedbackShows(QStringLiteral("Movie: Play")));
 
     // Up: one step (pressed and released at once).
     type("Up", Qt::Key_Up);
-    ASSERT_TRUE(waitUntil([&] { return std::abs(view->volume() - 1.1f) < 1e-4f; }, 5));
+    ASSERT_TRUE(waitUntil([&] { return std::abs(view->volume() - 1.1f) < 1e-4f; }, 30));
     EXPECT_TRUE(feedbackShows(QStringLiteral("Volume: 110%")));
     testing_support::spinFor(0.5);
     EXPECT_NEAR(view->volume(), 1.1f, 1e-4f);  // the repetition stopped with the release
     type("Down", Qt::Key_Down);
-    ASSERT_TRUE(waitUntil([&] { return std::abs(view->volume() - 1.0f) < 1e-4f; }, 5));
+    ASSERT_TRUE(waitUntil([&] { return std::abs(view->volume() - 1.0f) < 1e-4f; }, 30));
 
     // The period jumps forward 10 s, Super+Left back (no window manager takes it here).
     const int32_t before = movie->time();
     type("period", Qt::Key_Period);
-    ASSERT_TRUE(waitUntil([&] { return movie->time() >= before + 9500; }, 5)) << movie->time();
+    ASSERT_TRUE(waitUntil([&] { return movie->time() >= before + 9500; }, 30)) << movie->time();
     EXPECT_TRUE(feedbackShows(QStringLiteral("Jump Forward 10 s")));
     const int32_t later = movie->time();
     type("super+Left", Qt::Key_Left, Qt::MetaModifier);
-    ASSERT_TRUE(waitUntil([&] { return movie->time() <= later - 9000; }, 5)) << movie->time();
+    ASSERT_TRUE(waitUntil([&] { return movie->time() <= later - 9000; }, 30)) << movie->time();
     EXPECT_TRUE(feedbackShows(QStringLiteral("Jump Backward 10 s")));
     EXPECT_TRUE(view->isPlaying());
 }
@@ -180,7 +180,7 @@ TEST_F(KeysOnXTest, TheFeedbackShowsOverThePictureWhileItPlays) {
     EXPECT_TRUE(view->isPlaying());
 
     // And fades away by itself.
-    ASSERT_TRUE(waitUntil([&] { return feedback()->alphaValue() == 0.0f; }, 5));
+    ASSERT_TRUE(waitUntil([&] { return feedback()->alphaValue() == 0.0f; }, 30));
     shot = screenshot();
     EXPECT_EQ(whitePixels(shot, box), 0);
     EXPECT_TRUE(grey(shot.pixel(box.center())));

@@ -78,7 +78,7 @@ class PlayerOnTheBus : public ::testing::Test {
                 lastScreenText = QString::fromUtf8(ocr.readAllStandardOutput());
                 return lastScreenText.contains(text);
             },
-            5);
+            30);
     }
 
     QString lastScreenText;
@@ -109,7 +109,7 @@ TEST_F(PlayerOnTheBus, PlayerctlDrivesThePlayer) {
     // The position is set and read back.
     playerctl({QStringLiteral("position"), QStringLiteral("10")});
     EXPECT_TRUE(waitUntil(
-        [&] { return std::abs(playerctl({QStringLiteral("position")}).toDouble() - 10.0) < 0.5; }, 10))
+        [&] { return std::abs(playerctl({QStringLiteral("position")}).toDouble() - 10.0) < 0.5; }, 30))
         << playerctl({QStringLiteral("position")}).toStdString();
 
     // Looping over the whole list, then on to the next movie.

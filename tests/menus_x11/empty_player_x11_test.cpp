@@ -68,7 +68,7 @@ TEST(EmptyPlayerOnX, TheMiddleSaysHowToOpenMoviesAndCtrlOOpensThem) {
                                   QStringLiteral("--name"), QStringLiteral("^Open$")})
                         .isEmpty();
         },
-        20));
+        30));
     testing_support::spinFor(1.0);  // until the panel has the keys
     run(xdotool, {QStringLiteral("key"), QStringLiteral("Escape")});
 

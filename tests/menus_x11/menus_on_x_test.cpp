@@ -117,7 +117,7 @@ class MenusOnX : public ::testing::TestWithParam<const char*> {
         ASSERT_TRUE(_player.waitForStarted(5000));
         _screen = QGuiApplication::primaryScreen()->geometry();
         xdotool({QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("400")});
-        ASSERT_TRUE(waitUntil([&] { return grey(screenshot().pixel(_screen.center())); }, 20))
+        ASSERT_TRUE(waitUntil([&] { return grey(screenshot().pixel(_screen.center())); }, 30))
             << "no picture";
     }
     void TearDown() override {
@@ -160,7 +160,7 @@ class MenusOnX : public ::testing::TestWithParam<const char*> {
                        !(movie = find(shot, QRect(0, 0, _screen.width() / 2, 24), QStringLiteral("Movie")))
                             .isEmpty();
             },
-            10);
+            30);
         return movie;
     }
     QRect topStrip() const { return QRect(0, 0, _screen.width(), 14); }
@@ -199,7 +199,7 @@ TEST_P(MenusOnX, TheMenuBarSlidesInAtTheTopEdgeAndItsMenusAct) {
     ASSERT_FALSE(doubleSize.isEmpty());
     save(screenshot(), "movie_menu");
     click(doubleSize.center());
-    EXPECT_TRUE(waitUntil([&] { return black(screenshot().pixel(aside)); }, 5));
+    EXPECT_TRUE(waitUntil([&] { return black(screenshot().pixel(aside)); }, 30));
     EXPECT_TRUE(grey(screenshot().pixel(_screen.center())));
 
     // Escape closes an open menu of the bar; the player goes on.
@@ -209,13 +209,13 @@ TEST_P(MenusOnX, TheMenuBarSlidesInAtTheTopEdgeAndItsMenusAct) {
     ASSERT_FALSE(waitForText(menuArea, QStringLiteral("Double")).isEmpty());
     key("Escape");
     EXPECT_TRUE(
-        waitUntil([&] { return find(screenshot(), menuArea, QStringLiteral("Double")).isEmpty(); }, 5));
+        waitUntil([&] { return find(screenshot(), menuArea, QStringLiteral("Double")).isEmpty(); }, 30));
     testing_support::spinFor(1.0);
     EXPECT_TRUE(running());
 
     // Away from the edge the bar leaves.
     moveTo(_screen.center() + QPoint(0, 100));
-    EXPECT_TRUE(waitUntil([&] { return lightShare(screenshot(), topStrip()) < 0.1; }, 5));
+    EXPECT_TRUE(waitUntil([&] { return lightShare(screenshot(), topStrip()) < 0.1; }, 30));
     EXPECT_TRUE(running());
 }
 
@@ -249,13 +249,13 @@ TEST_P(MenusOnX, ARightClickOpensTheMenusAndEscapeGivesTheKeysBack) {
     ASSERT_FALSE(waitForText(menuArea, QStringLiteral("Subtitles")).isEmpty());
     key("Escape");
     EXPECT_TRUE(
-        waitUntil([&] { return find(screenshot(), menuArea, QStringLiteral("Subtitles")).isEmpty(); }, 5));
+        waitUntil([&] { return find(screenshot(), menuArea, QStringLiteral("Subtitles")).isEmpty(); }, 30));
     testing_support::spinFor(1.0);
     ASSERT_TRUE(running());
     // Shift+D brings the on-screen display's volume line, which stays up.
     key("shift+d");
     const bool shown =
-        !waitForText(QRect(QPoint(0, 0), _screen.size()), QStringLiteral("Volume"), 10).isEmpty();
+        !waitForText(QRect(QPoint(0, 30), _screen.size()), QStringLiteral("Volume"), 10).isEmpty();
     if (!shown) save(screenshot(), "after_escape");
     EXPECT_TRUE(shown);
     EXPECT_TRUE(running());

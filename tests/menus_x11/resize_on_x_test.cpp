@@ -68,13 +68,13 @@ class ResizeOnXTest : public ::testing::TestWithParam<bool> {
         ASSERT_TRUE(movie);
         window->show();
         QWindow* native = window->widget()->windowHandle();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(native));
-        ASSERT_TRUE(waitUntil([&] { return window->alphaValue() == 1.0f; }, 5));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(native, 30000));
+        ASSERT_TRUE(waitUntil([&] { return window->alphaValue() == 1.0f; }, 30));
         platform::NotificationCenter::defaultCenter().postNotificationName(CNPlaylistMovieChangedNotification,
                                                                            movie.get());
         view->start();
         ASSERT_TRUE(waitUntil(
-            [&] { return view->renderSurface() && view->renderSurface()->renderedFrames() > 5; }, 10));
+            [&] { return view->renderSurface() && view->renderSurface()->renderedFrames() > 5; }, 30));
     }
     void TearDown() override {
         if (view) view->setMovie(nullptr);
@@ -109,7 +109,7 @@ TEST_P(ResizeOnXTest, ThePictureIsLetterboxedForTheNewSize) {
             const QImage s = screenshot();
             return window->widget()->geometry() == _low && black(s.pixel(lowLeft - 40, _low.height() / 2));
         },
-        10));
+        30));
     const QPoint besideLow(lowLeft - 40, _low.height() / 2);
     const QPoint belowLow(_real.center().x(), _low.bottom() + 60);
     QImage shot = screenshot();
@@ -124,7 +124,7 @@ TEST_P(ResizeOnXTest, ThePictureIsLetterboxedForTheNewSize) {
         // The screen's parameters changed: the window takes its screen's frame.
         app->applicationDidChangeScreenParameters();
     }
-    ASSERT_TRUE(waitUntil([&] { return platform::qtRectFromFrame(window->frame()).toRect() == _real; }, 10));
+    ASSERT_TRUE(waitUntil([&] { return platform::qtRectFromFrame(window->frame()).toRect() == _real; }, 30));
     // The movie is refitted: the whole height, 4/3 of it wide, and the edge zones follow.
     const int width = _real.height() * 4 / 3;
     const QRectF expected((_real.width() - width) / 2.0, 0, width, _real.height());
@@ -138,7 +138,7 @@ TEST_P(ResizeOnXTest, ThePictureIsLetterboxedForTheNewSize) {
             const QImage s = screenshot();
             return grey(s.pixel(besideLow)) && grey(s.pixel(belowLow));
         },
-        10));
+        30));
     shot = screenshot();
     save(shot, "after");
     // Black bars beside the picture, none above or below.

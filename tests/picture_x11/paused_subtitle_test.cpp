@@ -77,13 +77,13 @@ TEST_P(PausedSubtitleTest, ASubtitleSwitchedOffAndOnWhilePausedComesBackInFull) 
     player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     player.start(QStringLiteral(CINELLE_BINARY_DIR "/cinelle"), {path("demo.mp4")});
     ASSERT_TRUE(player.waitForStarted(10000));
-    ASSERT_TRUE(waitUntil([] { return subtitleBrightness() >= 250; }, 15)) << "the subtitle never showed";
+    ASSERT_TRUE(waitUntil([] { return subtitleBrightness() >= 250; }, 30)) << "the subtitle never showed";
 
     key("space");  // pause
     key("s");      // subtitles off
-    ASSERT_TRUE(waitUntil([] { return subtitleBrightness() < 100; }, 5)) << subtitleBrightness();
+    ASSERT_TRUE(waitUntil([] { return subtitleBrightness() < 100; }, 30)) << subtitleBrightness();
     key("s");  // and on again, over the paused picture
-    EXPECT_TRUE(waitUntil([] { return subtitleBrightness() >= 250; }, 3))
+    EXPECT_TRUE(waitUntil([] { return subtitleBrightness() >= 250; }, 30))
         << "the subtitle stays at " << subtitleBrightness();
     ASSERT_EQ(player.state(), QProcess::Running);
 

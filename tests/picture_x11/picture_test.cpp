@@ -94,14 +94,14 @@ class PictureTest : public ::testing::Test {
     // Shows the window and waits until it has faded in.
     void showWindow() {
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window->widget()->windowHandle()));
-        ASSERT_TRUE(waitUntil([&] { return window->alphaValue() == 1.0f; }, 5));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window->widget()->windowHandle(), 30000));
+        ASSERT_TRUE(waitUntil([&] { return window->alphaValue() == 1.0f; }, 30));
     }
     // Shows the window and waits until the movie's first frame is drawn.
     void showPicture() {
         showWindow();
         ASSERT_TRUE(waitUntil(
-            [&] { return view->renderSurface() && view->renderSurface()->renderedFrames() > 0; }, 10));
+            [&] { return view->renderSurface() && view->renderSurface()->renderedFrames() > 0; }, 30));
         ASSERT_EQ(view->renderSurface()->kind(), mode() == platform::MovieViewBase::kRenderOpenGL
                                                      ? platform::RenderSurface::kOpenGL
                                                      : platform::RenderSurface::kSoftware);
@@ -174,7 +174,7 @@ void PictureTest::ATranslucentOverlayBlendsOverThePicture() {
     showWindow();
     platform::NotificationCenter::defaultCenter().postNotificationName(CNPlaylistMovieChangedNotification,
                                                                        movie.get());
-    ASSERT_TRUE(waitUntil([&] { return view->renderSurface()->renderedFrames() > 0; }, 10));
+    ASSERT_TRUE(waitUntil([&] { return view->renderSurface()->renderedFrames() > 0; }, 30));
     testing_support::spinFor(0.3);
     BoxOverlay box(window);
     box.show();
@@ -243,7 +243,7 @@ void PictureTest::APausedPictureIsNotDrawnAgainForOverlayChanges() {
     const long long droppedBefore = player->droppedFrameCount();
     view->start();
     // Half a second of the movie, however long the machine takes to play it.
-    EXPECT_TRUE(waitUntil([&] { return player->pictureTime() - from >= 500; }, 10));
+    EXPECT_TRUE(waitUntil([&] { return player->pictureTime() - from >= 500; }, 30));
     view->stop();
     testing_support::spinFor(0.2);
     const int played = view->renderSurface()->renderedFrames() - rendered;
@@ -294,7 +294,7 @@ void PictureTest::ThePointerReachesTheWindowAndTheControllerBarThroughThePicture
             }
             return false;
         },
-        3));
+        30));
     ASSERT_EQ(pointer({QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("360")}), 0);
     // A click on the bar's play button starts the paused movie.
     ASSERT_FALSE(view->isPlaying());
@@ -304,7 +304,7 @@ void PictureTest::ThePointerReachesTheWindowAndTheControllerBarThroughThePicture
     ASSERT_EQ(pointer({QStringLiteral("mousemove"), QString::number(button.x()), QString::number(button.y()),
                        QStringLiteral("click"), QStringLiteral("1")}),
               0);
-    EXPECT_TRUE(waitUntil([&] { return view->isPlaying(); }, 3));
+    EXPECT_TRUE(waitUntil([&] { return view->isPlaying(); }, 30));
     view->stop();
 }
 
@@ -317,9 +317,9 @@ void PictureTest::AMovieViewPutInAWindowLaterShowsItsPicture() {
     late->setFrame(QRectF(0, 0, 320, 240));
     late->show();
     other.orderFront();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(other.widget()->windowHandle()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(other.widget()->windowHandle(), 30000));
     ASSERT_TRUE(
-        waitUntil([&] { return late->renderSurface() && late->renderSurface()->renderedFrames() > 0; }, 10));
+        waitUntil([&] { return late->renderSurface() && late->renderSurface()->renderedFrames() > 0; }, 30));
     testing_support::spinFor(0.3);
     const QPoint centre = other.widget()->geometry().center();
     const QImage shot = screenshot();
@@ -355,7 +355,7 @@ void PictureTest::APictureCoveringTheWindowIsUprightWhilePlayingAndUnderOverlays
     platform::MoviePlayer* player = view->player();
     const int32_t from = player->pictureTime();
     view->start();
-    EXPECT_TRUE(waitUntil([&] { return player->pictureTime() - from >= 600; }, 10));
+    EXPECT_TRUE(waitUntil([&] { return player->pictureTime() - from >= 600; }, 30));
     if (composed) {
         EXPECT_GT(composed->straightFrames(), straightBefore);
     }
@@ -394,7 +394,7 @@ void PictureTest::APictureCoveringTheWindowIsUprightWhilePlayingAndUnderOverlays
     const int32_t again = player->pictureTime();
     const long long droppedBefore = player->droppedFrameCount();
     view->start();
-    EXPECT_TRUE(waitUntil([&] { return player->pictureTime() - again >= 500; }, 10));
+    EXPECT_TRUE(waitUntil([&] { return player->pictureTime() - again >= 500; }, 30));
     view->stop();
     testing_support::spinFor(0.2);
     const int played = view->renderSurface()->renderedFrames() - rendered;

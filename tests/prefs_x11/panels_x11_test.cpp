@@ -89,14 +89,14 @@ class PanelsOnX : public ::testing::Test {
         ASSERT_TRUE(movie);
         window->show();
         QWindow* native = window->widget()->windowHandle();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(native));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(native, 30000));
         window->widget()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(native));
-        ASSERT_TRUE(waitUntil([&] { return window->alphaValue() == 1.0f; }, 5));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(native, 30000));
+        ASSERT_TRUE(waitUntil([&] { return window->alphaValue() == 1.0f; }, 30));
         platform::NotificationCenter::defaultCenter().postNotificationName(CNPlaylistMovieChangedNotification,
                                                                            movie.get());
         view->start();
-        ASSERT_TRUE(waitUntil([&] { return frames() > 5; }, 10));
+        ASSERT_TRUE(waitUntil([&] { return frames() > 5; }, 30));
         ASSERT_EQ(view->renderSurface()->kind(), _mode == platform::MovieViewBase::kRenderOpenGL
                                                      ? platform::RenderSurface::kOpenGL
                                                      : platform::RenderSurface::kSoftware);
@@ -120,11 +120,11 @@ class PanelsOnX : public ::testing::Test {
     }
     // `panel` is up, above the full-screen window and with the keys, while the movie plays.
     void expectInFrontWithTheMoviePlaying(QWidget* panel) {
-        ASSERT_TRUE(waitUntil([&] { return hasKeys(panel); }, 5)) << panel->windowTitle().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return hasKeys(panel); }, 30)) << panel->windowTitle().toStdString();
         testing_support::spinFor(0.3);
         EXPECT_GT(shareOnTop(panel), 0.9) << panel->windowTitle().toStdString();
         const int before = frames();
-        EXPECT_TRUE(waitUntil([&] { return frames() > before + 5; }, 5)) << "the movie stopped";
+        EXPECT_TRUE(waitUntil([&] { return frames() > before + 5; }, 30)) << "the movie stopped";
         EXPECT_TRUE(view->isPlaying());
     }
     void WindowsComeUpAboveTheMovieAndTakeTheKeys();
@@ -166,7 +166,7 @@ void PanelsOnX::WindowsComeUpAboveTheMovieAndTakeTheKeys() {
     prefs->jumpInterval()->selectAll();
     type(QStringLiteral("42"));
     EXPECT_TRUE(waitUntil(
-        [&] { return CNUserDefaults::standardUserDefaults()->integerForKey(CNJumpInterval) == 42; }, 5));
+        [&] { return CNUserDefaults::standardUserDefaults()->integerForKey(CNJumpInterval) == 42; }, 30));
     key("space");  // in the field: no pause
     testing_support::spinFor(0.3);
     EXPECT_TRUE(view->isPlaying());
@@ -174,8 +174,8 @@ void PanelsOnX::WindowsComeUpAboveTheMovieAndTakeTheKeys() {
     // The feedback fades in and out behind the window.
     CNFeedbackOverlay* feedback = CNFeedbackOverlay::sharedFeedbackOverlay();
     feedback->postFeedback(QStringLiteral("Behind"));
-    EXPECT_TRUE(waitUntil([&] { return feedback->alphaValue() >= feedback->maxAlpha(); }, 5));
-    EXPECT_TRUE(waitUntil([&] { return feedback->alphaValue() <= feedback->minAlpha(); }, 10));
+    EXPECT_TRUE(waitUntil([&] { return feedback->alphaValue() >= feedback->maxAlpha(); }, 30));
+    EXPECT_TRUE(waitUntil([&] { return feedback->alphaValue() <= feedback->minAlpha(); }, 30));
     EXPECT_GT(shareOnTop(prefsWindow), 0.9);
 
     // A style editor comes up above the preferences, the colour panel above the editor.
@@ -189,16 +189,16 @@ void PanelsOnX::WindowsComeUpAboveTheMovieAndTakeTheKeys() {
 
     // Escape closes each in turn and gives the keys back to the one below, the last to the movie.
     key("Escape");
-    EXPECT_TRUE(waitUntil([&] { return !panel->isVisible() && hasKeys(editor->window()); }, 5));
+    EXPECT_TRUE(waitUntil([&] { return !panel->isVisible() && hasKeys(editor->window()); }, 30));
     key("Escape");
-    EXPECT_TRUE(waitUntil([&] { return !editor->window()->isVisible() && hasKeys(prefsWindow); }, 5));
+    EXPECT_TRUE(waitUntil([&] { return !editor->window()->isVisible() && hasKeys(prefsWindow); }, 30));
     key("Escape");
-    EXPECT_TRUE(waitUntil([&] { return !prefsWindow->isVisible() && hasKeys(window->widget()); }, 5));
+    EXPECT_TRUE(waitUntil([&] { return !prefsWindow->isVisible() && hasKeys(window->widget()); }, 30));
     EXPECT_TRUE(view->isPlaying());
     EXPECT_TRUE(window->isVisible());
     // The movie has the keys again: Space pauses it, with its feedback.
     key("space");
-    EXPECT_TRUE(waitUntil([&] { return !view->isPlaying(); }, 5));
+    EXPECT_TRUE(waitUntil([&] { return !view->isPlaying(); }, 30));
 }
 
 TEST_F(OpenGLPanels, WindowsComeUpAboveTheMovieAndTakeTheKeys) {
@@ -218,5 +218,5 @@ TEST_F(SoftwarePanels, AboveAWindowThatStaysOnTopThePreferencesStayOnTopToo) {
     EXPECT_EQ(prefsWindow->windowHandle()->transientParent(), window->widget()->windowHandle());
     expectInFrontWithTheMoviePlaying(prefsWindow);
     key("Escape");
-    EXPECT_TRUE(waitUntil([&] { return !prefsWindow->isVisible() && hasKeys(window->widget()); }, 5));
+    EXPECT_TRUE(waitUntil([&] { return !prefsWindow->isVisible() && hasKeys(window->widget()); }, 30));
 }

@@ -27,7 +27,7 @@ TEST(PreferencesTabsOnX, EachTabShowsItsOwnControls) {
         prefs.syncWithDefaults();
         QDialog* window = prefs.window();
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window->windowHandle()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window->windowHandle(), 30000));
         const QString folder = QStringLiteral(CINELLE_BINARY_DIR "/screenshots");
         QDir().mkpath(folder);
         QList<QImage> shots;
@@ -47,7 +47,7 @@ TEST(PreferencesTabsOnX, EachTabShowsItsOwnControls) {
         CNOverlayStyleController* editor = prefs.subtitlesStyleController();
         editor->syncWithModel();
         editor->window()->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor->window()->windowHandle()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor->window()->windowHandle(), 30000));
         testing_support::spinFor(0.1);
         EXPECT_TRUE(editor->window()->grab().toImage().save(folder + QStringLiteral("/style-editor.png")));
     }

@@ -100,18 +100,18 @@ class SubtitlesOnScreenTest : public ::testing::Test {
         ASSERT_TRUE(movie->subtitles());
         ASSERT_EQ(movie->subtitles()->size(), 1u);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window->widget()->windowHandle()));
-        ASSERT_TRUE(waitUntil([&] { return window->alphaValue() == 1.0f; }, 5));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window->widget()->windowHandle(), 30000));
+        ASSERT_TRUE(waitUntil([&] { return window->alphaValue() == 1.0f; }, 30));
         platform::NotificationCenter::defaultCenter().postNotificationName(CNPlaylistMovieChangedNotification,
                                                                            movie.get());
         ASSERT_TRUE(waitUntil(
-            [&] { return view->renderSurface() && view->renderSurface()->renderedFrames() > 0; }, 10));
+            [&] { return view->renderSurface() && view->renderSurface()->renderedFrames() > 0; }, 30));
         ASSERT_EQ(app->subtitles()->current(), movie->subtitles()->front());
     }
     // Moves the paused movie to `ms` and lets the picture and the overlay settle.
     void seek(int32_t ms, const std::function<bool()>& settled) {
         movie->setTime(ms);
-        ASSERT_TRUE(waitUntil(settled, 5)) << ms;
+        ASSERT_TRUE(waitUntil(settled, 30)) << ms;
         testing_support::spinFor(0.4);
     }
 

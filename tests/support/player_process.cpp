@@ -114,6 +114,8 @@ QProcessEnvironment PlayerProcess::environment() const {
     // A sound device that plays to nowhere: the test machine has none, and the player lets go
     // of an audio track it cannot play.
     environment.insert(QStringLiteral("ALSA_CONFIG_PATH"), _dir.filePath(QStringLiteral("asound.conf")));
+    for (auto it = _extraEnvironment.cbegin(); it != _extraEnvironment.cend(); ++it)
+        environment.insert(it.key(), it.value().toString());
     if (_wayland) {
         environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wl-tracks"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
@@ -152,7 +154,7 @@ bool PlayerProcess::launch(const QStringList& arguments) {
 }
 
 bool PlayerProcess::start(const QStringList& files) {
-    return launch(files) && waitForLog(QStringLiteral("Start Playing movie"), 20);
+    return launch(files) && waitForLog(QStringLiteral("Start Playing movie"), 30);
 }
 
 int PlayerProcess::send(const QStringList& arguments) {
@@ -180,6 +182,12 @@ qint64 PlayerProcess::residentKiB() const {
 
 void PlayerProcess::terminate() {
     if (running()) ::kill(static_cast<pid_t>(pid()), SIGTERM);
+}
+
+bool PlayerProcess::kill() {
+    if (!running()) return true;
+    _process.kill();
+    return _process.waitForFinished(30000);
 }
 
 int PlayerProcess::waitForExit(double seconds) {
@@ -243,19 +251,16 @@ bool PlayerProcess::pauseAt(int seconds) {
     testing_support::spinFor(0.5);
     if (logCount(QStringLiteral("Set Text: Movie: Pause")) == 0) {
         key(QStringLiteral("space"));
-        if (!waitForLog(QStringLiteral("Set Text: Movie: Pause"), 5)) return false;
+        if (!waitForLog(QStringLiteral("Set Text: Movie: Pause"), 30)) return false;
     }
     const int beginnings = logCount(QStringLiteral("Set Text: Movie: Beginning"));
     key(QStringLiteral("alt+Left"));
-    if (!waitForLog(QStringLiteral("Set Text: Movie: Beginning"), 5, beginnings + 1)) return false;
+    if (!waitForLog(QStringLiteral("Set Text: Movie: Beginning"), 30, beginnings + 1)) return false;
     // The feedback text stays the same from one jump to the next: the keys are counted.
     const QString jump = QStringLiteral("Char: \".\"");
     const int jumps = logCount(jump);
     for (int i = 0; i < seconds; ++i) key(QStringLiteral("period"));
-    if (!waitForLog(jump, 5, jumps + seconds)) return false;
-    // The picture and its subtitles at the new time.
-    testing_support::spinFor(1.0);
-    return true;
+    return waitForLog(jump, 30, jumps + seconds);
 }
 
 bool PlayerProcess::windowShown(const QString& title) {

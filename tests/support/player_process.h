@@ -43,6 +43,8 @@ class PlayerProcess {
     // Later starts find the file as the player left it.
     void setSetting(const QString& key, const QVariant& value) { _settings.insert(key, value); }
     QString settingsPath() const;
+    // An environment variable for the player's later starts (the autosave interval, say).
+    void setEnvironment(const QString& name, const QString& value) { _extraEnvironment.insert(name, value); }
     // The settings file as it is on disk now.
     QVariantMap savedSettings() const;
 
@@ -62,6 +64,8 @@ class PlayerProcess {
     // The player's resident memory (VmRSS) in KiB, or -1 when it is not running.
     qint64 residentKiB() const;
     void terminate();
+    // SIGKILL, as a crash or a power loss ends it: nothing saved on the way out; whether it ended.
+    bool kill();
     // Waits for the player to end by itself; its exit code, or -1 when it does not end.
     int waitForExit(double seconds);
 
@@ -78,7 +82,8 @@ class PlayerProcess {
     // Drags with the left button from `from` to `to` (screen coordinates), in small steps.
     static void drag(const QPoint& from, const QPoint& to);
     // Pauses the movie at `seconds` from its beginning (whole seconds: one jump forward each),
-    // and waits for the picture to settle there.
+    // once the player has taken every jump's key. The picture gets there a moment later: read it
+    // with the waits below.
     bool pauseAt(int seconds);
     // Whether a window whose title contains `title` is shown.
     static bool windowShown(const QString& title);
@@ -117,6 +122,7 @@ class PlayerProcess {
     QString _renderer;
     QTemporaryDir _dir;
     QVariantMap _settings;
+    QVariantMap _extraEnvironment;
     bool _started = false;
     QProcess _process;
     QProcess _compositor;
