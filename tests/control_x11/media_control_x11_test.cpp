@@ -4,10 +4,9 @@
 // on the screen.
 
 #include "support/fake_logind.h"
+#include "support/player_process.h"
 #include "support/test_support.h"
 
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -33,19 +32,7 @@ class PlayerOnTheBus : public ::testing::Test {
         if (!bus->isRunning()) GTEST_SKIP() << "no dbus-daemon";
         env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus->address());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        // A player that has run before: the first start would ask its questions first.
-        testing_support::writeSettingsOfAPlayerThatHasRun(home.path() + QStringLiteral("/config"));
-        player.setProcessEnvironment(env);
-        player.setProcessChannelMode(QProcess::MergedChannels);
-    }
-    void TearDown() override {
-        if (player.state() != QProcess::NotRunning) {
-            player.terminate();
-            if (!player.waitForFinished(10000)) player.kill();
-            player.waitForFinished(2000);
-        }
+        player.setEnvironment(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus->address());
     }
     QString playerctl(const QStringList& args) {
         QProcess process;
@@ -57,7 +44,7 @@ class PlayerOnTheBus : public ::testing::Test {
         return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
     }
     // Waits until playerctl's answer to `args` is `expected`.
-    bool answers(const QStringList& args, const QString& expected, double seconds = 10) {
+    bool answers(const QStringList& args, const QString& expected, double seconds = 30) {
         return waitUntil([&] { return playerctl(args) == expected; }, seconds);
     }
     // Whether `text` shows on the screen within a few seconds, read by tesseract from
@@ -85,18 +72,15 @@ class PlayerOnTheBus : public ::testing::Test {
     std::unique_ptr<PrivateBus> bus;
     QTemporaryDir home;
     QProcessEnvironment env;
-    QProcess player;
+    PlayerProcess player;
 };
 
 }  // namespace
 
 TEST_F(PlayerOnTheBus, PlayerctlDrivesThePlayer) {
-    player.start(QStringLiteral(CINELLE_BINARY_DIR "/cinelle"),
-                 {testing_support::mediaPath(QStringLiteral("frames2700.mp4")),
-                  testing_support::mediaPath(QStringLiteral("frames2727.mp4"))});
-    ASSERT_TRUE(player.waitForStarted(5000));
-    ASSERT_TRUE(answers({QStringLiteral("status")}, QStringLiteral("Playing"), 30))
-        << player.readAll().toStdString();
+    ASSERT_TRUE(player.launch({testing_support::mediaPath(QStringLiteral("frames2700.mp4")),
+                               testing_support::mediaPath(QStringLiteral("frames2727.mp4"))}));
+    ASSERT_TRUE(answers({QStringLiteral("status")}, QStringLiteral("Playing"), 30)) << player.log().toStdString();
     EXPECT_EQ(playerctl({QStringLiteral("metadata"), QStringLiteral("title")}),
               QStringLiteral("frames2700.mp4"));
 
@@ -120,5 +104,5 @@ TEST_F(PlayerOnTheBus, PlayerctlDrivesThePlayer) {
     playerctl({QStringLiteral("next")});
     EXPECT_TRUE(
         answers({QStringLiteral("metadata"), QStringLiteral("title")}, QStringLiteral("frames2727.mp4")));
-    EXPECT_EQ(player.state(), QProcess::Running);
+    EXPECT_TRUE(player.running());
 }

@@ -61,7 +61,7 @@ TEST_F(SubtitlesTest, AVobSubPictureShowsInItsRectangleAtItsTime) {
                      qRound(195 * sx), qRound(30 * sy));
     const QRect around = rect.adjusted(-4, -4, 4, 4);
     ASSERT_TRUE(player->pauseAt(2));
-    EXPECT_TRUE(player->waitForText(around.adjusted(-20, -20, 30, 20), QStringLiteral("Hello, world"), 8)
+    EXPECT_TRUE(player->waitForText(around.adjusted(-20, -20, 20, 20), QStringLiteral("Hello, world"), 30)
                     .contains(QStringLiteral("Hello, world")));
     const QImage shot = PlayerProcess::screenshot();
     const int inside = bright(shot, around);

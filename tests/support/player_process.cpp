@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -97,6 +98,11 @@ QVariantMap PlayerProcess::savedSettings() const {
 }
 
 void PlayerProcess::writeSettings() const {
+    if (_fresh) {
+        QDir().mkpath(QFileInfo(settingsPath()).absolutePath());
+        platform::writePropertyListFile(settingsPath(), _settings);
+        return;
+    }
     testing_support::writeSettingsOfAPlayerThatHasRun(_dir.filePath(QStringLiteral("config")), _settings);
 }
 
@@ -229,19 +235,15 @@ int PlayerProcess::quitWithEscape(double seconds) {
 }
 
 void PlayerProcess::drag(const QPoint& from, const QPoint& to) {
+    // Each step once the X server has moved the pointer there.
     auto move = [](const QPoint& p) {
-        xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()),
+                 QString::number(p.y())});
     };
     move(from);
-    // A hand holds the button a moment before it moves, and after.
     xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
-    testing_support::spinFor(0.1);
     constexpr int kSteps = 4;
-    for (int i = 1; i <= kSteps; ++i) {
-        move(from + (to - from) * i / kSteps);
-        testing_support::spinFor(0.05);
-    }
-    testing_support::spinFor(0.05);
+    for (int i = 1; i <= kSteps; ++i) move(from + (to - from) * i / kSteps);
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
 }
 

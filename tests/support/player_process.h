@@ -42,6 +42,12 @@ class PlayerProcess {
     // tracing on, a one-second jump, feedback and subtitles on and no quit at the end of the list.
     // Later starts find the file as the player left it.
     void setSetting(const QString& key, const QVariant& value) { _settings.insert(key, value); }
+    // A player that never ran: its first settings file holds only what setSetting gives from
+    // here on (none of the settings above), so it asks its first-start questions.
+    void startAfresh() {
+        _fresh = true;
+        _settings.clear();
+    }
     QString settingsPath() const;
     // An environment variable for the player's later starts (the autosave interval, say).
     void setEnvironment(const QString& name, const QString& value) { _extraEnvironment.insert(name, value); }
@@ -124,6 +130,7 @@ class PlayerProcess {
     QVariantMap _settings;
     QVariantMap _extraEnvironment;
     bool _started = false;
+    bool _fresh = false;
     QProcess _process;
     QProcess _compositor;
     bool _wayland = false;

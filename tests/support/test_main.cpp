@@ -37,6 +37,9 @@ int main(int argc, char** argv) {
     setenv("DBUS_SESSION_BUS_ADDRESS", noBus.constData(), 1);
     setenv("DBUS_SYSTEM_BUS_ADDRESS", noBus.constData(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // tesseract reads one small area at a time: on one thread it does not contend with the
+    // tests running beside it (its thread pool would take every core, and wait for them).
+    setenv("OMP_THREAD_LIMIT", "1", 0);
     platform::setSystemLogEnabled(false);
     // Nor its input devices and backlight: tests that need some make them up.
     const QString system = home.path() + QStringLiteral("/system");

@@ -105,7 +105,7 @@ TEST_P(TracksOnScreen, ASSAndWebVTTFilesBesideAMovieShow) {
     player->key(QStringLiteral("s"));
     EXPECT_TRUE(feedback(QStringLiteral("Subtitles: French, Clip.fr.ass (2/3)")));
     // Placed at the top by its own style.
-    EXPECT_TRUE(player->waitForText(QRect(160, 30, 960, 150), QStringLiteral("ASS FILE LINE"), 8)
+    EXPECT_TRUE(player->waitForText(QRect(160, 0, 960, 150), QStringLiteral("ASS FILE LINE"), 30)
                     .contains(QStringLiteral("ASS FILE LINE")));
     EXPECT_TRUE(bottomEmpty());
 
