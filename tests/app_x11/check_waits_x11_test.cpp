@@ -10,6 +10,7 @@
 #include "playback/full_screen_window.h"
 
 #include "support/http_test_server.h"
+#include "support/on_screen_player.h"
 #include "support/scripted_alerts.h"
 #include "support/test_support.h"
 
@@ -45,25 +46,18 @@ TEST(VersionCheckOnX, KeysTypedWhileTheCheckWaitsArriveAfterIt) {
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     if (xdotool.isEmpty()) GTEST_SKIP() << "needs xdotool";
 
-    platform::UserDefaults store{QString()};
-    CNUserDefaults::resetForTesting(&store);
+    testing_support::OnScreenPlayer player;
     testing_support::HttpTestServer server;
     ASSERT_TRUE(server.listen());
     const QString path = QStringLiteral("/cinelle/versiondata.plist");
     server.serve(path, testing_support::HttpTestServer::Response{200, "", {}, true, true});
-    store.setObject(QVariantList{server.url(QStringLiteral("/"))}, CNMirrorsKey);
+    player.defaults()->setObject(QVariantList{server.url(QStringLiteral("/"))}, CNMirrorsKey);
     {
-        CNAppController app;
-        app.loadMainInterface();
+        player.load({});
+        CNAppController& app = *player.app();
         auto alerts = std::make_shared<testing_support::ScriptedAlerts>();
         app.versionCheck()->services().alerts = alerts;
-        CNFullScreenWindow* window = app.window();
-        window->show();
-        QWindow* native = window->widget()->windowHandle();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(native, 30000));
-        window->widget()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(native, 30000));
-        ASSERT_TRUE(waitUntil([&] { return window->alphaValue() == 1.0f; }, 30));
+        ASSERT_TRUE(player.show());
 
         KeyCounter keys;
         qApp->installEventFilter(&keys);
@@ -83,11 +77,10 @@ TEST(VersionCheckOnX, KeysTypedWhileTheCheckWaitsArriveAfterIt) {
                                                 QVariantMap{{QStringLiteral("Release"), release}}}}));
             server.answerHeld();
         });
-        app.checkLatestVersion(&store);
+        app.checkLatestVersion(&player.store());
         EXPECT_EQ(pressesDuringTheWait, 0);
         EXPECT_EQ(alerts->titles(), QStringList{QStringLiteral("YouHaveLatestVersionMessage")});
         EXPECT_TRUE(waitUntil([&] { return keys.presses >= 1; }, 30));
         qApp->removeEventFilter(&keys);
     }
-    CNUserDefaults::resetForTesting(nullptr);
 }

@@ -16,6 +16,7 @@
 #include "playback/movie.h"
 #include "playback/movie_view.h"
 
+#include "support/on_screen_player.h"
 #include "support/test_support.h"
 
 #include <QGuiApplication>
@@ -30,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 using testing_support::waitUntil;
 
@@ -39,39 +41,19 @@ class KeysOnXTest : public ::testing::Test {
   protected:
     void SetUp() override {
         if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
-        CNUserDefaults::resetForTesting(&_store);
-        auto* defaults = CNUserDefaults::standardUserDefaults();
-        defaults->setBool(false, CNAutoloadSubtitles);
-        defaults->setInteger(CNMovieView::kSizeFull, CNDefaultMovieSize);
-        defaults->setBool(false, CNControllerVisible);
-        defaults->setInteger(10, CNJumpInterval);
-        app = std::make_unique<CNAppController>();
-        app->loadMainInterface(testing_support::onScreen());
-        window = app->window();
-        view = app->movieView();
-        movie = CNMovie::movieWithFilePath(testing_support::mediaPath(QStringLiteral("gop1s.mp4")), true);
-        ASSERT_TRUE(movie);
         xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-
-        window->show();
-        QWindow* native = window->widget()->windowHandle();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(native, 30000));
-        window->widget()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(native, 30000));
-        ASSERT_TRUE(waitUntil([&] { return window->alphaValue() == 1.0f; }, 30));
-        platform::NotificationCenter::defaultCenter().postNotificationName(CNPlaylistMovieChangedNotification,
-                                                                           movie.get());
-        view->start();
-        ASSERT_TRUE(waitUntil(
-            [&] { return view->renderSurface() && view->renderSurface()->renderedFrames() > 5; }, 30));
+        player.emplace();
+        player->defaults()->setInteger(10, CNJumpInterval);
+        player->load(testing_support::onScreen());
+        window = player->window();
+        view = player->view();
+        ASSERT_TRUE(player->show());
+        ASSERT_TRUE(player->makeCurrent(testing_support::mediaPath(QStringLiteral("gop1s.mp4"))));
+        movie = player->movie();
+        ASSERT_TRUE(player->play());
         ASSERT_TRUE(view->hasFocus());
     }
-    void TearDown() override {
-        if (view) view->setMovie(nullptr);
-        app.reset();
-        movie.reset();
-        CNUserDefaults::resetForTesting(nullptr);
-    }
+    void TearDown() override { player.reset(); }
     // Types `keys` (xdotool's names) through the X server; `qtKey` and `modifiers` are the same
     // key for Qt's test events.
     void type(const char* keys, Qt::Key qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -90,17 +72,15 @@ class KeysOnXTest : public ::testing::Test {
             30);
     }
 
-    platform::UserDefaults _store{QString()};
-    std::unique_ptr<CNAppController> app;
+    std::optional<testing_support::OnScreenPlayer> player;
     CNFullScreenWindow* window = nullptr;
     CNMovieView* view = nullptr;
-    std::unique_ptr<CNMovie> movie;
+    CNMovie* movie = nullptr;
     QString xdotool;
 };
 
 QImage screenshot() {
-    QCoreApplication::processEvents();
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    return testing_support::OnScreenPlayer::screenshot();
 }
 
 // Pixels of `rect` in `shot` that are nearly white.
@@ -135,8 +115,10 @@ TEST_F(KeysOnXTest, KeysPauseJumpAndChangeTheVolume) {
     type("Up", Qt::Key_Up);
     ASSERT_TRUE(waitUntil([&] { return std::abs(view->volume() - 1.1f) < 1e-4f; }, 30));
     EXPECT_TRUE(feedbackShows(QStringLiteral("Volume: 110%")));
-    testing_support::spinFor(0.5);
-    EXPECT_NEAR(view->volume(), 1.1f, 1e-4f);  // the repetition stopped with the release
+    // Once its feedback has faded out (longer than a key takes to repeat), still one step: the
+    // repetition stopped with the release.
+    EXPECT_TRUE(waitUntil([&] { return feedback()->alphaValue() == 0.0f; }, 30));
+    EXPECT_NEAR(view->volume(), 1.1f, 1e-4f);
     type("Down", Qt::Key_Down);
     ASSERT_TRUE(waitUntil([&] { return std::abs(view->volume() - 1.0f) < 1e-4f; }, 30));
 
@@ -173,10 +155,9 @@ TEST_F(KeysOnXTest, TheFeedbackShowsOverThePictureWhileItPlays) {
     EXPECT_TRUE(grey(shot.pixel(screen.center())));
 
     // The picture goes on under the text.
-    testing_support::spinFor(0.6);
+    EXPECT_TRUE(
+        waitUntil([&] { return player->frames() > frames + 5 && movie->time() > time + 300; }, 30));
     EXPECT_TRUE(feedback()->isVisible());
-    EXPECT_GT(view->renderSurface()->renderedFrames(), frames + 5);
-    EXPECT_GT(movie->time(), time + 300);
     EXPECT_TRUE(view->isPlaying());
 
     // And fades away by itself.
