@@ -1,27 +1,33 @@
 #pragma once
-// CNAppController: the application's delegate and the hub of the program. There is exactly
-// one, reachable everywhere through gAppController. It brings the player up, collects the
-// files the system asks it to open into batches for the playlist, follows activation and key
-// status, hides the cursor after a delay, accepts drops, and shuts the player down after the
-// main window's fade-out. It creates the playlist, subtitles and movie controllers lazily,
-// once each, and owns them. Main thread only.
+// CNAppController: the application's delegate and the hub of the program. main() makes the one
+// of a run on its stack (tests make their own); no global names it: the application reaches it
+// as its delegate, and the parts below through the small interfaces it implements, given them
+// when they are made. It brings the player up, collects the files the system asks it to open
+// into batches for the playlist, follows activation and key status, hides the cursor after a
+// delay, accepts drops, and shuts the player down after the main window's fade-out. It creates
+// the playlist, subtitles and movie controllers lazily, once each, and owns them, and the main
+// window when it makes it. Main thread only.
+//
+// One class in several files, one per section: app_controller.cpp (making, the lazy parts, the
+// delegates and sources, panels, live settings), app_controller_launch.cpp,
+// app_controller_opening.cpp, app_controller_activation.cpp, app_controller_termination.cpp,
+// app_controller_window.cpp (full-screen mode, cursor, drag and drop),
+// app_controller_state.cpp (saved state) and app_controller_first_run.cpp (first run, version).
 
-#include "settings/live_settings.h"
 #include "app/saved_state.h"
 #include "control/movie_controller_host.h"
 #include "overlays/osd_information_source.h"
 #include "platform/core/application.h"
-#include "platform/movie/movie_view_base.h"
 #include "platform/core/notification_center.h"
+#include "platform/movie/movie_view_base.h"
 #include "playback/playback_delegate.h"
 #include "playlist/playlist_host.h"
+#include "settings/live_settings.h"
 
 #include <QPointer>
 #include <QScreen>
 #include <QStringList>
 #include <QUrl>
-
-#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -75,6 +81,8 @@ class CNAppController : public platform::ApplicationDelegate,
     // `screens` (the window system's by default) must outlive the window.
     void loadMainInterface(const platform::MovieViewBase::Presentation& presentation = {},
                            const platform::ScreenList& screens = platform::ScreenList::system());
+    // Uses `window` (not owned; it must outlive this controller or be replaced first; null:
+    // none) as the main window.
     void setWindow(CNFullScreenWindow* window);
 
     // Class operations.
@@ -201,6 +209,12 @@ class CNAppController : public platform::ApplicationDelegate,
     void addURLs(const QList<QUrl>& urls, bool replace, bool start);
     // Converts a collected batch of paths and URL strings and hands it to the playlist.
     void handOverFiles(const QStringList& batch, bool replace);
+    // Whether a command-line entry is a URL string (a scheme before "://", not a file URL).
+    static bool isURLString(const QString& s);
+    // The steps of the launch.
+    void startStateAutosave();
+    void applyLaunchSettings();
+    void actWithoutFiles();
     CNSavedPlaybackState::Parts stateParts();
     void connectRemoteControls();
     void connectAppleRemote();
@@ -210,8 +224,11 @@ class CNAppController : public platform::ApplicationDelegate,
 
     std::unique_ptr<platform::Panels> _ownPanels;
     platform::Panels* _panels = nullptr;
+    // The main window: the one loadMainInterface made (owned here), or one a test gave through
+    // setWindow (its giver's).
+    std::unique_ptr<CNFullScreenWindow> _ownWindow;
     CNFullScreenWindow* _window = nullptr;
-    QWidget* _helpPanel = nullptr;
+    std::unique_ptr<QWidget> _helpPanel;                    // made by the first showHelp
     std::unique_ptr<CNPreferencesController> _preferences;  // made by the first showPreferences
     CNMovieView* _view = nullptr;
     // The menus are _menus's.
@@ -236,7 +253,6 @@ class CNAppController : public platform::ApplicationDelegate,
     std::shared_ptr<platform::Timer> _autohide_cursor_timer;
     float _savedBrightness = 1.0f;
     QPointer<QScreen> _brightnessScreen;  // the screen _savedBrightness was read from
-    bool _ownsWindow = false;
     platform::Observers _observers;
     std::unique_ptr<CNFirstRun> _firstRun;
     std::unique_ptr<CNVersionCheck> _versionCheck;
@@ -244,9 +260,6 @@ class CNAppController : public platform::ApplicationDelegate,
     // The window this controller is the delegate of, to let go of it at the end.
     QPointer<CNFullScreenWindow> _delegatingWindow;
 };
-
-// The one application controller.
-extern CNAppController* gAppController;
 
 // The packed system version the trace reports at start (0x1049); every behaviour that once
 // depended on it is the modern one.

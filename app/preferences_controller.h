@@ -2,13 +2,16 @@
 // CNPreferencesController: the preferences window. Each time it is shown it first copies every
 // setting into its control (syncWithDefaults); each control's action writes its setting back at
 // once and announces it with "CNPreferencesChangedNotification" (object: the key), so that the
-// player follows while the window is up. It hosts the four overlay style editors, keeps the
-// short list of subtitle encodings offered first (the rest under "More Encodings"), shows the
+// player follows while the window is up. One table of settings (control, key, kind and what
+// follows the control) does both for every control but the jump interval (a field and its
+// stepper, checked against its limits) and the two encoding menus (a short list of encodings
+// offered first, the rest under "More Encodings"). It hosts the four overlay style editors, shows the
 // cursor-hiding delay in words and the state of the version check. While hidden it keeps
 // following the settings that concern it (the font-size minimum, the version check).
 //
 // One per run, made by the application controller at the first showPreferences; it owns its
-// window, the editors and the "More Encodings" menu. Main thread only.
+// window, the editors and the "More Encodings" menu. Main thread only. The tabs are built in
+// preferences_tabs.cpp, the encoding menus kept in preferences_encodings.cpp.
 
 #include "platform/core/notification_center.h"
 
@@ -16,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CNOverlayStyleController;
 class QAbstractButton;
@@ -27,6 +31,7 @@ class QLabel;
 class QLineEdit;
 class QLocale;
 class QMenu;
+class QObject;
 class QPushButton;
 class QSlider;
 class QSpinBox;
@@ -52,7 +57,7 @@ class CNPreferencesController {
     static constexpr int kJumpIntervalMinimum = 1;
     static constexpr int kJumpIntervalMaximum = 600;
 
-    QDialog* window() const { return _window; }
+    QDialog* window() const { return _window.get(); }
     // Loads every control from the settings.
     void syncWithDefaults();
     void preferencesChanged(const platform::Notification& notification);
@@ -62,36 +67,12 @@ class CNPreferencesController {
     // The window closes: the colour panel and the style editors close with it.
     void windowWillClose();
 
-    // The change actions, each given the control that sent it.
-    void changeAutofetchSubtitles(QWidget* sender);
-    void changeHideOnDeactivate(QWidget* sender);
-    void changePauseOnDeactivate(QWidget* sender);
-    void changeMovieDefaultSize(QWidget* sender);
-    void changeOpenSavedPlaylist(QWidget* sender);
-    void changeShowController(QWidget* sender);
-    void changeSaveVolume(QWidget* sender);
+    // The actions of the controls outside the settings table, each given the control that sent
+    // it: the jump interval field or its stepper, and the encoding pop-up.
     void changeJumpInterval(QWidget* sender);
-    void changeWindowLayer(QWidget* sender);
-    void changePlaylistSort(QWidget* sender);
-    void changePlaylistSortNumerically(QWidget* sender);
-    void changePlaylistSortOnlyFilenames(QWidget* sender);
-    void changePlaylistAutoPlay(QWidget* sender);
-    void changePlaylistAutoNext(QWidget* sender);
-    void changePlaylistAutoQuit(QWidget* sender);
-    void changePlaylistDefaultLoop(QWidget* sender);
-    void changeSubtitlesShow(QWidget* sender);
     void changeSubtitlesDefaultEncoding(QWidget* sender);
     // `title`: the title of the "More Encodings" item chosen.
     void changeSubtitlesAvailableEncodings(const QString& title);
-    void changeSubtitlesDefaultFPS(QWidget* sender);
-    void changeOverlayTextSizeMin(QWidget* sender);
-    void changeEnableTrace(QWidget* sender);
-    void changeCursorHideDelay(QWidget* sender);
-    void changeFeedbackShow(QWidget* sender);
-    void changeDisplaySaveState(QWidget* sender);
-    void changeVersionCheck(QWidget* sender);
-    void changeVersionCheckBeta(QWidget* sender);
-    void changeVersionCheckPeriod(QWidget* sender);
 
     // Controls, for the tests and the screenshots.
     QTabWidget* tabs() const { return _tabs; }
@@ -127,6 +108,31 @@ class CNPreferencesController {
     QPushButton* styleButton(const CNOverlayStyleController* editor) const;
 
   private:
+    // How a control of the settings table shows and writes its setting.
+    enum class SettingKind {
+        Check,      // a check box: a bool
+        Choice,     // a pop-up of tagged items: the chosen item's tag (none chosen: nothing written)
+        Cells,      // radio buttons: the checked button's id
+        BoolCells,  // radio buttons with ids 0 and 1: a bool
+        Slider,     // a slider: its value, written only when it differs from the setting
+    };
+    struct Setting {
+        QObject* control;  // a QCheckBox, QComboBox, QButtonGroup or QSlider, as `kind` says
+        const QString* key;
+        SettingKind kind;
+        // Called with the control's value after it was read and before it is written (what the
+        // control enables, the words beside it); may be empty.
+        std::function<void(int value)> follow;
+    };
+    // The table, made once the window is built.
+    void makeSettings();
+    void connectSetting(const Setting& setting);
+    void readSetting(const Setting& setting);
+    void writeSetting(const Setting& setting);
+    static int settingValue(const Setting& setting);
+    // The action of every control in the table.
+    void controlChanged(const QObject* control);
+
     void awakeFromNib();
     void buildWindow();
     QWidget* buildMovieTab();
@@ -141,14 +147,17 @@ class CNPreferencesController {
     void removeEncodingItem(const QString& title);
     void selectEncodingTitle(const QString& title);
     void checkMoreEncodingsItem(const QString& title, bool on);
+    // Shows the default encoding in the pop-up and checks it under "More Encodings".
+    void syncEncodingPopUp();
 
     // Writes `value` under `key` with the trace line, and announces it.
     void write(const QString& key, const QVariant& value, const QString& logged);
-    void writeBool(const QString& key, const QCheckBox* box);
+    void writeBool(const QString& key, bool on);
     void writeTag(const QString& key, int tag);
 
     void _playlistGroupSetEnabled(bool enabled);
     void _subtitlesGroupSetEnabled(bool enabled);
+    void _feedbackGroupSetEnabled(bool enabled);
     void _versionGroupSetEnabled(bool enabled);
     void _updateCursorHideDelayValue(int delay);
     void _updateLastCheckedStatus();
@@ -193,7 +202,7 @@ class CNPreferencesController {
     std::unique_ptr<QLocale> _versionCheckLastTimeFormatter;
     bool _versionCheckLastTimeHasFormatter = true;
     QLineEdit* _versionCheckStatus = nullptr;
-    QDialog* _window = nullptr;
+    std::unique_ptr<QDialog> _window;
     std::unique_ptr<CNOverlayStyleController> _feedbackStyleController;
     std::unique_ptr<CNOverlayStyleController> _displayStyleController;
     std::unique_ptr<CNOverlayStyleController> _mainWindowStyleController;
@@ -201,6 +210,7 @@ class CNPreferencesController {
     QTabWidget* _tabs = nullptr;
     QMenu* _encodingMenu = nullptr;  // the pop-up's menu (owned by the pop-up)
     QList<QPair<const CNOverlayStyleController*, QPushButton*>> _styleButtons;
+    std::vector<Setting> _settings;
     Hooks _hooks;
     platform::Observers _observers;
 };

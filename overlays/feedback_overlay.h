@@ -11,7 +11,7 @@
 class CNFeedbackOverlay : public CNTextOverlay {
     Q_OBJECT
   public:
-    // The shared instance.
+    // The shared instance: a process-wide service any layer may reach (docs/architecture.md).
     static CNFeedbackOverlay* sharedFeedbackOverlay();
 
     // initWithParent:style: with the style "CNFeedbackOverlayStyle".

@@ -1,8 +1,8 @@
 #include "overlays/osd_overlay.h"
 
-#include "settings/keys.h"
 #include "overlays/osd_information_source.h"
 #include "platform/core/localization.h"
+#include "settings/keys.h"
 
 namespace {
 
@@ -22,6 +22,10 @@ CNOSDOverlay* CNOSDOverlay::sharedOSDOverlay() {
 
 void CNOSDOverlay::setInformationSource(CNOSDInformationSource* source) {
     gInformationSource = source;
+}
+
+CNOSDInformationSource* CNOSDOverlay::informationSource() {
+    return gInformationSource;
 }
 
 CNOSDOverlay::CNOSDOverlay(platform::Window* parent) : CNTextOverlay(parent, CNOSDOverlayStyle) {

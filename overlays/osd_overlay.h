@@ -28,11 +28,12 @@ class CNOSDOverlay : public CNTextOverlay {
         kDisplayVolume = 5,
     };
 
-    // The shared instance.
+    // The shared instance: a process-wide service any layer may reach (docs/architecture.md).
     static CNOSDOverlay* sharedOSDOverlay();
     // What every display shows its texts from (not owned; set by the application controller,
     // null: nothing to show but the texts' frames).
     static void setInformationSource(CNOSDInformationSource* source);
+    static CNOSDInformationSource* informationSource();
 
     // initWithParent:style: with the style "CNOSDOverlayStyle"; type 0, hidden.
     explicit CNOSDOverlay(platform::Window* parent);

@@ -11,6 +11,7 @@
 // it closes, the keys go back to the main window. One shared instance for the whole run; its
 // forms are made on first use. Main thread only.
 
+#include <QDialog>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -22,7 +23,6 @@
 
 class CNMainInterface;
 class QComboBox;
-class QDialog;
 class QPlainTextEdit;
 class QPushButton;
 class QWidget;

@@ -49,6 +49,7 @@ class ApplicationDelegate {
 class Application : public QObject {
     Q_OBJECT
   public:
+    // The one application: a process-wide service any layer may reach (docs/architecture.md).
     static Application* shared();
 
     void setDelegate(ApplicationDelegate* delegate) { _delegate = delegate; }

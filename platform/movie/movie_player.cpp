@@ -1,8 +1,8 @@
 #include "platform/movie/movie_player.h"
 
 #include "platform/core/log.h"
-#include "platform/movie/movie_player_tracks.h"
 #include "platform/core/run_loop.h"
+#include "platform/movie/movie_player_tracks.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,7 +98,12 @@ MoviePlayer::MoviePlayer(const Options& options) {
     opt("audio-file-auto", "no");
     opt("input-default-bindings", "no");
     opt("input-vo-keyboard", "no");
+    // No scripts: neither those of a folder nor the ones built into libmpv (statistics page,
+    // console, automatic profiles), which would each start a Lua state for nothing.
     opt("load-scripts", "no");
+    opt("load-stats-overlay", "no");
+    opt("load-osd-console", "no");
+    opt("load-auto-profiles", "no");
     opt("ytdl", "no");
     opt("osd-level", "0");
     opt("audio-display", "no");
@@ -114,6 +119,8 @@ MoviePlayer::MoviePlayer(const Options& options) {
     mpv_observe_property(_mpv.get(), 1, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_observe_property(_mpv.get(), 2, "duration", MPV_FORMAT_DOUBLE);
     mpv_observe_property(_mpv.get(), 3, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_observe_property(_mpv.get(), 4, "frame-drop-count", MPV_FORMAT_INT64);
+    mpv_observe_property(_mpv.get(), 5, "decoder-frame-drop-count", MPV_FORMAT_INT64);
     mpv_set_wakeup_callback(
         _mpv.get(),
         [](void* ctx) {
@@ -291,12 +298,9 @@ int32_t MoviePlayer::movieRate(const MovieHandle* movie) const {
 
 long long MoviePlayer::droppedFrameCount() const {
     if (!_mpv) return 0;
-    long long total = 0;
-    for (const char* name : {"frame-drop-count", "decoder-frame-drop-count"}) {
-        int64_t count = 0;
-        if (mpv_get_property(_mpv.get(), name, MPV_FORMAT_INT64, &count) >= 0) total += count;
-    }
-    return total;
+    // Observed, not read: a read would wait for mpv while it may be waiting for a frame drawn
+    // on this thread.
+    return _droppedFrames[0] + _droppedFrames[1];
 }
 
 void MoviePlayer::movieDestroyed(MovieHandle* movie) {
@@ -537,6 +541,7 @@ void MoviePlayer::drainEvents() {
 }
 
 void MoviePlayer::handleEvent(mpv_event* event) {
+    if (_listener) _listener(event);
     switch (event->event_id) {
         case MPV_EVENT_START_FILE: {
             auto* data = static_cast<mpv_event_start_file*>(event->data);
@@ -602,6 +607,11 @@ void MoviePlayer::handleEvent(mpv_event* event) {
             break;
         case MPV_EVENT_PROPERTY_CHANGE: {
             auto* prop = static_cast<mpv_event_property*>(event->data);
+            if ((event->reply_userdata == 4 || event->reply_userdata == 5) &&
+                prop->format == MPV_FORMAT_INT64) {
+                _droppedFrames[event->reply_userdata - 4] = *static_cast<int64_t*>(prop->data);
+                break;
+            }
             if (!_movie) break;
             if (event->reply_userdata == 1 && prop->format == MPV_FORMAT_DOUBLE) {
                 _time = secondsToUnits(*static_cast<double*>(prop->data));

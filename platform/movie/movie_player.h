@@ -22,6 +22,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -59,6 +60,12 @@ class MoviePlayer : public QObject {
     // core unowned, for calls on it.
     const MpvCore& mpvCore() const { return _mpv; }
     mpv_handle* mpvHandle() const { return _mpv.get(); }
+    // Every event the player drains is handed to `listener` first (the replies and observed
+    // properties of requests others made on mpvHandle(), with reply ids and property ids of
+    // their own: reply ids with bit 61 set, property ids from 100). One listener; an empty one
+    // removes it.
+    using EventListener = std::function<void(const ::mpv_event*)>;
+    void setEventListener(EventListener listener) { _listener = std::move(listener); }
 
     // Shows `movie` (or nothing). The movie let go keeps its time.
     void setMovie(MovieHandle* movie);
@@ -184,6 +191,8 @@ class MoviePlayer : public QObject {
     int32_t _lastEmulationSeek = 0;
     std::shared_ptr<Timer> _emulationTimer;
     std::atomic<bool> _wakeupPending{false};
+    EventListener _listener;
+    long long _droppedFrames[2] = {0, 0};  // observed: frame-drop-count, decoder-frame-drop-count
 };
 
 }  // namespace platform

@@ -12,12 +12,23 @@
 // player loads the file anew (after the picture's render context was replaced). A file that
 // loads for a movie nothing was chosen for starts without player-drawn subtitles and with the
 // audio track the preferred languages pick. Main thread only; the player must outlive it.
+//
+// Nothing here waits for the player: a read or a change made while a frame is due would wait
+// for mpv while mpv waits for this thread to draw that frame. Changes and commands go to the
+// player as asynchronous requests that run in the order made, and what is read comes from properties the
+// player reports as they change; the answers follow the player a moment later.
 
 #include <QColor>
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include <deque>
+#include <functional>
+
+struct mpv_event;
 
 namespace platform {
 
@@ -71,8 +82,8 @@ class MoviePlayerTracks : public QObject {
     int selectedAudioTrack() const;
     // Language codes in order of preference (any ISO 639 form); empty: the file's default.
     void setPreferredAudioLanguages(const QStringList& codes);
-    // The codes the player prefers, as it holds them.
-    QStringList preferredAudioLanguages() const;
+    // The codes the player was last given.
+    const QStringList& preferredAudioLanguages() const { return _preferredLanguages; }
 
     // Hardware decoding where a decoder is usable ("auto-safe"), else software decoding.
     void setHardwareDecoding(bool on);
@@ -80,6 +91,10 @@ class MoviePlayerTracks : public QObject {
     // The hardware decoder in use for the current file ("vaapi", ...); empty when decoding in
     // software or before the first frame.
     QString hardwareDecoder() const;
+
+    // Whether every change and command made here has the player's answer (the values it reports
+    // as they change follow a moment later).
+    bool isSettled() const { return _waiting.empty() && _sent.isEmpty(); }
 
     // Whether a message of the player comes from trying a hardware decoder this machine does not
     // have (such as a missing GPU driver library): those are trace lines, not errors, since
@@ -107,12 +122,35 @@ class MoviePlayerTracks : public QObject {
     void _applyDelay();
     void _fileLoaded();
     void _firstFrame();
-    // The number the player gave the subtitle file at `path` in the loaded file; 0 for none.
-    int _fileTrack(const QString& path) const;
-    bool _setProperty(const char* name, const QByteArray& value);
-    QByteArray _property(const char* name) const;
+    void _addSubtitleFile();
+    // Traces the value of each property named, once the player has answered for all.
+    void _traceProperties(const QString& format, const QByteArrayList& names);
+
+    // One request to the player: a property change, a command or a property read (`args` are
+    // the name and value, the command's words, or the name). `done` gets mpv's error code and,
+    // for a read, the value.
+    struct Request {
+        enum class Kind { Set, Command, Get } kind;
+        QByteArrayList args;
+        std::function<void(int error, const QVariant& value)> done;
+    };
+    void _setProperty(const char* name, const QByteArray& value);
+    void _send(Request request);
+    void _sendNext();
+    void _event(const ::mpv_event* event);
 
     MoviePlayer* _player;
+    // Requests not sent yet, and those with the player by reply id. The player runs changes and
+    // reads in the order sent, but a command (such as reading a file) on a thread of its own:
+    // what follows a command waits for its reply.
+    std::deque<Request> _waiting;
+    QHash<uint64_t, Request> _sent;
+    uint64_t _commandInFlight = 0;
+    uint64_t _requestId = 0;
+    // Values the player reports as they change (kObserved in the source).
+    QByteArray _hwdecCurrent, _aid, _sid;
+    QStringList _preferredLanguages;
+    int _fileGeneration = 0;  // counts the files loaded, so that late answers are known
     Choice _wanted;
     // Files added to the loaded file: path -> (track number, codepage read in).
     QHash<QString, std::pair<int, QString>> _addedFiles;

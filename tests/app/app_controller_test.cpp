@@ -1,5 +1,6 @@
 #include "app/app_controller.h"
 #include "app/first_run.h"
+#include "overlays/osd_overlay.h"
 #include "settings/keys.h"
 #include "settings/user_defaults.h"
 #include "platform/window/input.h"
@@ -308,6 +309,18 @@ TEST(AppController, TracingFollowsItsSetting) {
     EXPECT_TRUE(log.contains(QStringLiteral("BEGIN: -[CNAppController finishAddingFiles] {")));
     EXPECT_TRUE(log.contains(QStringLiteral("} END: -[CNAppController finishAddingFiles]")));
     gTracingEnabled = false;
+}
+
+TEST(AppController, TheDisplayFollowsTheControllerMadeLastUntilItGoes) {
+    ControllerFixture older;
+    EXPECT_EQ(CNOSDOverlay::informationSource(), older.controller.get());
+    auto newer = std::make_unique<CNAppController>(CNAppController::PlaylistMaker(), &older.panels);
+    EXPECT_EQ(CNOSDOverlay::informationSource(), newer.get());
+    // An older controller going leaves the newer one's sources in place.
+    older.controller.reset();
+    EXPECT_EQ(CNOSDOverlay::informationSource(), newer.get());
+    newer.reset();
+    EXPECT_EQ(CNOSDOverlay::informationSource(), nullptr);
 }
 
 TEST(Program, AnswersHelpVersionAndBadOptions) {

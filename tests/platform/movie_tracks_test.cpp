@@ -49,6 +49,15 @@ QString subtitleTextAt(MoviePlayer& player, MovieHandle& movie, int32_t time, co
     return property(player, "sub-text");
 }
 
+// Waits until the player has answered every request of `tracks`.
+bool settled(const MoviePlayerTracks& tracks) {
+    return waitUntil([&] { return tracks.isSettled(); }, 30);
+}
+
+// Waits until `value()` is `expected`, which the player reports a moment after a change.
+#define EXPECT_BECOMES(value, expected) \
+    EXPECT_TRUE(waitUntil([&] { return (value) == (expected); }, 30)) << (value)
+
 #define EXPECT_TEXT_AT(player, movie, time, expected) \
     EXPECT_EQ(subtitleTextAt(player, movie, time, expected), expected)
 
@@ -164,7 +173,7 @@ TEST(MovieTracks, ATrackChosenBeforeLoadingIsDrawnAndTheNextMovieStartsWithout) 
     tracks.selectAudioTrack(2);
     EXPECT_EQ(tracks.selectedAudioTrack(), 2);  // the choice, before the file has loaded
     ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
-    EXPECT_EQ(tracks.shownSubtitleTrack(), 2);
+    EXPECT_BECOMES(tracks.shownSubtitleTrack(), 2);
     EXPECT_EQ(property(player, "current-tracks/sub/codec"), QStringLiteral("ass"));
     EXPECT_EQ(tracks.selectedAudioTrack(), 2);
     EXPECT_EQ(property(player, "current-tracks/audio/codec"), QStringLiteral("ac3"));
@@ -176,7 +185,7 @@ TEST(MovieTracks, ATrackChosenBeforeLoadingIsDrawnAndTheNextMovieStartsWithout) 
     testing_support::spinFor(2 * MoviePlayerTracks::kRefreshDelay);
     EXPECT_TEXT_AT(player, *first, 2000, QStringLiteral("EMBEDDED ENGLISH LINE"));
     tracks.hideSubtitles();
-    EXPECT_EQ(tracks.shownSubtitleTrack(), 0);
+    EXPECT_BECOMES(tracks.shownSubtitleTrack(), 0);
     EXPECT_TEXT_AT(player, *first, 2100, QString());
 
     // A movie nothing was chosen for: no player-drawn subtitles (although its first subtitle
@@ -185,8 +194,9 @@ TEST(MovieTracks, ATrackChosenBeforeLoadingIsDrawnAndTheNextMovieStartsWithout) 
     auto second = openClip(kTracksMovie);
     player.setMovie(second.get());
     ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
-    EXPECT_EQ(tracks.shownSubtitleTrack(), 0);
-    EXPECT_EQ(tracks.selectedAudioTrack(), 1);
+    ASSERT_TRUE(settled(tracks));
+    EXPECT_BECOMES(tracks.shownSubtitleTrack(), 0);
+    EXPECT_BECOMES(tracks.selectedAudioTrack(), 1);
     EXPECT_TEXT_AT(player, *second, 2000, QString());
 }
 
@@ -199,12 +209,14 @@ TEST(MovieTracks, SubtitleFilesAreAddedOnceAndReadInTheirCharacterSet) {
     tracks.showSubtitleFile(cues, QStringLiteral("auto"));
     ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
     // After the movie's own three subtitle tracks.
-    EXPECT_EQ(tracks.shownSubtitleTrack(), 4);
+    EXPECT_BECOMES(tracks.shownSubtitleTrack(), 4);
     EXPECT_TEXT_AT(player, *movie, 1500, QStringLiteral("WEBVTT CUE LINE"));
 
     tracks.showSubtitleTrack(1);
+    EXPECT_BECOMES(tracks.shownSubtitleTrack(), 1);
     tracks.showSubtitleFile(cues, QStringLiteral("auto"));
-    EXPECT_EQ(tracks.shownSubtitleTrack(), 4);  // the same track again, not a second copy
+    ASSERT_TRUE(settled(tracks));
+    EXPECT_BECOMES(tracks.shownSubtitleTrack(), 4);  // the same track again, not a second copy
     EXPECT_EQ(property(player, "track-list/count"), QStringLiteral("7"));
 
     // An ASS file in windows-1251 (1.0-3.0 s), read in the character set given, then in another.
@@ -216,8 +228,9 @@ TEST(MovieTracks, SubtitleFilesAreAddedOnceAndReadInTheirCharacterSet) {
 
     testing_support::LogCapture log;
     tracks.showSubtitleFile(dataPath(QStringLiteral("subtitles/does_not_exist.vtt")), QStringLiteral("auto"));
+    ASSERT_TRUE(settled(tracks));
     EXPECT_EQ(log.count(QStringLiteral("ERROR: MoviePlayerTracks: cannot read subtitle file")), 1);
-    EXPECT_EQ(tracks.shownSubtitleTrack(), 0);
+    EXPECT_BECOMES(tracks.shownSubtitleTrack(), 0);
 }
 
 TEST(MovieTracks, TheDelayMovesTheDrawnEntriesForThisMovieOnly) {
@@ -263,7 +276,7 @@ TEST(MovieTracks, PreferredLanguagesPickTheAudioTrack) {
         auto movie = openClip(kTracksMovie);
         player.setMovie(movie.get());
         ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
-        EXPECT_EQ(tracks.selectedAudioTrack(), c.expected);
+        EXPECT_BECOMES(tracks.selectedAudioTrack(), c.expected);
     }
 }
 
@@ -271,6 +284,7 @@ TEST(MovieTracks, HardwareDecodingFallsBackToSoftwareWithoutAnError) {
     MoviePlayer player(headless().player);
     MoviePlayerTracks tracks(&player);
     tracks.setHardwareDecoding(true);
+    ASSERT_TRUE(settled(tracks));
     EXPECT_EQ(property(player, "hwdec"), QStringLiteral("auto-safe"));
     const bool tracing = gTracingEnabled;
     gTracingEnabled = true;
@@ -287,6 +301,7 @@ TEST(MovieTracks, HardwareDecodingFallsBackToSoftwareWithoutAnError) {
     EXPECT_EQ(log.count(QStringLiteral("MoviePlayerTracks: video decoder: h264, software")), 1);
     EXPECT_EQ(log.count(QStringLiteral("ERROR: ")), 0) << log.lines().join(u'\n').toStdString();
     tracks.setHardwareDecoding(false);
+    ASSERT_TRUE(settled(tracks));
     EXPECT_EQ(property(player, "hwdec"), QStringLiteral("no"));
 }
 
@@ -301,6 +316,7 @@ TEST(MovieTracks, StyleReachesThePlayersTextSubtitles) {
     style.shadowOffset = 2;
     style.shadowColor = QColor(0, 0, 0, 128);
     tracks.setSubtitleStyle(style);
+    ASSERT_TRUE(settled(tracks));
     EXPECT_EQ(log.count(QStringLiteral("ERROR: ")), 0);
     EXPECT_EQ(property(player, "sub-font"), QStringLiteral("DejaVu Sans"));
     EXPECT_EQ(property(player, "sub-font-size").toDouble(), 40.0);
@@ -328,7 +344,7 @@ TEST(MovieTracks, ACutMoviePlaysToWhereItEndsWithItsTrackDrawn) {
     player.setMovie(movie.get());
     tracks.showSubtitleTrack(1);
     ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
-    EXPECT_EQ(tracks.shownSubtitleTrack(), 1);
+    EXPECT_BECOMES(tracks.shownSubtitleTrack(), 1);
     player.start();
     ASSERT_TRUE(waitUntil([&] { return ends > 0; }, 15));
     EXPECT_GT(player.pictureTime(), 1000);

@@ -1,0 +1,85 @@
+// CNAppController, window, cursor and drag: the full-screen mode, the cursor hidden after the
+// set delay, and the drops the movie view hands on.
+
+#include "app/app_controller.h"
+
+#include "platform/core/run_loop.h"
+#include "platform/window/input.h"
+#include "platform/window/window_layer.h"
+#include "playlist/url_lists.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
+
+#include <QMimeData>
+
+#include <algorithm>
+
+// Full-screen mode: the main window's full-screen state hides the desktop's panels.
+
+int CNAppController::_beginFullScreen() {
+    return 0;
+}
+
+int CNAppController::_endFullScreen() {
+    return 0;
+}
+
+// Cursor
+
+void CNAppController::hideCursor() {
+    platform::setCursorHiddenUntilMouseMoves(true);
+}
+
+void CNAppController::showCursor() {
+    platform::setCursorHiddenUntilMouseMoves(false);
+}
+
+bool CNAppController::hasCursorTimer() const {
+    return _autohide_cursor_timer && _autohide_cursor_timer->isValid();
+}
+
+void CNAppController::scheduleCursorHide() {
+    const int delay = CNUserDefaults::standardUserDefaults()->integerForKey(CNCursorAutohideDelay);
+    if (delay > 10) return;
+    if (_autohide_cursor_timer && _autohide_cursor_timer->isValid()) {
+        _autohide_cursor_timer->setFireDate(platform::now() + delay);
+        return;
+    }
+    _autohide_cursor_timer = platform::Timer::scheduledTimer(std::max(0, delay), false,
+                                                             [this](platform::Timer&) { autohideCursor(); });
+}
+
+void CNAppController::autohideCursor() {
+    hideCursor();
+    _autohide_cursor_timer.reset();
+}
+
+// Drag and drop
+
+int CNAppController::draggingEntered(const QMimeData* data, int allowed) {
+    if (!data || !data->hasUrls()) return platform::kDragOperationNone;
+    if (allowed & platform::kDragOperationGeneric) return platform::kDragOperationGeneric;
+    if (allowed & platform::kDragOperationCopy) return platform::kDragOperationCopy;
+    return platform::kDragOperationNone;
+}
+
+bool CNAppController::performDragOperation(const QMimeData* data, int allowed) {
+    bool replace = true;
+    if (!(allowed & platform::kDragOperationGeneric) && (allowed & platform::kDragOperationCopy))
+        replace = false;
+    if (!data || !data->hasUrls()) return true;
+    QStringList paths, urlStrings;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) {
+            paths << url.toLocalFile();
+        } else if (url.isValid()) {
+            urlStrings << url.toString();
+        }
+    }
+    if (!paths.isEmpty()) {
+        addURLs(CNURLLists::urlsWithPathStrings(paths, supportedFileTypes()), replace, true);
+    } else if (!urlStrings.isEmpty()) {
+        addURLs(CNURLLists::urlsWithURLStrings(urlStrings), replace, true);
+    }
+    return true;
+}
