@@ -8,14 +8,14 @@
 #include "support/test_support.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <memory>
 
 using testing_support::PrivateBus;
 using testing_support::waitUntil;
@@ -25,7 +25,8 @@ namespace {
 class PlayerOnTheBus : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
+        const QString missing = PlayerProcess::missingForWholePlayerTests();
+        if (!missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
         if (QStandardPaths::findExecutable(QStringLiteral("playerctl")).isEmpty())
             GTEST_SKIP() << "no playerctl";
         bus = std::make_unique<PrivateBus>(true);
@@ -47,30 +48,14 @@ class PlayerOnTheBus : public ::testing::Test {
     bool answers(const QStringList& args, const QString& expected, double seconds = 30) {
         return waitUntil([&] { return playerctl(args) == expected; }, seconds);
     }
-    // Whether `text` shows on the screen within a few seconds, read by tesseract from
-    // screenshots; none without the tools.
-    std::optional<bool> screenShows(const QString& text) {
-        if (QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
-            return std::nullopt;
-        const QString shot = home.path() + QStringLiteral("/screen.png");
-        return waitUntil(
-            [&] {
-                if (QProcess::execute(QStringLiteral("import"),
-                                      {QStringLiteral("-window"), QStringLiteral("root"), shot}) != 0)
-                    return false;
-                QProcess ocr;
-                ocr.start(QStringLiteral("tesseract"), {shot, QStringLiteral("-")});
-                ocr.waitForFinished(30000);
-                lastScreenText = QString::fromUtf8(ocr.readAllStandardOutput());
-                return lastScreenText.contains(text);
-            },
-            30);
+    // Waits until tesseract reads `text` on the screen; whether it did (the last text read is kept).
+    bool screenShows(const QString& text) {
+        lastScreenText = player.waitForText(QRect(QPoint(0, 0), QGuiApplication::primaryScreen()->size()), text, 30);
+        return lastScreenText.contains(text);
     }
 
     QString lastScreenText;
     std::unique_ptr<PrivateBus> bus;
-    QTemporaryDir home;
     QProcessEnvironment env;
     PlayerProcess player;
 };
@@ -87,8 +72,7 @@ TEST_F(PlayerOnTheBus, PlayerctlDrivesThePlayer) {
     // Play/pause pauses, and the feedback says so on the screen.
     playerctl({QStringLiteral("play-pause")});
     EXPECT_TRUE(answers({QStringLiteral("status")}, QStringLiteral("Paused")));
-    EXPECT_NE(screenShows(QStringLiteral("Movie: Pause")), std::optional<bool>(false))
-        << lastScreenText.toStdString();
+    EXPECT_TRUE(screenShows(QStringLiteral("Movie: Pause"))) << lastScreenText.toStdString();
 
     // The position is set and read back.
     playerctl({QStringLiteral("position"), QStringLiteral("10")});
@@ -99,8 +83,7 @@ TEST_F(PlayerOnTheBus, PlayerctlDrivesThePlayer) {
     // Looping over the whole list, then on to the next movie.
     playerctl({QStringLiteral("loop"), QStringLiteral("Playlist")});
     EXPECT_TRUE(answers({QStringLiteral("loop")}, QStringLiteral("Playlist")));
-    EXPECT_NE(screenShows(QStringLiteral("Loop: All")), std::optional<bool>(false))
-        << lastScreenText.toStdString();
+    EXPECT_TRUE(screenShows(QStringLiteral("Loop: All"))) << lastScreenText.toStdString();
     playerctl({QStringLiteral("next")});
     EXPECT_TRUE(
         answers({QStringLiteral("metadata"), QStringLiteral("title")}, QStringLiteral("frames2727.mp4")));

@@ -249,7 +249,8 @@ void PlayerProcess::drag(const QPoint& from, const QPoint& to) {
 
 bool PlayerProcess::pauseAt(int seconds) {
     // A seek in the moment after a subtitle track was chosen is taken past the next keyframe
-    // by the player (it is still starting to read the track): a user's keys come later.
+    // by the player (it is still starting to read the track), and nothing tells when it has read
+    // it: the keys come a moment later, as a user's do.
     testing_support::spinFor(0.5);
     if (logCount(QStringLiteral("Set Text: Movie: Pause")) == 0) {
         key(QStringLiteral("space"));
