@@ -45,6 +45,7 @@ class CNMovieController;
 class CNPreferencesController;
 class CNVersionCheck;
 class CNStateAutosave;
+class CNWatchHistory;
 class QKeyEvent;
 class QMenu;
 class QMimeData;
@@ -52,6 +53,7 @@ class QScreen;
 class QWidget;
 
 namespace platform {
+class HistoryStore;
 class Panels;
 class Timer;
 }  // namespace platform
@@ -167,6 +169,9 @@ class CNAppController : public platform::ApplicationDelegate,
     void saveState();
     bool restoreState();
     CNStateAutosave* stateAutosave() const { return _stateAutosave.get(); }
+    // Where each movie was left ($XDG_STATE_HOME/cinelle/history.sqlite), from launch to quit.
+    CNWatchHistory* watchHistory() const { return _watchHistory.get(); }
+    static QString historyFile();
 
     // First-time configuration, donation prompt and version check (CNFirstRun and
     // CNVersionCheck do the work). `sender` is the control that asked; none for the automatic
@@ -242,6 +247,8 @@ class CNAppController : public platform::ApplicationDelegate,
     std::unique_ptr<CNMovieController> _controller;
     // Made at launch, let go at quit once the last state has been saved.
     std::unique_ptr<CNStateAutosave> _stateAutosave;
+    std::unique_ptr<platform::HistoryStore> _historyStore;
+    std::unique_ptr<CNWatchHistory> _watchHistory;  // before the store goes
     bool _restoringState = false;  // the saved list is on its way (network URLs being probed)
     std::unique_ptr<CNMediaControl> _mediaControl;  // the desktop's media control, from launch
     bool _is_adding_files = false;

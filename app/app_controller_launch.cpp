@@ -5,11 +5,13 @@
 
 #include "app/empty_player_hint.h"
 #include "app/state_autosave.h"
+#include "app/watch_history.h"
 #include "control/movie_controller.h"
 #include "overlays/osd_overlay.h"
 #include "platform/core/log.h"
 #include "platform/core/run_loop.h"
 #include "platform/movie/movie_engine.h"
+#include "platform/system/history_store.h"
 #include "playback/full_screen_window.h"
 #include "playback/movie_view.h"
 #include "playback/screen_services.h"
@@ -18,6 +20,7 @@
 #include "settings/user_defaults.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 
@@ -49,6 +52,15 @@ void CNAppController::startStateAutosave() {
             CNUserDefaults::standardUserDefaults()->synchronize();
         },
         [this] { return _view && _view->isPlaying(); });
+    _historyStore = std::make_unique<platform::HistoryStore>(historyFile());
+    _watchHistory = std::make_unique<CNWatchHistory>(_historyStore.get(), _view, subtitles());
+}
+
+QString CNAppController::historyFile() {
+    // The desktop's state folder ($XDG_STATE_HOME, else ~/.local/state).
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (state.isEmpty() || !QDir::isAbsolutePath(state)) state = QDir::homePath() + QStringLiteral("/.local/state");
+    return state + QStringLiteral("/cinelle/history.sqlite");
 }
 
 // The settings the launch applies once: the checked movie size, the saved volume, the forced

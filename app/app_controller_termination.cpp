@@ -4,6 +4,7 @@
 #include "app/app_controller.h"
 
 #include "app/state_autosave.h"
+#include "app/watch_history.h"
 #include "control/media_control.h"
 #include "control/movie_controller.h"
 #include "overlays/osd_overlay.h"
@@ -27,6 +28,7 @@ platform::ApplicationDelegate::TerminateReply CNAppController::applicationShould
     }
     // The state saved here is the last one: nothing saves over it during the fade-out.
     _stateAutosave.reset();
+    if (_watchHistory) _watchHistory->recordNow();
     if (defaults->integerForKey(CNOnLaunchDefaultAction) == 1) saveState();
     if (defaults->boolForKey(CNOSDStateSave))
         defaults->setInteger(CNOSDOverlay::sharedOSDOverlay()->displayType(), CNOSDStateSavedType);
@@ -56,6 +58,9 @@ void CNAppController::cleanup() {
     // The media control works on the controllers below; it goes first.
     _mediaControl.reset();
     _stateAutosave.reset();
+    // The history's last records are written before the store goes (a few seconds at most).
+    _watchHistory.reset();
+    _historyStore.reset();
     // The movie view lets go of its movie before the playlist that owns the movies goes.
     if (_view) _view->setMovie(nullptr);
     _subtitles.reset();

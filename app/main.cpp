@@ -5,6 +5,7 @@
 #include "platform/core/application.h"
 #include "platform/core/localization.h"
 #include "platform/core/log.h"
+#include "platform/movie/movie_render_surface.h"
 #include "platform/movie/movie_view_base.h"
 #include "platform/system/single_instance.h"
 
@@ -83,6 +84,9 @@ int main(int argc, char** argv) {
     platform::SingleInstance instance;
     if (instance.sendToRunningInstance(paths, urls)) return 0;
     instance.listen();
+    // The renderer's probe answers while the player sets up; its answer is wanted once the window
+    // shows.
+    platform::startOpenGLProbe();
 
     CNAppController controller;
     CN_TRACE(QStringLiteral("cinelle: main() entered at monotonic %1").arg(platform::monotonicText(entered)));

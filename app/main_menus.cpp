@@ -1,6 +1,7 @@
 #include "app/main_menus.h"
 
 #include "app/app_controller.h"
+#include "app/watch_history.h"
 #include "settings/keys.h"
 #include "control/movie_controller.h"
 #include "platform/window/auto_show_menu_bar.h"
@@ -198,6 +199,11 @@ CNMainMenus::CNMainMenus(CNAppController* app) : _app(app), _watcher(std::make_u
         }
     }
 
+    _recentMenu = std::make_unique<QMenu>(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Open Recent")));
+    _recentMenu->setProperty("CNMenuWindow", true);
+    _fileMenu->addMenu(_recentMenu.get());
+    QObject::connect(_recentMenu.get(), &QMenu::aboutToShow, _recentMenu.get(), [this] { fillRecentMenu(); });
+
     _menuBar = std::make_unique<platform::AutoShowMenuBar>([this]() -> QRect {
         CNFullScreenWindow* window = _app->window();
         if (!window || !window->isOnScreen()) return QRect();
@@ -214,12 +220,38 @@ CNMainMenus::CNMainMenus(CNAppController* app) : _app(app), _watcher(std::make_u
     if (CNFullScreenWindow* window = _app->window()) attachTo(window->widget());
 }
 
+void CNMainMenus::fillRecentMenu() {
+    _recentMenu->clear();
+    CNWatchHistory* history = _app->watchHistory();
+    const std::vector<CNWatchHistory::Recent> movies =
+        history ? history->recentMovies(kRecentCount) : std::vector<CNWatchHistory::Recent>();
+    CNAppController* app = _app;
+    for (const CNWatchHistory::Recent& movie : movies) {
+        const QString title = CNStringWithFormat(
+            CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "%@ (watched to %@)")),
+            {movie.name, QStringLiteral("%1 %").arg(movie.percent)});
+        QAction* item = _recentMenu->addAction(title);
+        item->setToolTip(movie.path);
+        QObject::connect(item, &QAction::triggered, _recentMenu.get(), [this, app, path = movie.path] {
+            platform::RunLoop::performAfterDelay(this, 0, [app, path] { app->applicationOpenFiles({path}); });
+        });
+    }
+    if (movies.empty()) {
+        _recentMenu->addAction(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "No Recent Movies")))->setEnabled(false);
+        return;
+    }
+    _recentMenu->addSeparator();
+    QAction* clear = _recentMenu->addAction(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Clear Menu")));
+    QObject::connect(clear, &QAction::triggered, _recentMenu.get(), [history] { history->clear(); });
+}
+
 CNMainMenus::~CNMainMenus() {
     platform::RunLoop::cancelPreviousPerformRequests(this);
     _observers.removeAll();
     // The bar and the context menu hold the menus' items: they go first.
     _contextMenu.reset();
     _menuBar.reset();
+    _recentMenu.reset();
 }
 
 QMenu* CNMainMenus::newMenu(std::unique_ptr<QMenu>& slot, const char* title) {
@@ -268,6 +300,7 @@ void CNMainMenus::popUpContextMenu(const QPoint& globalPosition) {
 void CNMainMenus::validate(QMenu* menu) {
     CNMovieController* controller = _app->controller();
     if (!menu) return;
+    if (controller) controller->updateMenu(menu);
     for (QAction* item : menu->actions()) {
         if (item->isSeparator() || item->menu()) continue;
         item->setEnabled(!controller || controller->validateMenuItem(item));

@@ -36,6 +36,11 @@ class CNMainMenus {
 
     QMenu* applicationMenu() const { return _applicationMenu.get(); }
     QMenu* fileMenu() const { return _fileMenu.get(); }
+    // File > Open Recent: the movies played last (name and how far), then "Clear Menu"; made
+    // anew each time it opens.
+    QMenu* recentMenu() const { return _recentMenu.get(); }
+    void fillRecentMenu();
+    static constexpr int kRecentCount = 15;
     QMenu* movieMenu() const { return _movieMenu.get(); }
     QMenu* playlistMenu() const { return _playlistMenu.get(); }
     QMenu* subtitlesMenu() const { return _subtitlesMenu.get(); }
@@ -70,6 +75,7 @@ class CNMainMenus {
     std::unique_ptr<ItemWatcher> _watcher;
     std::unique_ptr<QMenu> _applicationMenu;
     std::unique_ptr<QMenu> _fileMenu;
+    std::unique_ptr<QMenu> _recentMenu;
     std::unique_ptr<QMenu> _movieMenu;
     std::unique_ptr<QMenu> _playlistMenu;
     std::unique_ptr<QMenu> _subtitlesMenu;

@@ -131,6 +131,7 @@ void CNPreferencesController::makeSettings() {
         {_volumeSave, &CNVolumeSave, K::Check, {}},
         {_movieHideOnDeactivate, &CNHideOnDeactivate, K::Check, {}},
         {_moviePauseOnDeactivate, &CNPauseOnDeactivate, K::Check, {}},
+        {_movieResume, &CNResumeMovies, K::Check, {}},
         {_mainWindowLayer, &CNMainWindowLayer, K::Choice, {}},
         {_movieOpenSavedPlaylist, &CNOnLaunchDefaultAction, K::Cells, {}},
         // Playlist: sorting by name (2) has options of its own.

@@ -169,6 +169,7 @@ class CNPreferencesController {
     QCheckBox* _movieHideOnDeactivate = nullptr;
     QButtonGroup* _movieOpenSavedPlaylist = nullptr;
     QCheckBox* _moviePauseOnDeactivate = nullptr;
+    QCheckBox* _movieResume = nullptr;
     QCheckBox* _movieShowController = nullptr;
     QLineEdit* _jumpInterval = nullptr;
     QSpinBox* _jumpIntervalStepper = nullptr;

@@ -101,6 +101,8 @@ QWidget* CNPreferencesController::buildMovieTab() {
         QT_TRANSLATE_NOOP("Localizable", "Hide the player while another application is active"), tab, layout);
     _moviePauseOnDeactivate = checkBox(
         QT_TRANSLATE_NOOP("Localizable", "Pause while the player is in the background"), tab, layout);
+    _movieResume =
+        checkBox(QT_TRANSLATE_NOOP("Localizable", "Resume movies where they were left"), tab, layout);
     auto* layerRow = row(QT_TRANSLATE_NOOP("Localizable", "Window level:"), tab, layout);
     _mainWindowLayer = tagPopUp({{QT_TRANSLATE_NOOP("Localizable", "Normal"), 0},
                                  {QT_TRANSLATE_NOOP("Localizable", "Floating"), 3},

@@ -20,6 +20,8 @@
 // Exit status: 0 when the program was run and measured, 2 for a usage error, 3 when it could
 // not be started.
 
+#include "platform/core/unique_fd.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -157,14 +159,18 @@ double tracedTime(const std::string& line) {
     return end == line.c_str() + at + std::strlen(key) ? -1 : value;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+struct Options {
     const char* logPath = "/dev/null";
     const char* snapshot = nullptr;
     std::string marker;
-    bool watchScreen = false, stop = false;
+    bool watchScreen = false;
+    bool stop = false;
     double timeout = 60;
+    char** program = nullptr;  // PROGRAM ARGS..., ended by a null pointer
+};
+
+// The options of the command line; a usage error's exit status, or 0.
+int parseOptions(int argc, char** argv, Options& options) {
     int first = argc;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
@@ -174,109 +180,166 @@ int main(int argc, char** argv) {
         }
         const bool hasValue = i + 1 < argc;
         if (option == "--log" && hasValue) {
-            logPath = argv[++i];
+            options.logPath = argv[++i];
         } else if (option == "--snapshot" && hasValue) {
-            snapshot = argv[++i];
+            options.snapshot = argv[++i];
         } else if (option == "--marker" && hasValue) {
-            marker = argv[++i];
+            options.marker = argv[++i];
         } else if (option == "--timeout" && hasValue) {
-            timeout = std::atof(argv[++i]);
+            options.timeout = std::atof(argv[++i]);
         } else if (option == "--screen") {
-            watchScreen = true;
+            options.watchScreen = true;
         } else if (option == "--stop") {
-            stop = true;
+            options.stop = true;
         } else {
             return usage("unknown option or missing value");
         }
     }
     if (first >= argc) return usage("no program");
-    if (timeout <= 0) return usage("bad --timeout");
+    if (options.timeout <= 0) return usage("bad --timeout");
+    options.program = argv + first;
+    return 0;
+}
 
-    ScreenWatch screen;
-    if (watchScreen && !screen.open()) {
-        std::fprintf(stderr, "bench_launch: cannot read the X screen\n");
-        watchScreen = false;
-    }
-    FILE* log = std::fopen(logPath, "w");
-    if (!log) {
-        std::fprintf(stderr, "bench_launch: cannot write %s\n", logPath);
-        return 3;
-    }
-    int output[2];
-    if (pipe(output) != 0) return 3;
+// What was seen, in seconds after the start; -1 for what was not (yet).
+struct Seen {
+    double marker = -1;
+    double traced = -1;
+    double screen = -1;
+};
 
-    const double start = now();
+// Forks and runs the program with `output` as its standard output and error; its process id,
+// or -1 when it cannot be forked.
+pid_t startProgram(char** program, const platform::UniqueFd& output) {
     const pid_t pid = fork();
-    if (pid < 0) return 3;
     if (pid == 0) {
-        dup2(output[1], STDOUT_FILENO);
-        dup2(output[1], STDERR_FILENO);
-        close(output[0]);
-        close(output[1]);
-        execvp(argv[first], argv + first);
-        std::fprintf(stderr, "bench_launch: cannot run %s: %s\n", argv[first], std::strerror(errno));
+        dup2(output.get(), STDOUT_FILENO);
+        dup2(output.get(), STDERR_FILENO);
+        execvp(program[0], program);
+        std::fprintf(stderr, "bench_launch: cannot run %s: %s\n", program[0], std::strerror(errno));
         _exit(127);
     }
-    close(output[1]);
-    fcntl(output[0], F_SETFL, O_NONBLOCK);
+    return pid;
+}
 
-    double markerSeen = -1, traced = -1, screenSeen = -1, stopAt = -1;
-    bool open = true, signalled = false;
-    std::string line;
+// The program's output as it comes: copied to the log, each line looked at for the marker.
+class OutputReader {
+  public:
+    OutputReader(platform::UniqueFd output, FILE* log, const std::string& marker, double start)
+        : _output(std::move(output)), _log(log), _marker(marker), _start(start) {
+        fcntl(_output.get(), F_SETFL, O_NONBLOCK);
+    }
+    bool isOpen() const { return _open; }
+
+    // Waits up to `waitMs` for output and reads all there is; notes the marker's line in `seen`.
+    void read(int waitMs, Seen& seen) {
+        pollfd fd{_output.get(), POLLIN, 0};
+        poll(&fd, 1, waitMs);
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(_output.get(), buffer, sizeof buffer)) > 0) {
+            std::fwrite(buffer, 1, size_t(n), _log);
+            for (ssize_t k = 0; k < n; ++k) {
+                if (buffer[k] != '\n') {
+                    _line += buffer[k];
+                    continue;
+                }
+                lineEnded(seen);
+            }
+        }
+        if (n == 0) _open = false;
+    }
+
+  private:
+    void lineEnded(Seen& seen) {
+        if (!_marker.empty() && seen.marker < 0 && _line.find(_marker) != std::string::npos) {
+            seen.marker = now() - _start;
+            const double at = tracedTime(_line);
+            if (at >= 0) seen.traced = at - _start;
+        }
+        _line.clear();
+    }
+
+    platform::UniqueFd _output;
+    FILE* _log;
+    const std::string _marker;
+    double _start;
+    std::string _line;
+    bool _open = true;
+};
+
+// When the program is asked to end: with --stop, once what was watched for has been seen
+// (with both watched for, one seen without the other ends the wait 2 s later); at the latest
+// when the time-out has passed.
+bool stopDue(const Options& options, const Seen& seen, double elapsed) {
+    const bool markerWatched = !options.marker.empty();
+    const bool all = (!markerWatched || seen.marker >= 0) && (!options.watchScreen || seen.screen >= 0);
+    const bool otherMissing =
+        markerWatched && options.watchScreen &&
+        ((seen.screen >= 0 && elapsed > seen.screen + 2) || (seen.marker >= 0 && elapsed > seen.marker + 2));
+    if (options.stop && (all || otherMissing) && (markerWatched || options.watchScreen)) return true;
+    return elapsed > options.timeout;
+}
+
+// Watches the program until it ends: its output, the screen, the stop (SIGTERM, then SIGKILL
+// 3 s later). Its wait status; its resource use in `usage`.
+int watchProgram(pid_t pid, const Options& options, OutputReader& output, ScreenWatch& screen, double start,
+                 Seen& seen, rusage& usage) {
+    double stopAt = -1;
     int status = 0;
-    rusage usage{};
     for (;;) {
         const double t = now();
-        const bool seen = (marker.empty() || markerSeen >= 0) && (!watchScreen || screenSeen >= 0);
-        // With both watched for, one seen without the other ends the wait 2 s later.
-        const bool otherMissing = !marker.empty() && watchScreen &&
-                                  ((screenSeen >= 0 && t - start > screenSeen + 2) ||
-                                   (markerSeen >= 0 && t - start > markerSeen + 2));
-        if (stop && (seen || otherMissing) && (!marker.empty() || watchScreen) && stopAt < 0) stopAt = t;
-        if (stopAt < 0 && t - start > timeout) stopAt = t;
-        if (stopAt >= 0 && !signalled) {
+        if (stopAt < 0 && stopDue(options, seen, t - start)) {
+            stopAt = t;
             kill(pid, SIGTERM);
-            signalled = true;
         }
         if (stopAt >= 0 && t - stopAt > 3) kill(pid, SIGKILL);
-        if (open) {
-            pollfd fd{output[0], POLLIN, 0};
-            poll(&fd, 1, watchScreen && screenSeen < 0 ? 2 : 20);
-            char buffer[4096];
-            ssize_t n;
-            while ((n = read(output[0], buffer, sizeof buffer)) > 0) {
-                std::fwrite(buffer, 1, size_t(n), log);
-                for (ssize_t k = 0; k < n; ++k) {
-                    if (buffer[k] != '\n') {
-                        line += buffer[k];
-                        continue;
-                    }
-                    if (!marker.empty() && markerSeen < 0 && line.find(marker) != std::string::npos) {
-                        markerSeen = now() - start;
-                        const double at = tracedTime(line);
-                        if (at >= 0) traced = at - start;
-                    }
-                    line.clear();
-                }
-            }
-            if (n == 0) open = false;
+        if (output.isOpen()) {
+            output.read(options.watchScreen && seen.screen < 0 ? 2 : 20, seen);
         } else {
             usleep(2000);
         }
-        if (watchScreen && screenSeen < 0 && screen.pictureShown()) {
-            screenSeen = now() - start;
-            if (snapshot) screen.save(snapshot);
+        if (options.watchScreen && seen.screen < 0 && screen.pictureShown()) {
+            seen.screen = now() - start;
+            if (options.snapshot) screen.save(options.snapshot);
         }
-        const pid_t done = wait4(pid, &status, WNOHANG, &usage);
-        if (done == pid) break;
+        if (wait4(pid, &status, WNOHANG, &usage) == pid) return status;
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (const int error = parseOptions(argc, argv, options)) return error;
+    ScreenWatch screen;
+    if (options.watchScreen && !screen.open()) {
+        std::fprintf(stderr, "bench_launch: cannot read the X screen\n");
+        options.watchScreen = false;
+    }
+    FILE* log = std::fopen(options.logPath, "w");
+    if (!log) {
+        std::fprintf(stderr, "bench_launch: cannot write %s\n", options.logPath);
+        return 3;
+    }
+    // The program's output: the read end stays here, the write end becomes its output.
+    auto [outputRead, outputWrite] = platform::UniqueFd::pipe();
+    if (!outputRead) return 3;
+
+    const double start = now();
+    const pid_t pid = startProgram(options.program, outputWrite);
+    if (pid < 0) return 3;
+    outputWrite.reset();
+    OutputReader output(std::move(outputRead), log, options.marker, start);
+    Seen seen;
+    rusage usage{};
+    const int status = watchProgram(pid, options, output, screen, start, seen, usage);
     const double wall = now() - start;
     std::fclose(log);
-    close(output[0]);
     const double user = seconds(usage.ru_utime), system = seconds(usage.ru_stime);
     const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     std::printf(
         "wall=%.6f cpu=%.6f user=%.6f sys=%.6f maxrss_kib=%ld marker=%.6f traced=%.6f screen=%.6f exit=%d\n",
-        wall, user + system, user, system, usage.ru_maxrss, markerSeen, traced, screenSeen, exitCode);
+        wall, user + system, user, system, usage.ru_maxrss, seen.marker, seen.traced, seen.screen, exitCode);
     return 0;
 }

@@ -29,6 +29,7 @@
 class CNMovieControllerHost;
 class CNMovieView;
 class QAction;
+class QMenu;
 class QKeyEvent;
 class QWidget;
 
@@ -163,6 +164,9 @@ class CNMovieController : public AppleRemoteDelegate {
     // Whether `item` is enabled; sets its check mark and, for the play and fast-play items, its
     // title from the present state.
     bool validateMenuItem(QAction* item);
+    // Brings the items of `menu` up to date before it opens: the Playlist menu is made then (a
+    // list of thousands of movies costs no menu items until it is looked at).
+    void updateMenu(QMenu* menu);
 
     // The main window's handlers: key status goes on to the host; a change of the window's size
     // lays out its edge zones again and refits the movie in its size mode.
@@ -217,6 +221,7 @@ class CNMovieController : public AppleRemoteDelegate {
     CNMovieControllerHost* _host = nullptr;
     QPointer<CNMovieView> _movieView;
     bool _forceMuted = false;
+    bool _playlistMenuStale = false;  // the list changed since the Playlist menu was made
     std::shared_ptr<platform::Timer> _repeatingActionTimer;
     int32_t _repeatingAction = -1;
     bool _repeatingActionFeedback = false;

@@ -213,16 +213,23 @@ void CNMovieController::toggleController(QAction*) {
 
 // The playlist and subtitles menus
 
-void CNMovieController::playlistChanged(const platform::Notification& notification) {
+void CNMovieController::playlistChanged(const platform::Notification&) {
     QMenu* menu = _host ? _host->playlistMenu() : nullptr;
     if (!menu) return;
     platform::removeAllItems(menu);
-    const auto* movies = notification.objectAs<const CNPlaylistController::MovieList>();
-    if (!movies || movies->empty()) return;
-    int32_t index = 0;
-    for (const std::unique_ptr<CNMovie>& movie : *movies) {
+    _playlistMenuStale = true;
+}
+
+void CNMovieController::updateMenu(QMenu* menu) {
+    if (!menu || !_host || menu != _host->playlistMenu() || !_playlistMenuStale) return;
+    _playlistMenuStale = false;
+    platform::removeAllItems(menu);
+    const CNPlaylistController* list = _host->playlist();
+    const uint32_t count = list ? list->count() : 0;
+    for (uint32_t index = 0; index < count; ++index) {
+        const CNMovie* movie = list->movieAtIndex(index);
         QAction* item = menu->addAction(movie ? movieItemTitle(*movie) : QString());
-        setMenuCommand(item, kCNMenuChangeMovie, index++);
+        setMenuCommand(item, kCNMenuChangeMovie, static_cast<int32_t>(index));
         item->setCheckable(true);
     }
 }

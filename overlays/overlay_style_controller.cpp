@@ -1,12 +1,12 @@
 #include "overlays/overlay_style_controller.h"
 
-#include "settings/keys.h"
-#include "settings/user_defaults.h"
 #include "overlays/color_well.h"
-#include "settings/overlay_style.h"
 #include "platform/core/localization.h"
 #include "platform/core/log.h"
 #include "platform/window/panel_window.h"
+#include "settings/keys.h"
+#include "settings/overlay_style.h"
+#include "settings/user_defaults.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -88,120 +89,128 @@ CNOverlayStyleController::~CNOverlayStyleController() {
     delete _window;
 }
 
+// The editor's grid as it is filled, a row at a time: a label on the right of the first
+// column, the control in the second and the value field of a slider in the third.
+struct CNOverlayStyleController::EditorRows {
+    QWidget* window;
+    QGridLayout* grid;
+    int row = 0;
+
+    QLabel* label(const char* text) const {
+        auto* l = new QLabel(CNLocalizedString(text), window);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    }
+    void add(QLabel* l, QWidget* control, QWidget* value = nullptr) {
+        if (l) grid->addWidget(l, row, 0);
+        grid->addWidget(control, row, 1);
+        if (value) grid->addWidget(value, row, 2);
+        ++row;
+    }
+    // A check box across the row.
+    QCheckBox* check(const char* text) {
+        auto* box = new QCheckBox(CNLocalizedString(text), window);
+        grid->addWidget(box, row++, 0, 1, 3);
+        return box;
+    }
+    void colorRow(const char* text, QLabel*& l, CNColorWell*& well) {
+        l = label(text);
+        well = new CNColorWell(window);
+        add(l, well);
+    }
+    // A menu of `items` (title, tag); none for a menu filled later.
+    void menuRow(const char* text, QLabel*& l, QComboBox*& menu,
+                 const QList<std::pair<const char*, int>>& items = {}) {
+        l = label(text);
+        menu = new QComboBox(window);
+        for (const auto& [title, tag] : items) menu->addItem(CNLocalizedString(title), tag);
+        add(l, menu);
+    }
+    void sliderRow(const char* text, QLabel*& l, QSlider*& slider, QLabel*& value, int minimum, int maximum) {
+        l = label(text);
+        slider = new QSlider(Qt::Horizontal, window);
+        slider->setRange(minimum, maximum);
+        slider->setMinimumWidth(160);
+        value = new QLabel(window);
+        value->setMinimumWidth(40);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setFrameShape(QFrame::StyledPanel);
+        add(l, slider, value);
+    }
+};
+
 void CNOverlayStyleController::buildWindow() {
     _window = new QDialog;
     _window->setObjectName(QStringLiteral("CNOverlayStyleEditor"));
     auto* layout = new QVBoxLayout(_window);
     auto* grid = new QGridLayout;
     layout->addLayout(grid);
-    int row = 0;
-    auto label = [&](const char* text) {
-        auto* l = new QLabel(CNLocalizedString(text), _window);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        return l;
-    };
-    auto slider = [&](int minimum, int maximum) {
-        auto* s = new QSlider(Qt::Horizontal, _window);
-        s->setRange(minimum, maximum);
-        s->setMinimumWidth(160);
-        return s;
-    };
-    auto field = [&] {
-        auto* f = new QLabel(_window);
-        f->setMinimumWidth(40);
-        f->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        f->setFrameShape(QFrame::StyledPanel);
-        return f;
-    };
-    auto addRow = [&](QLabel* l, QWidget* control, QWidget* value = nullptr) {
-        if (l) grid->addWidget(l, row, 0);
-        grid->addWidget(control, row, 1);
-        if (value) grid->addWidget(value, row, 2);
-        ++row;
-    };
-    auto check = [&](const char* text) {
-        auto* box = new QCheckBox(CNLocalizedString(text), _window);
-        grid->addWidget(box, row++, 0, 1, 3);
-        return box;
-    };
+    EditorRows rows{_window, grid};
+    buildTextRows(rows);
+    buildShadowRows(rows);
+    buildBackgroundRows(rows);
+    buildAlignmentRows(rows);
+    buildFadingRows(rows);
+    connectControls();
+}
 
-    _textColorLabel = label(QT_TRANSLATE_NOOP("Localizable", "Text Color:"));
-    _textColor = new CNColorWell(_window);
-    addRow(_textColorLabel, _textColor);
-    _textFontNameLabel = label(QT_TRANSLATE_NOOP("Localizable", "Font:"));
-    _textFontName = new QComboBox(_window);
-    addRow(_textFontNameLabel, _textFontName);
-    _textFontSizeLabel = label(QT_TRANSLATE_NOOP("Localizable", "Size:"));
-    _textFontSize = new QComboBox(_window);
+void CNOverlayStyleController::buildTextRows(EditorRows& rows) {
+    rows.colorRow(QT_TRANSLATE_NOOP("Localizable", "Text Color:"), _textColorLabel, _textColor);
+    rows.menuRow(QT_TRANSLATE_NOOP("Localizable", "Font:"), _textFontNameLabel, _textFontName);
+    rows.menuRow(QT_TRANSLATE_NOOP("Localizable", "Size:"), _textFontSizeLabel, _textFontSize);
     for (int size : CNOverlayTextFontSizes()) _textFontSize->addItem(QString::number(size), size);
-    addRow(_textFontSizeLabel, _textFontSize);
+}
 
-    _shadowOn = check(QT_TRANSLATE_NOOP("Localizable", "Shadow"));
-    _shadowColorLabel = label(QT_TRANSLATE_NOOP("Localizable", "Shadow Color:"));
-    _shadowColor = new CNColorWell(_window);
-    addRow(_shadowColorLabel, _shadowColor);
-    _shadowBlurRadiusLabel = label(QT_TRANSLATE_NOOP("Localizable", "Blur Radius:"));
-    _shadowBlurRadius = slider(0, 10 * kLengthScale);
-    _shadowBlurRadiusValue = field();
-    addRow(_shadowBlurRadiusLabel, _shadowBlurRadius, _shadowBlurRadiusValue);
-    _shadowOffsetXLabel = label(QT_TRANSLATE_NOOP("Localizable", "Offset X:"));
-    _shadowOffsetX = slider(-10 * kLengthScale, 10 * kLengthScale);
-    _shadowOffsetXValue = field();
-    addRow(_shadowOffsetXLabel, _shadowOffsetX, _shadowOffsetXValue);
-    _shadowOffsetYLabel = label(QT_TRANSLATE_NOOP("Localizable", "Offset Y:"));
-    _shadowOffsetY = slider(-10 * kLengthScale, 10 * kLengthScale);
-    _shadowOffsetYValue = field();
-    addRow(_shadowOffsetYLabel, _shadowOffsetY, _shadowOffsetYValue);
+void CNOverlayStyleController::buildShadowRows(EditorRows& rows) {
+    _shadowOn = rows.check(QT_TRANSLATE_NOOP("Localizable", "Shadow"));
+    rows.colorRow(QT_TRANSLATE_NOOP("Localizable", "Shadow Color:"), _shadowColorLabel, _shadowColor);
+    rows.sliderRow(QT_TRANSLATE_NOOP("Localizable", "Blur Radius:"), _shadowBlurRadiusLabel,
+                   _shadowBlurRadius, _shadowBlurRadiusValue, 0, 10 * kLengthScale);
+    rows.sliderRow(QT_TRANSLATE_NOOP("Localizable", "Offset X:"), _shadowOffsetXLabel, _shadowOffsetX,
+                   _shadowOffsetXValue, -10 * kLengthScale, 10 * kLengthScale);
+    rows.sliderRow(QT_TRANSLATE_NOOP("Localizable", "Offset Y:"), _shadowOffsetYLabel, _shadowOffsetY,
+                   _shadowOffsetYValue, -10 * kLengthScale, 10 * kLengthScale);
+}
 
-    _backgroungOn = check(QT_TRANSLATE_NOOP("Localizable", "Background"));
-    _backgroungColorLabel = label(QT_TRANSLATE_NOOP("Localizable", "Background Color:"));
-    _backgroungColor = new CNColorWell(_window);
-    addRow(_backgroungColorLabel, _backgroungColor);
-    _backgroungRounded = check(QT_TRANSLATE_NOOP("Localizable", "Rounded Corners"));
-    _backgroungRadiusLabel = label(QT_TRANSLATE_NOOP("Localizable", "Radius:"));
-    _backgroungRadius = slider(0, 40 * kLengthScale);
-    _backgroungRadiusValue = field();
-    addRow(_backgroungRadiusLabel, _backgroungRadius, _backgroungRadiusValue);
-    _backgroungFrameOn = check(QT_TRANSLATE_NOOP("Localizable", "Frame"));
-    _backgroungFrameWidthLabel = label(QT_TRANSLATE_NOOP("Localizable", "Frame Width:"));
-    _backgroungFrameWidth = slider(0, 10 * kLengthScale);
-    _backgroungFrameWidthValue = field();
-    addRow(_backgroungFrameWidthLabel, _backgroungFrameWidth, _backgroungFrameWidthValue);
+void CNOverlayStyleController::buildBackgroundRows(EditorRows& rows) {
+    _backgroungOn = rows.check(QT_TRANSLATE_NOOP("Localizable", "Background"));
+    rows.colorRow(QT_TRANSLATE_NOOP("Localizable", "Background Color:"), _backgroungColorLabel,
+                  _backgroungColor);
+    _backgroungRounded = rows.check(QT_TRANSLATE_NOOP("Localizable", "Rounded Corners"));
+    rows.sliderRow(QT_TRANSLATE_NOOP("Localizable", "Radius:"), _backgroungRadiusLabel, _backgroungRadius,
+                   _backgroungRadiusValue, 0, 40 * kLengthScale);
+    _backgroungFrameOn = rows.check(QT_TRANSLATE_NOOP("Localizable", "Frame"));
+    rows.sliderRow(QT_TRANSLATE_NOOP("Localizable", "Frame Width:"), _backgroungFrameWidthLabel,
+                   _backgroungFrameWidth, _backgroungFrameWidthValue, 0, 10 * kLengthScale);
+}
 
-    _alignmentVerticalLabel = label(QT_TRANSLATE_NOOP("Localizable", "Vertical Alignment:"));
-    _alignmentVertical = new QComboBox(_window);
-    _alignmentVertical->addItem(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Center")), 0x00);
-    _alignmentVertical->addItem(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Top")), 0x10);
-    _alignmentVertical->addItem(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Bottom")), 0x20);
-    addRow(_alignmentVerticalLabel, _alignmentVertical);
-    _alignmentHorizontalLabel = label(QT_TRANSLATE_NOOP("Localizable", "Horizontal Alignment:"));
-    _alignmentHorizontal = new QComboBox(_window);
-    _alignmentHorizontal->addItem(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Center")), 0);
-    _alignmentHorizontal->addItem(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Left")), 1);
-    _alignmentHorizontal->addItem(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Right")), 2);
-    addRow(_alignmentHorizontalLabel, _alignmentHorizontal);
+void CNOverlayStyleController::buildAlignmentRows(EditorRows& rows) {
+    rows.menuRow(QT_TRANSLATE_NOOP("Localizable", "Vertical Alignment:"), _alignmentVerticalLabel,
+                 _alignmentVertical,
+                 {{QT_TRANSLATE_NOOP("Localizable", "Center"), 0x00},
+                  {QT_TRANSLATE_NOOP("Localizable", "Top"), 0x10},
+                  {QT_TRANSLATE_NOOP("Localizable", "Bottom"), 0x20}});
+    rows.menuRow(QT_TRANSLATE_NOOP("Localizable", "Horizontal Alignment:"), _alignmentHorizontalLabel,
+                 _alignmentHorizontal,
+                 {{QT_TRANSLATE_NOOP("Localizable", "Center"), 0},
+                  {QT_TRANSLATE_NOOP("Localizable", "Left"), 1},
+                  {QT_TRANSLATE_NOOP("Localizable", "Right"), 2}});
+}
 
-    _fadingInIntervalLabel = label(QT_TRANSLATE_NOOP("Localizable", "Fade In (sec.):"));
-    _fadingInInterval = slider(0, 5 * kIntervalScale);
-    _fadingInIntervalValue = field();
-    addRow(_fadingInIntervalLabel, _fadingInInterval, _fadingInIntervalValue);
-    _fadingOutIntervalLabel = label(QT_TRANSLATE_NOOP("Localizable", "Fade Out (sec.):"));
-    _fadingOutInterval = slider(0, 5 * kIntervalScale);
-    _fadingOutIntervalValue = field();
-    addRow(_fadingOutIntervalLabel, _fadingOutInterval, _fadingOutIntervalValue);
-    _fadingDelayIntervalLabel = label(QT_TRANSLATE_NOOP("Localizable", "Stay Up (sec.):"));
-    _fadingDelayInterval = slider(0, 10 * kIntervalScale);
-    _fadingDelayIntervalValue = field();
-    addRow(_fadingDelayIntervalLabel, _fadingDelayInterval, _fadingDelayIntervalValue);
-    _minAlphaLabel = label(QT_TRANSLATE_NOOP("Localizable", "Hidden Opacity (%):"));
-    _minAlpha = slider(0, kAlphaScale);
-    _minAlphaValue = field();
-    addRow(_minAlphaLabel, _minAlpha, _minAlphaValue);
-    _maxAlphaLabel = label(QT_TRANSLATE_NOOP("Localizable", "Shown Opacity (%):"));
-    _maxAlpha = slider(0, kAlphaScale);
-    _maxAlphaValue = field();
-    addRow(_maxAlphaLabel, _maxAlpha, _maxAlphaValue);
+void CNOverlayStyleController::buildFadingRows(EditorRows& rows) {
+    rows.sliderRow(QT_TRANSLATE_NOOP("Localizable", "Fade In (sec.):"), _fadingInIntervalLabel,
+                   _fadingInInterval, _fadingInIntervalValue, 0, 5 * kIntervalScale);
+    rows.sliderRow(QT_TRANSLATE_NOOP("Localizable", "Fade Out (sec.):"), _fadingOutIntervalLabel,
+                   _fadingOutInterval, _fadingOutIntervalValue, 0, 5 * kIntervalScale);
+    rows.sliderRow(QT_TRANSLATE_NOOP("Localizable", "Stay Up (sec.):"), _fadingDelayIntervalLabel,
+                   _fadingDelayInterval, _fadingDelayIntervalValue, 0, 10 * kIntervalScale);
+    rows.sliderRow(QT_TRANSLATE_NOOP("Localizable", "Hidden Opacity (%):"), _minAlphaLabel, _minAlpha,
+                   _minAlphaValue, 0, kAlphaScale);
+    rows.sliderRow(QT_TRANSLATE_NOOP("Localizable", "Shown Opacity (%):"), _maxAlphaLabel, _maxAlpha,
+                   _maxAlphaValue, 0, kAlphaScale);
+}
 
+void CNOverlayStyleController::connectControls() {
     // The controls' actions, each given the control that changed.
     auto onColor = [this](CNColorWell* well, void (CNOverlayStyleController::*action)(QWidget*)) {
         QObject::connect(well, &CNColorWell::colorChanged, _window,

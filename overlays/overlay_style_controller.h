@@ -105,7 +105,15 @@ class CNOverlayStyleController {
     static constexpr int kAlphaScale = 1000;    // alpha bounds: thousandths
 
   private:
+    // The window, built a group of rows at a time, and its controls' actions.
+    struct EditorRows;
     void buildWindow();
+    void buildTextRows(EditorRows& rows);
+    void buildShadowRows(EditorRows& rows);
+    void buildBackgroundRows(EditorRows& rows);
+    void buildAlignmentRows(EditorRows& rows);
+    void buildFadingRows(EditorRows& rows);
+    void connectControls();
     // Steps 2 and 4 of every action: the trace line and the announcement.
     void announce(const QString& attribute, const QString& value);
     void _shadowGroupSetEnabled(bool enabled);

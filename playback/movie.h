@@ -8,7 +8,7 @@
 // Created and owned by the playlist; the movie view arms its callbacks while it shows it.
 // Main thread only.
 
-#include "platform/movie/movie_engine.h"
+#include "platform/movie/movie_handle.h"
 
 #include <QRect>
 #include <QString>

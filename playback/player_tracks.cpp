@@ -5,7 +5,7 @@
 #include "platform/core/locale_names.h"
 #include "platform/core/localization.h"
 #include "platform/core/log.h"
-#include "platform/movie/movie_engine.h"
+#include "platform/movie/movie_handle.h"
 #include "platform/movie/movie_player.h"
 #include "subtitles/string_encodings.h"
 

@@ -1,16 +1,16 @@
 #include "playlist/playlist_controller.h"
 
-#include "settings/keys.h"
-#include "settings/user_defaults.h"
 #include "platform/core/localization.h"
 #include "platform/core/log.h"
+#include "platform/core/run_loop.h"
 #include "platform/movie/movie_engine.h"
 #include "platform/window/panels.h"
-#include "platform/core/run_loop.h"
 #include "playback/movie.h"
 #include "playback/movie_view.h"
 #include "playlist/playlist_host.h"
 #include "playlist/shuffle.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -171,108 +171,107 @@ bool CNPlaylistController::_addBatch(const Batch& batch, const ProbeResults& pro
 }
 
 bool CNPlaylistController::_addMovies(const Batch& batch, const ProbeResults& probed) {
-    const qsizetype n = batch.urls.size();
     MovieList added;
-    added.reserve(static_cast<size_t>(n));
-    auto* defaults = CNUserDefaults::standardUserDefaults();
+    added.reserve(static_cast<size_t>(batch.urls.size()));
     size_t nextProbed = 0;
-
     for (const QUrl& url : batch.urls) {
         CN_TRACE(
             QStringLiteral("CNPlaylistController: Adding to playlist movie file: %1").arg(url.toString()));
-        int sticky = 0;
-        std::unique_ptr<CNMovie> movie;
-        if (_probesOnWorker(url) && nextProbed < probed.size()) {
-            movie = openProbedMovie(url, probed[nextProbed++], &sticky);
-        } else {
-            movie = _openMovie(url, &sticky);
-        }
-        if (!movie) {
-            CN_ERROR(QStringLiteral("CNPlaylistController: QT failed to open movie."));
-            if (_reports_error && _panels) {
-                _panels->runAlertPanel(
-                    CNStringWithFormat(
-                        //: Alert title. %@: the file name.
-                        CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "QTUnableToOpenFileError")),
-                        {lastPathComponent(url)}),
-                    CNStringWithFormat(
-                        //: %d: the error number.
-                        CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "QTUnableToOpenFileDetails")),
-                        {QString::number(sticky)}),
-                    CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "OK")), QString(), QString());
-            }
-            continue;
-        }
-        if (sticky != 0) {
-            CN_ERROR(QStringLiteral("CNPlaylistController: QT sticky error: %1.").arg(sticky));
-            if (_reports_error && _panels && sticky == kInvalidMediaError) {
-                const int answer = _panels->runAlertPanel(
-                    CNStringWithFormat(
-                        //: Alert title. %@: the file name.
-                        CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "QTUnableToPlayFileError")),
-                        {lastPathComponent(url)}),
-                    CNStringWithFormat(
-                        //: %d: the error number.
-                        CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "QTUnableToPlayFileDetails")),
-                        {QString::number(sticky)}),
-                    CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Continue")), QString(),
-                    CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Cancel")));
-                if (answer != 1) {
-                    CN_ERROR(QStringLiteral("CNPlaylistController: Cancelled effort to open movie."));
-                    continue;
-                }
-            }
-        }
+        const ProbeResult* probe = nullptr;
+        if (_probesOnWorker(url) && nextProbed < probed.size()) probe = &probed[nextProbed++];
+        std::unique_ptr<CNMovie> movie = _openMovieToAdd(url, probe);
+        if (!movie) continue;
         // Where the Open panel starts next time: the folder of the last movie opened. Only file
         // URLs have one; a server's path is no folder of this machine.
         const QString folder = abbreviatedFolder(movie->URL());
-        if (!folder.isEmpty()) {
-            defaults->setObject(folder, kOpenPanelFolderKey);
-        }
+        if (!folder.isEmpty()) CNUserDefaults::standardUserDefaults()->setObject(folder, kOpenPanelFolderKey);
         added.push_back(std::move(movie));
     }
+    const bool any = !added.empty();
+    if (any) _takeMovies(std::move(added), batch);
+    if (!_playlist) return _offerOpenPanel(!batch.urls.isEmpty()) && any;
+    return any;
+}
 
-    const size_t k = added.size();
-    if (k > 0) {
-        if (!_playlist) {
-            _playlist = std::make_unique<MovieList>(std::move(added));
-            startNewList(batch.start);
-        } else if (batch.replace) {
-            // The movies let go stay alive until the new current movie has been announced:
-            // the movie view and the other observers let go of the old one as they take it.
-            MovieList previous = std::move(*_playlist);
-            *_playlist = std::move(added);
-            startNewList(batch.start);
-        } else {
-            for (auto& m : added) _playlist->push_back(std::move(m));
-            if (_arranges_batches) rearrange();
+std::unique_ptr<CNMovie> CNPlaylistController::_openMovieToAdd(const QUrl& url, const ProbeResult* probe) {
+    int sticky = 0;
+    std::unique_ptr<CNMovie> movie = probe ? openProbedMovie(url, *probe, &sticky) : _openMovie(url, &sticky);
+    if (!movie) {
+        CN_ERROR(QStringLiteral("CNPlaylistController: QT failed to open movie."));
+        if (_reports_error && _panels) {
+            _panels->runAlertPanel(
+                CNStringWithFormat(
+                    //: Alert title. %@: the file name.
+                    CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "QTUnableToOpenFileError")),
+                    {lastPathComponent(url)}),
+                CNStringWithFormat(
+                    //: %d: the error number.
+                    CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "QTUnableToOpenFileDetails")),
+                    {QString::number(sticky)}),
+                CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "OK")), QString(), QString());
         }
-        platform::NotificationCenter::defaultCenter().postNotificationName(
-            CNPlaylistChangedNotification, static_cast<const MovieList*>(_playlist.get()));
+        return nullptr;
     }
+    if (sticky == 0) return movie;
+    CN_ERROR(QStringLiteral("CNPlaylistController: QT sticky error: %1.").arg(sticky));
+    if (_reports_error && _panels && sticky == kInvalidMediaError) {
+        const int answer = _panels->runAlertPanel(
+            CNStringWithFormat(
+                //: Alert title. %@: the file name.
+                CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "QTUnableToPlayFileError")),
+                {lastPathComponent(url)}),
+            CNStringWithFormat(
+                //: %d: the error number.
+                CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "QTUnableToPlayFileDetails")),
+                {QString::number(sticky)}),
+            CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Continue")), QString(),
+            CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Cancel")));
+        if (answer != 1) {
+            CN_ERROR(QStringLiteral("CNPlaylistController: Cancelled effort to open movie."));
+            return nullptr;
+        }
+    }
+    return movie;
+}
 
+void CNPlaylistController::_takeMovies(MovieList added, const Batch& batch) {
     if (!_playlist) {
-        if (n > 0) {
-            CN_TRACE(QStringLiteral("CNPlaylistController: No playable movies foung in playlist.\n"));
-            // Without panels nothing can be offered: as if cancelled.
-            const int answer =
-                _panels ? _panels->runAlertPanel(
-                              CNLocalizedString(
-                                  QT_TRANSLATE_NOOP("Localizable", "NoPlayableMoviesInListMessage")),
-                              CNLocalizedString(
-                                  QT_TRANSLATE_NOOP("Localizable", "NoPlayableMoviesInListDetails")),
-                              CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Open...")),
-                              CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Cancel")), QString())
-                        : 0;
-            if (answer != 1) return false;
-        }
-        // On a later pass of the loop: never inside the alert that preceded it.
-        platform::RunLoop::performAfterDelay(this, 0, [this] {
-            if (_host) _host->doOpen();
-        });
-        CN_TRACE(QStringLiteral("CNPlaylistController: Launching File Open panel.\n"));
+        _playlist = std::make_unique<MovieList>(std::move(added));
+        startNewList(batch.start);
+    } else if (batch.replace) {
+        // The movies let go stay alive until the new current movie has been announced: the
+        // movie view and the other observers let go of the old one as they take it.
+        MovieList previous = std::move(*_playlist);
+        *_playlist = std::move(added);
+        startNewList(batch.start);
+    } else {
+        for (auto& m : added) _playlist->push_back(std::move(m));
+        if (_arranges_batches) rearrange();
     }
-    return k > 0;
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        CNPlaylistChangedNotification, static_cast<const MovieList*>(_playlist.get()));
+}
+
+bool CNPlaylistController::_offerOpenPanel(bool nonePlayable) {
+    if (nonePlayable) {
+        CN_TRACE(QStringLiteral("CNPlaylistController: No playable movies foung in playlist.\n"));
+        // Without panels nothing can be offered: as if cancelled.
+        const int answer =
+            _panels
+                ? _panels->runAlertPanel(
+                      CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "NoPlayableMoviesInListMessage")),
+                      CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "NoPlayableMoviesInListDetails")),
+                      CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Open...")),
+                      CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Cancel")), QString())
+                : 0;
+        if (answer != 1) return false;
+    }
+    // On a later pass of the loop: never inside the alert that preceded it.
+    platform::RunLoop::performAfterDelay(this, 0, [this] {
+        if (_host) _host->doOpen();
+    });
+    CN_TRACE(QStringLiteral("CNPlaylistController: Launching File Open panel.\n"));
+    return true;
 }
 
 void CNPlaylistController::startNewList(bool start) {

@@ -19,9 +19,9 @@
 //
 // The playlist owns its movies. Main thread only.
 
-#include "settings/live_settings.h"
-#include "platform/movie/movie_prober.h"
 #include "platform/core/notification_center.h"
+#include "platform/movie/movie_prober.h"
+#include "settings/live_settings.h"
 
 #include <QList>
 #include <QString>
@@ -154,7 +154,8 @@ class CNPlaylistController {
         bool arranges;
         Added then;
     };
-    using ProbeResults = std::vector<platform::MovieProber::Result>;
+    using ProbeResult = platform::MovieProber::Result;
+    using ProbeResults = std::vector<ProbeResult>;
 
     // Adds the waiting batches in order until one has to wait for its probes; returns what the
     // first one added answered.
@@ -163,6 +164,12 @@ class CNPlaylistController {
     // tells the batch's `then`.
     bool _addBatch(const Batch& batch, const ProbeResults& probed);
     bool _addMovies(const Batch& batch, const ProbeResults& probed);
+    // The steps of an add: one movie opened (from its probe, when it has one), its failure or
+    // sticky error told as the batch asks (null when it is not added); the movies opened put in
+    // the list; with no list yet, the Open panel offered (false when the viewer declines).
+    std::unique_ptr<CNMovie> _openMovieToAdd(const QUrl& url, const ProbeResult* probe);
+    void _takeMovies(MovieList added, const Batch& batch);
+    bool _offerOpenPanel(bool nonePlayable);
     // Whether `url` is probed on a worker before its batch is added.
     bool _probesOnWorker(const QUrl& url) const;
 

@@ -11,6 +11,7 @@
 CN_KEY(CNEnableTrace);
 CN_KEY(CNOnLaunchDefaultAction);
 CN_KEY(CNSavedState);
+CN_KEY(CNResumeMovies);  // movies opened again go on where they were left
 CN_KEY(CNOSDStateSave);
 CN_KEY(CNOSDStateSavedType);
 CN_KEY(CNVolumeSave);

@@ -129,100 +129,132 @@ std::optional<Tag> knownTag(const QString& inside) {
     return std::nullopt;
 }
 
-}  // namespace
+bool isLineEnd(QChar c) {
+    return c == u'\n' || c == u'\r';
+}
 
-CNSubtitleMarkup::StyledText CNSubtitleMarkup::styledText(const QString& markup) {
-    StyledText result;
-    result.text.reserve(markup.size());
-    // How many of each style's tags are open, by Tag::Kind.
-    int counters[Tag::Font] = {};
-    // One entry per open <font>: its colour, or invalid for a <font> that names none.
-    QList<QColor> fonts;
+// The index of the ">" that closes the "<" at `at`; none when a "<" or a line end comes first.
+std::optional<qsizetype> tagEnd(const QString& markup, qsizetype at) {
+    qsizetype end = at + 1;
+    while (end < markup.size() && markup[end] != u'>' && markup[end] != u'<' && !isLineEnd(markup[end]))
+        ++end;
+    if (end < markup.size() && markup[end] == u'>') return end;
+    return std::nullopt;
+}
 
-    auto currentStyle = [&] {
-        Style style;
-        style.italic = counters[Tag::Italic] > 0;
-        style.bold = counters[Tag::Bold] > 0;
-        style.underline = counters[Tag::Underline] > 0;
-        style.strikeOut = counters[Tag::StrikeOut] > 0;
-        for (qsizetype k = fonts.size() - 1; k >= 0; --k) {
-            if (fonts[k].isValid()) {
-                style.color = fonts[k];
-                break;
+// The index of the "}" that closes an override block ("{\...}") at `at`; none when it is
+// no such block or a line end comes first.
+std::optional<qsizetype> overrideBlockEnd(const QString& markup, qsizetype at) {
+    if (markup[at] != u'{' || at + 1 >= markup.size() || markup[at + 1] != u'\\') return std::nullopt;
+    qsizetype end = at + 2;
+    while (end < markup.size() && markup[end] != u'}' && !isLineEnd(markup[end])) ++end;
+    if (end < markup.size() && markup[end] == u'}') return end;
+    return std::nullopt;
+}
+
+// The styled text as it is read: the characters so far, their runs of one style each (a run
+// continues the last one when the style is the same), and the tags open.
+class StyledRuns {
+  public:
+    explicit StyledRuns(qsizetype size) { _result.text.reserve(size); }
+
+    // A known tag opens or closes its style (a <font> its colour), or breaks the line.
+    void apply(const Tag& tag) {
+        if (tag.lineBreak) {
+            append(QStringLiteral("\n"));
+        } else if (tag.kind == Tag::Font) {
+            if (!tag.closing) {
+                _fonts.append(fontColor(tag.attributes));
+            } else if (!_fonts.isEmpty()) {
+                _fonts.removeLast();
+            }
+        } else if (!tag.selfClosing) {
+            int& counter = _counters[tag.kind];
+            if (!tag.closing) {
+                ++counter;
+            } else if (counter > 0) {
+                --counter;
             }
         }
-        return style;
-    };
-    // The style of each run, kept beside the runs for merging.
-    QList<Style> runStyles;
-    auto append = [&](const QString& characters) {
+    }
+
+    void append(const QString& characters) {
         const Style style = currentStyle();
-        const int at = static_cast<int>(result.text.size());
-        result.text.append(characters);
+        const int at = static_cast<int>(_result.text.size());
+        _result.text.append(characters);
         if (style.isPlain()) return;
         const int length = static_cast<int>(characters.size());
-        if (!result.formats.isEmpty() && runStyles.last() == style &&
-            result.formats.last().start + result.formats.last().length == at) {
-            result.formats.last().length += length;
+        if (!_result.formats.isEmpty() && _runStyles.last() == style &&
+            _result.formats.last().start + _result.formats.last().length == at) {
+            _result.formats.last().length += length;
             return;
         }
         QTextLayout::FormatRange range;
         range.start = at;
         range.length = length;
         range.format = formatOf(style);
-        result.formats.append(range);
-        runStyles.append(style);
-    };
-    auto isLineEnd = [](QChar c) { return c == u'\n' || c == u'\r'; };
+        _result.formats.append(range);
+        _runStyles.append(style);
+    }
 
+    CNSubtitleMarkup::StyledText take() { return std::move(_result); }
+
+  private:
+    Style currentStyle() const {
+        Style style;
+        style.italic = _counters[Tag::Italic] > 0;
+        style.bold = _counters[Tag::Bold] > 0;
+        style.underline = _counters[Tag::Underline] > 0;
+        style.strikeOut = _counters[Tag::StrikeOut] > 0;
+        for (qsizetype k = _fonts.size() - 1; k >= 0; --k) {
+            if (_fonts[k].isValid()) {
+                style.color = _fonts[k];
+                break;
+            }
+        }
+        return style;
+    }
+
+    CNSubtitleMarkup::StyledText _result;
+    // How many of each style's tags are open, by Tag::Kind.
+    int _counters[Tag::Font] = {};
+    // One entry per open <font>: its colour, or invalid for a <font> that names none.
+    QList<QColor> _fonts;
+    // The style of each run, kept beside the runs for merging.
+    QList<Style> _runStyles;
+};
+
+}  // namespace
+
+CNSubtitleMarkup::StyledText CNSubtitleMarkup::styledText(const QString& markup) {
+    StyledRuns runs(markup.size());
     const qsizetype n = markup.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = markup[i];
         if (c == u'<') {
-            qsizetype end = i + 1;
-            while (end < n && markup[end] != u'>' && markup[end] != u'<' && !isLineEnd(markup[end])) ++end;
-            if (end < n && markup[end] == u'>') {
-                const std::optional<Tag> tag = knownTag(markup.mid(i + 1, end - i - 1));
-                if (tag) {
-                    if (tag->lineBreak) {
-                        append(QStringLiteral("\n"));
-                    } else if (tag->kind == Tag::Font) {
-                        if (!tag->closing) {
-                            fonts.append(fontColor(tag->attributes));
-                        } else if (!fonts.isEmpty()) {
-                            fonts.removeLast();
-                        }
-                    } else if (!tag->selfClosing) {
-                        int& counter = counters[tag->kind];
-                        if (!tag->closing) {
-                            ++counter;
-                        } else if (counter > 0) {
-                            --counter;
-                        }
-                    }
-                    i = end;
+            if (const std::optional<qsizetype> end = tagEnd(markup, i)) {
+                if (const std::optional<Tag> tag = knownTag(markup.mid(i + 1, *end - i - 1))) {
+                    runs.apply(*tag);
+                    i = *end;
                     continue;
                 }
             }
-        } else if (c == u'{' && i + 1 < n && markup[i + 1] == u'\\') {
-            qsizetype end = i + 2;
-            while (end < n && markup[end] != u'}' && !isLineEnd(markup[end])) ++end;
-            if (end < n && markup[end] == u'}') {
-                i = end;
-                continue;
-            }
+        } else if (const std::optional<qsizetype> end = overrideBlockEnd(markup, i)) {
+            // ASS override blocks are dropped.
+            i = *end;
+            continue;
         } else if (c == u'&') {
             if (const auto entity = entityAt(markup, i)) {
-                append(entity->first);
+                runs.append(entity->first);
                 i += entity->second - 1;
                 continue;
             }
         } else if (c == u'\r') {
             if (i + 1 < n && markup[i + 1] == u'\n') ++i;
-            append(QStringLiteral("\n"));
+            runs.append(QStringLiteral("\n"));
             continue;
         }
-        append(QString(c));
+        runs.append(QString(c));
     }
-    return result;
+    return runs.take();
 }

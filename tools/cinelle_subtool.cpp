@@ -24,8 +24,9 @@
 //   cinelle-subtool --help
 //       Prints the usage on standard output.
 //
-// Exit status: 0 on success, 1 when FILE cannot be read or no format reads it, 2 for a usage
-// error. The tool never reads or writes the user's settings.
+// Exit status: 0 on success, 1 when FILE cannot be read (also when a stream's load cannot read
+// its file, for instance one over 256 MiB) or no format reads it, 2 for a usage error. The
+// tool never reads or writes the user's settings.
 
 #include "settings/keys.h"
 #include "settings/user_defaults.h"
@@ -567,6 +568,7 @@ int dump(const QString& path, const DumpOptions& options) {
         last = first + 1;
     }
     JsonWriter out;
+    bool failed = false;
     for (size_t k = first; k < last; ++k) {
         CNSubtitles& stream = *streams[k];
         stream.preloadWithEncoding(options.encoding, options.fpsIndex);
@@ -574,6 +576,8 @@ int dump(const QString& path, const DumpOptions& options) {
         std::unique_ptr<PictureFactsPool> pool;
         if (hashed) pool = std::make_unique<PictureFactsPool>(stream, k, options.pngDir);
         stream.waitUntilLoaded();
+        // A stream whose file could not be read is printed (its header), and the run fails.
+        failed = failed || stream.loadFailed();
         writeHeader(out, stream, streams.size());
         const CNSubtitles::SubtitleList entries = stream.subtitles();
         std::deque<PictureFacts> sizes;
@@ -586,7 +590,7 @@ int dump(const QString& path, const DumpOptions& options) {
         // Only one picture stream is kept loaded at a time, as in the player.
         if (stream.isImageBased()) stream.unload();
     }
-    return 0;
+    return failed ? 1 : 0;
 }
 
 }  // namespace

@@ -19,12 +19,6 @@
 namespace platform {
 namespace {
 
-int32_t secondsToUnits(double seconds) {
-    const double units = std::round(seconds * kMovieTimeScale);
-    if (!(units > 0)) return 0;
-    return units >= INT32_MAX ? INT32_MAX : static_cast<int32_t>(units);
-}
-
 QByteArray unitsToSecondsText(double units) {
     return QByteArray::number(units / kMovieTimeScale, 'f', 6);
 }
@@ -116,11 +110,11 @@ MoviePlayer::MoviePlayer(const Options& options) {
         return;
     }
     mpv_request_log_messages(_mpv.get(), "warn");
-    mpv_observe_property(_mpv.get(), 1, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(_mpv.get(), 2, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(_mpv.get(), 3, "eof-reached", MPV_FORMAT_FLAG);
-    mpv_observe_property(_mpv.get(), 4, "frame-drop-count", MPV_FORMAT_INT64);
-    mpv_observe_property(_mpv.get(), 5, "decoder-frame-drop-count", MPV_FORMAT_INT64);
+    mpv_observe_property(_mpv.get(), kTimeProperty, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(_mpv.get(), kDurationProperty, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(_mpv.get(), kEndReachedProperty, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_observe_property(_mpv.get(), kFrameDropProperty, "frame-drop-count", MPV_FORMAT_INT64);
+    mpv_observe_property(_mpv.get(), kDecoderFrameDropProperty, "decoder-frame-drop-count", MPV_FORMAT_INT64);
     mpv_set_wakeup_callback(
         _mpv.get(),
         [](void* ctx) {
@@ -528,134 +522,6 @@ void MoviePlayer::fileDidLoad() {
     setFlag("mute", _muted);
     applyPlayState();
     emit fileLoaded();
-}
-
-void MoviePlayer::drainEvents() {
-    _wakeupPending = false;
-    if (!_mpv) return;
-    for (;;) {
-        mpv_event* event = mpv_wait_event(_mpv.get(), 0);
-        if (!event || event->event_id == MPV_EVENT_NONE) break;
-        handleEvent(event);
-    }
-}
-
-void MoviePlayer::handleEvent(mpv_event* event) {
-    if (_listener) _listener(event);
-    switch (event->event_id) {
-        case MPV_EVENT_START_FILE: {
-            auto* data = static_cast<mpv_event_start_file*>(event->data);
-            _entryId = data ? data->playlist_entry_id : -1;
-            if (!_movie && _preload.started) _preload.entryId = _entryId;
-            break;
-        }
-        case MPV_EVENT_FILE_LOADED: {
-            CN_TRACE(QStringLiteral("MoviePlayer: file loaded at monotonic %1")
-                         .arg(monotonicText(monotonicSeconds())));
-            if (!_movie && _preload.started) _preload.loaded = true;
-            // Only after the start of the file loaded last: the end of a file it replaced may
-            // still be on its way.
-            if (!_movie || _loaded || _entryId < 0) break;
-            fileDidLoad();
-            break;
-        }
-        case MPV_EVENT_END_FILE: {
-            auto* data = static_cast<mpv_event_end_file*>(event->data);
-            if (data && !_movie && _preload.started && data->playlist_entry_id == _preload.entryId &&
-                data->reason == MPV_END_FILE_REASON_ERROR) {
-                // Loaded again with its movie, which then reports the failure.
-                _preload.failed = true;
-            }
-            if (!data || data->playlist_entry_id != _entryId || !_movie) break;
-            if (data->reason == MPV_END_FILE_REASON_ERROR) {
-                _failed = true;
-                _loaded = false;
-                const QString message = QStringLiteral("cannot play \"%1\": %2")
-                                            .arg(_movie->url().toDisplayString(),
-                                                 QString::fromUtf8(mpv_error_string(data->error)));
-                log(QStringLiteral("ERROR: MoviePlayer: ") + message);
-                emit playbackFailed(message);
-                // A movie that cannot play ends at once, so that a playlist goes on.
-                if (_playing) reachedEnd();
-            } else if (data->reason == MPV_END_FILE_REASON_EOF && _playing) {
-                reachedEnd();
-            }
-            break;
-        }
-        case MPV_EVENT_COMMAND_REPLY: {
-            // mpv merges the seeks queued before one runs into one seek, and a restart may still
-            // belong to what ran before (the load, an earlier seek). So: once the last seek issued
-            // has its reply, the next seek that starts is the one that includes it, and the
-            // restart after that ends them all. A seek mpv refuses ends the wait at once.
-            if (!(event->reply_userdata & kSeekReply)) break;
-            const uint64_t id = event->reply_userdata & ~kSeekReply;
-            if (id > _seeksAcknowledged) _seeksAcknowledged = id;
-            if (id != _seeksIssued) break;
-            if (event->error < 0) {
-                _awaitingSeekStart = false;
-                seeksEnded();
-            } else {
-                _awaitingSeekStart = true;
-            }
-            break;
-        }
-        case MPV_EVENT_SEEK:
-            if (_seeksAcknowledged == _seeksIssued) _awaitingSeekStart = false;
-            break;
-        case MPV_EVENT_PLAYBACK_RESTART:
-            if (_seeksAcknowledged == _seeksIssued && !_awaitingSeekStart) seeksEnded();
-            break;
-        case MPV_EVENT_PROPERTY_CHANGE: {
-            auto* prop = static_cast<mpv_event_property*>(event->data);
-            if ((event->reply_userdata == 4 || event->reply_userdata == 5) &&
-                prop->format == MPV_FORMAT_INT64) {
-                _droppedFrames[event->reply_userdata - 4] = *static_cast<int64_t*>(prop->data);
-                break;
-            }
-            if (!_movie) break;
-            if (event->reply_userdata == 1 && prop->format == MPV_FORMAT_DOUBLE) {
-                _time = secondsToUnits(*static_cast<double*>(prop->data));
-                if (_seekTarget) break;
-                emit positionChanged(currentTime());
-                if (_emulating) {
-                    _movie->timeChanged(currentTime(), _rate > 0);
-                } else {
-                    _movie->timeChanged(_time, _rate >= 0);
-                }
-            } else if (event->reply_userdata == 2 && prop->format == MPV_FORMAT_DOUBLE) {
-                const int32_t d = secondsToUnits(*static_cast<double*>(prop->data));
-                if (d > 0 && d != _duration) {
-                    _duration = d;
-                    emit durationChanged(d);
-                }
-            } else if (event->reply_userdata == 3 && prop->format == MPV_FORMAT_FLAG) {
-                const bool eof = *static_cast<int*>(prop->data) != 0;
-                const bool reached = eof && !_eof;
-                _eof = eof;
-                if (reached && _playing && !_emulating && _loaded) reachedEnd();
-            }
-            break;
-        }
-        case MPV_EVENT_LOG_MESSAGE: {
-            auto* msg = static_cast<mpv_event_log_message*>(event->data);
-            const QString prefix = QString::fromUtf8(msg->prefix);
-            const QString message = QString::fromUtf8(msg->text).trimmed();
-            const QString text = QStringLiteral("mpv[%1]: %2").arg(prefix, message);
-            // mpv sends its warnings and worse (requested at creation). Warnings are trace lines,
-            // and so are the failures expected while mpv tries the hardware decoders and the
-            // complaints of the null audio output that stands in for a missing audio device.
-            if (MoviePlayerTracks::isHardwareDecoderProbeMessage(prefix, message) || prefix == u"ao/null") {
-                CN_TRACE(QStringLiteral("MoviePlayer: ") + text);
-            } else if (msg->log_level <= MPV_LOG_LEVEL_ERROR) {
-                log(QStringLiteral("ERROR: MoviePlayer: ") + text);
-            } else {
-                CN_TRACE(QStringLiteral("WARNING: MoviePlayer: ") + text);
-            }
-            break;
-        }
-        default:
-            break;
-    }
 }
 
 }  // namespace platform

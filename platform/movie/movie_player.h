@@ -15,7 +15,7 @@
 // With the "libmpv" video output, mpv drops the video of a file loaded before a render context
 // exists; the movie view says when one does (setRenderContextReady), and files wait for it.
 
-#include "platform/movie/movie_engine.h"
+#include "platform/movie/movie_handle.h"
 #include "platform/movie/mpv_handles.h"
 
 #include <QObject>
@@ -27,6 +27,9 @@
 #include <optional>
 
 struct mpv_event;
+struct mpv_event_end_file;
+struct mpv_event_property;
+struct mpv_event_start_file;
 
 namespace platform {
 
@@ -133,7 +136,13 @@ class MoviePlayer : public QObject {
 
   private:
     Q_INVOKABLE void drainEvents();
+    // One event of mpv, handed to the step for its kind (movie_player_events.cpp).
     void handleEvent(::mpv_event* event);
+    void fileStarted(const ::mpv_event_start_file* data);
+    void fileFinishedLoading();
+    void fileEnded(const ::mpv_event_end_file* data);
+    void commandReplied(uint64_t replyId, int error);
+    void propertyChanged(uint64_t property, const ::mpv_event_property* prop);
     void command(std::initializer_list<const char*> args, uint64_t replyId = 0);
     void setFlag(const char* name, bool value);
     void setDouble(const char* name, double value);
@@ -179,6 +188,14 @@ class MoviePlayer : public QObject {
     int32_t _duration = 0;                // duration reported by mpv, 0 = use the probe's
     std::optional<int32_t> _pendingTime;  // set before the file loaded
     std::optional<int32_t> _seekTarget;   // an exact seek in flight
+    // The reply ids of the properties observed (movie_player_events.cpp handles their changes).
+    enum ObservedProperty : uint64_t {
+        kTimeProperty = 1,
+        kDurationProperty = 2,
+        kEndReachedProperty = 3,
+        kFrameDropProperty = 4,         // frame-drop-count
+        kDecoderFrameDropProperty = 5,  // decoder-frame-drop-count
+    };
     static constexpr uint64_t kSeekReply = uint64_t(1) << 62;  // reply ids of seeks
     static constexpr int32_t kEmulationMinimumStep = 40;       // movie units: about a frame
     uint64_t _seeksIssued = 0;

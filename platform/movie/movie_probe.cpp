@@ -1,7 +1,6 @@
-// Opening and probing movies with libavformat; the MovieHandle's own state and callbacks.
+// Opening and probing movies with libavformat; the framework's errors and lifetime.
 
 #include "platform/movie/movie_engine.h"
-#include "platform/movie/movie_player.h"
 
 #include "platform/core/log.h"
 
@@ -24,11 +23,6 @@ namespace {
 int gStickyError = 0;
 int gLastError = 0;
 std::atomic<double> gNetworkTimeout{10.0};
-
-void setError(int error) {
-    gLastError = error;
-    if (gStickyError == 0) gStickyError = error;
-}
 
 // libav's own messages become trace lines: a broken file must not flood standard error.
 void avLogCallback(void* avcl, int level, const char* fmt, va_list vl) {
@@ -72,9 +66,111 @@ int mapAvError(int averr, bool network, bool interrupted) {
 struct FormatContextDeleter {
     void operator()(AVFormatContext* ctx) const { avformat_close_input(&ctx); }
 };
+using FormatContext = std::unique_ptr<AVFormatContext, FormatContextDeleter>;
 
 double rationalToDouble(AVRational r) {
     return r.num > 0 && r.den > 0 ? av_q2d(r) : 0.0;
+}
+
+// What libavformat is given to open `url`: a local file's encoded name or a network URL;
+// the error when the file cannot be a movie or the URL is none the probe opens.
+int movieLocation(const QUrl& url, bool network, QByteArray* location) {
+    if (url.isLocalFile()) {
+        const QString path = url.toLocalFile();
+        const QFileInfo info(path);
+        if (!info.exists()) return kMovieErrorFileNotFound;
+        if (info.isDir()) return kMovieErrorNotAMovie;
+        if (!info.isReadable()) return kMovieErrorPermission;
+        *location = QFile::encodeName(path);
+        return kMovieNoError;
+    }
+    if (network && url.isValid() && !url.host().isEmpty()) {
+        *location = url.toEncoded();
+        return kMovieNoError;
+    }
+    return kMovieErrorInvalidURL;
+}
+
+// Opens `location` under `deadline` (a network open with the network time-out as well).
+int openFormat(const QByteArray& location, bool network, OpenDeadline* deadline, FormatContext* ctx) {
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw) return kMovieErrorNotAMovie;
+    raw->interrupt_callback.callback = interruptCallback;
+    raw->interrupt_callback.opaque = deadline;
+    AVDictionary* options = nullptr;
+    if (network) {
+        const QByteArray us = QByteArray::number(static_cast<qint64>(gNetworkTimeout.load() * 1e6));
+        av_dict_set(&options, "rw_timeout", us.constData(), 0);
+        av_dict_set(&options, "timeout", us.constData(), 0);
+    }
+    const int ret = avformat_open_input(&raw, location.constData(), nullptr, &options);
+    av_dict_free(&options);
+    // avformat_open_input frees the context on failure.
+    if (ret < 0) return mapAvError(ret, network, interruptCallback(deadline) != 0);
+    ctx->reset(raw);
+    return kMovieNoError;
+}
+
+// The first stream of `type`; for video, not an attached picture (cover art).
+AVStream* firstStream(const AVFormatContext* ctx, AVMediaType type) {
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        AVStream* st = ctx->streams[i];
+        if (st->codecpar->codec_type != type) continue;
+        if (type == AVMEDIA_TYPE_VIDEO && (st->disposition & AV_DISPOSITION_ATTACHED_PIC)) continue;
+        return st;
+    }
+    return nullptr;
+}
+
+// The first video and audio streams. Most containers give sizes, rates and durations in their
+// headers; only ask libavformat to read packets when they do not (this is what keeps opening
+// a batch fast). The error when there is nothing to play.
+int findStreams(AVFormatContext* ctx, OpenDeadline* deadline, AVStream** video, AVStream** audio) {
+    *video = firstStream(ctx, AVMEDIA_TYPE_VIDEO);
+    *audio = firstStream(ctx, AVMEDIA_TYPE_AUDIO);
+    const bool videoKnown =
+        *video && (*video)->codecpar->width > 0 &&
+        (rationalToDouble((*video)->avg_frame_rate) > 0 || rationalToDouble((*video)->r_frame_rate) > 0);
+    const bool durationKnown = ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0;
+    if (!(*video || *audio) || (*video && !videoKnown) || !durationKnown) {
+        const int ret = avformat_find_stream_info(ctx, nullptr);
+        if (ret < 0 && interruptCallback(deadline)) return kMovieErrorTimedOut;
+        *video = firstStream(ctx, AVMEDIA_TYPE_VIDEO);
+        *audio = firstStream(ctx, AVMEDIA_TYPE_AUDIO);
+    }
+    if (!*video && !*audio) return kMovieErrorNoMedia;
+    if (*video && (*video)->codecpar->codec_id == AV_CODEC_ID_NONE && !*audio) return kMovieErrorNotAMovie;
+    return kMovieNoError;
+}
+
+// The container's duration, or else that of `stream`; 0 when neither is known.
+qint64 durationMs(const AVFormatContext* ctx, const AVStream* stream) {
+    if (ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0)
+        return av_rescale(ctx->duration, 1000, AV_TIME_BASE);
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        return av_rescale_q(stream->duration, stream->time_base, AVRational{1, 1000});
+    return 0;
+}
+
+// The natural size (display aspect applied), frame rate and frame count of `video`; the
+// count from the rate and the duration already in `probe` when the stream gives none.
+void describeVideo(const AVStream* video, MovieProbe* probe) {
+    probe->hasVideo = true;
+    int w = video->codecpar->width;
+    const int h = video->codecpar->height;
+    const AVRational sar = video->sample_aspect_ratio.num > 0 ? video->sample_aspect_ratio
+                                                              : video->codecpar->sample_aspect_ratio;
+    if (sar.num > 0 && sar.den > 0 && sar.num != sar.den) w = static_cast<int>(std::lround(w * av_q2d(sar)));
+    probe->naturalSize = QSize(w, h);
+    double fps = rationalToDouble(video->avg_frame_rate);
+    if (fps <= 0 || fps > 1000) fps = rationalToDouble(video->r_frame_rate);
+    if (fps > 1000) fps = 0;
+    probe->videoFrameRate = fps;
+    if (video->nb_frames > 0 && video->nb_frames < INT32_MAX) {
+        probe->videoFrameCount = static_cast<quint32>(video->nb_frames);
+    } else if (fps > 0 && probe->durationMs > 0) {
+        probe->videoFrameCount = static_cast<quint32>(std::llround(probe->durationMs / 1000.0 * fps));
+    }
 }
 
 }  // namespace
@@ -125,6 +221,10 @@ int getMoviesStickyError() {
 int getMoviesError() {
     return gLastError;
 }
+void setMoviesError(int error) {
+    gLastError = error;
+    if (gStickyError == 0) gStickyError = error;
+}
 void setNetworkOpenTimeout(double seconds) {
     gNetworkTimeout = seconds;
 }
@@ -136,194 +236,30 @@ bool isNetworkURL(const QUrl& url) {
 int probeMovie(const QUrl& url, MovieProbe* probe, std::stop_token stop) {
     enterMovies();
     *probe = MovieProbe();
-    QByteArray location;
     const bool network = isNetworkURL(url);
-    if (url.isLocalFile()) {
-        const QString path = url.toLocalFile();
-        const QFileInfo info(path);
-        if (!info.exists()) return kMovieErrorFileNotFound;
-        if (info.isDir()) return kMovieErrorNotAMovie;
-        if (!info.isReadable()) return kMovieErrorPermission;
-        location = QFile::encodeName(path);
-    } else if (network && url.isValid() && !url.host().isEmpty()) {
-        location = url.toEncoded();
-    } else {
-        return kMovieErrorInvalidURL;
-    }
+    QByteArray location;
+    if (const int error = movieLocation(url, network, &location); error != kMovieNoError) return error;
 
     OpenDeadline deadline;
     deadline.stop = std::move(stop);
     deadline.clock.start();
     deadline.limitMs = network ? static_cast<qint64>(gNetworkTimeout.load() * 1000) : 0;
-
-    AVFormatContext* raw = avformat_alloc_context();
-    if (!raw) return kMovieErrorNotAMovie;
-    raw->interrupt_callback.callback = interruptCallback;
-    raw->interrupt_callback.opaque = &deadline;
-    AVDictionary* options = nullptr;
-    if (network) {
-        const QByteArray us = QByteArray::number(static_cast<qint64>(gNetworkTimeout.load() * 1e6));
-        av_dict_set(&options, "rw_timeout", us.constData(), 0);
-        av_dict_set(&options, "timeout", us.constData(), 0);
-    }
-    int ret = avformat_open_input(&raw, location.constData(), nullptr, &options);
-    av_dict_free(&options);
-    if (ret < 0) {
-        // avformat_open_input frees the context on failure.
-        return mapAvError(ret, network, interruptCallback(&deadline) != 0);
-    }
-    std::unique_ptr<AVFormatContext, FormatContextDeleter> ctx(raw);
+    FormatContext ctx;
+    if (const int error = openFormat(location, network, &deadline, &ctx); error != kMovieNoError)
+        return error;
     probe->formatName = QString::fromLatin1(ctx->iformat->name);
     // Text-art and metadata "formats" are not movies.
     if (probe->formatName == u"tty" || probe->formatName == u"ffmetadata") return kMovieErrorNotAMovie;
 
-    auto firstStream = [&](AVMediaType type) -> AVStream* {
-        for (unsigned i = 0; i < ctx->nb_streams; ++i) {
-            AVStream* st = ctx->streams[i];
-            if (st->codecpar->codec_type != type) continue;
-            if (type == AVMEDIA_TYPE_VIDEO && (st->disposition & AV_DISPOSITION_ATTACHED_PIC)) continue;
-            return st;
-        }
-        return nullptr;
-    };
-
-    // Most containers give sizes, rates and durations in their headers; only ask libavformat
-    // to read packets when they do not (this is what keeps opening a batch fast).
-    AVStream* video = firstStream(AVMEDIA_TYPE_VIDEO);
-    AVStream* audio = firstStream(AVMEDIA_TYPE_AUDIO);
-    const bool videoKnown =
-        video && video->codecpar->width > 0 &&
-        (rationalToDouble(video->avg_frame_rate) > 0 || rationalToDouble(video->r_frame_rate) > 0);
-    const bool durationKnown = ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0;
-    if (!(video || audio) || (video && !videoKnown) || !durationKnown) {
-        ret = avformat_find_stream_info(ctx.get(), nullptr);
-        if (ret < 0 && interruptCallback(&deadline)) return kMovieErrorTimedOut;
-        video = firstStream(AVMEDIA_TYPE_VIDEO);
-        audio = firstStream(AVMEDIA_TYPE_AUDIO);
-    }
-    if (!video && !audio) return kMovieErrorNoMedia;
-    if (video && video->codecpar->codec_id == AV_CODEC_ID_NONE && !audio) return kMovieErrorNotAMovie;
-
-    if (ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0) {
-        probe->durationMs = av_rescale(ctx->duration, 1000, AV_TIME_BASE);
-    } else {
-        AVStream* st = video ? video : audio;
-        if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
-            probe->durationMs = av_rescale_q(st->duration, st->time_base, AVRational{1, 1000});
-    }
+    AVStream* video = nullptr;
+    AVStream* audio = nullptr;
+    if (const int error = findStreams(ctx.get(), &deadline, &video, &audio); error != kMovieNoError)
+        return error;
+    probe->durationMs = durationMs(ctx.get(), video ? video : audio);
     probe->hasAudio = audio != nullptr;
     probe->tracks = movieTracksOfContext(ctx.get());
-    if (video) {
-        probe->hasVideo = true;
-        int w = video->codecpar->width;
-        const int h = video->codecpar->height;
-        AVRational sar = video->sample_aspect_ratio.num > 0 ? video->sample_aspect_ratio
-                                                            : video->codecpar->sample_aspect_ratio;
-        if (sar.num > 0 && sar.den > 0 && sar.num != sar.den)
-            w = static_cast<int>(std::lround(w * av_q2d(sar)));
-        probe->naturalSize = QSize(w, h);
-        double fps = rationalToDouble(video->avg_frame_rate);
-        if (fps <= 0 || fps > 1000) fps = rationalToDouble(video->r_frame_rate);
-        if (fps > 1000) fps = 0;
-        probe->videoFrameRate = fps;
-        if (video->nb_frames > 0 && video->nb_frames < INT32_MAX) {
-            probe->videoFrameCount = static_cast<quint32>(video->nb_frames);
-        } else if (fps > 0 && probe->durationMs > 0) {
-            probe->videoFrameCount = static_cast<quint32>(std::llround(probe->durationMs / 1000.0 * fps));
-        }
-    }
+    if (video) describeVideo(video, probe);
     return kMovieNoError;
-}
-
-// MovieHandle
-
-std::unique_ptr<MovieHandle> MovieHandle::open(const QUrl& url, int* error) {
-    MovieProbe probe;
-    const double started = monotonicSeconds();
-    const int result = probeMovie(url, &probe);
-    CN_TRACE(QStringLiteral("MovieHandle: probed %1 in %2 ms, done at monotonic %3")
-                 .arg(url.toDisplayString(), QString::number((monotonicSeconds() - started) * 1000.0, 'f', 1),
-                      monotonicText(monotonicSeconds())));
-    return openProbed(url, probe, result, error);
-}
-
-std::unique_ptr<MovieHandle> MovieHandle::openProbed(const QUrl& url, const MovieProbe& probe, int result,
-                                                     int* error) {
-    setError(result);
-    if (error) *error = result;
-    if (result != kMovieNoError) return nullptr;
-    return std::unique_ptr<MovieHandle>(new MovieHandle(url, probe));
-}
-
-MovieHandle::~MovieHandle() {
-    if (_player) _player->movieDestroyed(this);
-}
-
-int32_t MovieHandle::duration() const {
-    if (_player) return _player->movieDuration(this);
-    return static_cast<int32_t>(std::min<qint64>(_probe.durationMs, INT32_MAX));
-}
-
-int32_t MovieHandle::time() const {
-    return _player ? _player->movieTime(this) : _storedTime;
-}
-
-void MovieHandle::setTime(int32_t t) {
-    gLastError = 0;
-    if (t < 0) t = 0;
-    const int32_t d = duration();
-    if (d > 0 && t > d) t = d;
-    if (_player) {
-        _player->setMovieTime(this, t);
-    } else {
-        _storedTime = t;
-    }
-}
-
-int32_t MovieHandle::rate() const {
-    return _player ? _player->movieRate(this) : 0;
-}
-
-int32_t MovieHandle::nextVideoFrameTime(int32_t from, int32_t rate) const {
-    const double fps = _probe.videoFrameRate;
-    if (!_probe.hasVideo || fps <= 0) return -1;
-    // Frame k shows at round(k * 1000 / fps) units; times read from the player are rounded the
-    // same way, so "time >= next frame time" holds exactly when frame k is shown.
-    auto frameTime = [fps](long long k) { return static_cast<long long>(std::llround(k * 1000.0 / fps)); };
-    const long long index = static_cast<long long>(std::floor((from + 0.5) * fps / 1000.0));
-    long long t;
-    if (rate >= 0) {
-        t = frameTime(index + 1);
-        const int32_t d = duration();
-        if (d > 0 && t > d) return -1;
-    } else {
-        const long long k = frameTime(index) == from ? index - 1 : index;
-        if (k < 0) return -1;
-        t = frameTime(k);
-    }
-    return static_cast<int32_t>(std::min<long long>(t, INT32_MAX));
-}
-
-void MovieHandle::firedStop() {
-    if (auto cb = std::move(_stopCallback)) {
-        _stopCallback = nullptr;
-        cb();
-    }
-}
-
-void MovieHandle::timeChanged(int32_t t, bool forwards) {
-    if (!_timeCallback) return;
-    if (forwards ? t < _timeTarget : t > _timeTarget) return;
-    auto cb = std::move(_timeCallback);
-    _timeCallback = nullptr;
-    cb();
-}
-
-void MovieHandle::timeJumped() {
-    if (auto cb = std::move(_jumpCallback)) {
-        _jumpCallback = nullptr;
-        cb();
-    }
 }
 
 }  // namespace platform

@@ -157,21 +157,20 @@ HidDevice::~HidDevice() {
 bool HidDevice::open(bool exclusive) {
     if (isOpen()) return true;
     const QByteArray path = QFile::encodeName(_service.devicePath);
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    UniqueFd fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) {
         CN_TRACE(QStringLiteral("HidInput: cannot open %1: %2")
                      .arg(_service.devicePath, QString::fromLocal8Bit(strerror(errno))));
         return false;
     }
     struct stat st = {};
-    const bool isDevice = ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
-    if (exclusive && isDevice && ::ioctl(fd, EVIOCGRAB, 1) != 0) {
+    const bool isDevice = ::fstat(fd.get(), &st) == 0 && S_ISCHR(st.st_mode);
+    if (exclusive && isDevice && ::ioctl(fd.get(), EVIOCGRAB, 1) != 0) {
         CN_TRACE(QStringLiteral("HidInput: cannot take %1 for this program alone: %2")
                      .arg(_service.devicePath, QString::fromLocal8Bit(strerror(errno))));
-        ::close(fd);
         return false;
     }
-    _fd = fd;
+    _fd = std::move(fd);
     _exclusive = exclusive && isDevice;
     _alive = std::make_shared<bool>(true);
     _pending.clear();
@@ -179,7 +178,7 @@ bool HidDevice::open(bool exclusive) {
     _frameRemoteId.reset();
     _dropping = false;
     _keysDown.clear();
-    _notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    _notifier = std::make_unique<QSocketNotifier>(_fd.get(), QSocketNotifier::Read);
     QObject::connect(_notifier.get(), &QSocketNotifier::activated, [this] { readAvailable(); });
     return true;
 }
@@ -190,9 +189,8 @@ void HidDevice::close() {
     // Closing may happen inside the notifier's own signal (a callout stopping the remote).
     _notifier->setEnabled(false);
     _notifier.release()->deleteLater();
-    if (_exclusive) ::ioctl(_fd, EVIOCGRAB, 0);
-    ::close(_fd);
-    _fd = -1;
+    if (_exclusive) ::ioctl(_fd.get(), EVIOCGRAB, 0);
+    _fd.reset();
     _exclusive = false;
 }
 
@@ -216,7 +214,7 @@ void HidDevice::readAvailable() {
     const std::shared_ptr<bool> alive = _alive;  // a callout may close this device
     char buffer[64 * sizeof(input_event)];
     for (;;) {
-        const ssize_t n = ::read(_fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(_fd.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
         if (n <= 0) {
@@ -295,7 +293,7 @@ void HidDevice::releaseKeysNoLongerDown() {
     // A release lost with the dropped events would leave a held button held for good: the
     // device's key state says which keys are still down (a pipe has none).
     unsigned char keys[KEY_MAX / 8 + 1] = {};
-    const bool known = ::ioctl(_fd, EVIOCGKEY(sizeof keys), keys) >= 0;
+    const bool known = ::ioctl(_fd.get(), EVIOCGKEY(sizeof keys), keys) >= 0;
     QList<int> released;
     for (const KeyDown& k : _keysDown) {
         const bool down = known && k.code <= KEY_MAX && (keys[k.code / 8] & (1u << (k.code % 8)));

@@ -19,6 +19,8 @@
 // The device is read on the main thread's event loop; the queue's callout runs there, once per
 // burst, and drains it with getNextEvent. Main thread only.
 
+#include "platform/core/unique_fd.h"
+
 #include <QList>
 #include <QSocketNotifier>
 #include <QString>
@@ -81,7 +83,7 @@ class HidDevice {
     // asked to be.
     bool open(bool exclusive);
     void close();
-    bool isOpen() const { return _fd >= 0; }
+    bool isOpen() const { return _fd.valid(); }
     bool isExclusive() const { return _exclusive; }
 
     // Every element of the receiver, in cookie order.
@@ -100,7 +102,7 @@ class HidDevice {
     void failed();
 
     HidService _service;
-    int _fd = -1;
+    UniqueFd _fd;
     bool _exclusive = false;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);  // false once closed
     std::unique_ptr<QSocketNotifier> _notifier;

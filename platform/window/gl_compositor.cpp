@@ -1,7 +1,7 @@
 #include "platform/window/gl_compositor.h"
 
-#include "platform/movie/composed_render_surface.h"
 #include "platform/core/log.h"
+#include "platform/movie/composed_render_surface.h"
 #include "platform/window/window_layer.h"
 
 #include <QApplication>
@@ -299,36 +299,58 @@ void GLCompositor::resetAfterMovie() {
 
 void GLCompositor::paintGL() {
     const QSize viewport = (QSizeF(size()) * devicePixelRatio()).toSize();
-    platform::Window* window = platform::Window::windowForWidget(_topLevel);
     for (Sprite& sprite : _sprites) sprite.seen = false;
-
-    // The movie first: mpv draws into its own framebuffer object, or straight into the window.
     ComposedRenderSurface* movie = _movie.data();
     const bool movieShown = movie && movie->isVisibleTo(_topLevel);
-    const bool dueAtStart = _frameDue;
-    QRectF moviePlace;
     bool copyPicture = false;
-    if (movieShown && movie->hasRenderContext()) {
-        moviePlace = pixelRect(movie);
-        const QSize pixels = moviePlace.size().toSize();
-        if (pixels.isEmpty()) {
-            moviePlace = QRectF();
-        } else if (moviePlace == QRectF(QPointF(0, 0), QSizeF(viewport)) && _frameDue &&
-                   _framesSinceRedraw >= kFramesBeforeStraight) {
-            // The picture covers the window: mpv draws the new frame straight into it, and the
-            // copy from the kept framebuffer (a full-window pass per frame) is saved.
-            renderMovieStraight(pixels);
-        } else {
-            renderMovie(pixels);
-            copyPicture = true;
-        }
-    }
-    // A presentation without a new frame (an overlay changed, a fade went on) draws the picture
-    // again from the kept framebuffer; while they come, new frames are kept there too.
-    if (!moviePlace.isEmpty()) _framesSinceRedraw = dueAtStart ? _framesSinceRedraw + 1 : 0;
+    const QRectF moviePlace = movieShown ? renderMoviePicture(*movie, viewport, &copyPicture) : QRectF();
     if (moviePlace.isEmpty() && movie && movie->hasRenderContext() && movie->hasNewVideoFrame() && !_warmedUp)
         warmUpMovie(viewport);
 
+    prepareWindowFramebuffer(viewport, moviePlace);
+    if (!_program || !_program->isLinked()) return;
+    _program->bind();
+    _program->setUniformValue("picture", 0);
+    glActiveTexture(GL_TEXTURE0);
+    if (copyPicture) copyMoviePicture(moviePlace, viewport);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (movieShown) {
+        for (QWidget* part : movie->partsAbove()) drawSprite(part, 1.0f);
+    }
+    drawWindowLayers(viewport);
+    glDisable(GL_BLEND);
+    _program->disableAttributeArray(0);
+    _program->disableAttributeArray(1);
+    _program->release();
+    releaseUnseenSprites();
+    ++_composedFrames;
+}
+
+QRectF GLCompositor::renderMoviePicture(ComposedRenderSurface& movie, const QSize& viewport,
+                                        bool* copyPicture) {
+    // mpv draws into its own framebuffer object, or straight into the window.
+    if (!movie.hasRenderContext()) return {};
+    const bool dueAtStart = _frameDue;
+    const QRectF moviePlace = pixelRect(&movie);
+    const QSize pixels = moviePlace.size().toSize();
+    if (pixels.isEmpty()) return {};
+    if (moviePlace == QRectF(QPointF(0, 0), QSizeF(viewport)) && _frameDue &&
+        _framesSinceRedraw >= kFramesBeforeStraight) {
+        // The picture covers the window: mpv draws the new frame straight into it, and the copy
+        // from the kept framebuffer (a full-window pass per frame) is saved.
+        renderMovieStraight(pixels);
+    } else {
+        renderMovie(pixels);
+        *copyPicture = true;
+    }
+    // A presentation without a new frame (an overlay changed, a fade went on) draws the picture
+    // again from the kept framebuffer; while they come, new frames are kept there too.
+    _framesSinceRedraw = dueAtStart ? _framesSinceRedraw + 1 : 0;
+    return moviePlace;
+}
+
+void GLCompositor::prepareWindowFramebuffer(const QSize& viewport, const QRectF& moviePlace) {
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
     glViewport(0, 0, viewport.width(), viewport.height());
     glDisable(GL_SCISSOR_TEST);
@@ -338,45 +360,39 @@ void GLCompositor::paintGL() {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    if (!_program || !_program->isLinked()) return;
-    _program->bind();
-    _program->setUniformValue("picture", 0);
-    glActiveTexture(GL_TEXTURE0);
+}
 
-    if (copyPicture && _fbo) {
-        if (context()->format().majorVersion() >= 3) {
-            // A 1:1 copy without sampling: the cheapest pass a software rasterizer has.
-            QOpenGLExtraFunctions* extra = context()->extraFunctions();
-            const QRect place = moviePlace.toRect();
-            const int bottom = viewport.height() - (place.y() + place.height());
-            extra->glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo->handle());
-            extra->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
-            extra->glBlitFramebuffer(0, 0, _fbo->width(), _fbo->height(), place.x(), bottom,
-                                     place.x() + place.width(), bottom + place.height(), GL_COLOR_BUFFER_BIT,
-                                     GL_NEAREST);
-            glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
-        } else {
-            glDisable(GL_BLEND);
-            glBindTexture(GL_TEXTURE_2D, _fbo->texture());
-            drawQuad(moviePlace, true, 1.0f, false);
-        }
+void GLCompositor::copyMoviePicture(const QRectF& moviePlace, const QSize& viewport) {
+    const QOpenGLFramebufferObject* fbo = _fbo.get();
+    if (!fbo) return;
+    if (context()->format().majorVersion() >= 3) {
+        // A 1:1 copy without sampling: the cheapest pass a software rasterizer has.
+        QOpenGLExtraFunctions* extra = context()->extraFunctions();
+        const QRect place = moviePlace.toRect();
+        const int bottom = viewport.height() - (place.y() + place.height());
+        extra->glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo->handle());
+        extra->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
+        extra->glBlitFramebuffer(0, 0, fbo->width(), fbo->height(), place.x(), bottom,
+                                 place.x() + place.width(), bottom + place.height(), GL_COLOR_BUFFER_BIT,
+                                 GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+    } else {
+        glDisable(GL_BLEND);
+        glBindTexture(GL_TEXTURE_2D, fbo->texture());
+        drawQuad(moviePlace, true, 1.0f, false);
     }
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    if (movieShown) {
-        for (QWidget* part : movie->partsAbove()) drawSprite(part, 1.0f);
-    }
-    if (window) {
-        for (const platform::Window::ComposedLayer& layer : window->composedLayers())
-            drawSprite(layer.widget, layer.alpha);
-        if (window->alphaValue() < 1.0f)
-            drawQuad(QRectF(QPointF(0, 0), QSizeF(viewport)), false, 1.0f - window->alphaValue(), true);
-    }
-    glDisable(GL_BLEND);
-    _program->disableAttributeArray(0);
-    _program->disableAttributeArray(1);
-    _program->release();
+}
 
+void GLCompositor::drawWindowLayers(const QSize& viewport) {
+    platform::Window* window = platform::Window::windowForWidget(_topLevel);
+    if (!window) return;
+    for (const platform::Window::ComposedLayer& layer : window->composedLayers())
+        drawSprite(layer.widget, layer.alpha);
+    if (window->alphaValue() < 1.0f)
+        drawQuad(QRectF(QPointF(0, 0), QSizeF(viewport)), false, 1.0f - window->alphaValue(), true);
+}
+
+void GLCompositor::releaseUnseenSprites() {
     // Layers no longer shown give their images and textures back.
     for (auto it = _sprites.begin(); it != _sprites.end();) {
         if (it->seen) {
@@ -389,7 +405,6 @@ void GLCompositor::paintGL() {
         }
         it = _sprites.erase(it);
     }
-    ++_composedFrames;
 }
 
 bool GLCompositor::eventFilter(QObject* watched, QEvent* event) {

@@ -91,6 +91,15 @@ class GLCompositor : public QOpenGLWindow, protected QOpenGLFunctions {
     void renderMovieStraight(const QSize& pixels);
     // Puts back the state mpv's rendering leaves behind.
     void resetAfterMovie();
+    // The steps of a presentation: the movie's picture (its place in the window, empty when
+    // none is drawn; whether it is to be copied from the kept framebuffer), the window's
+    // framebuffer made ready, the picture copied, the window's layers and fade drawn over it,
+    // and the images of layers no longer shown given back.
+    QRectF renderMoviePicture(ComposedRenderSurface& movie, const QSize& viewport, bool* copyPicture);
+    void prepareWindowFramebuffer(const QSize& viewport, const QRectF& moviePlace);
+    void copyMoviePicture(const QRectF& moviePlace, const QSize& viewport);
+    void drawWindowLayers(const QSize& viewport);
+    void releaseUnseenSprites();
     void drawSprite(QWidget* widget, float alpha);
     void drawQuad(const QRectF& target, bool flipped, float alpha, bool solid);
     QRectF pixelRect(QWidget* widget) const;

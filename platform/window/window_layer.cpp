@@ -1,18 +1,14 @@
 #include "platform/window/window_layer.h"
 
-#include "platform/window/gl_compositor.h"
 #include "platform/core/notification_center.h"
+#include "platform/window/fade_layer.h"
+#include "platform/window/gl_compositor.h"
+#include "platform/window/window_widget.h"
 
-#include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDragMoveEvent>
-#include <QDropEvent>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -22,113 +18,7 @@
 
 namespace platform {
 
-// The black layer over a native window's whole picture that fades it: painted at 1 - alpha.
-class FadeLayer : public QWidget {
-  public:
-    explicit FadeLayer(QWidget* parent) : QWidget(parent) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFocusPolicy(Qt::NoFocus);
-    }
-    void setDarkness(float darkness) {
-        if (darkness == _darkness) return;
-        _darkness = darkness;
-        update();
-    }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, _darkness));
-    }
-
-  private:
-    float _darkness = 0;
-};
-
-// The widget of a window: its native window, or its layer inside its root's native window.
-class WindowWidget : public QWidget {
-  public:
-    explicit WindowWidget(Window* owner)
-        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), _owner(owner) {
-        setAttribute(Qt::WA_NoSystemBackground);
-        setFocusPolicy(Qt::NoFocus);
-    }
-    Window* owner() const { return _owner; }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        // Only a native window shows its background; a layer is its content view alone.
-        if (_owner->isLayer()) return;
-        QPainter painter(this);
-        QColor color = _owner->backgroundColor();
-        if (!color.isValid()) color = Qt::black;
-        color.setAlphaF(1.0f);
-        painter.fillRect(rect(), color);
-    }
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        layoutChildren();
-        _owner->widgetGeometryChanged();
-    }
-    void moveEvent(QMoveEvent* event) override {
-        QWidget::moveEvent(event);
-        _owner->widgetGeometryChanged();
-    }
-    void closeEvent(QCloseEvent* event) override {
-        if (_owner->windowShouldClose()) {
-            event->accept();
-            _owner->orderOut();
-        } else {
-            event->ignore();
-        }
-    }
-    void keyPressEvent(QKeyEvent* event) override { _owner->keyDown(event); }
-    void keyReleaseEvent(QKeyEvent* event) override { _owner->keyUp(event); }
-    void dragEnterEvent(QDragEnterEvent* event) override {
-        const DraggingInfo i = info(event);
-        answerDrag(event, i.data ? _owner->draggingEntered(i) : kDragOperationNone);
-    }
-    void dragMoveEvent(QDragMoveEvent* event) override {
-        const DraggingInfo i = info(event);
-        answerDrag(event, i.data ? _owner->draggingUpdated(i) : kDragOperationNone);
-    }
-    void dropEvent(QDropEvent* event) override {
-        const DraggingInfo i = info(event);
-        if (i.data && _owner->performDragOperation(i)) {
-            event->setDropAction(static_cast<Qt::DropAction>(qtDropActionForOperation(
-                i.sourceOperationMask, event->possibleActions(), event->proposedAction())));
-            event->accept();
-            _owner->concludeDragOperation(i);
-        } else {
-            event->ignore();
-        }
-    }
-
-  public:
-    void layoutChildren() {
-        for (QObject* o : children()) {
-            auto* w = qobject_cast<QWidget*>(o);
-            if (!w) continue;
-            if (w == _owner->_contentView || w == _owner->_fadeLayer) w->setGeometry(rect());
-        }
-    }
-
-  private:
-    DraggingInfo info(QDropEvent* event) const {
-        return draggingInfoFromEvent(event, _owner->registeredDraggedTypes(), height());
-    }
-    static void answerDrag(QDragMoveEvent* event, int operation) { answerDragEvent(event, operation); }
-
-    Window* _owner;
-};
-
 namespace {
-
-QRectF referenceQtRect() {
-    QScreen* primary = QGuiApplication::primaryScreen();
-    return primary ? QRectF(primary->geometry()) : QRectF();
-}
 
 QRect toPixels(const QRectF& r) {
     const int left = static_cast<int>(std::lround(r.left()));
@@ -145,143 +35,6 @@ bool pointInRect(const QPointF& p, const QRectF& r) {
 }
 
 }  // namespace
-
-// Screens
-
-QList<Screen> Screen::screens() {
-    QList<Screen> list;
-    for (QScreen* s : QGuiApplication::screens()) {
-        Screen screen;
-        screen.qtScreen = s;
-        screen.frame = frameFromQtRect(QRectF(s->geometry()));
-        screen.isDeviceScreen = !s->geometry().isEmpty();
-        list.append(screen);
-    }
-    return list;
-}
-
-Screen Screen::mainScreen() {
-    const QList<Screen> list = screens();
-    return list.isEmpty() ? Screen{} : list.first();
-}
-
-Screen ScreenList::mainScreen() const {
-    const QList<Screen> list = screens();
-    return list.isEmpty() ? Screen{} : list.first();
-}
-
-const ScreenList& ScreenList::system() {
-    static const ScreenList windowSystem;
-    return windowSystem;
-}
-
-QRectF frameFromQtRect(const QRectF& q) {
-    const QRectF ref = referenceQtRect();
-    return QRectF(q.x() - ref.x(), (ref.y() + ref.height()) - (q.y() + q.height()), q.width(), q.height());
-}
-
-QRectF qtRectFromFrame(const QRectF& f) {
-    const QRectF ref = referenceQtRect();
-    return QRectF(f.x() + ref.x(), (ref.y() + ref.height()) - (f.y() + f.height()), f.width(), f.height());
-}
-
-// Keys
-
-QString charactersIgnoringModifiers(const QKeyEvent* event) {
-    const int key = event->key();
-    switch (key) {
-        case Qt::Key_Escape:
-            return QString(QChar(0x1B));
-        case Qt::Key_Space:
-            return QStringLiteral(" ");
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return QStringLiteral("\r");
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:  // Shift+Tab
-            return QStringLiteral("\t");
-        case Qt::Key_Backspace:
-            return QString(QChar(0x7F));
-        case Qt::Key_Up:
-            return QString(QChar(0xF700));
-        case Qt::Key_Down:
-            return QString(QChar(0xF701));
-        case Qt::Key_Left:
-            return QString(QChar(0xF702));
-        case Qt::Key_Right:
-            return QString(QChar(0xF703));
-        case Qt::Key_Insert:
-            return QString(QChar(0xF727));
-        case Qt::Key_Delete:
-            return QString(QChar(0xF728));
-        case Qt::Key_Home:
-            return QString(QChar(0xF729));
-        case Qt::Key_End:
-            return QString(QChar(0xF72B));
-        case Qt::Key_PageUp:
-            return QString(QChar(0xF72C));
-        case Qt::Key_PageDown:
-            return QString(QChar(0xF72D));
-        default:
-            break;
-    }
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F35) return QString(QChar(0xF704 + (key - Qt::Key_F1)));
-    if (key >= Qt::Key_A && key <= Qt::Key_Z) {
-        const QChar c(u'a' + (key - Qt::Key_A));
-        return (event->modifiers() & Qt::ShiftModifier) ? QString(c.toUpper()) : QString(c);
-    }
-    const QString text = event->text();
-    if (!text.isEmpty() && text.at(0).unicode() >= 0x20 && text.at(0).unicode() != 0x7F) return text;
-    if (key > 0x20 && key < 0x7F) return QString(QChar(key));
-    return {};
-}
-
-// Drags
-
-int dragOperationMask(int possible, int modifiers) {
-    if ((modifiers & Qt::ControlModifier) && (possible & Qt::CopyAction)) return kDragOperationCopy;
-    int mask = kDragOperationNone;
-    if (possible & Qt::CopyAction) mask |= kDragOperationCopy;
-    if (possible & Qt::LinkAction) mask |= kDragOperationLink;
-    if (possible & Qt::MoveAction) mask |= kDragOperationMove;
-    if (possible & (Qt::MoveAction | Qt::LinkAction)) mask |= kDragOperationGeneric;
-    return mask;
-}
-
-int qtDropActionForOperation(int operation, int possible, int proposed) {
-    if (operation & kDragOperationGeneric) {
-        if ((proposed & (Qt::MoveAction | Qt::LinkAction)) && (possible & proposed)) return proposed;
-        if (possible & Qt::MoveAction) return Qt::MoveAction;
-        if (possible & Qt::LinkAction) return Qt::LinkAction;
-        if (possible & Qt::CopyAction) return Qt::CopyAction;
-    }
-    if ((operation & kDragOperationCopy) && (possible & Qt::CopyAction)) return Qt::CopyAction;
-    if ((operation & kDragOperationMove) && (possible & Qt::MoveAction)) return Qt::MoveAction;
-    if ((operation & kDragOperationLink) && (possible & Qt::LinkAction)) return Qt::LinkAction;
-    return Qt::IgnoreAction;
-}
-
-DraggingInfo draggingInfoFromEvent(const QDropEvent* event, const QStringList& types, double height) {
-    DraggingInfo info;
-    const QMimeData* data = event->mimeData();
-    bool registered = false;
-    for (const QString& type : types) registered = registered || (data && data->hasFormat(type));
-    if (!registered) return info;
-    info.data = data;
-    info.sourceOperationMask = dragOperationMask(event->possibleActions(), event->modifiers());
-    info.location = QPointF(event->position().x(), height - event->position().y());
-    return info;
-}
-
-void answerDragEvent(QDragMoveEvent* event, int operation) {
-    const int action = qtDropActionForOperation(operation, event->possibleActions(), event->proposedAction());
-    if (operation != kDragOperationNone && action != Qt::IgnoreAction) {
-        event->setDropAction(static_cast<Qt::DropAction>(action));
-        event->accept();
-    } else {
-        event->ignore();
-    }
-}
 
 // Window
 

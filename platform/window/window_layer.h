@@ -8,9 +8,10 @@
 // compositing manager on X11 and cannot be placed at all on Wayland, so children never become
 // native windows of their own.
 //
-// Coordinates are screen coordinates with the origin at the bottom left of the main screen and
-// y growing upwards, in points; rectangles inside a window's content view have their origin at
-// the content view's bottom left. Conversion to Qt's top-left coordinates happens only here.
+// Coordinates are screen coordinates (screens.h) with the origin at the bottom left of the main
+// screen and y growing upwards, in points; rectangles inside a window's content view have their
+// origin at the content view's bottom left. Conversion to Qt's top-left coordinates happens only
+// here and in screens.cpp.
 //
 // A top-level window's alpha fades the whole composed picture to black (the window systems give
 // no reliable window opacity without a compositing manager); a layer's alpha is applied when it
@@ -19,7 +20,11 @@
 // OpenGL picture's window; otherwise Qt composes the widgets, each layer through an opacity
 // effect and the window under an opaque black fade layer on top of everything in it.
 //
+// A window's widget is a WindowWidget (window_widget.h), its fade a FadeLayer (fade_layer.h).
 // Windows and their widgets live on the main thread.
+
+#include "platform/window/screens.h"
+#include "platform/window/window_events.h"
 
 #include <QColor>
 #include <QList>
@@ -29,13 +34,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-
-class QDragMoveEvent;
-class QDropEvent;
 class QGraphicsOpacityEffect;
 class QKeyEvent;
-class QMimeData;
 class QMouseEvent;
 class QScreen;
 class QWidget;
@@ -55,79 +55,6 @@ constexpr int kNormalWindowLevel = 0;
 
 // Ordering places of orderWindow and addChildWindow.
 enum WindowOrderingMode { kWindowOut = 0, kWindowAbove = 1, kWindowBelow = -1 };
-
-// Drag operations, in the bit values the drop handlers use.
-enum DragOperation : int {
-    kDragOperationNone = 0,
-    kDragOperationCopy = 1,
-    kDragOperationLink = 2,
-    kDragOperationGeneric = 4,
-    kDragOperationMove = 16,
-};
-
-// The drag type of file names and URLs.
-inline const QString kURLListDragType = QStringLiteral("text/uri-list");
-
-// One screen: its frame in screen coordinates and whether it is a real display device.
-struct Screen {
-    QScreen* qtScreen = nullptr;  // none for a screen the window system did not list (tests)
-    QRectF frame;
-    bool isDeviceScreen = true;
-
-    // The window system's screens, the main (primary) screen first.
-    static QList<Screen> screens();
-    // The window system's main screen: the primary one.
-    static Screen mainScreen();
-};
-
-// The screens a window may be shown on, given to what chooses among them: the window system's
-// (`system()`), or a list of the tests' own.
-class ScreenList {
-  public:
-    virtual ~ScreenList() = default;
-    // The main screen first.
-    virtual QList<Screen> screens() const { return Screen::screens(); }
-    Screen mainScreen() const;
-    static const ScreenList& system();
-};
-
-// Screen coordinates from Qt's global coordinates and back.
-QRectF frameFromQtRect(const QRectF& qtRect);
-QRectF qtRectFromFrame(const QRectF& frame);
-
-// The characters of a key event as the key maps read them, modifiers ignored (Shift kept for
-// letters): the text of printable keys, U+001B for Escape, U+0020 for the space bar, "\r" for
-// Return and Enter, "\t" for Tab and Shift+Tab, U+F700-U+F703 for the up, down, left and right arrows, U+F704
-// + n for Fn+1. Empty for keys without characters (dead keys, modifiers).
-QString charactersIgnoringModifiers(const QKeyEvent* event);
-
-// A drop offered to a window or view.
-struct DraggingInfo {
-    const QMimeData* data = nullptr;
-    // The DragOperation bits the source allows: a plain drag offers Generic (with Move and Link
-    // when the source offers them); holding Ctrl, the copy modifier, limits a drag to Copy.
-    int sourceOperationMask = kDragOperationNone;
-    QPointF location;  // in the receiver's coordinates, origin bottom left
-};
-// The operation mask of a Qt drag, and the Qt action that answers `operation`.
-int dragOperationMask(int possibleQtActions, int qtModifiers);
-int qtDropActionForOperation(int operation, int possibleQtActions, int proposedQtAction);
-// The dragging information of a Qt drop event over a widget `height` points high; no data
-// when the drop holds none of `types`.
-DraggingInfo draggingInfoFromEvent(const QDropEvent* event, const QStringList& types, double height);
-// Accepts a drag-enter or drag-move event with the action for `operation`, or ignores it.
-void answerDragEvent(QDragMoveEvent* event, int operation);
-
-struct TrackingRect {
-    int tag = 0;
-    QRectF rect;  // content view coordinates, origin bottom left
-    bool inside = false;
-};
-
-struct TrackingEvent {
-    int tag = 0;
-    QPointF location;  // content view coordinates
-};
 
 class Window : public QObject {
     Q_OBJECT

@@ -1131,5 +1131,29 @@ Ein Filmplayer für den Vollbildschirm.</translation>
         <source>Subtitles: %@</source>
         <translation>Untertitel: %@</translation>
     </message>
+    <message>
+        <source>Open Recent</source>
+        <translation>Zuletzt geöffnet</translation>
+    </message>
+    <message>
+        <source>%@ (watched to %@)</source>
+        <translation>%@ (zu %@ gesehen)</translation>
+    </message>
+    <message>
+        <source>No Recent Movies</source>
+        <translation>Keine zuletzt gesehenen Filme</translation>
+    </message>
+    <message>
+        <source>Clear Menu</source>
+        <translation>Menü leeren</translation>
+    </message>
+    <message>
+        <source>Resume movies where they were left</source>
+        <translation>Filme dort fortsetzen, wo sie verlassen wurden</translation>
+    </message>
+    <message>
+        <source>Resumed at %@</source>
+        <translation>Fortgesetzt bei %@</translation>
+    </message>
 </context>
 </TS>

@@ -1130,5 +1130,29 @@ A full-screen movie player.</source>
         <source>Subtitles: %@</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Open Recent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%@ (watched to %@)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Recent Movies</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear Menu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Resume movies where they were left</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Resumed at %@</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

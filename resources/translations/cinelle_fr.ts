@@ -1131,5 +1131,29 @@ Un lecteur de films en plein écran.</translation>
         <source>Subtitles: %@</source>
         <translation>Sous-titres&#xa0;: %@</translation>
     </message>
+    <message>
+        <source>Open Recent</source>
+        <translation>Ouvrir un élément récent</translation>
+    </message>
+    <message>
+        <source>%@ (watched to %@)</source>
+        <translation>%@ (vu à %@)</translation>
+    </message>
+    <message>
+        <source>No Recent Movies</source>
+        <translation>Aucun film récent</translation>
+    </message>
+    <message>
+        <source>Clear Menu</source>
+        <translation>Effacer le menu</translation>
+    </message>
+    <message>
+        <source>Resume movies where they were left</source>
+        <translation>Reprendre les films là où ils ont été laissés</translation>
+    </message>
+    <message>
+        <source>Resumed at %@</source>
+        <translation>Reprise à %@</translation>
+    </message>
 </context>
 </TS>

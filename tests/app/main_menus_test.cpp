@@ -60,7 +60,7 @@ TEST_F(MainMenusTest, EveryCommandHasAKeyTheKeyMapLeavesAlone) {
     for (QMenu* menu : {menus()->applicationMenu(), menus()->fileMenu(), menus()->movieMenu(),
                         menus()->subtitlesMenu(), menus()->volumeMenu(), menus()->helpMenu()}) {
         for (QAction* item : menu->actions()) {
-            if (item->isSeparator()) continue;
+            if (item->isSeparator() || item->menu()) continue;  // a submenu is no command
             const QString what = menu->title() + QStringLiteral(" > ") + item->text();
             ASSERT_FALSE(item->shortcut().isEmpty()) << what.toStdString();
             EXPECT_FALSE(seen.contains(item->shortcut())) << what.toStdString() << ": used twice";

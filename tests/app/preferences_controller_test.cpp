@@ -294,6 +294,7 @@ TEST_F(PreferencesControllerTest, EveryCheckBoxWritesItsSettingAtOnce) {
         {"Movie", &CNVolumeSave},
         {"Movie", &CNHideOnDeactivate},
         {"Movie", &CNPauseOnDeactivate},
+        {"Movie", &CNResumeMovies},
         {"Playlist", &CNPlaylistAutoPlay},
         {"Playlist", &CNPlaylistAutoNext},
         {"Playlist", &CNPlaylistAutoQuit},

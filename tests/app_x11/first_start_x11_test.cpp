@@ -41,6 +41,17 @@ void answer(const QString& xdotool, const QString& title, const char* key) {
     }
 }
 
+// Version data on `server` naming a release newer than this one: 9.9.
+void serveNewerRelease(testing_support::HttpTestServer& server) {
+    const QVariantMap release{{QStringLiteral("Version"), QStringLiteral("9.9")},
+                              {QStringLiteral("Build"), QVariant::fromValue<qint64>(1000000)},
+                              {QStringLiteral("Page"), QStringLiteral("download/")}};
+    server.serve(
+        QStringLiteral("/cinelle/versiondata.plist"),
+        platform::serializePropertyList(QVariantMap{
+            {QStringLiteral("org.cinelle.player"), QVariantMap{{QStringLiteral("Release"), release}}}}));
+}
+
 }  // namespace
 
 TEST(FirstStartOnX, AsksHelpsAsksForADonationAndChecksThenPlays) {
@@ -50,13 +61,7 @@ TEST(FirstStartOnX, AsksHelpsAsksForADonationAndChecksThenPlays) {
 
     testing_support::HttpTestServer server;
     ASSERT_TRUE(server.listen());
-    const QVariantMap release{{QStringLiteral("Version"), QStringLiteral("9.9")},
-                              {QStringLiteral("Build"), QVariant::fromValue<qint64>(1000000)},
-                              {QStringLiteral("Page"), QStringLiteral("download/")}};
-    server.serve(
-        QStringLiteral("/cinelle/versiondata.plist"),
-        platform::serializePropertyList(QVariantMap{
-            {QStringLiteral("org.cinelle.player"), QVariantMap{{QStringLiteral("Release"), release}}}}));
+    serveNewerRelease(server);
 
     // A user who never ran the player; only the mirror list points at the test's server.
     PlayerProcess player;

@@ -77,9 +77,11 @@ TEST_F(MenusTest, ThePlaylistMenuFollowsTheBatchesAndChecksTheCurrentMovie) {
     ASSERT_TRUE(menu);
     ASSERT_TRUE(
         app->playlist()->addURLs({clip("clip25.mp4"), clip("gop1s.mp4"), clip("short.mp4")}, true, true));
+    // The items are made when the menu opens (validated first), not for every change of the list.
+    EXPECT_TRUE(menu->actions().isEmpty());
+    app->menus()->validate(menu);
     EXPECT_EQ(titles(menu), (QStringList{"clip25.mp4", "gop1s.mp4", "short.mp4"}));
     EXPECT_EQ(tags(menu), (QList<int32_t>{0, 1, 2}));
-    app->menus()->validate(menu);
     EXPECT_EQ(checks(menu), (QList<bool>{true, false, false}));
 
     // Choosing an item plays that movie; the check mark follows.
@@ -91,8 +93,10 @@ TEST_F(MenusTest, ThePlaylistMenuFollowsTheBatchesAndChecksTheCurrentMovie) {
 
     // A batch that replaces the list rebuilds the menu whole; one that appends adds to it.
     ASSERT_TRUE(app->playlist()->addURLs({clip("blue.mp4")}, true, true));
+    app->menus()->validate(menu);
     EXPECT_EQ(titles(menu), QStringList{"blue.mp4"});
     ASSERT_TRUE(app->playlist()->addURLs({clip("clip25.mp4")}, false, false));
+    app->menus()->validate(menu);
     EXPECT_EQ(titles(menu), (QStringList{"blue.mp4", "clip25.mp4"}));
     EXPECT_EQ(tags(menu), (QList<int32_t>{0, 1}));
 }

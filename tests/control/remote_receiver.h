@@ -3,6 +3,7 @@
 // one input device, its sysfs entry and, as its device node, a pipe into which the test writes
 // kernel input events.
 
+#include "platform/core/unique_fd.h"
 #include "platform/system/system_services.h"
 
 #include <QDir>
@@ -50,14 +51,14 @@ class Receiver {
         platform::setSystemRootForTesting(root.path());
     }
     ~Receiver() {
-        if (writer >= 0) ::close(writer);
+        writer.reset();
         platform::setSystemRootForTesting(previousRoot);
     }
 
     // Writes events after the driver opened the pipe; each group ends with a report marker.
     void send(const std::vector<InputEvent>& events) {
-        if (writer < 0) writer = ::open(QFile::encodeName(node).constData(), O_WRONLY | O_NONBLOCK);
-        ASSERT_GE(writer, 0) << "the driver has not opened the receiver";
+        if (!writer) writer.reset(::open(QFile::encodeName(node).constData(), O_WRONLY | O_NONBLOCK));
+        ASSERT_TRUE(writer) << "the driver has not opened the receiver";
         std::vector<input_event> raw;
         for (const InputEvent& e : events) {
             input_event ev = {};
@@ -67,17 +68,14 @@ class Receiver {
             raw.push_back(ev);
         }
         const ssize_t size = static_cast<ssize_t>(raw.size() * sizeof(input_event));
-        ASSERT_EQ(::write(writer, raw.data(), static_cast<size_t>(size)), size);
+        ASSERT_EQ(::write(writer.get(), raw.data(), static_cast<size_t>(size)), size);
     }
-    void closeWriter() {
-        if (writer >= 0) ::close(writer);
-        writer = -1;
-    }
+    void closeWriter() { writer.reset(); }
 
     const QString previousRoot = platform::systemPath(QString());
     QTemporaryDir root;
     QString node;
-    int writer = -1;
+    platform::UniqueFd writer;
 };
 
 inline constexpr InputEvent kReport{EV_SYN, SYN_REPORT, 0};

@@ -10,6 +10,7 @@ mode=$1
 build=$2
 desktop=$build/org.cinelle.player.desktop
 metainfo=$build/org.cinelle.player.metainfo.xml
+source=$(cd "$(dirname "$0")/../.." && pwd)
 failures=0
 
 fail() {
@@ -68,11 +69,12 @@ check_tree() {
         fail "cmake --install: $(cat "$prefix.log")"
     fi
     rm -f "$prefix.log"
-    local expected=(bin/cinelle bin/cinelle-subtool
+    local expected=(bin/cinelle bin/cinelle-subtool libexec/cinelle/cinelle-gl-probe
         share/applications/org.cinelle.player.desktop
         share/metainfo/org.cinelle.player.metainfo.xml
         share/icons/hicolor/scalable/apps/org.cinelle.player.svg
-        share/man/man1/cinelle.1 share/man/man1/cinelle-subtool.1)
+        share/man/man1/cinelle.1 share/man/man1/cinelle-subtool.1
+        share/doc/cinelle/copyright)
     for size in $sizes; do
         expected+=("share/icons/hicolor/${size}x${size}/apps/org.cinelle.player.png")
     done
@@ -105,6 +107,12 @@ check_tree() {
     done
     grep -q "$version" "$prefix/share/metainfo/org.cinelle.player.metainfo.xml" ||
         fail "the metadata does not name version $version"
+    # One licence: the source's LICENSE, the metadata's and the package's copyright file.
+    grep -qF "(SPDX: GPL-2.0-or-later)" "$source/LICENSE" && grep -q "GNU GENERAL PUBLIC LICENSE" "$source/LICENSE" ||
+        fail "LICENSE is not GPL-2.0-or-later"
+    grep -q "<project_license>GPL-2.0-or-later</project_license>" \
+        "$prefix/share/metainfo/org.cinelle.player.metainfo.xml" || fail "the metadata names another licence"
+    grep -qx "License: GPL-2+" "$prefix/share/doc/cinelle/copyright" || fail "the copyright file names another licence"
 }
 
 case $mode in

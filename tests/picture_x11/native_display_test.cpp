@@ -4,7 +4,7 @@
 
 #include "platform/window/native_display.h"
 #include "platform/core/log.h"
-#include "platform/movie/movie_engine.h"
+#include "platform/movie/movie_handle.h"
 #include "platform/movie/movie_player.h"
 #include "platform/movie/movie_player_tracks.h"
 #include "platform/movie/mpv_gl_render.h"

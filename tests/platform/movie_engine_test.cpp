@@ -1,4 +1,4 @@
-#include "platform/movie/movie_engine.h"
+#include "platform/movie/movie_handle.h"
 #include "platform/movie/movie_player.h"
 #include "platform/core/run_loop.h"
 

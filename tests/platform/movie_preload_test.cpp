@@ -1,6 +1,6 @@
 // A file loaded ahead of its movie (the first movie of a launch, while the window fades in).
 
-#include "platform/movie/movie_engine.h"
+#include "platform/movie/movie_handle.h"
 #include "platform/movie/movie_player.h"
 
 #include "support/test_support.h"

@@ -2,7 +2,7 @@
 // libavformat and libmpv without picture or sound).
 
 #include "platform/movie/movie_tracks.h"
-#include "platform/movie/movie_engine.h"
+#include "platform/movie/movie_handle.h"
 #include "platform/movie/movie_player.h"
 #include "platform/movie/movie_player_tracks.h"
 #include "platform/window/native_display.h"

@@ -1,7 +1,7 @@
 // Fast forward and rewind beyond what mpv plays: the movie's time moves at the rate (on the fake
 // clock), and the picture mpv shows follows it from keyframe to keyframe.
 
-#include "platform/movie/movie_engine.h"
+#include "platform/movie/movie_handle.h"
 #include "platform/movie/movie_player.h"
 #include "platform/core/run_loop.h"
 

@@ -3,6 +3,7 @@
 
 #include "platform/system/single_instance.h"
 #include "platform/core/defaults_store.h"
+#include "platform/core/unique_fd.h"
 
 #include "support/test_support.h"
 
@@ -29,6 +30,7 @@
 #include <unistd.h>
 
 using platform::SingleInstance;
+using platform::UniqueFd;
 using testing_support::LogCapture;
 using testing_support::waitUntil;
 
@@ -66,34 +68,35 @@ class NoRuntimeFolder {
 class ForeignListener {
   public:
     ForeignListener(const QString& path, uid_t uid) {
-        int ready[2], control[2], result[2];
-        if (::pipe(ready) != 0 || ::pipe(control) != 0 || ::pipe(result) != 0) return;
+        auto [readyRead, readyWrite] = UniqueFd::pipe();
+        auto [controlRead, controlWrite] = UniqueFd::pipe();
+        auto [resultRead, resultWrite] = UniqueFd::pipe();
+        if (!readyRead || !controlRead || !resultRead) return;
         const QByteArray name = QFile::encodeName(path);
         _pid = ::fork();
         if (_pid == 0) {
-            ::close(ready[0]);
-            ::close(control[1]);
-            ::close(result[0]);
-            serve(name.constData(), uid, ready[1], control[0], result[1]);
+            readyRead.reset();
+            controlWrite.reset();
+            resultRead.reset();
+            serve(name.constData(), uid, readyWrite.get(), controlRead.get(), resultWrite.get());
         }
-        ::close(ready[1]);
-        ::close(control[0]);
-        ::close(result[1]);
-        _control = control[1];
-        _result = result[0];
+        readyWrite.reset();
+        controlRead.reset();
+        resultWrite.reset();
+        _control = std::move(controlWrite);
+        _result = std::move(resultRead);
         char c = 0;
-        _ready = ::read(ready[0], &c, 1) == 1 && c == 'r';
-        ::close(ready[0]);
+        _ready = ::read(readyRead.get(), &c, 1) == 1 && c == 'r';
     }
     ~ForeignListener() { bytesReceived(); }
     bool ready() const { return _ready; }
     // Stops the listener; what it was sent.
     long long bytesReceived() {
         if (_pid <= 0) return _bytes;
-        ::close(_control);
+        _control.reset();
         long long total = -1;
-        if (::read(_result, &total, sizeof total) == sizeof total) _bytes = total;
-        ::close(_result);
+        if (::read(_result.get(), &total, sizeof total) == sizeof total) _bytes = total;
+        _result.reset();
         ::waitpid(_pid, nullptr, 0);
         _pid = -1;
         return _bytes;
@@ -101,7 +104,8 @@ class ForeignListener {
 
   private:
     [[noreturn]] static void serve(const char* path, uid_t uid, int ready, int control, int result) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM, 0));
+        const int fd = listener.get();
         sockaddr_un address = {};
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, path, sizeof address.sun_path - 1);
@@ -116,7 +120,8 @@ class ForeignListener {
             if (::poll(watch, 2, -1) < 0 && errno != EINTR) break;
             if (watch[1].revents) break;
             if (!(watch[0].revents & POLLIN)) continue;
-            const int client = ::accept(fd, nullptr, nullptr);
+            const UniqueFd accepted(::accept(fd, nullptr, nullptr));
+            const int client = accepted.get();
             if (client < 0) continue;
             char buffer[4096];
             pollfd in = {client, POLLIN, 0};
@@ -129,15 +134,14 @@ class ForeignListener {
                     break;
                 }
             }
-            ::close(client);
         }
         (void)!::write(result, &total, sizeof total);
         ::_exit(0);
     }
 
     pid_t _pid = -1;
-    int _control = -1;
-    int _result = -1;
+    UniqueFd _control;
+    UniqueFd _result;
     bool _ready = false;
     long long _bytes = 0;
 };

@@ -8,11 +8,11 @@
 #include "playlist_test_support.h"
 
 #include "app/state_autosave.h"
-#include "settings/overlay_style.h"
 #include "platform/movie/movie_player_tracks.h"
 #include "platform/window/window_layer.h"
 #include "playback/full_screen_window.h"
 #include "playback/player_tracks.h"
+#include "settings/overlay_style.h"
 #include "subtitles/string_encodings.h"
 #include "subtitles/subtitles.h"
 #include "subtitling/subtitles_controller.h"
@@ -33,6 +33,7 @@ class LiveSettingsTest : public PlaylistFixture {
     using PlaylistFixture::view;
 
     void TearDown() override {
+        _receiver.reset();
         if (view()) view()->setMovie(nullptr);
         _autosave.reset();
         _list.reset();
@@ -64,6 +65,7 @@ class LiveSettingsTest : public PlaylistFixture {
     std::unique_ptr<CNPlaylistController> _list;
     std::unique_ptr<CNMovie> _movie;
     std::unique_ptr<CNStateAutosave> _autosave;
+    std::optional<control_testing::Receiver> _receiver;  // a remote receiver, once one is made
 };
 
 void post(const QString& key) {
@@ -78,133 +80,131 @@ struct LiveCase {
     std::function<bool(LiveSettingsTest&)> check;
 };
 
+using T = LiveSettingsTest;
+using D = platform::UserDefaults;
+const LiveCase kLiveCases[] = {
+    {&CNOnLaunchDefaultAction,
+     [](T& t, D& d) {
+         d.setInteger(2, CNOnLaunchDefaultAction);
+         t._autosave = std::make_unique<CNStateAutosave>([] {}, [] { return true; });
+         d.setInteger(1, CNOnLaunchDefaultAction);
+     },
+     [](T& t) { return t._autosave->isTimerRunning(); }},
+    {&CNPlaylistDefaultArrangement,
+     [](T& t, D& d) {
+         d.setInteger(0, CNPlaylistDefaultArrangement);
+         t.list({"b.mp4", "a.mp4"});
+         d.setInteger(CNPlaylistController::kArrangementSort, CNPlaylistDefaultArrangement);
+     },
+     [](T& t) {
+         return t.names(*t._list) == QStringList{"a.mp4", "b.mp4"};
+     }},
+    {&CNSortNumerically,
+     [](T& t, D& d) {
+         d.setBool(false, CNSortNumerically);
+         t.list({"clip 10.mp4", "clip 9.mp4"});
+         d.setBool(true, CNSortNumerically);
+     },
+     [](T& t) {
+         return t.names(*t._list) == QStringList{"clip 9.mp4", "clip 10.mp4"};
+     }},
+    {&CNSortOnlyFilenames,
+     [](T& t, D& d) {
+         d.setBool(false, CNSortOnlyFilenames);
+         t.list({"x/b.mp4", "y/a.mp4"});
+         d.setBool(true, CNSortOnlyFilenames);
+     },
+     [](T& t) {
+         return t.names(*t._list) == QStringList{"y/a.mp4", "x/b.mp4"};
+     }},
+    {&CNPlaylistDefaultLooping,
+     [](T& t, D& d) {
+         t.playlist();
+         d.setInteger(CNPlaylistController::kLoopingAll, CNPlaylistDefaultLooping);
+     },
+     [](T& t) { return t.playlist().looping() == CNPlaylistController::kLoopingAll; }},
+    {&CNPlaylistAutoPlay, [](T& t, D& d) { d.setBool(!t.playlist().autoPlay(), CNPlaylistAutoPlay); },
+     [](T& t) { return t.playlist().autoPlay() == t.defaults()->boolForKey(CNPlaylistAutoPlay); }},
+    {&CNPlaylistAutoNext, [](T& t, D& d) { d.setBool(!t.playlist().autoNext(), CNPlaylistAutoNext); },
+     [](T& t) { return t.playlist().autoNext() == t.defaults()->boolForKey(CNPlaylistAutoNext); }},
+    {&CNPlaylistAutoQuit, [](T& t, D& d) { d.setBool(!t.playlist().autoQuit(), CNPlaylistAutoQuit); },
+     [](T& t) { return t.playlist().autoQuit() == t.defaults()->boolForKey(CNPlaylistAutoQuit); }},
+    {&CNControllerVisible,
+     [](T& t, D& d) { d.setBool(!t.view()->isControllerVisible(), CNControllerVisible); },
+     [](T& t) { return t.view()->isControllerVisible() == t.defaults()->boolForKey(CNControllerVisible); }},
+    {&CNDefaultMovieSize,
+     [](T& t, D& d) {
+         d.setInteger(t.view()->movieSize() == CNMovieView::kSizeDouble ? CNMovieView::kSizeHalf
+                                                                        : CNMovieView::kSizeDouble,
+                      CNDefaultMovieSize);
+     },
+     [](T& t) { return t.view()->movieSize() == t.defaults()->integerForKey(CNDefaultMovieSize); }},
+    {&CNDisplaySubtitles,
+     [](T& t, D& d) {
+         ASSERT_TRUE(t.stream(0));  // display needs a stream to show
+         d.setBool(!t.subtitles().isSubtitlesOn(), CNDisplaySubtitles);
+     },
+     [](T& t) { return t.subtitles().isSubtitlesOn() == t.defaults()->boolForKey(CNDisplaySubtitles); }},
+    {&CNSubtitlesDefaultEncoding,
+     [](T& t, D& d) {
+         ASSERT_TRUE(t.stream(0) && t.stream(0)->isTextBased());
+         d.setInteger(kCNWindowsCP1252StringEncoding, CNSubtitlesDefaultEncoding);
+         post(CNSubtitlesDefaultEncoding);
+         d.setInteger(kCNWindowsCP1251StringEncoding, CNSubtitlesDefaultEncoding);
+     },
+     [](T& t) { return t.subtitles().current()->encoding() == kCNWindowsCP1251StringEncoding; }},
+    {&CNSubtitlesDefaultFPS,
+     [](T& t, D& d) {
+         ASSERT_TRUE(t.stream(1) && t.stream(1)->isFrameBased());
+         d.setInteger(3, CNSubtitlesDefaultFPS);
+         post(CNSubtitlesDefaultFPS);
+         d.setInteger(5, CNSubtitlesDefaultFPS);
+     },
+     [](T& t) { return t.subtitles().current()->fps() == 5; }},
+    {&CNPreferredAudioLanguages,
+     [](T&, D& d) { d.setObject(QVariantList{QStringLiteral("fr")}, CNPreferredAudioLanguages); },
+     [](T& t) {
+         // Every form files tag French with.
+         return t.view()->playerTracks()->playerTracks()->preferredAudioLanguages() ==
+                QStringList{"fr", "fra", "fre"};
+     }},
+    {&CNHardwareDecoding,
+     [](T& t, D& d) {
+         d.setBool(!t.view()->playerTracks()->playerTracks()->isHardwareDecoding(), CNHardwareDecoding);
+     },
+     [](T& t) {
+         return t.view()->playerTracks()->playerTracks()->isHardwareDecoding() ==
+                t.defaults()->boolForKey(CNHardwareDecoding);
+     }},
+    {&CNSubtitlesOverlayStyle,
+     [](T& t, D&) {
+         t.subtitles();  // the player's style is set with the subtitles controller
+         CNOverlayStyleDefaults::overlayStyleDefaultsWithKey(CNSubtitlesOverlayStyle)
+             ->setTextColor(QColor(255, 204, 0));
+     },
+     [](T& t) {
+         return t.view()->playerTracks()->playerTracks()->subtitleStyle().color == QColor(255, 204, 0);
+     }},
+    {&CNEnableTrace, [](T&, D& d) { d.setBool(!gTracingEnabled, CNEnableTrace); },
+     [](T& t) { return gTracingEnabled == t.defaults()->boolForKey(CNEnableTrace); }},
+    {&CNRemoteReceiverName,
+     [](T& t, D& d) {
+         t._receiver.emplace(QStringLiteral("gpio_ir_recv"));
+         d.setObject(QString(), CNRemoteReceiverName);
+         post(CNRemoteReceiverName);  // a receiver of no name the settings give: none taken
+         d.setObject(QStringLiteral("lirc, gpio_ir"), CNRemoteReceiverName);
+     },
+     [](T& t) { return t._app->controller()->appleRemote() != nullptr; }},
+    {&CNMainWindowLayer,
+     [](T& t, D& d) { d.setInteger(t._app->window()->level() == 3 ? 5 : 3, CNMainWindowLayer); },
+     [](T& t) { return t._app->window()->level() == t.defaults()->integerForKey(CNMainWindowLayer); }},
+};
+
 }  // namespace
 
 TEST_F(LiveSettingsTest, EverySettingFollowedLiveTakesEffectOnItsNotification) {
-    using T = LiveSettingsTest;
-    using D = platform::UserDefaults;
-    const QStringList sorted{"a.mp4", "b.mp4"};
-    std::optional<control_testing::Receiver> receiver;
-    const LiveCase cases[] = {
-        {&CNOnLaunchDefaultAction,
-         [](T& t, D& d) {
-             d.setInteger(2, CNOnLaunchDefaultAction);
-             t._autosave = std::make_unique<CNStateAutosave>([] {}, [] { return true; });
-             d.setInteger(1, CNOnLaunchDefaultAction);
-         },
-         [](T& t) { return t._autosave->isTimerRunning(); }},
-        {&CNPlaylistDefaultArrangement,
-         [](T& t, D& d) {
-             d.setInteger(0, CNPlaylistDefaultArrangement);
-             t.list({"b.mp4", "a.mp4"});
-             d.setInteger(CNPlaylistController::kArrangementSort, CNPlaylistDefaultArrangement);
-         },
-         [&](T& t) { return t.names(*t._list) == sorted; }},
-        {&CNSortNumerically,
-         [](T& t, D& d) {
-             d.setBool(false, CNSortNumerically);
-             t.list({"clip 10.mp4", "clip 9.mp4"});
-             d.setBool(true, CNSortNumerically);
-         },
-         [](T& t) {
-             return t.names(*t._list) == QStringList{"clip 9.mp4", "clip 10.mp4"};
-         }},
-        {&CNSortOnlyFilenames,
-         [](T& t, D& d) {
-             d.setBool(false, CNSortOnlyFilenames);
-             t.list({"x/b.mp4", "y/a.mp4"});
-             d.setBool(true, CNSortOnlyFilenames);
-         },
-         [](T& t) {
-             return t.names(*t._list) == QStringList{"y/a.mp4", "x/b.mp4"};
-         }},
-        {&CNPlaylistDefaultLooping,
-         [](T& t, D& d) {
-             t.playlist();
-             d.setInteger(CNPlaylistController::kLoopingAll, CNPlaylistDefaultLooping);
-         },
-         [](T& t) { return t.playlist().looping() == CNPlaylistController::kLoopingAll; }},
-        {&CNPlaylistAutoPlay, [](T& t, D& d) { d.setBool(!t.playlist().autoPlay(), CNPlaylistAutoPlay); },
-         [](T& t) { return t.playlist().autoPlay() == t.defaults()->boolForKey(CNPlaylistAutoPlay); }},
-        {&CNPlaylistAutoNext, [](T& t, D& d) { d.setBool(!t.playlist().autoNext(), CNPlaylistAutoNext); },
-         [](T& t) { return t.playlist().autoNext() == t.defaults()->boolForKey(CNPlaylistAutoNext); }},
-        {&CNPlaylistAutoQuit, [](T& t, D& d) { d.setBool(!t.playlist().autoQuit(), CNPlaylistAutoQuit); },
-         [](T& t) { return t.playlist().autoQuit() == t.defaults()->boolForKey(CNPlaylistAutoQuit); }},
-        {&CNControllerVisible,
-         [](T& t, D& d) { d.setBool(!t.view()->isControllerVisible(), CNControllerVisible); },
-         [](T& t) {
-             return t.view()->isControllerVisible() == t.defaults()->boolForKey(CNControllerVisible);
-         }},
-        {&CNDefaultMovieSize,
-         [](T& t, D& d) {
-             d.setInteger(t.view()->movieSize() == CNMovieView::kSizeDouble ? CNMovieView::kSizeHalf
-                                                                            : CNMovieView::kSizeDouble,
-                          CNDefaultMovieSize);
-         },
-         [](T& t) { return t.view()->movieSize() == t.defaults()->integerForKey(CNDefaultMovieSize); }},
-        {&CNDisplaySubtitles,
-         [](T& t, D& d) {
-             ASSERT_TRUE(t.stream(0));  // display needs a stream to show
-             d.setBool(!t.subtitles().isSubtitlesOn(), CNDisplaySubtitles);
-         },
-         [](T& t) { return t.subtitles().isSubtitlesOn() == t.defaults()->boolForKey(CNDisplaySubtitles); }},
-        {&CNSubtitlesDefaultEncoding,
-         [](T& t, D& d) {
-             ASSERT_TRUE(t.stream(0) && t.stream(0)->isTextBased());
-             d.setInteger(kCNWindowsCP1252StringEncoding, CNSubtitlesDefaultEncoding);
-             post(CNSubtitlesDefaultEncoding);
-             d.setInteger(kCNWindowsCP1251StringEncoding, CNSubtitlesDefaultEncoding);
-         },
-         [](T& t) { return t.subtitles().current()->encoding() == kCNWindowsCP1251StringEncoding; }},
-        {&CNSubtitlesDefaultFPS,
-         [](T& t, D& d) {
-             ASSERT_TRUE(t.stream(1) && t.stream(1)->isFrameBased());
-             d.setInteger(3, CNSubtitlesDefaultFPS);
-             post(CNSubtitlesDefaultFPS);
-             d.setInteger(5, CNSubtitlesDefaultFPS);
-         },
-         [](T& t) { return t.subtitles().current()->fps() == 5; }},
-        {&CNPreferredAudioLanguages,
-         [](T&, D& d) { d.setObject(QVariantList{QStringLiteral("fr")}, CNPreferredAudioLanguages); },
-         [](T& t) {
-             // Every form files tag French with.
-             return t.view()->playerTracks()->playerTracks()->preferredAudioLanguages() ==
-                    QStringList{"fr", "fra", "fre"};
-         }},
-        {&CNHardwareDecoding,
-         [](T& t, D& d) {
-             d.setBool(!t.view()->playerTracks()->playerTracks()->isHardwareDecoding(), CNHardwareDecoding);
-         },
-         [](T& t) {
-             return t.view()->playerTracks()->playerTracks()->isHardwareDecoding() ==
-                    t.defaults()->boolForKey(CNHardwareDecoding);
-         }},
-        {&CNSubtitlesOverlayStyle,
-         [](T& t, D&) {
-             t.subtitles();  // the player's style is set with the subtitles controller
-             CNOverlayStyleDefaults::overlayStyleDefaultsWithKey(CNSubtitlesOverlayStyle)
-                 ->setTextColor(QColor(255, 204, 0));
-         },
-         [](T& t) {
-             return t.view()->playerTracks()->playerTracks()->subtitleStyle().color == QColor(255, 204, 0);
-         }},
-        {&CNEnableTrace, [](T&, D& d) { d.setBool(!gTracingEnabled, CNEnableTrace); },
-         [](T& t) { return gTracingEnabled == t.defaults()->boolForKey(CNEnableTrace); }},
-        {&CNRemoteReceiverName,
-         [&](T&, D& d) {
-             receiver.emplace(QStringLiteral("gpio_ir_recv"));
-             d.setObject(QString(), CNRemoteReceiverName);
-             post(CNRemoteReceiverName);  // a receiver of no name the settings give: none taken
-             d.setObject(QStringLiteral("lirc, gpio_ir"), CNRemoteReceiverName);
-         },
-         [](T& t) { return t._app->controller()->appleRemote() != nullptr; }},
-        {&CNMainWindowLayer,
-         [](T& t, D& d) { d.setInteger(t._app->window()->level() == 3 ? 5 : 3, CNMainWindowLayer); },
-         [](T& t) { return t._app->window()->level() == t.defaults()->integerForKey(CNMainWindowLayer); }},
-    };
-
     QSet<QString> tested;
-    for (const LiveCase& c : cases) {
+    for (const LiveCase& c : kLiveCases) {
         SCOPED_TRACE(c.key->toStdString());
         tested.insert(*c.key);
         c.before(*this, *defaults());

@@ -281,6 +281,39 @@ TEST_F(SubtitleViewsTest, TheTextViewShowsEntriesWithTheirMarkupAndClearsAfterFa
     EXPECT_TRUE(view->isVisible());
 }
 
+// A 2.35:1 movie in a 16:9 VobSub frame: the frame is centred on the wider picture, so a
+// subpicture the DVD put in the frame's bottom bar lies below the picture, in the bar of the
+// screen under it.
+TEST_F(SubtitleViewsTest, APictureInTheBottomBarOfA16x9FrameGoesBelowAScopeMovie) {
+    makeWindow(1280, 800);
+    app->subtitles();
+    CNMovie* movie = open("wide.mp4");  // wider than 1.5: the frame is shown at 16:9
+    movie->addSubtitleFile(
+        testing_support::dataPath(QStringLiteral("subtitles/vobsub/one.idx")));  // 720 x 576
+    makeCurrent(movie);
+    CNImageSubView* view = app->subtitles()->imageView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->aspect(), kCNAspect16x9);
+    // The picture 1280 x 544 (2.35:1), from y 128 up; the 16:9 frame is 720 high, 88 above and
+    // below it.
+    movieView()->setFrame(QRectF(0, 128, 1280, 544));
+    view->movieViewSizeChanged(platform::Notification{});
+    EXPECT_FLOAT_EQ(view->scaleX(), 1280.0f / 720);
+    EXPECT_FLOAT_EQ(view->scaleY(), 1.25f);
+    // The frame's bottom bar (a 2.35:1 picture takes 436 of its 576 lines): 4 lines up, 60 high.
+    QImage picture(520, 60, QImage::Format_RGBA8888_Premultiplied);
+    picture.fill(Qt::white);
+    auto entry = CNSubtitle::subtitleWithImage(picture, 0, 1000);
+    entry->setRect(QRectF(100, 4, 520, 60));
+    view->setSubtitle(entry);
+    const QRectF f = view->frame();
+    EXPECT_NEAR(f.x(), 1280.0 / 720 * 100, 1e-3);
+    EXPECT_NEAR(f.y(), 128 - 88 + 1.25 * 4, 1e-3);
+    EXPECT_NEAR(f.height(), 1.25 * 60, 1e-3);
+    EXPECT_LE(f.y() + f.height(), 128.0);  // below the picture
+    EXPECT_GE(f.y(), 128.0 - 88);          // and inside the frame
+}
+
 TEST_F(SubtitleViewsTest, VobSubPicturesAreScaledToTheMovieAtTheFramesAspect) {
     makeWindow(1280, 800);
     app->subtitles();                      // following the movie changes

@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     setenv("XDG_CONFIG_HOME", config.constData(), 1);
     setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
+    const QByteArray state = (home.path() + QStringLiteral("/state")).toUtf8();
+    setenv("XDG_STATE_HOME", state.constData(), 1);
     // No test reaches the machine's own message buses (its login manager, its desktop): the
     // tests that need one start a private one.
     const QByteArray noBus = "unix:path=" + runtime + "/no-bus";
@@ -40,6 +42,8 @@ int main(int argc, char** argv) {
     // tesseract reads one small area at a time: on one thread it does not contend with the
     // tests running beside it (its thread pool would take every core, and wait for them).
     setenv("OMP_THREAD_LIMIT", "1", 0);
+    // The OpenGL probe program of this build, for the players made in the tests.
+    setenv("CINELLE_GL_PROBE", CINELLE_BINARY_DIR "/cinelle-gl-probe", 0);
     platform::setSystemLogEnabled(false);
     // Nor its input devices and backlight: tests that need some make them up.
     const QString system = home.path() + QStringLiteral("/system");

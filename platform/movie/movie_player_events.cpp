@@ -1,0 +1,166 @@
+// The MoviePlayer's side of mpv's events: drained on the main thread when mpv wakes it, each
+// handed to the step for its kind.
+
+#include "platform/movie/movie_player.h"
+
+#include "platform/core/log.h"
+#include "platform/movie/movie_player_tracks.h"
+
+#include <cmath>
+
+#include <mpv/client.h>
+
+namespace platform {
+namespace {
+
+int32_t secondsToUnits(double seconds) {
+    const double units = std::round(seconds * kMovieTimeScale);
+    if (!(units > 0)) return 0;
+    return units >= INT32_MAX ? INT32_MAX : static_cast<int32_t>(units);
+}
+
+// mpv sends its warnings and worse (requested at creation). Warnings are trace lines, and so
+// are the failures expected while mpv tries the hardware decoders and the complaints of the
+// null audio output that stands in for a missing audio device.
+void logMpvMessage(const mpv_event_log_message* msg) {
+    const QString prefix = QString::fromUtf8(msg->prefix);
+    const QString message = QString::fromUtf8(msg->text).trimmed();
+    const QString text = QStringLiteral("mpv[%1]: %2").arg(prefix, message);
+    if (MoviePlayerTracks::isHardwareDecoderProbeMessage(prefix, message) || prefix == u"ao/null") {
+        CN_TRACE(QStringLiteral("MoviePlayer: ") + text);
+    } else if (msg->log_level <= MPV_LOG_LEVEL_ERROR) {
+        log(QStringLiteral("ERROR: MoviePlayer: ") + text);
+    } else {
+        CN_TRACE(QStringLiteral("WARNING: MoviePlayer: ") + text);
+    }
+}
+
+}  // namespace
+
+void MoviePlayer::drainEvents() {
+    _wakeupPending = false;
+    if (!_mpv) return;
+    for (;;) {
+        mpv_event* event = mpv_wait_event(_mpv.get(), 0);
+        if (!event || event->event_id == MPV_EVENT_NONE) break;
+        handleEvent(event);
+    }
+}
+
+void MoviePlayer::handleEvent(mpv_event* event) {
+    if (_listener) _listener(event);
+    switch (event->event_id) {
+        case MPV_EVENT_START_FILE:
+            fileStarted(static_cast<const mpv_event_start_file*>(event->data));
+            break;
+        case MPV_EVENT_FILE_LOADED:
+            fileFinishedLoading();
+            break;
+        case MPV_EVENT_END_FILE:
+            fileEnded(static_cast<const mpv_event_end_file*>(event->data));
+            break;
+        case MPV_EVENT_COMMAND_REPLY:
+            commandReplied(event->reply_userdata, event->error);
+            break;
+        case MPV_EVENT_SEEK:
+            if (_seeksAcknowledged == _seeksIssued) _awaitingSeekStart = false;
+            break;
+        case MPV_EVENT_PLAYBACK_RESTART:
+            if (_seeksAcknowledged == _seeksIssued && !_awaitingSeekStart) seeksEnded();
+            break;
+        case MPV_EVENT_PROPERTY_CHANGE:
+            propertyChanged(event->reply_userdata, static_cast<const mpv_event_property*>(event->data));
+            break;
+        case MPV_EVENT_LOG_MESSAGE:
+            logMpvMessage(static_cast<const mpv_event_log_message*>(event->data));
+            break;
+        default:
+            break;
+    }
+}
+
+void MoviePlayer::fileStarted(const mpv_event_start_file* data) {
+    _entryId = data ? data->playlist_entry_id : -1;
+    if (!_movie && _preload.started) _preload.entryId = _entryId;
+}
+
+void MoviePlayer::fileFinishedLoading() {
+    CN_TRACE(
+        QStringLiteral("MoviePlayer: file loaded at monotonic %1").arg(monotonicText(monotonicSeconds())));
+    if (!_movie && _preload.started) _preload.loaded = true;
+    // Only after the start of the file loaded last: the end of a file it replaced may still be
+    // on its way.
+    if (!_movie || _loaded || _entryId < 0) return;
+    fileDidLoad();
+}
+
+void MoviePlayer::fileEnded(const mpv_event_end_file* data) {
+    if (data && !_movie && _preload.started && data->playlist_entry_id == _preload.entryId &&
+        data->reason == MPV_END_FILE_REASON_ERROR) {
+        // Loaded again with its movie, which then reports the failure.
+        _preload.failed = true;
+    }
+    if (!data || data->playlist_entry_id != _entryId || !_movie) return;
+    if (data->reason == MPV_END_FILE_REASON_ERROR) {
+        _failed = true;
+        _loaded = false;
+        const QString message =
+            QStringLiteral("cannot play \"%1\": %2")
+                .arg(_movie->url().toDisplayString(), QString::fromUtf8(mpv_error_string(data->error)));
+        log(QStringLiteral("ERROR: MoviePlayer: ") + message);
+        emit playbackFailed(message);
+        // A movie that cannot play ends at once, so that a playlist goes on.
+        if (_playing) reachedEnd();
+    } else if (data->reason == MPV_END_FILE_REASON_EOF && _playing) {
+        reachedEnd();
+    }
+}
+
+void MoviePlayer::commandReplied(uint64_t replyId, int error) {
+    // mpv merges the seeks queued before one runs into one seek, and a restart may still belong
+    // to what ran before (the load, an earlier seek). So: once the last seek issued has its
+    // reply, the next seek that starts is the one that includes it, and the restart after that
+    // ends them all. A seek mpv refuses ends the wait at once.
+    if (!(replyId & kSeekReply)) return;
+    const uint64_t id = replyId & ~kSeekReply;
+    if (id > _seeksAcknowledged) _seeksAcknowledged = id;
+    if (id != _seeksIssued) return;
+    if (error < 0) {
+        _awaitingSeekStart = false;
+        seeksEnded();
+    } else {
+        _awaitingSeekStart = true;
+    }
+}
+
+void MoviePlayer::propertyChanged(uint64_t property, const mpv_event_property* prop) {
+    if ((property == kFrameDropProperty || property == kDecoderFrameDropProperty) &&
+        prop->format == MPV_FORMAT_INT64) {
+        _droppedFrames[property - kFrameDropProperty] = *static_cast<int64_t*>(prop->data);
+        return;
+    }
+    if (!_movie) return;
+    if (property == kTimeProperty && prop->format == MPV_FORMAT_DOUBLE) {
+        _time = secondsToUnits(*static_cast<double*>(prop->data));
+        if (_seekTarget) return;
+        emit positionChanged(currentTime());
+        if (_emulating) {
+            _movie->timeChanged(currentTime(), _rate > 0);
+        } else {
+            _movie->timeChanged(_time, _rate >= 0);
+        }
+    } else if (property == kDurationProperty && prop->format == MPV_FORMAT_DOUBLE) {
+        const int32_t d = secondsToUnits(*static_cast<double*>(prop->data));
+        if (d > 0 && d != _duration) {
+            _duration = d;
+            emit durationChanged(d);
+        }
+    } else if (property == kEndReachedProperty && prop->format == MPV_FORMAT_FLAG) {
+        const bool eof = *static_cast<int*>(prop->data) != 0;
+        const bool reached = eof && !_eof;
+        _eof = eof;
+        if (reached && _playing && !_emulating && _loaded) reachedEnd();
+    }
+}
+
+}  // namespace platform
