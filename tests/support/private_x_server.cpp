@@ -1,5 +1,8 @@
 #include "support/private_x_server.h"
 
+#include "platform/core/unique_fd.h"
+
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -12,26 +15,14 @@
 
 namespace testing_support {
 
-namespace {
-
-// Closes a descriptor when it goes.
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-}  // namespace
-
 PrivateXServer::PrivateXServer(double seconds) {
-    int ends[2];
-    if (::pipe(ends) != 0) {
+    // Close-on-exec: no other program the test starts holds the pipe open.
+    auto [reader, writer] = platform::UniqueFd::pipe();
+    if (!reader) {
         _error = std::string("pipe: ") + std::strerror(errno);
         return;
     }
-    Descriptor reader{ends[0]}, writer{ends[1]};
-    const std::string fd = std::to_string(writer.fd);
+    const std::string fd = std::to_string(writer.get());
     const pid_t parent = ::getpid();
     _pid = ::fork();
     if (_pid < 0) {
@@ -42,15 +33,15 @@ PrivateXServer::PrivateXServer(double seconds) {
         // The server ends with the test process, however that ends.
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent) ::_exit(1);
-        ::close(reader.fd);
+        // Xvfb's end stays open through the exec.
+        ::fcntl(writer.get(), F_SETFD, 0);
         // Xvfb picks a free display itself and writes its number on `fd`: no race between
         // test processes starting at once.
         ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
                  "-noreset", static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    ::close(writer.fd);
-    writer.fd = -1;
+    writer.reset();
     std::string number;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (number.empty() || number.back() != '\n') {
@@ -60,14 +51,14 @@ PrivateXServer::PrivateXServer(double seconds) {
             _error = "Xvfb did not report its display in time";
             return;
         }
-        pollfd wait{reader.fd, POLLIN, 0};
+        pollfd wait{reader.get(), POLLIN, 0};
         if (::poll(&wait, 1, static_cast<int>(left.count())) < 0) {
             if (errno == EINTR) continue;
             _error = std::string("poll: ") + std::strerror(errno);
             return;
         }
         char c;
-        const ssize_t got = ::read(reader.fd, &c, 1);
+        const ssize_t got = ::read(reader.get(), &c, 1);
         if (got == 0) {
             _error = "Xvfb ended before it reported its display (is it installed?)";
             return;
