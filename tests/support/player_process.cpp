@@ -334,6 +334,9 @@ QString PlayerProcess::waitForText(const QRect& area, const QString& text, doubl
     testing_support::waitUntil(
         [&] {
             const QImage shot = screenshot();
+            // The texts read here are drawn light: a shot without a light pixel there is passed
+            // over without reading it, so the screen is sampled often while the text is not up.
+            if (countIn(shot, area, [](QRgb p) { return qGray(p) > 190; }) == 0) return false;
             read = textIn(shot, area);
             if (read.contains(text)) return true;
             read = lightTextIn(shot, area);

@@ -106,7 +106,8 @@ class PlayerProcess {
     // The same for light text over a picture too bright for tesseract to tell from it: only
     // the light pixels of `area` are read, as black on white.
     static QString lightTextIn(const QImage& shot, const QRect& area);
-    // Waits until the text read in `area` (either way) contains `text`; the last text read.
+    // Waits until the text read in `area` (either way) contains `text`; the last text read. The
+    // text is light (the player's feedback, display and subtitles).
     QString waitForText(const QRect& area, const QString& text, double seconds);
     // Waits until neither way reads `text` in `area`; whether it went.
     bool waitForTextGone(const QRect& area, const QString& text, double seconds);
