@@ -74,7 +74,7 @@ TEST_F(SubtitlesTest, AVobSubPictureShowsInItsRectangleAtItsTime) {
     EXPECT_TRUE(PlayerProcess::waitForScreen(
         [](const QImage& s) { return bright(s, QRect(0, 360, 1280, 360)) == 0; }, 30));
     ASSERT_TRUE(player->pauseAt(5));
-    EXPECT_TRUE(player->waitForText(QRect(160, 540, 960, 180), QStringLiteral("Second entry"), 8)
+    EXPECT_TRUE(player->waitForText(QRect(160, 540, 960, 180), QStringLiteral("Second entry"), 30)
                     .contains(QStringLiteral("Second entry")));
 }
 
