@@ -47,13 +47,13 @@ void OnScreenPlayer::load(const platform::MovieViewBase::Presentation& presentat
 bool OnScreenPlayer::show(bool activate) {
     _window->show();
     QWindow* native = _window->widget()->windowHandle();
-    constexpr int kDeadlineMs = static_cast<int>(kDeadline * 1000);
+    constexpr int kDeadlineMs = static_cast<int>(kEventDeadline * 1000);
     if (!QTest::qWaitForWindowExposed(native, kDeadlineMs)) return false;
     if (activate) {
         _window->widget()->activateWindow();
         if (!QTest::qWaitForWindowActive(native, kDeadlineMs)) return false;
     }
-    return waitUntil([&] { return _window->alphaValue() == 1.0f; }, kDeadline);
+    return waitUntil([&] { return _window->alphaValue() == 1.0f; }, kEventDeadline);
 }
 
 bool OnScreenPlayer::makeCurrent(const QString& path) {
@@ -70,7 +70,7 @@ bool OnScreenPlayer::play(int frames) {
 }
 
 bool OnScreenPlayer::waitForFrames(int frames) const {
-    return waitUntil([&] { return this->frames() > frames; }, kDeadline);
+    return waitUntil([&] { return this->frames() > frames; }, kEventDeadline);
 }
 
 int OnScreenPlayer::frames() const {

@@ -2,7 +2,8 @@
 // The player in the test's own process, on the test's X server: a settings store of its own
 // (with the defaults the window tests share), the application controller, and its main
 // interface on the screen — shown, exposed, active and faded in — with a clip playing or paused
-// on its picture. Every wait has a long deadline that only bounds a failure. Main thread only.
+// on its picture. Every wait has the deadline of testing_support::kEventDeadline, which only
+// bounds a failure. Main thread only.
 
 #include "app/app_controller.h"
 #include "platform/movie/movie_view_base.h"
@@ -21,9 +22,6 @@ namespace testing_support {
 
 class OnScreenPlayer {
   public:
-    // The deadline of every wait: long, so that only a failure reaches it.
-    static constexpr double kDeadline = 30;
-
     // A settings store of the test's own, set as the window tests share: no subtitle files
     // loaded beside a movie, the movie at full size, no controller bar. The test changes more of
     // them before load().
