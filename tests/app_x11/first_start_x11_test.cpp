@@ -3,11 +3,12 @@
 // versions, shows the help and the Open panel, then checks against a server on 127.0.0.1; each
 // dialog answered with keys through the X server, and what the player stores.
 
-#include "settings/keys.h"
 #include "platform/core/bundle.h"
 #include "platform/core/property_list.h"
+#include "settings/keys.h"
 
 #include "support/http_test_server.h"
+#include "support/player_process.h"
 #include "support/test_support.h"
 
 #include <QDateTime>
@@ -55,53 +56,31 @@ void serveNewerRelease(testing_support::HttpTestServer& server) {
 }  // namespace
 
 TEST(FirstStartOnX, AMovieComesFirstThenAStartWithoutFilesAsksHelpsOpensAndChecks) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
+    const QString missing = PlayerProcess::missingForWholePlayerTests();
+    if (!missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (xdotool.isEmpty()) GTEST_SKIP() << "needs xdotool";
 
     testing_support::HttpTestServer server;
     ASSERT_TRUE(server.listen());
     serveNewerRelease(server);
 
     // A user who never ran the player; only the mirror list points at the test's server.
-    QTemporaryDir home;
-    const QString config = home.filePath(QStringLiteral("config"));
-    const QString runtime = home.filePath(QStringLiteral("runtime"));
-    QDir().mkpath(config + QStringLiteral("/cinelle"));
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString settings = config + QStringLiteral("/cinelle/org.cinelle.player.plist");
-    ASSERT_TRUE(platform::writePropertyListFile(
-        settings, QVariantMap{{CNMirrorsKey, QVariantList{server.url(QStringLiteral("/"))}}}));
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-
+    PlayerProcess player;
+    player.startAfresh();
+    player.setSetting(CNMirrorsKey, QVariantList{server.url(QStringLiteral("/"))});
     // The first start, with a movie: it plays to its end at once and the player quits by itself,
     // no dialog in between.
+    ASSERT_TRUE(player.launch({testing_support::mediaPath(QStringLiteral("blue.mp4"))}));
+    EXPECT_EQ(player.waitForExit(30), 0) << player.log().toStdString();
     {
-        QProcess player;
-        player.setProcessEnvironment(env);
-        player.setProcessChannelMode(QProcess::MergedChannels);
-        player.start(QStringLiteral(CINELLE_BINARY_DIR "/cinelle"),
-                     {testing_support::mediaPath(QStringLiteral("blue.mp4"))});
-        ASSERT_TRUE(player.waitForStarted(10000));
-        ASSERT_TRUE(waitUntil([&] { return player.state() == QProcess::NotRunning; }, 30))
-            << player.readAll().toStdString();
-        EXPECT_EQ(player.exitCode(), 0);
-        const QVariantMap stored = platform::readPropertyListFile(settings).toMap();
+        const QVariantMap stored = player.savedSettings();
         EXPECT_FALSE(stored.contains(CNLastVersionSeen)) << "the questions are still due";
         EXPECT_EQ(stored.value(CNLaunchCount).toInt(), 1);
         EXPECT_TRUE(server.requests().isEmpty());
     }
 
-    QProcess player;
-    player.setProcessEnvironment(env);
-    player.setProcessChannelMode(QProcess::MergedChannels);
-    player.start(QStringLiteral(CINELLE_BINARY_DIR "/cinelle"), QStringList{});
-    ASSERT_TRUE(player.waitForStarted(10000));
+    // The next start, without files: the questions, then the launch action (the Open panel).
+    ASSERT_TRUE(player.launch({}));
     const QDateTime started = QDateTime::currentDateTimeUtc();
 
     struct Step {
@@ -115,9 +94,9 @@ TEST(FirstStartOnX, AMovieComesFirstThenAStartWithoutFilesAsksHelpsOpensAndCheck
     };
     for (const Step& step : steps) {
         const QString title = QLatin1String(step.title);
-        ASSERT_TRUE(waitUntil([&] { return !windowsNamed(xdotool, title).isEmpty(); }, 20))
+        ASSERT_TRUE(waitUntil([&] { return !windowsNamed(xdotool, title).isEmpty(); }, 30))
             << step.title << "\n"
-            << player.readAll().toStdString();
+            << player.log().toStdString();
         EXPECT_EQ(server.requests().size(), title.startsWith(QStringLiteral("A new")) ? 1 : 0) << step.title;
         // A dialog that is mapped may not take keys yet on a slow machine (a sanitized build on
         // two cores): the answer goes again to the dialog while it stays.
@@ -130,12 +109,10 @@ TEST(FirstStartOnX, AMovieComesFirstThenAStartWithoutFilesAsksHelpsOpensAndCheck
     }
     // The empty player stays until it is told to quit.
     player.terminate();
-    ASSERT_TRUE(waitUntil([&] { return player.state() == QProcess::NotRunning; }, 30))
-        << player.readAll().toStdString();
-    EXPECT_EQ(player.exitCode(), 0);
+    EXPECT_EQ(player.waitForExit(30), 0) << player.log().toStdString();
     EXPECT_EQ(server.requests(), QStringList{QStringLiteral("/cinelle/versiondata.plist")});
 
-    const QVariantMap stored = platform::readPropertyListFile(settings).toMap();
+    const QVariantMap stored = player.savedSettings();
     EXPECT_EQ(stored.value(CNLastVersionSeen).toInt(),
               platform::Bundle::objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toInt());
     EXPECT_TRUE(stored.value(CNNewVersionShouldCheck).toBool());
