@@ -242,6 +242,12 @@ void CNPlaylistController::_takeMovies(MovieList added, const Batch& batch) {
 }
 
 bool CNPlaylistController::_offerOpenPanel(bool nonePlayable) {
+    // Another batch already waits (a second invocation or a drop during the alerts): it may
+    // bring movies, so other files are not asked for.
+    if (!_batches.empty()) {
+        CN_TRACE(QStringLiteral("CNPlaylistController: Another batch waits; no Open panel offered."));
+        return false;
+    }
     if (nonePlayable) {
         CN_TRACE(QStringLiteral("CNPlaylistController: No playable movies foung in playlist.\n"));
         // Without panels nothing can be offered: as if cancelled.

@@ -36,11 +36,8 @@ TEST_F(OpeningBatchesTest, BatchesArrivingDuringAnAlertWaitAndAreAddedOnceInOrde
         QStringList alertTitles;
         QStringList announced;
     } cases[] = {
-        {"during the launch alert",
-         {bad},
-         {},
-         {"QTUnableToOpenFileError", "NoPlayableMoviesInListMessage"},
-         {"later.mp4"}},
+        // The batch waiting may bring movies: no other files are asked for.
+        {"during the launch alert", {bad}, {}, {"QTUnableToOpenFileError"}, {"later.mp4"}},
         {"during the alert of a batch while a movie plays",
          {playing},
          {bad, good},
