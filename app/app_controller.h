@@ -202,6 +202,7 @@ class CNAppController : public platform::ApplicationDelegate,
     // What the on-screen display shows.
     int32_t movieTimeInSeconds() override;
     int32_t movieDurationInSeconds() override;
+    QString chapterInfo() override;
     QString movieInfo() override;
     QString subtitlesInfo() override;
     QString loopingInfo() override;

@@ -8,6 +8,7 @@
 #include "platform/core/run_loop.h"
 #include "playback/movie.h"
 #include "playback/playback_delegate.h"
+#include "playback/movie_chapters.h"
 #include "playback/player_tracks.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ CNMovieView::CNMovieView(const QRectF& frame, QWidget* parent,
     _state = State{};
     _size = static_cast<int32_t>(CNUserDefaults::standardUserDefaults()->integerForKey(CNDefaultMovieSize));
     _playerTracks = std::make_unique<CNPlayerTracks>(player());
+    _chapters = std::make_unique<CNMovieChapters>(this);
     _observers.add(CNPlaylistMovieChangedNotification,
                    [this](const platform::Notification& n) { currentMovieChanged(n); });
     _observers.add(CNPreferencesChangedNotification,
@@ -39,6 +41,7 @@ CNMovieView::~CNMovieView() {
     if (_scrollTimer) _scrollTimer->invalidate();
     if (_movie) _movie->cancelCallbacks();
     setMovieHandle(nullptr);
+    _chapters.reset();
     _playerTracks.reset();
 }
 

@@ -27,6 +27,7 @@
 #include <span>
 
 class CNMovie;
+class CNMovieChapters;
 class CNPlayerTracks;
 class CNPlaybackDelegate;
 
@@ -70,6 +71,8 @@ class CNMovieView : public platform::MovieViewBase {
     void setMovie(CNMovie* movie);
     // The audio track, the subtitles the player draws itself and the decoding of the movie.
     CNPlayerTracks* playerTracks() const { return _playerTracks.get(); }
+    // The chapters of the movie.
+    CNMovieChapters* chapters() const { return _chapters.get(); }
 
     void start() override;
     void stop() override;
@@ -136,6 +139,7 @@ class CNMovieView : public platform::MovieViewBase {
     int32_t _direction = 0;
     CNMovie* _movie = nullptr;
     std::unique_ptr<CNPlayerTracks> _playerTracks;
+    std::unique_ptr<CNMovieChapters> _chapters;
     CNPlaybackDelegate* _delegate = nullptr;
     platform::Observers _observers;
 };

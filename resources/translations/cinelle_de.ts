@@ -1155,5 +1155,49 @@ Ein Filmplayer für den Vollbildschirm.</translation>
         <source>Resumed at %@</source>
         <translation>Fortgesetzt bei %@</translation>
     </message>
+    <message>
+        <source>Chapter %@</source>
+        <translation>Kapitel %@</translation>
+    </message>
+    <message>
+        <source>Chapter %@: %@</source>
+        <translation>Kapitel %@: %@</translation>
+    </message>
+    <message>
+        <source>Speed: %@×</source>
+        <translation>Tempo: %@×</translation>
+    </message>
+    <message>
+        <source>Chapters: None</source>
+        <translation>Kapitel: keine</translation>
+    </message>
+    <message>
+        <source>No Chapters</source>
+        <translation>Keine Kapitel</translation>
+    </message>
+    <message>
+        <source>Faster</source>
+        <translation>Schneller</translation>
+    </message>
+    <message>
+        <source>Slower</source>
+        <translation>Langsamer</translation>
+    </message>
+    <message>
+        <source>Normal Speed</source>
+        <translation>Normales Tempo</translation>
+    </message>
+    <message>
+        <source>Next Chapter</source>
+        <translation>Nächstes Kapitel</translation>
+    </message>
+    <message>
+        <source>Previous Chapter</source>
+        <translation>Vorheriges Kapitel</translation>
+    </message>
+    <message>
+        <source>Chapters</source>
+        <translation>Kapitel</translation>
+    </message>
 </context>
 </TS>

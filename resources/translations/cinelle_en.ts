@@ -1154,5 +1154,49 @@ A full-screen movie player.</source>
         <source>Resumed at %@</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Chapter %@</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Chapter %@: %@</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Speed: %@×</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Chapters: None</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Chapters</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Faster</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Slower</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Normal Speed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Next Chapter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Previous Chapter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Chapters</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

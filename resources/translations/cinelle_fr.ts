@@ -1155,5 +1155,49 @@ Un lecteur de films en plein écran.</translation>
         <source>Resumed at %@</source>
         <translation>Reprise à %@</translation>
     </message>
+    <message>
+        <source>Chapter %@</source>
+        <translation>Chapitre %@</translation>
+    </message>
+    <message>
+        <source>Chapter %@: %@</source>
+        <translation>Chapitre %@ : %@</translation>
+    </message>
+    <message>
+        <source>Speed: %@×</source>
+        <translation>Vitesse : %@×</translation>
+    </message>
+    <message>
+        <source>Chapters: None</source>
+        <translation>Chapitres : aucun</translation>
+    </message>
+    <message>
+        <source>No Chapters</source>
+        <translation>Aucun chapitre</translation>
+    </message>
+    <message>
+        <source>Faster</source>
+        <translation>Plus vite</translation>
+    </message>
+    <message>
+        <source>Slower</source>
+        <translation>Moins vite</translation>
+    </message>
+    <message>
+        <source>Normal Speed</source>
+        <translation>Vitesse normale</translation>
+    </message>
+    <message>
+        <source>Next Chapter</source>
+        <translation>Chapitre suivant</translation>
+    </message>
+    <message>
+        <source>Previous Chapter</source>
+        <translation>Chapitre précédent</translation>
+    </message>
+    <message>
+        <source>Chapters</source>
+        <translation>Chapitres</translation>
+    </message>
 </context>
 </TS>

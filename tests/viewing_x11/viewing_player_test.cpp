@@ -1,0 +1,106 @@
+// The whole player on the test run's X server: the playing speed changed with its keys (mpv's
+// own speed follows, the feedback says it, the speed stays for the next movie), and the
+// chapters of a Matroska file stepped through with Page Down and Page Up, their names in the
+// feedback and in the on-screen display's time line.
+//
+// chapters.mkv is 30 s, 320x240 shown 960x720 in the middle of the 1280x720 screen: 0xcc3333
+// for 10 s, 0x33cc33 for 10 s, 0x3333cc for 10 s, with the chapters "Opening" (0 s), "The
+// Heist" (10 s) and "Getaway" (20 s).
+
+#include "support/player_process.h"
+
+#include "support/test_support.h"
+
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Where the feedback is drawn, at the top of the screen.
+const QRect kFeedback(160, 0, 960, 90);
+
+class ViewingOnScreen : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
+        if (const QString missing = PlayerProcess::missingForWholePlayerTests(); !missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
+        player = std::make_unique<PlayerProcess>();
+    }
+    void TearDown() override {
+        if (player && HasFailure()) std::fprintf(stderr, "%s\n", qPrintable(player->log()));
+    }
+    bool feedback(const QString& text, int count = 1) {
+        return player->waitForLog(QStringLiteral("Set Text: ") + text, 30, count);
+    }
+    // Types `keys` and waits until mpv reports its speed as `value` once more.
+    bool keysGiveMpvSpeed(const QString& keys, const QString& value) {
+        const QString line = QStringLiteral("MoviePlayer: mpv speed ") + value;
+        const int before = player->logCount(line);
+        player->key(keys);
+        return player->waitForLog(line, 30, before + 1);
+    }
+
+    std::unique_ptr<PlayerProcess> player;
+};
+
+}  // namespace
+
+TEST_F(ViewingOnScreen, TheSpeedKeysChangeMpvsSpeedWithinItsBoundsAndItStaysForTheNextMovie) {
+    const QString first = player->copy(QStringLiteral("media/gop1s.mp4"), QStringLiteral("First.mp4"));
+    const QString second = player->copy(QStringLiteral("media/chapters.mkv"), QStringLiteral("Second.mkv"));
+    ASSERT_TRUE(player->start({first, second}));
+
+    EXPECT_TRUE(keysGiveMpvSpeed(QStringLiteral("t t t"), QStringLiteral("1.30")));
+    EXPECT_TRUE(feedback(QStringLiteral("Speed: 1.3×")));
+    EXPECT_TRUE(player->waitForText(kFeedback, QStringLiteral("Speed: 1.3"), 30).contains(QStringLiteral("1.3")));
+
+    // Slower, ten tenths and more: it stops at half the speed.
+    EXPECT_TRUE(keysGiveMpvSpeed(QStringList(10, QStringLiteral("shift+t")).join(u' '), QStringLiteral("0.50")));
+    EXPECT_TRUE(feedback(QStringLiteral("Speed: 0.5×")));
+    EXPECT_EQ(player->logCount(QStringLiteral("Speed: 0.4")), 0);
+    // Faster than twice is not taken either.
+    EXPECT_TRUE(keysGiveMpvSpeed(QStringList(17, QStringLiteral("t")).join(u' '), QStringLiteral("2.00")));
+    EXPECT_TRUE(feedback(QStringLiteral("Speed: 2.0×")));
+    EXPECT_EQ(player->logCount(QStringLiteral("Speed: 2.1")), 0);
+    EXPECT_TRUE(keysGiveMpvSpeed(QStringLiteral("BackSpace"), QStringLiteral("1.00")));
+    // Each key says its speed: 1.0 was said on the way down and on the way up before.
+    EXPECT_TRUE(feedback(QStringLiteral("Speed: 1.0×"), 3));
+
+    // The next movie plays at the speed chosen: a step from it is a tenth above it.
+    EXPECT_TRUE(keysGiveMpvSpeed(QStringLiteral("t t"), QStringLiteral("1.20")));
+    EXPECT_TRUE(feedback(QStringLiteral("Speed: 1.2×"), 3));
+    player->key(QStringLiteral("ctrl+Right"));
+    ASSERT_TRUE(player->waitForLog(QStringLiteral("MoviePlayerChapters: 3 chapters"), 30));
+    EXPECT_TRUE(keysGiveMpvSpeed(QStringLiteral("t"), QStringLiteral("1.30")));
+    EXPECT_TRUE(feedback(QStringLiteral("Speed: 1.3×"), 3));
+}
+
+TEST_F(ViewingOnScreen, ChapterKeysGoFromChapterToChapterAndTheTimeLineNamesIt) {
+    ASSERT_TRUE(player->start({testing_support::mediaPath(QStringLiteral("chapters.mkv"))}));
+    ASSERT_TRUE(player->waitForLog(QStringLiteral("MoviePlayerChapters: 3 chapters"), 30));
+    player->key(QStringLiteral("space"));
+    ASSERT_TRUE(feedback(QStringLiteral("Movie: Pause")));
+
+    player->key(QStringLiteral("Next"));
+    EXPECT_TRUE(feedback(QStringLiteral("Chapter 2/3: The Heist")));
+    EXPECT_TRUE(player->waitForText(kFeedback, QStringLiteral("The Heist"), 30).contains(QStringLiteral("The Heist")));
+    // The picture is the second chapter's green.
+    EXPECT_TRUE(PlayerProcess::waitForScreen(
+        [](const QImage& shot) { return PlayerProcess::pixelsNear(shot, QRect(400, 300, 480, 200), 0xff33cc33) > 1000; },
+        30));
+    player->key(QStringLiteral("Next"));
+    EXPECT_TRUE(feedback(QStringLiteral("Chapter 3/3: Getaway")));
+    // The last chapter has no next: it stays there, and the previous is the second.
+    player->key(QStringLiteral("Next Prior"));
+    EXPECT_TRUE(feedback(QStringLiteral("Chapter 2/3: The Heist"), 2));
+    player->key(QStringLiteral("Prior"));
+    EXPECT_TRUE(feedback(QStringLiteral("Chapter 1/3: Opening")));
+
+    // The time line of the on-screen display says the chapter playing.
+    player->key(QStringLiteral("Next"));
+    EXPECT_TRUE(feedback(QStringLiteral("Chapter 2/3: The Heist"), 3));
+    player->key(QStringLiteral("d"));
+    EXPECT_TRUE(player->waitForLog(QStringLiteral("/0:00:30 \u2014 Chapter 2/3: The Heist"), 30));
+}
