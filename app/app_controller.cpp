@@ -34,6 +34,7 @@
 #include "settings/user_defaults.h"
 #include "subtitling/subtitles_controller.h"
 
+#include <QStandardPaths>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -285,6 +286,11 @@ int32_t CNAppController::movieTimeInSeconds() {
 int32_t CNAppController::movieDurationInSeconds() {
     CNMovie* movie = _view ? _view->movie() : nullptr;
     return movie ? movie->durationInSeconds() : 0;
+}
+
+QString CNAppController::screenshotFolder() const {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return pictures.isEmpty() ? QString() : pictures + QStringLiteral("/Cinelle");
 }
 
 QString CNAppController::chapterInfo() {

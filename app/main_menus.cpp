@@ -119,6 +119,11 @@ const Item kItems[] = {
      Qt::SHIFT | Qt::Key_F3},
     {kMovie, QT_TRANSLATE_NOOP("Localizable", "Previous Chapter"), C::kCNMenuStepChapter, kAppNone, -1,
      Qt::SHIFT | Qt::Key_F2},
+    {kMovie, nullptr, C::kCNMenuNone, kAppNone, 0, kNoKey},
+    {kMovie, QT_TRANSLATE_NOOP("Localizable", "Save Screenshot"), C::kCNMenuScreenshot, kAppNone, 0,
+     Qt::SHIFT | Qt::Key_F8},
+    {kMovie, QT_TRANSLATE_NOOP("Localizable", "Save Screenshot with Subtitles"), C::kCNMenuScreenshot, kAppNone,
+     1, Qt::SHIFT | Qt::Key_F9},
 
     // The first item of the Subtitles menu and the separator after it; the streams follow.
     {kSubtitles, QT_TRANSLATE_NOOP("Localizable", "None"), C::kCNMenuChangeSubtitles, kAppNone, -1,

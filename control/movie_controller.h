@@ -125,6 +125,10 @@ class CNMovieController : public AppleRemoteDelegate {
     // The next (1) or previous (-1) chapter of the movie, or chapter `index` (_goToChapter).
     void _stepChapter(int32_t direction, bool feedback);
     void _goToChapter(int32_t index, bool feedback);
+    // Saves the frame shown, at the movie's own size, in the host's screenshot folder as
+    // "Film 0-42-13.png" (with the subtitles drawn in: "Film 0-42-13 subtitles.png"); the
+    // feedback names the file once written, or says why it could not be.
+    void _saveScreenshot(bool withSubtitles, bool feedback);
     static constexpr double kMinimumSpeed = 0.5;
     static constexpr double kMaximumSpeed = 2.0;
 
@@ -153,6 +157,7 @@ class CNMovieController : public AppleRemoteDelegate {
         kCNMenuChangeSpeed,        // tag: 1 faster, -1 slower, 0 the movie's own speed
         kCNMenuStepChapter,        // tag: 1 next, -1 previous chapter
         kCNMenuGoToChapter,        // tag: index of a chapter of the movie
+        kCNMenuScreenshot,         // tag: 1 with the subtitles drawn in, 0 without
     };
     // Gives `item` its command and tag.
     static void setMenuCommand(QAction* item, MenuCommand command, int32_t tag = 0);
@@ -223,6 +228,7 @@ class CNMovieController : public AppleRemoteDelegate {
     bool _keySubtitleDelay(const KeyPress& key, int32_t direction);
     bool _keySpeed(const KeyPress& key, int32_t direction);
     bool _keyChapter(const KeyPress& key, int32_t direction);
+    bool _keyScreenshot(const KeyPress& key);
     CNMovieView* movieView();
     void postFeedback(const QString& text) const;
     void restoreNormalPlayback();

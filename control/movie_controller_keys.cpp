@@ -24,6 +24,7 @@
 //   z, x                    the subtitles 0.1 s earlier, later (with Shift: 1 s), for the movie.
 //   t, Shift+t, Backspace   a tenth faster, slower, the movie's own speed (pitch kept).
 //   Page Down, Page Up      next, previous chapter.
+//   g, Shift+g              save the frame shown as a picture, without, with the subtitles.
 // resources/help.html lists every key for the user.
 
 #include "control/movie_controller.h"
@@ -289,6 +290,7 @@ std::span<const CNMovieController::KeyRow> CNMovieController::keyTable() {
         {u'x', [](C& c, const K& k) { return c._keySubtitleDelay(k, 1); }},
         {u't', [](C& c, const K& k) { return c._keySpeed(k, k.direction); }},
         {kBackspace, [](C& c, const K& k) { return c._keySpeed(k, 0); }},
+        {u'g', [](C& c, const K& k) { return c._keyScreenshot(k); }},
         {kPageDown, [](C& c, const K& k) { return c._keyChapter(k, 1); }},
         {kPageUp, [](C& c, const K& k) { return c._keyChapter(k, -1); }},
         {kF1, [](C& c, const K& k) { return c._keyHelp(k); }},

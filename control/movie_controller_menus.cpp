@@ -137,6 +137,8 @@ std::span<const CNMovieController::MenuRow> CNMovieController::menuTable() {
              return view && view->chapters()->count() > 0;
          }},
         {kCNMenuGoToChapter, [](C& c, QAction* i) { c._goToChapter(menuTag(i), true); }, enabled},
+        {kCNMenuScreenshot, [](C& c, QAction* i) { c._saveScreenshot(menuTag(i) == 1, true); },
+         [](C& c, QAction*) { return c.movieView() && c.movieView()->movie(); }},
     };
     return table;
 }

@@ -1,15 +1,20 @@
 // The viewing side of CNMovieController: the playing speed, the movie's chapters and the
-// Chapters menu. The speed is the movie view's, kept from movie to movie until changed; fast
+// Chapters menu, and screenshots. The speed is the movie view's, kept from movie to movie until changed; fast
 // play and its return to normal play go on at it.
 
 #include "control/movie_controller.h"
 
 #include "platform/core/localization.h"
+#include "control/movie_controller_host.h"
+#include "overlays/feedback_overlay.h"
 #include "platform/core/log.h"
+#include "platform/movie/movie_screenshots.h"
+#include "playback/movie.h"
 #include "playback/movie_chapters.h"
 #include "playback/movie_view.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QMenu>
 
 #include <algorithm>
@@ -53,6 +58,36 @@ void CNMovieController::_goToChapter(int32_t index, bool feedback) {
     CNMovieChapters* chapters = view ? view->chapters() : nullptr;
     if (!chapters || !chapters->goTo(index)) return;
     if (feedback) postFeedback(chapters->infoAsString(index));
+}
+
+void CNMovieController::_saveScreenshot(bool withSubtitles, bool feedback) {
+    CNMovieView* view = movieView();
+    CNMovie* movie = view ? view->movie() : nullptr;
+    if (!movie) {
+        if (feedback) postFeedback(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Screenshot: No Picture")));
+        return;
+    }
+    const int32_t seconds = movie->timeInSeconds();
+    QString name = QFileInfo(movie->URL().path()).completeBaseName();
+    if (name.isEmpty()) name = QStringLiteral("Cinelle");
+    name += QString::asprintf(" %d-%02d-%02d", seconds / 3600, (seconds % 3600) / 60, seconds % 60);
+    if (withSubtitles) name += QStringLiteral(" ") + CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "subtitles"));
+    const QString folder = _host ? _host->screenshotFolder() : QString();
+    // Answered once the file is written: the overlay is the process's, the controller may
+    // have gone by then.
+    view->screenshots()->save(withSubtitles, folder, name, [feedback](const QString& path, const QString& error) {
+        if (!feedback) return;
+        CNFeedbackOverlay::sharedFeedbackOverlay()->postFeedback(
+            path.isEmpty()
+                ? CNStringWithFormat(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Screenshot failed: %@")), {error})
+                : CNStringWithFormat(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Screenshot: %@")),
+                                     {QFileInfo(path).fileName()}));
+    });
+}
+
+bool CNMovieController::_keyScreenshot(const KeyPress& key) {
+    if (!key.repeat) _saveScreenshot(key.shift, true);
+    return true;
 }
 
 bool CNMovieController::_keySpeed(const KeyPress& key, int32_t direction) {

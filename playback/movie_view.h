@@ -32,6 +32,7 @@ class CNPlayerTracks;
 class CNPlaybackDelegate;
 
 namespace platform {
+class MovieScreenshots;
 class Timer;
 }
 
@@ -73,6 +74,8 @@ class CNMovieView : public platform::MovieViewBase {
     CNPlayerTracks* playerTracks() const { return _playerTracks.get(); }
     // The chapters of the movie.
     CNMovieChapters* chapters() const { return _chapters.get(); }
+    // Saves the frame shown as a picture file.
+    platform::MovieScreenshots* screenshots() const { return _screenshots.get(); }
 
     void start() override;
     void stop() override;
@@ -140,6 +143,7 @@ class CNMovieView : public platform::MovieViewBase {
     CNMovie* _movie = nullptr;
     std::unique_ptr<CNPlayerTracks> _playerTracks;
     std::unique_ptr<CNMovieChapters> _chapters;
+    std::unique_ptr<platform::MovieScreenshots> _screenshots;
     CNPlaybackDelegate* _delegate = nullptr;
     platform::Observers _observers;
 };

@@ -1199,5 +1199,37 @@ Ein Filmplayer für den Vollbildschirm.</translation>
         <source>Chapters</source>
         <translation>Kapitel</translation>
     </message>
+    <message>
+        <source>no picture</source>
+        <translation>kein Bild</translation>
+    </message>
+    <message>
+        <source>cannot make the folder %@</source>
+        <translation>der Ordner %@ kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>Screenshot: No Picture</source>
+        <translation>Bildschirmfoto: kein Bild</translation>
+    </message>
+    <message>
+        <source>subtitles</source>
+        <translation>Untertitel</translation>
+    </message>
+    <message>
+        <source>Screenshot failed: %@</source>
+        <translation>Bildschirmfoto fehlgeschlagen: %@</translation>
+    </message>
+    <message>
+        <source>Screenshot: %@</source>
+        <translation>Bildschirmfoto: %@</translation>
+    </message>
+    <message>
+        <source>Save Screenshot</source>
+        <translation>Bildschirmfoto sichern</translation>
+    </message>
+    <message>
+        <source>Save Screenshot with Subtitles</source>
+        <translation>Bildschirmfoto mit Untertiteln sichern</translation>
+    </message>
 </context>
 </TS>

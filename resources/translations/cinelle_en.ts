@@ -1198,5 +1198,37 @@ A full-screen movie player.</source>
         <source>Chapters</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>no picture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot make the folder %@</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Screenshot: No Picture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>subtitles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Screenshot failed: %@</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Screenshot: %@</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Screenshot</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Screenshot with Subtitles</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

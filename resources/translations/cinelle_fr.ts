@@ -1199,5 +1199,37 @@ Un lecteur de films en plein écran.</translation>
         <source>Chapters</source>
         <translation>Chapitres</translation>
     </message>
+    <message>
+        <source>no picture</source>
+        <translation>aucune image</translation>
+    </message>
+    <message>
+        <source>cannot make the folder %@</source>
+        <translation>impossible de créer le dossier %@</translation>
+    </message>
+    <message>
+        <source>Screenshot: No Picture</source>
+        <translation>Capture : aucune image</translation>
+    </message>
+    <message>
+        <source>subtitles</source>
+        <translation>sous-titres</translation>
+    </message>
+    <message>
+        <source>Screenshot failed: %@</source>
+        <translation>Échec de la capture : %@</translation>
+    </message>
+    <message>
+        <source>Screenshot: %@</source>
+        <translation>Capture : %@</translation>
+    </message>
+    <message>
+        <source>Save Screenshot</source>
+        <translation>Enregistrer une capture</translation>
+    </message>
+    <message>
+        <source>Save Screenshot with Subtitles</source>
+        <translation>Enregistrer une capture avec les sous-titres</translation>
+    </message>
 </context>
 </TS>

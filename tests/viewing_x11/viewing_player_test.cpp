@@ -5,12 +5,16 @@
 //
 // chapters.mkv is 30 s, 320x240 shown 960x720 in the middle of the 1280x720 screen: 0xcc3333
 // for 10 s, 0x33cc33 for 10 s, 0x3333cc for 10 s, with the chapters "Opening" (0 s), "The
-// Heist" (10 s) and "Getaway" (20 s).
+// Heist" (10 s) and "Getaway" (20 s). Screenshots of it, and of tracks.mkv with its SubRip
+// track drawn in, are read back from the Pictures folder the player is given.
 
 #include "support/player_process.h"
 
 #include "support/test_support.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -103,4 +107,87 @@ TEST_F(ViewingOnScreen, ChapterKeysGoFromChapterToChapterAndTheTimeLineNamesIt) 
     EXPECT_TRUE(feedback(QStringLiteral("Chapter 2/3: The Heist"), 3));
     player->key(QStringLiteral("d"));
     EXPECT_TRUE(player->waitForLog(QStringLiteral("/0:00:30 \u2014 Chapter 2/3: The Heist"), 30));
+}
+
+namespace {
+
+// The player's Pictures folder, named in the user folders file of its settings folder.
+QString usePicturesFolder(PlayerProcess& player) {
+    const QString pictures = player.folder() + QStringLiteral("/Pictures");
+    QDir().mkpath(pictures);
+    // The settings folder (XDG_CONFIG_HOME) holds the player's folder with its settings file.
+    const QString config = QFileInfo(QFileInfo(player.settingsPath()).path()).path();
+    QDir().mkpath(config);
+    QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
+    if (!dirs.open(QIODevice::WriteOnly)) return {};
+    dirs.write("XDG_PICTURES_DIR=\"" + pictures.toUtf8() + "\"\n");
+    return pictures;
+}
+
+}  // namespace
+
+TEST_F(ViewingOnScreen, AScreenshotIsThePictureAtTheMoviesSizeNamedAfterItAndItsTime) {
+    const QString pictures = usePicturesFolder(*player);
+    ASSERT_FALSE(pictures.isEmpty());
+    const QString movie = player->copy(QStringLiteral("media/chapters.mkv"), QStringLiteral("Film.mkv"));
+    ASSERT_TRUE(player->start({movie}));
+    ASSERT_TRUE(player->waitForLog(QStringLiteral("MoviePlayerChapters: 3 chapters"), 30));
+    player->key(QStringLiteral("space"));
+    ASSERT_TRUE(feedback(QStringLiteral("Movie: Pause")));
+    player->key(QStringLiteral("alt+Left"));
+    ASSERT_TRUE(feedback(QStringLiteral("Movie: Beginning")));
+
+    player->key(QStringLiteral("g"));
+    ASSERT_TRUE(feedback(QStringLiteral("Screenshot: Film 0-00-00.png")));
+    const QImage first(pictures + QStringLiteral("/Cinelle/Film 0-00-00.png"));
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first.size(), QSize(320, 240));
+    EXPECT_EQ(PlayerProcess::pixelsNear(first, first.rect(), 0xffcc3333), 320 * 240);
+
+    // The second chapter's green at 10 s; a second picture of the same second takes the next name.
+    player->key(QStringLiteral("Next"));
+    ASSERT_TRUE(feedback(QStringLiteral("Chapter 2/3: The Heist")));
+    player->key(QStringLiteral("shift+g"));
+    ASSERT_TRUE(feedback(QStringLiteral("Screenshot: Film 0-00-10 subtitles.png")));
+    player->key(QStringLiteral("shift+g"));
+    ASSERT_TRUE(feedback(QStringLiteral("Screenshot: Film 0-00-10 subtitles 2.png")));
+    const QImage second(pictures + QStringLiteral("/Cinelle/Film 0-00-10 subtitles.png"));
+    EXPECT_EQ(second.size(), QSize(320, 240));
+    EXPECT_EQ(PlayerProcess::pixelsNear(second, second.rect(), 0xff33cc33), 320 * 240);
+    EXPECT_TRUE(QFileInfo::exists(pictures + QStringLiteral("/Cinelle/Film 0-00-10 subtitles 2.png")));
+}
+
+TEST_F(ViewingOnScreen, TheSubtitlesVariantHasTheDrawnSubtitlesInIt) {
+    const QString pictures = usePicturesFolder(*player);
+    ASSERT_FALSE(pictures.isEmpty());
+    ASSERT_TRUE(player->start({testing_support::mediaPath(QStringLiteral("tracks.mkv"))}));
+    ASSERT_TRUE(player->pauseAt(2));
+    // The movie's SubRip track, drawn by mpv ("EMBEDDED ENGLISH LINE" from 1 to 3 s).
+    EXPECT_TRUE(player->waitForText(QRect(160, 560, 960, 160), QStringLiteral("EMBEDDED ENGLISH LINE"), 30)
+                    .contains(QStringLiteral("EMBEDDED ENGLISH LINE")));
+    player->key(QStringLiteral("g"));
+    ASSERT_TRUE(feedback(QStringLiteral("Screenshot: tracks 0-00-02.png")));
+    player->key(QStringLiteral("shift+g"));
+    ASSERT_TRUE(feedback(QStringLiteral("Screenshot: tracks 0-00-02 subtitles.png")));
+    const QImage plain(pictures + QStringLiteral("/Cinelle/tracks 0-00-02.png"));
+    const QImage drawn(pictures + QStringLiteral("/Cinelle/tracks 0-00-02 subtitles.png"));
+    ASSERT_EQ(plain.size(), QSize(320, 240));
+    ASSERT_EQ(drawn.size(), QSize(320, 240));
+    const QRect bottom(0, 160, 320, 80);
+    EXPECT_EQ(PlayerProcess::brightPixels(plain, bottom), 0);
+    EXPECT_GT(PlayerProcess::brightPixels(drawn, bottom), 50);
+}
+
+TEST_F(ViewingOnScreen, AFolderThatCannotBeMadeGivesAnErrorFeedbackAndALogLine) {
+    const QString pictures = usePicturesFolder(*player);
+    ASSERT_FALSE(pictures.isEmpty());
+    // "Cinelle" is a file: no folder of that name can be made, whoever runs the test.
+    player->write(QStringLiteral("Pictures/Cinelle"), "not a folder");
+    ASSERT_TRUE(player->start({testing_support::mediaPath(QStringLiteral("chapters.mkv"))}));
+    player->key(QStringLiteral("g"));
+    EXPECT_TRUE(feedback(QStringLiteral("Screenshot failed: cannot make the folder")));
+    EXPECT_TRUE(player->waitForLog(QStringLiteral("ERROR: MovieScreenshots: cannot make the folder"), 30));
+    EXPECT_TRUE(player->running());
+    EXPECT_TRUE(player->waitForText(QRect(0, 0, 1280, 90), QStringLiteral("Screenshot failed"), 30)
+                    .contains(QStringLiteral("failed")));
 }
