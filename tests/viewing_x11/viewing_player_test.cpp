@@ -1,7 +1,8 @@
 // The whole player on the test run's X server: the playing speed changed with its keys (mpv's
 // own speed follows, the feedback says it, the speed stays for the next movie), and the
 // chapters of a Matroska file stepped through with Page Down and Page Up, their names in the
-// feedback and in the on-screen display's time line.
+// feedback and in the on-screen display's time line; screenshots; the previews over the
+// controller bar's slider.
 //
 // chapters.mkv is 30 s, 320x240 shown 960x720 in the middle of the 1280x720 screen: 0xcc3333
 // for 10 s, 0x33cc33 for 10 s, 0x3333cc for 10 s, with the chapters "Opening" (0 s), "The
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -190,4 +192,51 @@ TEST_F(ViewingOnScreen, AFolderThatCannotBeMadeGivesAnErrorFeedbackAndALogLine) 
     EXPECT_TRUE(player->running());
     EXPECT_TRUE(player->waitForText(QRect(0, 0, 1280, 90), QStringLiteral("Screenshot failed"), 30)
                     .contains(QStringLiteral("failed")));
+}
+
+namespace {
+
+void movePointer(const QPoint& to) {
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())});
+}
+
+}  // namespace
+
+TEST_F(ViewingOnScreen, ThePreviewOverTheSliderShowsTheFrameOfTheTimeUnderThePointer) {
+    player->setSetting(QStringLiteral("CNControllerVisible"), true);
+    ASSERT_TRUE(player->start({testing_support::mediaPath(QStringLiteral("chapters.mkv"))}));
+    player->key(QStringLiteral("space"));
+    ASSERT_TRUE(feedback(QStringLiteral("Movie: Pause")));
+    // The bar: the dark strip along the bottom of the picture.
+    QRect bar;
+    ASSERT_TRUE(PlayerProcess::waitForScreen(
+        [&](const QImage& shot) {
+            bar = PlayerProcess::extentOf(shot, 0xff181818, 3, 2);
+            return bar.width() > 400 && bar.height() >= 10;
+        },
+        30));
+    // The slider runs between the play button and the time; two points well inside it, in the
+    // second chapter's green (10 to 20 s of 30) and the third's blue (20 to 30 s), over the
+    // frames of 10 and 20 s at least.
+    const QPoint green(bar.left() + bar.width() * 45 / 100, bar.center().y());
+    const QPoint blue(bar.left() + bar.width() * 80 / 100, bar.center().y());
+    struct Case {
+        QPoint at;
+        QRgb colour;
+    } cases[] = {{green, 0xff33cc33}, {blue, 0xff3333cc}, {green, 0xff33cc33}};
+    for (const Case& c : cases) {
+        const int shown = player->logCount(QStringLiteral("SeekPreviewPopup: shown second"));
+        movePointer(c.at);
+        movePointer(c.at + QPoint(1, 0));
+        ASSERT_TRUE(player->waitForLog(QStringLiteral("SeekPreviewPopup: shown second"), 30, shown + 1));
+        // Above the pointer: the preview, 160 pixels wide, in that chapter's colour.
+        const QRect above(c.at.x() - 100, c.at.y() - 200, 200, 190);
+        EXPECT_TRUE(PlayerProcess::waitForScreen(
+            [&](const QImage& shot) { return PlayerProcess::pixelsNear(shot, above, c.colour) > 8000; }, 30))
+            << "at " << c.at.x();
+    }
+    // The picture itself is untouched: paused in the first chapter's red.
+    EXPECT_GT(PlayerProcess::pixelsNear(PlayerProcess::screenshot(), QRect(400, 100, 480, 200), 0xffcc3333), 10000);
+    EXPECT_EQ(player->logCount(QStringLiteral("ERROR: SeekPreviewDecoder")), 0);
 }
