@@ -326,6 +326,7 @@ void CNMainMenus::popUpContextMenu(const QPoint& globalPosition) {
 void CNMainMenus::validate(QMenu* menu) {
     CNMovieController* controller = _app->controller();
     if (!menu) return;
+    if (controller) controller->updateMenu(menu);
     for (QAction* item : menu->actions()) {
         if (item->isSeparator() || item->menu()) continue;
         item->setEnabled(!controller || controller->validateMenuItem(item));

@@ -158,6 +158,7 @@ class CNMovieController : public AppleRemoteDelegate {
         kCNMenuStepChapter,        // tag: 1 next, -1 previous chapter
         kCNMenuGoToChapter,        // tag: index of a chapter of the movie
         kCNMenuScreenshot,         // tag: 1 with the subtitles drawn in, 0 without
+        kCNMenuSyncToSpeech,       // the subtitles' synchronisation to speech, or its cancel
     };
     // Gives `item` its command and tag.
     static void setMenuCommand(QAction* item, MenuCommand command, int32_t tag = 0);
@@ -179,9 +180,13 @@ class CNMovieController : public AppleRemoteDelegate {
     void toggleController(QAction* sender);
     // Fills the Chapters menu from the movie's chapters, the current one checked.
     void fillChaptersMenu(QMenu* menu);
+    void syncToSpeech(QAction* sender);
     // Whether `item` is enabled; sets its check mark and, for the play and fast-play items, its
     // title from the present state.
     bool validateMenuItem(QAction* item);
+    // Brings the items of `menu` up to date before it opens: the Playlist menu is made then (a
+    // list of thousands of movies costs no menu items until it is looked at).
+    void updateMenu(QMenu* menu);
 
     // The main window's handlers: key status goes on to the host; a change of the window's size
     // lays out its edge zones again and refits the movie in its size mode.
@@ -229,6 +234,9 @@ class CNMovieController : public AppleRemoteDelegate {
     bool _keySpeed(const KeyPress& key, int32_t direction);
     bool _keyChapter(const KeyPress& key, int32_t direction);
     bool _keyScreenshot(const KeyPress& key);
+    // Ctrl+z: the synchronisation to speech; Escape: its cancel while it runs.
+    bool _keySpeechSync(const KeyPress& key);
+    bool _keyEscape(const KeyPress& key);
     CNMovieView* movieView();
     void postFeedback(const QString& text) const;
     void restoreNormalPlayback();
@@ -239,6 +247,7 @@ class CNMovieController : public AppleRemoteDelegate {
     CNMovieControllerHost* _host = nullptr;
     QPointer<CNMovieView> _movieView;
     bool _forceMuted = false;
+    bool _playlistMenuStale = false;  // the list changed since the Playlist menu was made
     std::shared_ptr<platform::Timer> _repeatingActionTimer;
     int32_t _repeatingAction = -1;
     bool _repeatingActionFeedback = false;

@@ -25,6 +25,8 @@
 //   t, Shift+t, Backspace   a tenth faster, slower, the movie's own speed (pitch kept).
 //   Page Down, Page Up      next, previous chapter.
 //   g, Shift+g              save the frame shown as a picture, without, with the subtitles.
+//   Ctrl+z                  the subtitles synchronised to the movie's speech; again, or Escape
+//                           while it works: cancelled (Escape quits only when nothing runs).
 // resources/help.html lists every key for the user.
 
 #include "control/movie_controller.h"
@@ -54,6 +56,7 @@ constexpr char16_t kF1 = 0xF704;
 constexpr char16_t kPageUp = 0xF72C;
 constexpr char16_t kPageDown = 0xF72D;
 constexpr char16_t kBackspace = 0x7F;
+constexpr char16_t kEscape = 0x1B;
 // Milliseconds the subtitle keys move the subtitles by, without and with Shift.
 constexpr int32_t kSubtitleDelayStep = 100;
 constexpr int32_t kSubtitleDelayLargeStep = 1000;
@@ -286,7 +289,8 @@ std::span<const CNMovieController::KeyRow> CNMovieController::keyTable() {
              return true;
          }},
         {u'a', [](C& c, const K& k) { return c._keyAudio(k); }},
-        {u'z', [](C& c, const K& k) { return c._keySubtitleDelay(k, -1); }},
+        {u'z', [](C& c, const K& k) { return k.command ? c._keySpeechSync(k) : c._keySubtitleDelay(k, -1); }},
+        {kEscape, [](C& c, const K& k) { return c._keyEscape(k); }},
         {u'x', [](C& c, const K& k) { return c._keySubtitleDelay(k, 1); }},
         {u't', [](C& c, const K& k) { return c._keySpeed(k, k.direction); }},
         {kBackspace, [](C& c, const K& k) { return c._keySpeed(k, 0); }},
@@ -314,6 +318,16 @@ bool CNMovieController::_keySubtitleDelay(const KeyPress& key, int32_t direction
     subtitles->moveSubtitles(direction * (key.shift ? kSubtitleDelayLargeStep : kSubtitleDelayStep));
     postFeedback(subtitles->delayInfoAsString());
     return true;
+}
+
+bool CNMovieController::_keySpeechSync(const KeyPress& key) {
+    if (!key.repeat) syncToSpeech(nullptr);
+    return true;
+}
+
+bool CNMovieController::_keyEscape(const KeyPress&) {
+    // Not handled otherwise: the main window's quit.
+    return _host && _host->subtitles()->cancelSpeechSync();
 }
 
 bool CNMovieController::_keyHelp(const KeyPress& key) {

@@ -123,6 +123,11 @@ std::span<const CNMovieController::MenuRow> CNMovieController::menuTable() {
              applyRadioRule(i, subtitles->isSubtitlesOn() ? static_cast<int32_t>(subtitles->index()) : -1);
              return true;
          }},
+        {kCNMenuSyncToSpeech, [](C& c, QAction* i) { c.syncToSpeech(i); },
+         [](C& c, QAction*) {
+             CNSubtitlesController* subtitles = c._host ? c._host->subtitles() : nullptr;
+             return subtitles && subtitles->count() > 0;
+         }},
         {kCNMenuToggleController, [](C& c, QAction* i) { c.toggleController(i); },
          [](C& c, QAction* i) {
              CNMovieView* view = c.movieView();
@@ -221,18 +226,29 @@ void CNMovieController::toggleController(QAction*) {
                      : CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Controller: Off")));
 }
 
+void CNMovieController::syncToSpeech(QAction*) {
+    if (_host) _host->subtitles()->toggleSpeechSync([this](const QString& text) { postFeedback(text); });
+}
+
 // The playlist and subtitles menus
 
-void CNMovieController::playlistChanged(const platform::Notification& notification) {
+void CNMovieController::playlistChanged(const platform::Notification&) {
     QMenu* menu = _host ? _host->playlistMenu() : nullptr;
     if (!menu) return;
     platform::removeAllItems(menu);
-    const auto* movies = notification.objectAs<const CNPlaylistController::MovieList>();
-    if (!movies || movies->empty()) return;
-    int32_t index = 0;
-    for (const std::unique_ptr<CNMovie>& movie : *movies) {
+    _playlistMenuStale = true;
+}
+
+void CNMovieController::updateMenu(QMenu* menu) {
+    if (!menu || !_host || menu != _host->playlistMenu() || !_playlistMenuStale) return;
+    _playlistMenuStale = false;
+    platform::removeAllItems(menu);
+    const CNPlaylistController* list = _host->playlist();
+    const uint32_t count = list ? list->count() : 0;
+    for (uint32_t index = 0; index < count; ++index) {
+        const CNMovie* movie = list->movieAtIndex(index);
         QAction* item = menu->addAction(movie ? movieItemTitle(*movie) : QString());
-        setMenuCommand(item, kCNMenuChangeMovie, index++);
+        setMenuCommand(item, kCNMenuChangeMovie, static_cast<int32_t>(index));
         item->setCheckable(true);
     }
 }
@@ -254,6 +270,10 @@ void CNMovieController::currentMovieChanged(const platform::Notification& notifi
             setMenuCommand(item, kCNMenuChangeSubtitles, index++);
             item->setCheckable(true);
         }
+        // The shortcut after the tab is the key map's (Ctrl+z), shown but not bound here.
+        menu->addSeparator();
+        const QString title = CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Synchronise to Speech"));
+        setMenuCommand(menu->addAction(title + QStringLiteral("\tCtrl+Z")), kCNMenuSyncToSpeech);
     } else {
         if (!items.isEmpty())
             items.first()->setText(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "None")));

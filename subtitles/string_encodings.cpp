@@ -127,6 +127,15 @@ constexpr std::pair<uint32_t, uint32_t> kWindowsCousins[] = {
     {0x8000020Fu, kCNWindowsCP1252StringEncoding},  // Latin 9
 };
 
+// Multibyte encodings of one script that detection confuses with each other (a short Big 5
+// text passes for GB 18030): decoded in the wrong one, the text shows private-use or
+// replacement characters. Zero fills a family's unused places.
+constexpr std::array<std::array<uint32_t, 7>, 3> kFamilies{{
+    {0x80000632u, 0x80000421u, 0x80000930u, 0x80000A03u, 0x80000423u, 0x80000A06u, 0x80000931u},  // Chinese
+    {kCNShiftJISStringEncoding, 3, 0, 0, 0, 0, 0},                                                // Japanese
+    {0x80000940u, 0x80000422u, 0x80000510u, 0, 0, 0, 0},                                          // Korean
+}};
+
 const char* const kAutomaticName = QT_TRANSLATE_NOOP("Localizable", "Automatic");
 
 // Charsets whose every character is one byte and whose decoder keeps no state between bytes.
@@ -171,6 +180,18 @@ QByteArray normalizedCharset(const QByteArray& name) {
         out = "CP" + out.mid(7);
     if (out.startsWith("IBM") && out.size() > 3 && out[3] >= '0' && out[3] <= '9') out = "CP" + out.mid(3);
     return out;
+}
+
+// Whether the bytes decode in `encoding` without a replacement or private-use character.
+bool decodesCleanly(uint32_t encoding, const char* bytes, size_t length) {
+    const char* charset = KTStringEncodings::charsetOfStringEncoding(encoding);
+    if (!charset) return false;
+    const QString text = QString::fromUtf8(platform::convertToUtf8(bytes, length, charset));
+    for (const char32_t c : text.toUcs4()) {
+        const bool privateUse = (c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000;
+        if (c == 0xFFFD || privateUse) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -255,6 +276,19 @@ bool KTStringEncodings::isMultibyteStringEncoding(uint32_t encoding) {
 }
 
 uint32_t KTStringEncodings::detectWideStringEncoding(const char* bytes, size_t length) {
+    // UTF-32: the two high bytes of every unit are zero (text outside the first plane is rare),
+    // its low byte almost never.
+    const size_t units = std::min<size_t>(length, 4096) / 4;
+    if (units >= 4) {
+        size_t zeros[4] = {};
+        for (size_t i = 0; i < units; ++i) {
+            for (size_t k = 0; k < 4; ++k) zeros[k] += bytes[4 * i + k] == 0;
+        }
+        const auto most = [units](size_t n) { return n * 10 >= units * 9; };
+        const auto few = [units](size_t n) { return n * 20 < units; };
+        if (most(zeros[2]) && most(zeros[3]) && few(zeros[0])) return kCNUTF32LittleEndianStringEncoding;
+        if (most(zeros[0]) && most(zeros[1]) && few(zeros[3])) return kCNUTF32BigEndianStringEncoding;
+    }
     const size_t pairs = std::min<size_t>(length, 4096) / 2;
     if (pairs < 4) return kCNInvalidStringEncoding;
     size_t evenZeros = 0, oddZeros = 0;
@@ -291,6 +325,18 @@ uint32_t KTStringEncodings::detectStringEncoding(const char* bytes, size_t lengt
         for (const auto& [iso, windows] : kWindowsCousins) {
             if (detected == iso) return windows;
         }
+    }
+    return cleanestOfFamily(detected, bytes + begin, window);
+}
+
+uint32_t KTStringEncodings::cleanestOfFamily(uint32_t detected, const char* bytes, size_t length) {
+    const auto* family = std::find_if(std::begin(kFamilies), std::end(kFamilies), [detected](const auto& f) {
+        return std::find(f.begin(), f.end(), detected) != f.end();
+    });
+    if (family == std::end(kFamilies) || decodesCleanly(detected, bytes, length)) return detected;
+    for (const uint32_t candidate : *family) {
+        if (candidate != 0 && candidate != detected && decodesCleanly(candidate, bytes, length))
+            return candidate;
     }
     return detected;
 }
@@ -352,12 +398,9 @@ bool appendBytes(QString& string, const char* bytes, size_t length, uint32_t enc
         string.resize(old + static_cast<qsizetype>(length));
         char16_t* out = reinterpret_cast<char16_t*>(string.data()) + old;
         for (size_t i = 0; i < length; ++i) {
+            // A byte the code page lacks costs only itself.
             const int32_t c = table->characters[static_cast<unsigned char>(bytes[i])];
-            if (c < 0) {
-                string.resize(old);
-                return false;
-            }
-            out[i] = static_cast<char16_t>(c);
+            out[i] = c < 0 ? u'\uFFFD' : static_cast<char16_t>(c);
         }
         return true;
     }

@@ -69,13 +69,17 @@ class KTStringEncodings {
     // "{"), or that keep a state (Shift JIS, Big 5, GBK, the ISO 2022 forms, UTF-7, ...): the
     // readers get their text converted to UTF-8. Not UTF-8 itself, nor the wide forms.
     static bool isMultibyteStringEncoding(uint32_t encoding);
-    // UTF-16 without a byte-order mark, told by its NUL bytes (text subtitles have none):
-    // the little- or big-endian number, or kCNInvalidStringEncoding.
+    // UTF-32 or UTF-16 without a byte-order mark, told by where its NUL bytes lie (text
+    // subtitles have none): the little- or big-endian number, or kCNInvalidStringEncoding.
     static uint32_t detectWideStringEncoding(const char* bytes, size_t length);
-    // The encoding "Automatic" chooses for a file's bytes (without a byte-order mark): UTF-16
-    // told by its NUL bytes, UTF-8 when they are valid UTF-8 (pure ASCII included), else what
-    // the detector says, else Windows Latin 1.
+    // The encoding "Automatic" chooses for a file's bytes (without a byte-order mark): UTF-32
+    // or UTF-16 told by its NUL bytes, UTF-8 when they are valid UTF-8 (pure ASCII included),
+    // else what the detector says (see cleanestOfFamily), else Windows Latin 1.
     static uint32_t detectStringEncoding(const char* bytes, size_t length);
+    // `detected` unless decoding the bytes in it gives replacement or private-use characters
+    // while another encoding of its family (Chinese, Japanese, Korean multibyte encodings)
+    // decodes them cleanly: then the first such one.
+    static uint32_t cleanestOfFamily(uint32_t detected, const char* bytes, size_t length);
 
   private:
     KTStringEncodings();
@@ -83,8 +87,9 @@ class KTStringEncodings {
     QMap<QString, uint32_t> _encodings;
 };
 
-// Decodes `length` bytes in `encoding` and appends the text to `string`; when the bytes are
-// not valid in the encoding nothing is appended (all or nothing). Returns whether it appended.
+// Decodes `length` bytes in `encoding` and appends the text to `string`. In a one-byte code
+// page a byte it lacks becomes U+FFFD; in UTF-8 and the other encodings, when the bytes are
+// not valid nothing is appended (all or nothing). Returns whether it appended.
 bool appendBytes(QString& string, const char* bytes, size_t length, uint32_t encoding);
 // A new string decoded from the bytes; a null QString when they are not valid in `encoding`.
 QString stringWithData(const QByteArray& data, uint32_t encoding);

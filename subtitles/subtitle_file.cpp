@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -28,6 +29,19 @@ constexpr ByteOrderMark kMarks[] = {
     {"\xFF\xFE", 2, kCNUTF16LittleEndianStringEncoding},
     {"\xFE\xFF", 2, kCNUTF16BigEndianStringEncoding},
 };
+
+// The identities of the files, in the order they are made (0 is none).
+std::atomic<uint64_t> sFiles{0};
+
+// Whether a carriage return not followed by a line feed ends a line somewhere in `text`.
+bool hasLoneCarriageReturn(const QByteArray& text) {
+    const char* at = text.constData();
+    const char* const end = at + text.size();
+    while ((at = static_cast<const char*>(memchr(at, '\r', static_cast<size_t>(end - at))))) {
+        if (++at == end || *at != '\n') return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -66,7 +80,8 @@ std::unique_ptr<CNSubtitleFile> CNSubtitleFile::openHead(const QString& path) {
     return result;
 }
 
-CNSubtitleFile::CNSubtitleFile(const QByteArray& bytes, uint32_t encoding) {
+CNSubtitleFile::CNSubtitleFile(const QByteArray& bytes, uint32_t encoding)
+    : _identity(sFiles.fetch_add(1, std::memory_order_relaxed) + 1) {
     prepare(bytes, encoding, false);
 }
 
@@ -74,6 +89,7 @@ void CNSubtitleFile::prepare(const QByteArray& bytes, uint32_t encoding, bool co
     _lenientUTF8 = false;
     prepareText(bytes, encoding, convertOnlyWide);
     _hasNul = memchr(_text.constData(), '\0', static_cast<size_t>(_text.size())) != nullptr;
+    _hasLoneCR = hasLoneCarriageReturn(_text);
     _validUTF8 = _readEncoding == kCNUTF8StringEncoding && QByteArrayView(_text).isValidUtf8();
     // A stray byte in a text that was not declared UTF-8 by the choice itself costs only itself.
     _lenientUTF8 = _readEncoding == kCNUTF8StringEncoding && !_converted && encoding != kCNUTF8StringEncoding;
@@ -96,7 +112,6 @@ uint32_t CNSubtitleFile::wideEncodingFor(uint32_t encoding, const char* bytes, s
 
 void CNSubtitleFile::prepareText(const QByteArray& bytes, uint32_t encoding, bool convertOnlyWide) {
     _position = 0;
-    _pieceCut = false;
     _nextPieceCut = false;
     _atEnd = false;
     _byteOrderMark = false;
@@ -126,6 +141,11 @@ void CNSubtitleFile::prepareText(const QByteArray& bytes, uint32_t encoding, boo
         // A wide choice applies to wide files only; any other file is read as detected.
         encoding = wideEncodingFor(encoding, data, size);
         if (encoding == kCNInvalidStringEncoding) encoding = kCNAutomaticStringEncoding;
+    } else if (encoding != kCNAutomaticStringEncoding) {
+        // A wide file read in a one-byte choice would be cut at its first NUL byte: its NUL
+        // bytes tell it whatever the choice.
+        const uint32_t wide = KTStringEncodings::detectWideStringEncoding(data, size);
+        if (wide != kCNInvalidStringEncoding) encoding = wide;
     }
     const bool known =
         encoding != kCNAutomaticStringEncoding && KTStringEncodings::charsetOfStringEncoding(encoding);
@@ -154,7 +174,7 @@ void CNSubtitleFile::prepareText(const QByteArray& bytes, uint32_t encoding, boo
     }
 }
 
-bool CNSubtitleFile::readPiece(std::string_view* piece) {
+[[gnu::always_inline]] inline bool CNSubtitleFile::nextPiece(std::string_view* piece) {
     const size_t size = static_cast<size_t>(_text.size());
     if (_position >= size) {
         _atEnd = true;
@@ -163,17 +183,22 @@ bool CNSubtitleFile::readPiece(std::string_view* piece) {
     const char* start = _text.constData() + _position;
     const size_t available = size - _position;
     const size_t room = available < kCNSubtitlePieceSize ? available : kCNSubtitlePieceSize;
-    const void* lineFeed = memchr(start, '\n', room);
+    const auto* lineFeed = static_cast<const char*>(memchr(start, '\n', room));
+    const size_t beforeLineFeed = lineFeed ? static_cast<size_t>(lineFeed - start) : room;
+    // The first carriage return before it ends the line unless a line feed follows it (a CRLF
+    // pair, or one the piece size cut in two).
+    const auto* cr = _hasLoneCR ? static_cast<const char*>(memchr(start, '\r', beforeLineFeed)) : nullptr;
+    if (cr) {
+        const size_t after = static_cast<size_t>(cr - start) + 1;
+        if (after >= available || start[after] != '\n') lineFeed = cr;
+    }
     size_t length;
-    // A piece that begins where the piece before it was cut may begin inside a character.
-    _pieceCut = _nextPieceCut;
     _nextPieceCut = false;
     if (lineFeed) {
-        length = static_cast<size_t>(static_cast<const char*>(lineFeed) - start) + 1;
+        length = static_cast<size_t>(lineFeed - start) + 1;
     } else {
         length = room;
         _nextPieceCut = available > kCNSubtitlePieceSize;
-        _pieceCut = _pieceCut || _nextPieceCut;
         // Like fgets: a full buffer stops the read before the end is seen.
         if (available < kCNSubtitlePieceSize) _atEnd = true;
     }
@@ -182,4 +207,38 @@ bool CNSubtitleFile::readPiece(std::string_view* piece) {
     *piece =
         std::string_view(start, nul ? static_cast<size_t>(static_cast<const char*>(nul) - start) : length);
     return true;
+}
+
+bool CNSubtitleFile::readPiece(std::string_view* piece) {
+    return nextPiece(piece);
+}
+
+bool CNSubtitleFile::readLine(std::string_view* line) {
+    std::string_view piece;
+    if (!nextPiece(&piece)) return false;
+    _lineWhole = true;
+    if (!_nextPieceCut) {
+        *line = piece;
+        return true;
+    }
+    _joined.clear();
+    for (;;) {
+        // A piece followed by more of its line is full unless a NUL cut it short; then the
+        // next piece may begin inside a character.
+        if (piece.size() < kCNSubtitlePieceSize) _lineWhole = false;
+        _joined.append(piece);
+        if (!nextPiece(&piece)) break;
+        if (!_nextPieceCut) {
+            _joined.append(piece);
+            break;
+        }
+    }
+    *line = _joined;
+    return true;
+}
+
+void CNSubtitleFile::returnTo(const Place& place) {
+    _position = place.position;
+    _nextPieceCut = place.nextPieceCut;
+    _atEnd = place.atEnd;
 }

@@ -90,6 +90,7 @@ void CNSubtitles::_load(uint32_t encoding, int32_t fps) {
         return;
     }
     _abort = false;
+    _loadFailed = false;
     LoadJob job = _loadJob();
     if (!isThreaded()) {
         _runLoad(job, std::stop_token());
@@ -156,6 +157,10 @@ size_t CNSubtitles::LoadSink::count() const {
     return _stream.count();
 }
 
+void CNSubtitles::LoadSink::fail() {
+    _stream._loadFailed = true;
+}
+
 std::unique_ptr<CNSubtitleFile> CNSubtitles::_openText(uint32_t encoding, QString* error) const {
     if (_data) return std::make_unique<CNSubtitleFile>(*_data, encoding);
     return CNSubtitleFile::open(_path, encoding, -1, error);
@@ -178,6 +183,7 @@ void CNSubtitles::_preload() {
         const bool tooLarge = QFileInfo(_path).size() > CNSubtitleFile::kMaximumFileSize;
         CN_ERROR(QStringLiteral("%1: Unable to open subtitles file \"%2\" for reading%3.")
                      .arg(className(), fileName, tooLarge ? QStringLiteral(": ") + error : QString()));
+        _loadFailed = true;
         return;
     }
     CN_TRACE(QStringLiteral("%1: Begin parsing subtitles file \"%2\"%3.")
@@ -409,7 +415,18 @@ int32_t CNSubtitles::ajustToMovieTimeScale(int64_t value) const {
 }
 
 QString CNSubtitles::title() const {
-    return QFileInfo(_path).fileName();
+    if (_nameLanguage.isEmpty()) return placeName();
+    return QStringLiteral("%1, %2").arg(CNLocalizedNameForLanguageID(_nameLanguage), placeName());
+}
+
+void CNSubtitles::setFoundAt(const QString& place, const QString& languageCode, const QString& origin) {
+    _place = place;
+    _nameLanguage = languageCode;
+    _origin = origin;
+}
+
+QString CNSubtitles::placeName() const {
+    return _place.isEmpty() ? QFileInfo(_path).fileName() : _place;
 }
 
 QString CNSubtitles::description() const {

@@ -109,6 +109,8 @@ class CNSubtitles {
         bool stopRequested() const;
         // The entries loaded so far.
         size_t count() const;
+        // Marks the load as failed: its file could not be read (the job logs why).
+        void fail();
 
       private:
         CNSubtitles& _stream;
@@ -133,8 +135,9 @@ class CNSubtitles {
     static const std::vector<const CNSubtitlesClass*>& _clusterList();
     static const QHash<QString, int32_t>& _extensionsMap();
     // The formats whose content tests a file with this extension (compared exactly) meets
-    // first, in order: the one the extension map gives, but SubRip, TMPlayer, MicroDVD for
-    // "txt". Empty for an extension no format declares.
+    // first, in order: WebVTT and ASS (strict signatures), then the one the extension map
+    // gives, but SubRip, TMPlayer, MicroDVD for "txt". Only the format itself for the
+    // extensions of ASS, WebVTT and VobSub.
     static std::vector<int32_t> _probingOrderForExtension(const QString& extension);
 
     // A new stream of the format class T for the file at `path`, or nullptr when T's
@@ -171,6 +174,9 @@ class CNSubtitles {
     bool waitForSubtitles(size_t known, size_t more = 1) const;
     // Whether entries are loaded or loading.
     bool isLoaded() const { return _subtitles != nullptr; }
+    // Whether the last load could not read its file (it logged why); false before a load.
+    // After the load has ended (waitUntilLoaded).
+    bool loadFailed() const { return _loadFailed; }
     // The number of entries loaded so far, and a copy of them (of those from position `from`
     // on: a reader that follows a load takes only the new ones).
     size_t count() const;
@@ -188,7 +194,9 @@ class CNSubtitles {
 
     // Accessors and conversions
 
-    QString path() const { return _path; }
+    // The path the stream is known by (and saved and restored by): its file's, or the origin a
+    // stream read from an extracted archive was given.
+    QString path() const { return _origin.isEmpty() ? _path : _origin; }
     int32_t type() const { return _type; }
     // The encoding the texts are decoded in (after a load with "Automatic": the detected one).
     uint32_t encoding() const { return _encoding; }
@@ -208,6 +216,13 @@ class CNSubtitles {
     // clamped to the signed 32-bit range).
     int32_t ajustToMovieTimeScale(int64_t value) const;
     QString description() const;
+    // Where the stream was found when not beside its movie under the movie's name
+    // ("Subs/English.srt", "in Film.fr.zip"), and the language its name gives (an ISO 639-1
+    // code; empty for none): the title says both. `origin`, when given, becomes path().
+    void setFoundAt(const QString& place, const QString& languageCode, const QString& origin = {});
+    // The place it was found at, else its file name.
+    QString placeName() const;
+    QString nameLanguage() const { return _nameLanguage; }
 
     // What the format is
     virtual bool isTextBased() const { return false; }
@@ -248,6 +263,9 @@ class CNSubtitles {
     static bool _isTextFileFormatValid(const QString& path, bool (*test)(CNSubtitleFile&));
 
     QString _path;
+    QString _place;
+    QString _nameLanguage;
+    QString _origin;
     int32_t _type = -1;
     int32_t _fps = 0;
     float _timeScaleAdjustment = 1.0f;
@@ -298,6 +316,7 @@ class CNSubtitles {
     mutable size_t _wakeAt = SIZE_MAX;
     std::mutex _workerGuard;
     std::atomic<bool> _abort{false};
+    std::atomic<bool> _loadFailed{false};
     // Last: destroyed first, so a running load stops while the rest of the base is whole.
     CNSubtitlesLoader _loader;
 };

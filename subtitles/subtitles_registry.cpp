@@ -15,12 +15,9 @@
 const std::vector<const CNSubtitlesClass*>& CNSubtitles::_clusterList() {
     // sClusterList, in format-number order.
     static const std::vector<const CNSubtitlesClass*> sClusterList{
-        &CNSubRipSubtitles::formatClass(),
-        &CNMicroDVDSubtitles::formatClass(),
-        &CNVobSubSubtitles::formatClass(),
-        &CNTMPlayerSubtitles::formatClass(),
-        &CNASSSubtitles::formatClass(),
-        &CNWebVTTSubtitles::formatClass(),
+        &CNSubRipSubtitles::formatClass(), &CNMicroDVDSubtitles::formatClass(),
+        &CNVobSubSubtitles::formatClass(), &CNTMPlayerSubtitles::formatClass(),
+        &CNASSSubtitles::formatClass(),    &CNWebVTTSubtitles::formatClass(),
     };
     return sClusterList;
 }
@@ -71,11 +68,20 @@ std::vector<std::shared_ptr<CNSubtitles>> CNSubtitles::subtitlesWithFilePath(con
 }
 
 std::vector<int32_t> CNSubtitles::_probingOrderForExtension(const QString& extension) {
-    // Downloads name many SubRip files ".txt": for that extension SubRip's content test goes
-    // first (a TMPlayer or MicroDVD file never passes it), then the formats that declare it.
-    if (extension == QLatin1String("txt"))
-        return {kCNSubRipSubtitlesType, kCNTMPlayerSubtitlesType, kCNMicroDVDSubtitlesType};
+    // The formats with a strict signature on their first line (WebVTT's "WEBVTT", ASS's
+    // "[Script Info]") go first: downloads name them ".srt" or ".txt" too, and the loose tests
+    // (SubRip's timing line, TMPlayer's "h:m:s") would take them for text. Downloads also
+    // name many SubRip files ".txt": for that extension SubRip's content test goes next (a
+    // TMPlayer or MicroDVD file never passes it), then the formats that declare it.
     const int32_t type = typeForExtension(extension);
-    if (type == -1) return {};
-    return {type};
+    if (type == kCNASSSubtitlesType || type == kCNWebVTTSubtitlesType || type == kCNVobSubSubtitlesType)
+        return {type};
+    std::vector<int32_t> order{kCNWebVTTSubtitlesType, kCNASSSubtitlesType};
+    if (extension == QLatin1String("txt")) {
+        order.insert(order.end(),
+                     {kCNSubRipSubtitlesType, kCNTMPlayerSubtitlesType, kCNMicroDVDSubtitlesType});
+    } else if (type != -1) {
+        order.push_back(type);
+    }
+    return order;
 }

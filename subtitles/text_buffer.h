@@ -26,7 +26,7 @@ class CNTextBuffer {
     explicit CNTextBuffer(uint32_t encoding);
 
     // Decodes and appends; nothing when the bytes are not valid. `knownValid`: the caller
-    // knows them to be valid UTF-8 (CNSubtitleFile::pieceIsValidUTF8), so the check is skipped.
+    // knows them to be valid UTF-8 (CNSubtitleFile::lineIsValidUTF8), so the check is skipped.
     // Returns whether it appended.
     bool appendBytes(const char* bytes, size_t length, bool knownValid = false);
     // Appends `text` followed by `separators` as one unit, the first separator turned into a

@@ -21,11 +21,18 @@
 //       but not hashed: picture entries give "width" and "height" only, so that the loading's
 //       cost can be timed apart from the hashing's (it excludes --png-dir).
 //
+//   cinelle-subtool sync MOVIE SUBTITLE [--write OUT]
+//       Finds the subtitles' timing from the movie's speech (tools/subtool/sync_command.h):
+//       one JSON line {"offset", "ratio", "score", "matched"}; the corrected time of an entry
+//       is time x ratio + offset (seconds). --write writes the re-timed file to OUT. Exit
+//       status 0 when matched, 3 when not.
+//
 //   cinelle-subtool --help
 //       Prints the usage on standard output.
 //
-// Exit status: 0 on success, 1 when FILE cannot be read or no format reads it, 2 for a usage
-// error. The tool never reads or writes the user's settings.
+// Exit status: 0 on success, 1 when FILE cannot be read (also when a stream's load cannot read
+// its file, for instance one over 256 MiB) or no format reads it, 2 for a usage error. The
+// tool never reads or writes the user's settings.
 
 #include "settings/keys.h"
 #include "settings/user_defaults.h"
@@ -35,6 +42,7 @@
 #include "subtitles/string_encodings.h"
 #include "subtitles/subtitles.h"
 #include "subtitles/vobsub/vobsub_subtitles.h"
+#include "subtool/sync_command.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -68,6 +76,7 @@ const char* const kUsage =
     "       cinelle-subtool dump FILE [--timescale N] [--fps-index I] [--movie-fps F]\n"
     "                                [--encoding NUM|auto] [--stream K] [--png-dir DIR]\n"
     "                                [--no-digest]\n"
+    "       cinelle-subtool sync MOVIE SUBTITLE [--write OUT]\n"
     "       cinelle-subtool --help\n";
 
 int usageError(const char* message = nullptr) {
@@ -567,6 +576,7 @@ int dump(const QString& path, const DumpOptions& options) {
         last = first + 1;
     }
     JsonWriter out;
+    bool failed = false;
     for (size_t k = first; k < last; ++k) {
         CNSubtitles& stream = *streams[k];
         stream.preloadWithEncoding(options.encoding, options.fpsIndex);
@@ -574,6 +584,8 @@ int dump(const QString& path, const DumpOptions& options) {
         std::unique_ptr<PictureFactsPool> pool;
         if (hashed) pool = std::make_unique<PictureFactsPool>(stream, k, options.pngDir);
         stream.waitUntilLoaded();
+        // A stream whose file could not be read is printed (its header), and the run fails.
+        failed = failed || stream.loadFailed();
         writeHeader(out, stream, streams.size());
         const CNSubtitles::SubtitleList entries = stream.subtitles();
         std::deque<PictureFacts> sizes;
@@ -586,7 +598,7 @@ int dump(const QString& path, const DumpOptions& options) {
         // Only one picture stream is kept loaded at a time, as in the player.
         if (stream.isImageBased()) stream.unload();
     }
-    return 0;
+    return failed ? 1 : 0;
 }
 
 }  // namespace
@@ -608,6 +620,12 @@ int main(int argc, char** argv) {
     if (command == "probe") {
         if (argc != 3) return usageError("probe takes one file");
         return probe(path);
+    }
+    if (command == "sync") {
+        if (argc == 4) return runSyncCommand(path, QFile::decodeName(argv[3]), QString());
+        if (argc == 6 && std::strcmp(argv[4], "--write") == 0)
+            return runSyncCommand(path, QFile::decodeName(argv[3]), QFile::decodeName(argv[5]));
+        return usageError("sync takes a movie, a subtitle file and an optional --write OUT");
     }
     if (command != "dump") return usageError("unknown command");
 

@@ -4,11 +4,15 @@
 #include "platform/core/log.h"
 #include "platform/movie/movie_player.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QPainter>
+#include <QPointer>
+#include <QProcess>
 #include <QResizeEvent>
 #include <QWidget>
 
@@ -211,28 +215,92 @@ struct OpenGLProbe {
     bool hardware = false;
 };
 
+bool isSoftwareRenderer(const QByteArray& renderer) {
+    const QByteArray name = renderer.toLower();
+    return name.contains("llvmpipe") || name.contains("softpipe") || name.contains("swrast") ||
+           name.contains("software rasterizer") || name.contains("swr");
+}
+
+// The probe program: $CINELLE_GL_PROBE, else beside the program (a build folder), else where it
+// is installed (libexec/cinelle/ beside the program's bin/).
+QString probeProgram() {
+    const QString given = qEnvironmentVariable("CINELLE_GL_PROBE");
+    if (!given.isEmpty()) return given;
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/cinelle-gl-probe");
+    if (QFileInfo(beside).isExecutable()) return beside;
+#ifdef CINELLE_LIBEXEC_FROM_BIN
+    const QString installed = QCoreApplication::applicationDirPath() +
+                              QStringLiteral("/" CINELLE_LIBEXEC_FROM_BIN "/cinelle-gl-probe");
+    if (QFileInfo(installed).isExecutable()) return installed;
+#endif
+    return QString();
+}
+
+// The probe program, started at most once; null when there is none. The application owns it,
+// so that it goes with the application's event loop.
+QProcess* probeProcess() {
+    static QPointer<QProcess> process = []() -> QProcess* {
+        const QString program = probeProgram();
+        if (program.isEmpty() || !QCoreApplication::instance()) return nullptr;
+        auto* started = new QProcess(QCoreApplication::instance());
+        started->setProcessChannelMode(QProcess::SeparateChannels);
+        started->setStandardErrorFile(QProcess::nullDevice());
+        started->start(program, QStringList());
+        return started;
+    }();
+    return process.data();
+}
+
+// Runs the probe program; false when it could not answer (the probe is then made here).
+bool probeInChild(OpenGLProbe* result) {
+    QProcess* process = probeProcess();
+    if (!process) return false;
+    // A driver that hangs does not hold the player: the probe is then made here.
+    if (!process->waitForFinished(10000) || process->exitStatus() != QProcess::NormalExit) {
+        log(QStringLiteral("ERROR: RenderSurface: the OpenGL probe \"%1\" did not answer; probing here")
+                .arg(process->program()));
+        process->kill();
+        return false;
+    }
+    const QByteArray output = process->readAllStandardOutput();
+    result->available = process->exitCode() == 0 && output.startsWith("renderer: ");
+    result->hardware = result->available && !isSoftwareRenderer(output.mid(10).trimmed());
+    CN_TRACE(QStringLiteral("RenderSurface: OpenGL probe: %1").arg(QString::fromUtf8(output.trimmed())));
+    return true;
+}
+
+void probeHere(OpenGLProbe* result) {
+    QOpenGLContext context;
+    if (!context.create()) return;
+    QOffscreenSurface surface;
+    surface.setFormat(context.format());
+    surface.create();
+    if (!surface.isValid() || !context.makeCurrent(&surface)) return;
+    result->available = true;
+    const auto* renderer = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+    result->hardware = !isSoftwareRenderer(QByteArray(renderer ? renderer : ""));
+    context.doneCurrent();
+}
+
 const OpenGLProbe& probeOpenGL() {
+    // In a process of its own where the probe program is at hand: a software rasterizer's
+    // driver, once loaded, stays with its threads and tens of megabytes, which a player that
+    // draws in software then would carry for nothing.
     static const OpenGLProbe probe = [] {
         OpenGLProbe result;
-        QOpenGLContext context;
-        if (!context.create()) return result;
-        QOffscreenSurface surface;
-        surface.setFormat(context.format());
-        surface.create();
-        if (!surface.isValid() || !context.makeCurrent(&surface)) return result;
-        result.available = true;
-        const auto* renderer = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
-        const QByteArray name = QByteArray(renderer ? renderer : "").toLower();
-        result.hardware =
-            !(name.contains("llvmpipe") || name.contains("softpipe") || name.contains("swrast") ||
-              name.contains("software rasterizer") || name.contains("swr"));
-        context.doneCurrent();
+        if (!probeInChild(&result)) probeHere(&result);
         return result;
     }();
     return probe;
 }
 
 }  // namespace
+
+void startOpenGLProbe() {
+    // Not needed when the environment chooses the renderer.
+    const QByteArray chosen = qgetenv("CINELLE_RENDER").toLower();
+    if (chosen != "opengl" && chosen != "software") probeProcess();
+}
 
 bool openGLAvailable() {
     return probeOpenGL().available;

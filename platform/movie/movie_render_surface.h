@@ -74,9 +74,13 @@ class RenderSurface {
 };
 
 // Whether an OpenGL context can be created on this session, and whether it is drawn by the
-// graphics hardware rather than by a software rasterizer such as Mesa's llvmpipe (probed once).
+// graphics hardware rather than by a software rasterizer such as Mesa's llvmpipe (probed once,
+// by the program cinelle-gl-probe where it is found, else in this process).
 bool openGLAvailable();
 bool openGLIsHardware();
+// Starts the probe ahead of the first question (early at launch), so that its answer is ready
+// when the picture's renderer is chosen. Main thread.
+void startOpenGLProbe();
 
 // A new surface of `kind` inside `parent` (the movie view) for `player`'s picture. `failed` runs
 // (queued, on the main thread) when an OpenGL surface cannot create its render context.

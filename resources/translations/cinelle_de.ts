@@ -230,6 +230,10 @@ Ein Filmplayer für den Vollbildschirm.</translation>
         <translation>Untertitel neben dem Film laden</translation>
     </message>
     <message>
+        <source>Also look in Subs folders, other releases&apos; names and archives</source>
+        <translation>Auch in Subs-Ordnern, Namen anderer Fassungen und Archiven suchen</translation>
+    </message>
+    <message>
         <source>Movie size:</source>
         <translation>Filmgröße:</translation>
     </message>
@@ -582,6 +586,10 @@ Ein Filmplayer für den Vollbildschirm.</translation>
     <message>
         <source>Sleep</source>
         <translation>Ruhezustand</translation>
+    </message>
+    <message>
+        <source>Sleep is not available</source>
+        <translation>Ruhezustand nicht verfügbar</translation>
     </message>
     <message>
         <source>Quit</source>
@@ -1132,6 +1140,34 @@ Ein Filmplayer für den Vollbildschirm.</translation>
         <translation>Untertitel: %@</translation>
     </message>
     <message>
+        <source>Subtitles: %@ → %@ fps, %@ s</source>
+        <translation>Untertitel: %@ → %@ B/s, %@ s</translation>
+    </message>
+    <message>
+        <source>Subtitles: %@ s</source>
+        <translation>Untertitel: %@ s</translation>
+    </message>
+    <message>
+        <source>No subtitles to synchronise</source>
+        <translation>Keine Untertitel zum Synchronisieren</translation>
+    </message>
+    <message>
+        <source>Could not read the movie&apos;s sound</source>
+        <translation>Der Ton des Films kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>Synchronising subtitles… %@ %</source>
+        <translation>Untertitel werden synchronisiert… %@ %</translation>
+    </message>
+    <message>
+        <source>Synchronisation cancelled</source>
+        <translation>Synchronisierung abgebrochen</translation>
+    </message>
+    <message>
+        <source>Could not find speech that matches these subtitles</source>
+        <translation>Keine Sprache gefunden, die zu diesen Untertiteln passt</translation>
+    </message>
+    <message>
         <source>Open Recent</source>
         <translation>Zuletzt geöffnet</translation>
     </message>
@@ -1156,6 +1192,18 @@ Ein Filmplayer für den Vollbildschirm.</translation>
         <translation>Fortgesetzt bei %@</translation>
     </message>
     <message>
+        <source>Synchronise to Speech</source>
+        <translation>Mit der Sprache synchronisieren</translation>
+    </message>
+    <message>
+        <source>no picture</source>
+        <translation>kein Bild</translation>
+    </message>
+    <message>
+        <source>cannot make the folder %@</source>
+        <translation>der Ordner %@ kann nicht angelegt werden</translation>
+    </message>
+    <message>
         <source>Chapter %@</source>
         <translation>Kapitel %@</translation>
     </message>
@@ -1170,6 +1218,22 @@ Ein Filmplayer für den Vollbildschirm.</translation>
     <message>
         <source>Chapters: None</source>
         <translation>Kapitel: keine</translation>
+    </message>
+    <message>
+        <source>Screenshot: No Picture</source>
+        <translation>Bildschirmfoto: kein Bild</translation>
+    </message>
+    <message>
+        <source>subtitles</source>
+        <translation>Untertitel</translation>
+    </message>
+    <message>
+        <source>Screenshot failed: %@</source>
+        <translation>Bildschirmfoto fehlgeschlagen: %@</translation>
+    </message>
+    <message>
+        <source>Screenshot: %@</source>
+        <translation>Bildschirmfoto: %@</translation>
     </message>
     <message>
         <source>No Chapters</source>
@@ -1196,40 +1260,16 @@ Ein Filmplayer für den Vollbildschirm.</translation>
         <translation>Vorheriges Kapitel</translation>
     </message>
     <message>
-        <source>Chapters</source>
-        <translation>Kapitel</translation>
-    </message>
-    <message>
-        <source>no picture</source>
-        <translation>kein Bild</translation>
-    </message>
-    <message>
-        <source>cannot make the folder %@</source>
-        <translation>der Ordner %@ kann nicht angelegt werden</translation>
-    </message>
-    <message>
-        <source>Screenshot: No Picture</source>
-        <translation>Bildschirmfoto: kein Bild</translation>
-    </message>
-    <message>
-        <source>subtitles</source>
-        <translation>Untertitel</translation>
-    </message>
-    <message>
-        <source>Screenshot failed: %@</source>
-        <translation>Bildschirmfoto fehlgeschlagen: %@</translation>
-    </message>
-    <message>
-        <source>Screenshot: %@</source>
-        <translation>Bildschirmfoto: %@</translation>
-    </message>
-    <message>
         <source>Save Screenshot</source>
         <translation>Bildschirmfoto sichern</translation>
     </message>
     <message>
         <source>Save Screenshot with Subtitles</source>
         <translation>Bildschirmfoto mit Untertiteln sichern</translation>
+    </message>
+    <message>
+        <source>Chapters</source>
+        <translation>Kapitel</translation>
     </message>
 </context>
 </TS>

@@ -229,6 +229,10 @@ A full-screen movie player.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Also look in Subs folders, other releases&apos; names and archives</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Movie size:</source>
         <translation type="unfinished"></translation>
     </message>
@@ -580,6 +584,10 @@ A full-screen movie player.</source>
     </message>
     <message>
         <source>Sleep</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sleep is not available</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1131,6 +1139,34 @@ A full-screen movie player.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Subtitles: %@ → %@ fps, %@ s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Subtitles: %@ s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No subtitles to synchronise</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not read the movie&apos;s sound</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Synchronising subtitles… %@ %</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Synchronisation cancelled</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not find speech that matches these subtitles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Open Recent</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1155,6 +1191,18 @@ A full-screen movie player.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Synchronise to Speech</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no picture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot make the folder %@</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Chapter %@</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1168,6 +1216,22 @@ A full-screen movie player.</source>
     </message>
     <message>
         <source>Chapters: None</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Screenshot: No Picture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>subtitles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Screenshot failed: %@</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Screenshot: %@</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1195,39 +1259,15 @@ A full-screen movie player.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Chapters</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>no picture</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>cannot make the folder %@</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Screenshot: No Picture</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>subtitles</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Screenshot failed: %@</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Screenshot: %@</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Save Screenshot</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Save Screenshot with Subtitles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Chapters</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

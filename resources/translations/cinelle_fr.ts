@@ -230,6 +230,10 @@ Un lecteur de films en plein écran.</translation>
         <translation>Charger les sous-titres trouvés à côté du film</translation>
     </message>
     <message>
+        <source>Also look in Subs folders, other releases&apos; names and archives</source>
+        <translation>Chercher aussi dans les dossiers Subs, les noms d&apos;autres versions et les archives</translation>
+    </message>
+    <message>
         <source>Movie size:</source>
         <translation>Taille du film&#xa0;:</translation>
     </message>
@@ -582,6 +586,10 @@ Un lecteur de films en plein écran.</translation>
     <message>
         <source>Sleep</source>
         <translation>Veille</translation>
+    </message>
+    <message>
+        <source>Sleep is not available</source>
+        <translation>Veille indisponible</translation>
     </message>
     <message>
         <source>Quit</source>
@@ -1132,6 +1140,34 @@ Un lecteur de films en plein écran.</translation>
         <translation>Sous-titres&#xa0;: %@</translation>
     </message>
     <message>
+        <source>Subtitles: %@ → %@ fps, %@ s</source>
+        <translation>Sous-titres&#xa0;: %@ → %@ i/s, %@ s</translation>
+    </message>
+    <message>
+        <source>Subtitles: %@ s</source>
+        <translation>Sous-titres&#xa0;: %@ s</translation>
+    </message>
+    <message>
+        <source>No subtitles to synchronise</source>
+        <translation>Aucun sous-titre à synchroniser</translation>
+    </message>
+    <message>
+        <source>Could not read the movie&apos;s sound</source>
+        <translation>Impossible de lire le son du film</translation>
+    </message>
+    <message>
+        <source>Synchronising subtitles… %@ %</source>
+        <translation>Synchronisation des sous-titres… %@&#xa0;%</translation>
+    </message>
+    <message>
+        <source>Synchronisation cancelled</source>
+        <translation>Synchronisation annulée</translation>
+    </message>
+    <message>
+        <source>Could not find speech that matches these subtitles</source>
+        <translation>Aucune parole ne correspond à ces sous-titres</translation>
+    </message>
+    <message>
         <source>Open Recent</source>
         <translation>Ouvrir un élément récent</translation>
     </message>
@@ -1156,6 +1192,18 @@ Un lecteur de films en plein écran.</translation>
         <translation>Reprise à %@</translation>
     </message>
     <message>
+        <source>Synchronise to Speech</source>
+        <translation>Synchroniser sur la parole</translation>
+    </message>
+    <message>
+        <source>no picture</source>
+        <translation>aucune image</translation>
+    </message>
+    <message>
+        <source>cannot make the folder %@</source>
+        <translation>impossible de créer le dossier %@</translation>
+    </message>
+    <message>
         <source>Chapter %@</source>
         <translation>Chapitre %@</translation>
     </message>
@@ -1170,6 +1218,22 @@ Un lecteur de films en plein écran.</translation>
     <message>
         <source>Chapters: None</source>
         <translation>Chapitres : aucun</translation>
+    </message>
+    <message>
+        <source>Screenshot: No Picture</source>
+        <translation>Capture : aucune image</translation>
+    </message>
+    <message>
+        <source>subtitles</source>
+        <translation>sous-titres</translation>
+    </message>
+    <message>
+        <source>Screenshot failed: %@</source>
+        <translation>Échec de la capture : %@</translation>
+    </message>
+    <message>
+        <source>Screenshot: %@</source>
+        <translation>Capture : %@</translation>
     </message>
     <message>
         <source>No Chapters</source>
@@ -1196,40 +1260,16 @@ Un lecteur de films en plein écran.</translation>
         <translation>Chapitre précédent</translation>
     </message>
     <message>
-        <source>Chapters</source>
-        <translation>Chapitres</translation>
-    </message>
-    <message>
-        <source>no picture</source>
-        <translation>aucune image</translation>
-    </message>
-    <message>
-        <source>cannot make the folder %@</source>
-        <translation>impossible de créer le dossier %@</translation>
-    </message>
-    <message>
-        <source>Screenshot: No Picture</source>
-        <translation>Capture : aucune image</translation>
-    </message>
-    <message>
-        <source>subtitles</source>
-        <translation>sous-titres</translation>
-    </message>
-    <message>
-        <source>Screenshot failed: %@</source>
-        <translation>Échec de la capture : %@</translation>
-    </message>
-    <message>
-        <source>Screenshot: %@</source>
-        <translation>Capture : %@</translation>
-    </message>
-    <message>
         <source>Save Screenshot</source>
         <translation>Enregistrer une capture</translation>
     </message>
     <message>
         <source>Save Screenshot with Subtitles</source>
         <translation>Enregistrer une capture avec les sous-titres</translation>
+    </message>
+    <message>
+        <source>Chapters</source>
+        <translation>Chapitres</translation>
     </message>
 </context>
 </TS>

@@ -121,7 +121,7 @@ std::shared_ptr<CNSubtitle> CNMicroDVDSubtitles::readSubtitle(CNSubtitleFile& fi
     bool endUndefined = false;
     std::string_view line;
     for (;;) {
-        if (!file.readPiece(&line)) return nullptr;
+        if (!file.readLine(&line)) return nullptr;
         CNScanValue v[2];
         int64_t startFrame = 0, endFrame = 0;
         if (CNScanPattern<"{%ld}{%ld}">(line, v, 2) == 2 || CNScanPattern<"{%ld } {%ld }">(line, v, 2) == 2) {
@@ -138,13 +138,8 @@ std::shared_ptr<CNSubtitle> CNMicroDVDSubtitles::readSubtitle(CNSubtitleFile& fi
         const size_t offset = textOffset(line);
         if (offset == std::string_view::npos) continue;
         bool atLineStart = true;
-        bool complete = CNAppendSegments(buffer, line.substr(offset), &atLineStart, &controlCodesLength,
-                                         file.pieceIsValidUTF8());
-        // A line longer than a piece (or a last line without line end) goes on in the next piece.
-        while (!complete && file.readPiece(&line)) {
-            complete =
-                CNAppendSegments(buffer, line, &atLineStart, &controlCodesLength, file.pieceIsValidUTF8());
-        }
+        CNAppendSegments(buffer, line.substr(offset), &atLineStart, &controlCodesLength,
+                         file.lineIsValidUTF8());
         if (buffer.isEmpty()) continue;
         auto subtitle = CNSubtitle::subtitleWithText(buffer.trimmedString(), _timeForFrame(startFrame),
                                                      _timeForFrame(endFrame));

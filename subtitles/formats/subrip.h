@@ -1,7 +1,9 @@
 #pragma once
 // CNSubRipSubtitles: SubRip text subtitles (".srt"), format number 0. Numbered blocks of a
-// timing line "hh:mm:ss,mmm --> hh:mm:ss,mmm" followed by text lines up to a blank line;
-// times in milliseconds. The text is kept verbatim (tags and braces included).
+// timing line "hh:mm:ss,mmm --> hh:mm:ss,mmm" (or "." before the milliseconds) followed by text
+// lines up to a blank line that the next block follows (an index and a timing line, a timing
+// line, or the end of the file): a blank line followed by anything else is part of the text.
+// Times in milliseconds. The text is kept verbatim (tags and braces included).
 
 #include "subtitles/subtitles.h"
 #include "subtitles/text_buffer.h"
@@ -30,5 +32,18 @@ class CNSubRipSubtitles : public CNSubtitles {
     std::shared_ptr<CNSubtitle> readSubtitle(CNSubtitleFile& file) override;
 
   private:
+    // Whether the next line that is not blank starts an entry (or the file ends before one).
+    // Reads ahead and comes back; when an entry starts, stays after its timing line and keeps
+    // its times (_next) for the next readSubtitle.
+    bool startsNextEntry(CNSubtitleFile& file);
+
     CNTextBuffer _buffer{0};
+    // The timing line the look ahead read: in which file, where the reading goes on after it,
+    // and its times.
+    struct Timing {
+        uint64_t file = 0;
+        size_t after = 0;
+        int64_t start = 0;
+        int64_t end = 0;
+    } _next;
 };

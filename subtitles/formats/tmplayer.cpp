@@ -44,7 +44,7 @@ std::shared_ptr<CNSubtitle> CNTMPlayerSubtitles::readSubtitle(CNSubtitleFile& fi
     int64_t milliseconds = 0;
     std::string_view line;
     for (;;) {
-        if (!file.readPiece(&line)) return nullptr;  // a pending first part is dropped
+        if (!file.readLine(&line)) return nullptr;  // a pending first part is dropped
         CNScanValue v[6];
         int64_t part = 0;
         size_t offset = 0;
@@ -59,10 +59,10 @@ std::shared_ptr<CNSubtitle> CNTMPlayerSubtitles::readSubtitle(CNSubtitleFile& fi
         // The values are within the 32-bit range: no overflow in 64 bits.
         milliseconds = v[0].number * 3600000 + v[1].number * 60000 + v[2].number * 1000;
         bool atLineStart = true;
-        bool complete =
-            CNAppendSegments(buffer, line.substr(offset), &atLineStart, nullptr, file.pieceIsValidUTF8());
-        while (!complete && file.readPiece(&line)) {
-            complete = CNAppendSegments(buffer, line, &atLineStart, nullptr, file.pieceIsValidUTF8());
+        // A time whose separator is the line end takes the next line as its text.
+        if (!CNAppendSegments(buffer, line.substr(offset), &atLineStart, nullptr, file.lineIsValidUTF8()) &&
+            file.readLine(&line)) {
+            CNAppendSegments(buffer, line, &atLineStart, nullptr, file.lineIsValidUTF8());
         }
         // The first part of the two-part form: the next line's text joins this entry.
         if (part == 1) continue;

@@ -255,209 +255,265 @@ bool CNVobSubInfo::_parseIDXFile(const QString& path) {
     return ok;
 }
 
-bool CNVobSubInfo::_parseKeyLine(std::string_view line, ParseState& state) {
-    static constexpr std::string_view kKeys[] = {
-        "size:",  "org:",         "scale:",       "alpha:",    "smooth:",  "fadein/out:",
-        "align:", "time offset:", "forced subs:", "langidx:",  "palette:", "custom colors:",
-        "id:",    "alt:",         "delay:",       "timestamp:"};
-    int key = -1;
-    std::size_t keyAt = 0;
-    for (int k = 0; k < int(std::size(kKeys)); ++k) {
-        keyAt = line.find(kKeys[k]);
-        if (keyAt != std::string_view::npos) {
-            key = k;
-            break;
-        }
-    }
-    if (key < 0) return false;
-    const std::size_t valueAt = keyAt + kKeys[key].size();
-    const std::string_view value = after(line, valueAt);
-    Scanned s;
+// One key line being read: the whole line, and its value (what follows the key).
+struct CNVobSubInfo::KeyLine {
+    std::string_view line;
+    std::size_t valueAt;
+    std::string_view value;
+};
 
-    switch (key) {
-        case 0:  // size:
-            if (scan(value, "%dx%d", s) < 2) return false;
-            _size = QSizeF(double(s.numbers[0]), double(s.numbers[1]));
-            return true;
-        case 1:  // org:
-            if (scan(value, "%d,%d", s) < 2) return false;
-            _origin = QPointF(double(s.numbers[0]), double(s.numbers[1]));
-            return true;
-        case 2:  // scale: one percentage for both axes up to version 4, two from version 5 on
-            if (state.version <= 4) {
-                if (scan(value, "%d%%", s) < 1) return false;
-                _scaleX = _scaleY = float(s.numbers[0]) / 100.0f;
-            } else {
-                if (scan(value, "%d%%,%d%%", s) < 2) return false;
-                _scaleX = float(s.numbers[0]) / 100.0f;
-                _scaleY = float(s.numbers[1]) / 100.0f;
-            }
-            return true;
-        case 3:  // alpha:
-            if (scan(value, "%d", s) < 1) return false;
-            _alpha = float(s.numbers[0]) / 100.0f;
-            return true;
-        case 4: {  // smooth:
-            if (scan(value, "%79s", s) < 1) return false;
-            const std::string_view w = s.words[0];
-            if (wordIs(w, "OLD", 3) || wordIs(w, "2", 1))
-                _smooth = 2;
-            else if (wordIs(w, "ON", 2) || wordIs(w, "1", 1))
-                _smooth = 1;
-            else if (wordIs(w, "OFF", 3) || wordIs(w, "0", 1))
-                _smooth = 0;
-            else
-                return false;
+// The readers of the keys, one per key: each sets what its line says and answers whether the
+// line is well formed.
+struct CNVobSubInfo::KeyReaders {
+    static bool size(CNVobSubInfo& info, const KeyLine& k, ParseState&) {
+        Scanned s;
+        if (scan(k.value, "%dx%d", s) < 2) return false;
+        info._size = QSizeF(double(s.numbers[0]), double(s.numbers[1]));
+        return true;
+    }
+
+    static bool origin(CNVobSubInfo& info, const KeyLine& k, ParseState&) {
+        Scanned s;
+        if (scan(k.value, "%d,%d", s) < 2) return false;
+        info._origin = QPointF(double(s.numbers[0]), double(s.numbers[1]));
+        return true;
+    }
+
+    // One percentage for both axes up to version 4, two from version 5 on.
+    static bool scale(CNVobSubInfo& info, const KeyLine& k, ParseState& state) {
+        Scanned s;
+        if (state.version <= 4) {
+            if (scan(k.value, "%d%%", s) < 1) return false;
+            info._scaleX = info._scaleY = float(s.numbers[0]) / 100.0f;
             return true;
         }
-        case 5:  // fadein/out: milliseconds
-            if (scan(value, "%d,%d", s) < 2) return false;
-            _fadeIn = double(s.numbers[0]) / 1000.0;
-            _fadeOut = double(s.numbers[1]) / 1000.0;
+        if (scan(k.value, "%d%%,%d%%", s) < 2) return false;
+        info._scaleX = float(s.numbers[0]) / 100.0f;
+        info._scaleY = float(s.numbers[1]) / 100.0f;
+        return true;
+    }
+
+    static bool alpha(CNVobSubInfo& info, const KeyLine& k, ParseState&) {
+        Scanned s;
+        if (scan(k.value, "%d", s) < 1) return false;
+        info._alpha = float(s.numbers[0]) / 100.0f;
+        return true;
+    }
+
+    static bool smooth(CNVobSubInfo& info, const KeyLine& k, ParseState&) {
+        Scanned s;
+        if (scan(k.value, "%79s", s) < 1) return false;
+        const std::string_view w = s.words[0];
+        if (wordIs(w, "OLD", 3) || wordIs(w, "2", 1))
+            info._smooth = 2;
+        else if (wordIs(w, "ON", 2) || wordIs(w, "1", 1))
+            info._smooth = 1;
+        else if (wordIs(w, "OFF", 3) || wordIs(w, "0", 1))
+            info._smooth = 0;
+        else
+            return false;
+        return true;
+    }
+
+    // Milliseconds.
+    static bool fades(CNVobSubInfo& info, const KeyLine& k, ParseState&) {
+        Scanned s;
+        if (scan(k.value, "%d,%d", s) < 2) return false;
+        info._fadeIn = double(s.numbers[0]) / 1000.0;
+        info._fadeOut = double(s.numbers[1]) / 1000.0;
+        return true;
+    }
+
+    // "ON at LEFT TOP", or "OFF".
+    static bool align(CNVobSubInfo& info, const KeyLine& k, ParseState&) {
+        Scanned s;
+        scan(k.value, "%79s", s);
+        const std::string_view w = s.words[0];
+        if (wordIs(w, "OFF", 3) || wordIs(w, "0", 1)) {
+            info._align = false;
             return true;
-        case 6: {  // align: ON at LEFT TOP
-            scan(value, "%79s", s);
-            const std::string_view w = s.words[0];
-            if (wordIs(w, "OFF", 3) || wordIs(w, "0", 1)) {
-                _align = false;
+        }
+        if (!wordIs(w, "ON", 2) && !wordIs(w, "1", 1)) return false;
+        info._align = true;
+        const std::size_t at = k.value.find("at");
+        if (at == std::string_view::npos) return false;
+        Scanned words;
+        if (scan(after(k.value, at + 3), "%79s %79s", words) < 2) return false;
+        return alignment(words.words[0], {"LEFT", "CENTER", "RIGHT"}, info._alignH) &&
+               alignment(words.words[1], {"TOP", "CENTER", "BOTTOM"}, info._alignV);
+    }
+
+    // The position of `word` among `names` (0, 1, 2) in `*place`; false for another word.
+    static bool alignment(std::string_view word, std::array<std::string_view, 3> names, int& place) {
+        for (int i = 0; i < 3; ++i) {
+            const std::string_view name = names[std::size_t(i)];
+            if (wordIs(word, name.data(), name.size())) {
+                place = i;
                 return true;
             }
-            if (!wordIs(w, "ON", 2) && !wordIs(w, "1", 1)) return false;
-            _align = true;
-            const std::size_t at = value.find("at");
-            if (at == std::string_view::npos) return false;
-            Scanned words;
-            if (scan(after(value, at + 3), "%79s %79s", words) < 2) return false;
-            const std::string_view h = words.words[0];
-            const std::string_view v = words.words[1];
-            if (wordIs(h, "LEFT", 4))
-                _alignH = 0;
-            else if (wordIs(h, "CENTER", 6))
-                _alignH = 1;
-            else if (wordIs(h, "RIGHT", 5))
-                _alignH = 2;
-            else
-                return false;
-            if (wordIs(v, "TOP", 3))
-                _alignV = 0;
-            else if (wordIs(v, "CENTER", 6))
-                _alignV = 1;
-            else if (wordIs(v, "BOTTOM", 6))
-                _alignV = 2;
-            else
-                return false;
-            return true;
         }
-        case 7: {  // time offset: never an error
-            std::int64_t total = 0;
-            const int n = readSignedTime(value, total);
-            _timeOffset = (n == 1 || n == 4) ? clamp32(total) : 0;
-            return true;
-        }
-        case 8: {  // forced subs:
-            if (scan(value, "%79s", s) < 1) return false;
-            const std::string_view w = s.words[0];
-            if (wordIs(w, "ON", 2) || wordIs(w, "1", 1))
-                _onlyForced = true;
-            else if (wordIs(w, "OFF", 3) || wordIs(w, "0", 1))
-                _onlyForced = false;
-            else
-                return false;
-            return true;
-        }
-        case 9:  // langidx:
-            if (scan(value, "%d", s) < 1) return false;
-            _idxInUse = int(s.numbers[0]);
-            return true;
-        case 10:  // palette: 16 colours
-            if (scan(value, "%x,%x,%x,%x,%x,%x,%x,%x,%x,%x,%x,%x,%x,%x,%x,%x", s) < 16) return false;
-            for (int i = 0; i < 16; ++i)
-                _originalPalette[std::size_t(i)] = colorFromValue(s.numbers[std::size_t(i)]);
-            return true;
-        case 11: {  // custom colors: ON, tridx: 1000, colors: c0, c1, c2, c3
-            scan(value, "%79s", s);
-            const std::string_view w = s.words[0];
-            if (wordIs(w, "ON", 2) || wordIs(w, "1", 1))
-                _hasCustomPalette = true;
-            else if (wordIs(w, "OFF", 3) || wordIs(w, "0", 1))
-                _hasCustomPalette = false;
-            else
-                return false;
-            constexpr std::string_view tridxKey = "tridx:";
-            const std::size_t tridxAt = value.find(tridxKey);
-            if (tridxAt == std::string_view::npos) return false;
-            Scanned t;
-            if (scan(after(value, tridxAt + tridxKey.size()), "%x", t) < 1) return false;
-            constexpr std::string_view colorsKey = "colors:";
-            const std::size_t colorsAt = value.find(colorsKey, tridxAt + tridxKey.size());
-            if (colorsAt == std::string_view::npos) return false;
-            Scanned c;
-            if (scan(after(value, colorsAt + colorsKey.size()), "%x,%x,%x,%x", c) < 4) return false;
-            // Four hexadecimal digits, each 0 or 1; the leftmost is colour 0.
-            const std::int64_t bits = t.numbers[0];
-            _trIdx = ((bits & 0x1000) ? 1 : 0) + ((bits & 0x100) ? 2 : 0) + ((bits & 0x10) ? 4 : 0) +
-                     ((bits & 0x1) ? 8 : 0);
-            for (int i = 0; i < 4; ++i) {
-                CNVobSubColor color = colorFromValue(c.numbers[std::size_t(i)]);
-                color.alpha = (_trIdx & (1 << i)) ? 0 : 255;
-                _customPalette[std::size_t(i)] = color;
-            }
-            return true;
-        }
-        case 12: {  // id: en, index: 0
-            // The code is the two characters one after the key (normally after a space).
-            const std::string_view code = after(line, valueAt + 1).substr(0, 2);
-            constexpr std::string_view indexKey = "index:";
-            const std::size_t indexAt = line.find(indexKey);
-            if (indexAt == std::string_view::npos) return false;
-            if (scan(after(line, indexAt + indexKey.size()), "%d", s) < 1) return false;
-            if (s.numbers[0] < 0 || s.numbers[0] > 31) return false;
-            state.completeLanguage();
-            state.languageIndex = int(s.numbers[0]);
-            state.languageID = QString::fromUtf8(code.data(), qsizetype(code.size()));
-            state.languageName = CNLocalizedNameForLanguageID(state.languageID);
-            state.delay = 0;
-            return true;
-        }
-        case 13:  // alt: the language's name for display
-            if (state.languageIndex < 0) return false;
-            state.languageName = QString::fromUtf8(value.data(), qsizetype(value.size())).trimmed();
-            return true;
-        case 14: {  // delay: delays add up within a language
-            if (state.languageIndex < 0) return false;
-            std::int64_t total = 0;
-            if (readSignedTime(value, total) < 4) return false;
-            state.delay = saturatedSum(state.delay, total);
-            return true;
-        }
-        case 15: {  // timestamp: 00:00:01:234, filepos: 000000000
-            if (state.languageIndex < 0) return false;
-            std::int64_t total = 0;
-            if (readSignedTime(value, total) < 4) return false;
-            constexpr std::string_view fileposKey = "filepos:";
-            const std::size_t fileposAt = line.find(fileposKey);
-            if (fileposAt == std::string_view::npos) return false;
-            if (scan(after(line, fileposAt + fileposKey.size()), "%llX", s) < 1) return false;
-            std::int64_t t = saturatedSum(total, state.delay);
-            // A negative delay never moves a subpicture before the one it follows; the ones
-            // after it keep their distances.
-            if (state.delay < 0 && !state.positions.empty() && state.positions.back()._timestamp > t) {
-                const std::int64_t last = state.positions.back()._timestamp;
-                state.delay = saturatedSum(state.delay, last - t);
-                t = last;
-            }
-            CNVobSubPos pos;
-            pos._pos = std::uint64_t(s.numbers[0]);
-            pos._timestamp = t;
-            pos._vobid = state.vobid;
-            pos._cellid = state.cellid;
-            pos._celltimestamp = state.pts;
-            state.positions.push_back(pos);
-            return true;
-        }
-        default:
-            return false;
+        return false;
     }
+
+    // Never an error.
+    static bool timeOffset(CNVobSubInfo& info, const KeyLine& k, ParseState&) {
+        std::int64_t total = 0;
+        const int n = readSignedTime(k.value, total);
+        info._timeOffset = (n == 1 || n == 4) ? clamp32(total) : 0;
+        return true;
+    }
+
+    static bool forcedSubs(CNVobSubInfo& info, const KeyLine& k, ParseState&) {
+        Scanned s;
+        if (scan(k.value, "%79s", s) < 1) return false;
+        return onOff(s.words[0], info._onlyForced);
+    }
+
+    // ON/OFF (or 1/0) in `*value`; false for another word.
+    static bool onOff(std::string_view word, bool& value) {
+        if (wordIs(word, "ON", 2) || wordIs(word, "1", 1))
+            value = true;
+        else if (wordIs(word, "OFF", 3) || wordIs(word, "0", 1))
+            value = false;
+        else
+            return false;
+        return true;
+    }
+
+    static bool languageInUse(CNVobSubInfo& info, const KeyLine& k, ParseState&) {
+        Scanned s;
+        if (scan(k.value, "%d", s) < 1) return false;
+        info._idxInUse = int(s.numbers[0]);
+        return true;
+    }
+
+    // 16 colours.
+    static bool palette(CNVobSubInfo& info, const KeyLine& k, ParseState&) {
+        Scanned s;
+        if (scan(k.value, "%x,%x,%x,%x,%x,%x,%x,%x,%x,%x,%x,%x,%x,%x,%x,%x", s) < 16) return false;
+        for (int i = 0; i < 16; ++i)
+            info._originalPalette[std::size_t(i)] = colorFromValue(s.numbers[std::size_t(i)]);
+        return true;
+    }
+
+    // "ON, tridx: 1000, colors: c0, c1, c2, c3".
+    static bool customColors(CNVobSubInfo& info, const KeyLine& k, ParseState&) {
+        Scanned s;
+        scan(k.value, "%79s", s);
+        if (!onOff(s.words[0], info._hasCustomPalette)) return false;
+        constexpr std::string_view tridxKey = "tridx:";
+        const std::size_t tridxAt = k.value.find(tridxKey);
+        if (tridxAt == std::string_view::npos) return false;
+        Scanned t;
+        if (scan(after(k.value, tridxAt + tridxKey.size()), "%x", t) < 1) return false;
+        constexpr std::string_view colorsKey = "colors:";
+        const std::size_t colorsAt = k.value.find(colorsKey, tridxAt + tridxKey.size());
+        if (colorsAt == std::string_view::npos) return false;
+        Scanned c;
+        if (scan(after(k.value, colorsAt + colorsKey.size()), "%x,%x,%x,%x", c) < 4) return false;
+        // Four hexadecimal digits, each 0 or 1; the leftmost is colour 0.
+        const std::int64_t bits = t.numbers[0];
+        info._trIdx = ((bits & 0x1000) ? 1 : 0) + ((bits & 0x100) ? 2 : 0) + ((bits & 0x10) ? 4 : 0) +
+                      ((bits & 0x1) ? 8 : 0);
+        for (int i = 0; i < 4; ++i) {
+            CNVobSubColor color = colorFromValue(c.numbers[std::size_t(i)]);
+            color.alpha = (info._trIdx & (1 << i)) ? 0 : 255;
+            info._customPalette[std::size_t(i)] = color;
+        }
+        return true;
+    }
+
+    // "id: en, index: 0": a new language.
+    static bool id(CNVobSubInfo&, const KeyLine& k, ParseState& state) {
+        // The code is the two characters one after the key (normally after a space).
+        const std::string_view code = after(k.line, k.valueAt + 1).substr(0, 2);
+        constexpr std::string_view indexKey = "index:";
+        const std::size_t indexAt = k.line.find(indexKey);
+        if (indexAt == std::string_view::npos) return false;
+        Scanned s;
+        if (scan(after(k.line, indexAt + indexKey.size()), "%d", s) < 1) return false;
+        if (s.numbers[0] < 0 || s.numbers[0] > 31) return false;
+        state.completeLanguage();
+        state.languageIndex = int(s.numbers[0]);
+        state.languageID = QString::fromUtf8(code.data(), qsizetype(code.size()));
+        state.languageName = CNLocalizedNameForLanguageID(state.languageID);
+        state.delay = 0;
+        return true;
+    }
+
+    // The language's name for display.
+    static bool alt(CNVobSubInfo&, const KeyLine& k, ParseState& state) {
+        if (state.languageIndex < 0) return false;
+        state.languageName = QString::fromUtf8(k.value.data(), qsizetype(k.value.size())).trimmed();
+        return true;
+    }
+
+    // Delays add up within a language.
+    static bool delay(CNVobSubInfo&, const KeyLine& k, ParseState& state) {
+        if (state.languageIndex < 0) return false;
+        std::int64_t total = 0;
+        if (readSignedTime(k.value, total) < 4) return false;
+        state.delay = saturatedSum(state.delay, total);
+        return true;
+    }
+
+    // "timestamp: 00:00:01:234, filepos: 000000000": a subpicture of the language.
+    static bool timestamp(CNVobSubInfo&, const KeyLine& k, ParseState& state) {
+        if (state.languageIndex < 0) return false;
+        std::int64_t total = 0;
+        if (readSignedTime(k.value, total) < 4) return false;
+        constexpr std::string_view fileposKey = "filepos:";
+        const std::size_t fileposAt = k.line.find(fileposKey);
+        if (fileposAt == std::string_view::npos) return false;
+        Scanned s;
+        if (scan(after(k.line, fileposAt + fileposKey.size()), "%llX", s) < 1) return false;
+        std::int64_t t = saturatedSum(total, state.delay);
+        // A negative delay never moves a subpicture before the one it follows; the ones after it
+        // keep their distances.
+        if (state.delay < 0 && !state.positions.empty() && state.positions.back()._timestamp > t) {
+            const std::int64_t last = state.positions.back()._timestamp;
+            state.delay = saturatedSum(state.delay, last - t);
+            t = last;
+        }
+        CNVobSubPos pos;
+        pos._pos = std::uint64_t(s.numbers[0]);
+        pos._timestamp = t;
+        pos._vobid = state.vobid;
+        pos._cellid = state.cellid;
+        pos._celltimestamp = state.pts;
+        state.positions.push_back(pos);
+        return true;
+    }
+};
+
+bool CNVobSubInfo::_parseKeyLine(std::string_view line, ParseState& state) {
+    using Reader = bool (*)(CNVobSubInfo&, const KeyLine&, ParseState&);
+    // The first key found anywhere in the line, in this order, picks its reader.
+    static constexpr std::pair<std::string_view, Reader> kKeys[] = {
+        {"size:", &KeyReaders::size},
+        {"org:", &KeyReaders::origin},
+        {"scale:", &KeyReaders::scale},
+        {"alpha:", &KeyReaders::alpha},
+        {"smooth:", &KeyReaders::smooth},
+        {"fadein/out:", &KeyReaders::fades},
+        {"align:", &KeyReaders::align},
+        {"time offset:", &KeyReaders::timeOffset},
+        {"forced subs:", &KeyReaders::forcedSubs},
+        {"langidx:", &KeyReaders::languageInUse},
+        {"palette:", &KeyReaders::palette},
+        {"custom colors:", &KeyReaders::customColors},
+        {"id:", &KeyReaders::id},
+        {"alt:", &KeyReaders::alt},
+        {"delay:", &KeyReaders::delay},
+        {"timestamp:", &KeyReaders::timestamp},
+    };
+    for (const auto& [key, reader] : kKeys) {
+        const std::size_t keyAt = line.find(key);
+        if (keyAt == std::string_view::npos) continue;
+        const std::size_t valueAt = keyAt + key.size();
+        return reader(*this, KeyLine{line, valueAt, after(line, valueAt)}, state);
+    }
+    return false;
 }
 
 QString CNVobSubInfo::_locateSubFile(const QString& base) {

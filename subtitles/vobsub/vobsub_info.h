@@ -132,6 +132,8 @@ class CNVobSubInfo {
 
   private:
     struct ParseState;
+    struct KeyLine;
+    struct KeyReaders;
 
     CNVobSubInfo();
     bool _parseIDXFile(const QString& path);

@@ -46,13 +46,36 @@ bool isPackHeader(const std::uint8_t* bytes) {
 }
 
 // Where the payload of a block of `got` bytes ends, and where the next block starts (relative
-// to this one). A standard pack fills its 2048 bytes (its packet, then padding); a pack whose
-// PES packet ends earlier and is followed right there by the next pack header was written
-// without padding: then only that packet's bytes count, and the next pack starts after them.
+// to this one). A standard pack fills its 2048 bytes (its packet, then padding). A PES packet
+// that ends earlier gives only its own bytes, whatever follows it: the next pack header right
+// there (packs written without padding), or a padding stream and 0xFF stuffing bytes before it;
+// the next pack then starts at that header. Without one inside the block (the padding reaches
+// its end), the next block starts 2048 bytes on, as in a standard file.
 struct BlockBounds {
     int payloadEnd;
     qint64 next;
 };
+
+bool isPaddingStart(const std::uint8_t* bytes) {
+    return bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 1 && bytes[3] == 0xBE;
+}
+
+// The position of the next pack header from `at` on, past padding packets and stuffing bytes;
+// -1 when something else comes first or the block ends before one.
+qint64 nextPackAfter(const std::uint8_t* block, qint64 got, qint64 at) {
+    while (at + 4 <= got) {
+        if (isPackHeader(block + at)) return at;
+        if (isPaddingStart(block + at)) {
+            if (at + 6 > got) return -1;
+            at += 6 + ((block[at + 4] << 8) | block[at + 5]);
+        } else if (block[at] == 0xFF) {
+            ++at;
+        } else {
+            return -1;
+        }
+    }
+    return -1;
+}
 
 BlockBounds boundsOf(const std::uint8_t* block, qint64 got, int headerLength) {
     BlockBounds bounds{int(got), CNVobSubPacket::kBlockSize};
@@ -60,10 +83,9 @@ BlockBounds boundsOf(const std::uint8_t* block, qint64 got, int headerLength) {
     const int end = kPacketStart + ((block[kPacketLengthAt] << 8) | block[kPacketLengthAt + 1]);
     // A length that does not even cover the packet's own header says nothing.
     if (end < 24 + headerLength || end >= got) return bounds;
-    if (end + 4 <= got && isPackHeader(block + end)) {
-        bounds.payloadEnd = end;
-        bounds.next = end;
-    }
+    bounds.payloadEnd = end;
+    const qint64 next = nextPackAfter(block, got, end);
+    if (next > 0) bounds.next = next;
     return bounds;
 }
 
@@ -152,8 +174,6 @@ bool CNVobSubPacket::_readPacketFromFile(CNVobSubDataReader& reader, const CNVob
 bool CNVobSubPacket::_fillPacketInfo() {
     if (_data.empty()) return false;
     const int size = std::min(_packetsize, int(_data.size()));
-    auto u16 = [this](int at) { return (_data[std::size_t(at)] << 8) | _data[std::size_t(at) + 1]; };
-
     int cur = _datasize;
     // The first sequence must leave room for its header and a command inside the unit.
     if (cur >= size - 4) {
@@ -161,60 +181,11 @@ bool CNVobSubPacket::_fillPacketInfo() {
         return false;
     }
     bool ok = true;
-    int colours = 0;
-    int contrast = 0;
+    Colours colours;
     int next = 0;
     for (;;) {
-        next = u16(cur + 2);
-        const int date = u16(cur);
-        int i = cur + 4;
-        int end = i;
-        for (;;) {
-            // No command may reach past the unit (nor its code byte lie beyond it).
-            const int code = i < size ? _data[std::size_t(i)] : 0;
-            const int arguments = (code == 3 || code == 4) ? 2 : code == 5 ? 6 : code == 6 ? 4 : 0;
-            if (i >= size || i + arguments >= size) {
-                warnParameterBlock();
-                ok = false;
-                end = i;
-                break;
-            }
-            if (code > 6) {
-                end = i + 1;
-                break;
-            }
-            const std::uint8_t* a = _data.data() + i + 1;
-            switch (code) {
-                case 0:
-                    _forced = true;
-                    break;
-                case 1:
-                    _forced = false;
-                    break;
-                case 2:
-                    _displayTime = date * 1024 / 90;
-                    break;
-                case 3:
-                    colours = (a[0] << 8) | a[1];
-                    break;
-                case 4:
-                    contrast = (a[0] << 8) | a[1];
-                    break;
-                case 5:
-                    _rect.left = (a[0] << 4) | (a[1] >> 4);
-                    _rect.right = (((a[1] & 0x0F) << 8) | a[2]) + 1;
-                    _rect.top = (a[3] << 4) | (a[4] >> 4);
-                    _rect.bottom = (((a[4] & 0x0F) << 8) | a[5]) + 1;
-                    break;
-                case 6:
-                    _offset[0] = std::uint16_t((a[0] << 8) | a[1]);
-                    _offset[1] = std::uint16_t((a[2] << 8) | a[3]);
-                    break;
-                default:
-                    break;
-            }
-            i += 1 + arguments;
-        }
+        next = (_data[std::size_t(cur) + 2] << 8) | _data[std::size_t(cur) + 3];
+        const int end = _readSequence(cur, size, colours, &ok);
         // A sequence pointing to itself or backwards is the last; so is one pointing too far.
         if (next < end || size <= end || next >= size - 4) break;
         cur = next;
@@ -224,9 +195,59 @@ bool CNVobSubPacket::_fillPacketInfo() {
         ok = false;
     }
     for (int i = 0; i < 4; ++i)
-        _pal[std::size_t(i)] =
-            std::uint8_t(((colours >> (4 * i)) & 0x0F) | (((contrast >> (4 * i)) & 0x0F) << 4));
+        _pal[std::size_t(i)] = std::uint8_t(((colours.palette >> (4 * i)) & 0x0F) |
+                                            (((colours.contrast >> (4 * i)) & 0x0F) << 4));
     return ok;
+}
+
+int CNVobSubPacket::_readSequence(int cur, int size, Colours& colours, bool* ok) {
+    const int date = (_data[std::size_t(cur)] << 8) | _data[std::size_t(cur) + 1];
+    int i = cur + 4;
+    for (;;) {
+        // No command may reach past the unit (nor its code byte lie beyond it).
+        const int code = i < size ? _data[std::size_t(i)] : 0;
+        const int arguments = (code == 3 || code == 4) ? 2 : code == 5 ? 6 : code == 6 ? 4 : 0;
+        if (i >= size || i + arguments >= size) {
+            warnParameterBlock();
+            *ok = false;
+            return i;
+        }
+        if (code > 6) return i + 1;  // the end of the sequence (0xFF) or an unknown command
+        _readCommand(code, _data.data() + i + 1, date, colours);
+        i += 1 + arguments;
+    }
+}
+
+void CNVobSubPacket::_readCommand(int code, const std::uint8_t* a, int date, Colours& colours) {
+    switch (code) {
+        case 0:
+            _forced = true;
+            break;
+        case 1:
+            _forced = false;
+            break;
+        case 2:
+            _displayTime = date * 1024 / 90;
+            break;
+        case 3:
+            colours.palette = (a[0] << 8) | a[1];
+            break;
+        case 4:
+            colours.contrast = (a[0] << 8) | a[1];
+            break;
+        case 5:
+            _rect.left = (a[0] << 4) | (a[1] >> 4);
+            _rect.right = (((a[1] & 0x0F) << 8) | a[2]) + 1;
+            _rect.top = (a[3] << 4) | (a[4] >> 4);
+            _rect.bottom = (((a[4] & 0x0F) << 8) | a[5]) + 1;
+            break;
+        case 6:
+            _offset[0] = std::uint16_t((a[0] << 8) | a[1]);
+            _offset[1] = std::uint16_t((a[2] << 8) | a[3]);
+            break;
+        default:
+            break;
+    }
 }
 
 namespace {
@@ -406,6 +427,53 @@ struct CNVobSubPacket::Decoder {
         a = pa;
         return r;
     }
+
+    // Where the readers of the two fields stand when drawing ends (in nibbles from the unit's
+    // start), and the field whose turn it was.
+    struct Fields {
+        std::array<int, 2> position;
+        int plane;
+    };
+
+    // Draws the `h` lines of a `w`-pixel display area into `pixels` (rows `stride` apart), the
+    // fields' data starting at `starts` and ending at `ends` (in nibbles). Lines alternate
+    // between the fields (even lines from field 0, odd ones from field 1); drawing ends when
+    // the field whose turn it is has no data left, or past the last line. Each line drawn ends
+    // where its field's next line starts (on a byte); what the data did not reach (and what a
+    // line drawn beside one whose field ran out drew) is cleared.
+    Fields drawFields(std::uint8_t* pixels, std::ptrdiff_t stride, int w, int h, std::array<int, 2> starts,
+                      std::array<int, 2> ends) const {
+        Fields f{starts, 0};
+        int x = 0;
+        int y = 0;
+        auto lineDrawn = [&](const Pen& pen, Step step) {
+            if (step == kDataEnded) {
+                x = pen.x;
+                return false;
+            }
+            const int at = pen.at();
+            f.position[std::size_t(f.plane)] = at + (at & 1);
+            ++y;
+            f.plane = 1 - f.plane;
+            x = 0;
+            return true;
+        };
+        while (y < h) {
+            const auto other = std::size_t(1 - f.plane);
+            Pen first =
+                penAt(pixels + stride * y, f.position[std::size_t(f.plane)], ends[std::size_t(f.plane)]);
+            if (y + 1 == h) {
+                const Step step = _drawLine(first, w);
+                if (!lineDrawn(first, step)) break;
+                continue;
+            }
+            Pen second = penAt(pixels + stride * (y + 1), f.position[other], ends[other]);
+            const auto [firstStep, secondStep] = _drawTwoLines(first, second, w);
+            if (!lineDrawn(first, firstStep) || !lineDrawn(second, secondStep)) break;
+        }
+        if (y < h) std::fill(pixels + stride * y + x, pixels + stride * h, kClear);
+        return f;
+    }
 };
 
 namespace {
@@ -458,22 +526,10 @@ CNVobSubPacket::Box shownBox(const std::uint8_t* pixels, std::ptrdiff_t stride, 
 
 }  // namespace
 
-QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info, CNVobSubPictureStore* store) {
-    const int w = _rect.width();
-    const int h = _rect.height();
-    if (w <= 0 || h <= 0) return {};
-    // The whole display area is drawn into the bitmap (every pixel of it, so that a reused one
-    // never shows what was drawn before), then its visible part is copied into the picture.
-    const std::ptrdiff_t stride = Decoder::strideOf(w);
-    const std::size_t size = std::size_t(stride) * std::size_t(h);
-    CNVobSubPictureStore ownStore;
-    CNVobSubPictureStore& memory = store ? *store : ownStore;
-    std::uint8_t* const pixels = memory.bitmap(size);
-    if (!pixels) return {};
-
-    Decoder d;
-    alignas(16) std::uint8_t runs[4][Decoder::kShortRun];
-    d.runs = runs;
+// The colour table of a picture (kColours entries: the four pixel values', then the fully
+// transparent one), and in `runs` the index each pixel value is drawn with: its own, or kClear
+// for a fully transparent colour (which does not count for the crop box).
+QList<QRgb> CNVobSubPacket::_colourTable(const CNVobSubInfo& info, std::uint8_t (*runs)[16]) const {
     QList<QRgb> colours(kColours, 0);
     for (std::size_t i = 0; i < 4; ++i) {
         CNVobSubColor color;
@@ -484,68 +540,55 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info, CNVobSubPictureS
             color.alpha = std::uint8_t((_pal[i] >> 4) * 17);
         }
         colours[qsizetype(i)] = info.paletteColor(color);
-        // A fully transparent colour does not count for the crop box.
-        std::memset(runs[i], color.alpha != 0 ? int(i) : kClear, Decoder::kShortRun);
+        std::memset(runs[i], color.alpha != 0 ? int(i) : kClear, 16);
     }
+    return colours;
+}
+
+namespace {
+
+// The part of a `w` x `h` display area a picture keeps: the box of its visible pixels (one past
+// their last row and column), or the whole area when they lie on one row or column, or nowhere.
+// `*crop` is the box as the packet reports it.
+CNVobSubPacket::Box cutOf(const CNVobSubPacket::Box& shown, int w, int h, CNVobSubPacket::Box* crop) {
+    *crop = shown.top <= shown.bottom ? shown : CNVobSubPacket::Box{w, h, 0, 0};
+    if (crop->left >= crop->right || crop->top >= crop->bottom) return {0, 0, w, h};
+    crop->right = std::min(crop->right + 1, w);
+    crop->bottom = std::min(crop->bottom + 1, h);
+    crop->left = std::max(crop->left, 0);
+    crop->top = std::max(crop->top, 0);
+    return *crop;
+}
+
+}  // namespace
+
+QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info, CNVobSubPictureStore* store) {
+    const int w = _rect.width();
+    const int h = _rect.height();
+    if (w <= 0 || h <= 0) return {};
+    // The whole display area is drawn into the bitmap (every pixel of it, so that a reused one
+    // never shows what was drawn before), then its visible part is copied into the picture.
+    const std::ptrdiff_t stride = Decoder::strideOf(w);
+    CNVobSubPictureStore ownStore;
+    CNVobSubPictureStore& memory = store ? *store : ownStore;
+    std::uint8_t* const pixels = memory.bitmap(std::size_t(stride) * std::size_t(h));
+    if (!pixels) return {};
+
+    static_assert(Decoder::kShortRun == 16);
+    alignas(16) std::uint8_t runs[4][Decoder::kShortRun];
+    const QList<QRgb> colours = _colourTable(info, runs);
+    Decoder d;
+    d.runs = runs;
     d.data = _data.data();
     d.limit = std::min(_packetsize, int(_data.size()));
-    // Each field's reader, in nibbles from the unit's start; a field has data while its reader
-    // stands before its end: field 0 ends where field 1 starts, field 1 where the control
-    // sequences start.
-    std::array<int, 2> position{_offset[0] * 2, _offset[1] * 2};
-    const std::array<int, 2> ends{_offset[1] * 2, _datasize * 2};
-    int plane = 0;
-    int x = 0;
-    int y = 0;
-    // Lines alternate between the fields (even lines from field 0, odd ones from field 1);
-    // decoding ends when the field whose turn it is has no data left, or past the last line.
-    // Each line drawn ends where its field's next line starts (on a byte); a line drawn beside
-    // one whose field ran out is drawn over by the clearing below.
-    auto lineDrawn = [&](const Decoder::Pen& pen, Decoder::Step step) {
-        if (step == Decoder::kDataEnded) {
-            x = pen.x;
-            return false;
-        }
-        const int at = pen.at();
-        position[std::size_t(plane)] = at + (at & 1);
-        ++y;
-        plane = 1 - plane;
-        x = 0;
-        return true;
-    };
-    while (y < h) {
-        Decoder::Pen first =
-            Decoder::penAt(pixels + stride * y, position[std::size_t(plane)], ends[std::size_t(plane)]);
-        if (y + 1 == h) {
-            const Decoder::Step step = d._drawLine(first, w);
-            if (!lineDrawn(first, step)) break;
-            continue;
-        }
-        Decoder::Pen second = Decoder::penAt(pixels + stride * (y + 1), position[std::size_t(1 - plane)],
-                                             ends[std::size_t(1 - plane)]);
-        const auto [firstStep, secondStep] = d._drawTwoLines(first, second, w);
-        if (!lineDrawn(first, firstStep) || !lineDrawn(second, secondStep)) break;
-    }
-    // What the data did not reach is transparent (and so is what runs drew past it).
-    if (y < h) std::fill(pixels + stride * y + x, pixels + size, kClear);
-    _plane = std::uint16_t(plane);
-    _aligned = (position[std::size_t(plane)] & 1) == 0;
-    _offset = {std::uint16_t(position[0] >> 1), std::uint16_t(position[1] >> 1)};
+    // Field 0 ends where field 1 starts, field 1 where the control sequences start.
+    const Decoder::Fields fields =
+        d.drawFields(pixels, stride, w, h, {_offset[0] * 2, _offset[1] * 2}, {_offset[1] * 2, _datasize * 2});
+    _plane = std::uint16_t(fields.plane);
+    _aligned = (fields.position[std::size_t(fields.plane)] & 1) == 0;
+    _offset = {std::uint16_t(fields.position[0] >> 1), std::uint16_t(fields.position[1] >> 1)};
 
-    // The box of the visible pixels, then the crop to it (the picture is kept whole when they
-    // lie on one row or column, or nowhere).
-    const Box shown = shownBox(pixels, stride, w, h);
-    _crop = shown.top <= shown.bottom ? shown : Box{w, h, 0, 0};
-    Box cut{0, 0, w, h};
-    if (_crop.left < _crop.right && _crop.top < _crop.bottom) {
-        _crop.right += 1;
-        _crop.bottom += 1;
-        _crop.left = std::max(_crop.left, 0);
-        _crop.top = std::max(_crop.top, 0);
-        _crop.right = std::min(_crop.right, w);
-        _crop.bottom = std::min(_crop.bottom, h);
-        cut = _crop;
-    }
+    const Box cut = cutOf(shownBox(pixels, stride, w, h), w, h, &_crop);
     QImage picture = store ? store->picture(cut.width(), cut.height())
                            : QImage(cut.width(), cut.height(), QImage::Format_Indexed8);
     if (picture.isNull()) return picture;

@@ -1,15 +1,15 @@
 #pragma once
 // One subpicture of one language of a VobSub data file: read at the byte position the index
 // gives, reassembled from the MPEG program-stream packs it is spread over (2048-byte blocks, or
-// packs written one after the other without padding; blocks of other languages in between are
-// skipped), its display control sequences parsed (display time,
-// forced flag, display area, colours, contrast, field offsets), and its run-length pixel data
-// decoded into a picture cropped to its visible part: an 8-bit indexed picture, one byte per
-// pixel holding its pixel value 0..3 (or 4 where the data ends before the picture does), with
-// a colour table of the subpicture's four colours (CNVobSubInfo::paletteColor) and a fully
-// transparent fifth. Converted to Format_RGBA8888_Premultiplied (or any premultiplied format)
-// it gives each colour premultiplied by its alpha, trunc(c x a / 255), in a quarter of the
-// memory of such a picture.
+// packs written one after the other, with or without padding or stuffing after their packet:
+// each PES packet gives the bytes its length counts; blocks of other languages in between are
+// skipped), its display control sequences parsed (display time, forced flag, display area,
+// colours, contrast, field offsets), and its run-length pixel data decoded into a picture
+// cropped to its visible part: an 8-bit indexed picture, one byte per pixel holding its pixel
+// value 0..3 (or 4 where the data ends before the picture does), with a colour table of the
+// subpicture's four colours (CNVobSubInfo::paletteColor) and a fully transparent fifth.
+// Converted to Format_RGBA8888_Premultiplied (or any premultiplied format) it gives each colour
+// premultiplied by its alpha, trunc(c x a / 255), in a quarter of the memory of such a picture.
 //
 // Every read stays inside the subpicture unit and the blocks actually read; a malformed or
 // truncated subpicture gives no packet (the log says why), never a crash.
@@ -88,7 +88,21 @@ class CNVobSubPacket {
     CNVobSubPacket() = default;
     bool _readPacketFromFile(CNVobSubDataReader& reader, const CNVobSubPos& pos, int idx,
                              std::uint64_t limit);
+    // The palette and contrast commands' values, which make up _pal at the end.
+    struct Colours {
+        int palette = 0;
+        int contrast = 0;
+    };
+    // Parses the control sequences into the packet's fields; false when one is malformed.
     bool _fillPacketInfo();
+    // Reads the commands of the sequence at `cur` (within the first `size` bytes): where it
+    // ends; `*ok` becomes false when a command reaches past the unit.
+    int _readSequence(int cur, int size, Colours& colours, bool* ok);
+    // Applies one display control command with its arguments `a`.
+    void _readCommand(int code, const std::uint8_t* a, int date, Colours& colours);
+    // The colour table of the decoded picture, and the index each pixel value is drawn with
+    // (as a run of 16) (vobsub_packet.cpp).
+    QList<QRgb> _colourTable(const CNVobSubInfo& info, std::uint8_t (*runs)[16]) const;
 
     int _packetsize = 0;
     int _datasize = 0;

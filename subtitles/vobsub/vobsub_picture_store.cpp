@@ -34,21 +34,46 @@ void* mapAligned(std::size_t size, std::size_t alignment) {
 
 }  // namespace
 
-struct CNVobSubPictureStore::Block {
-    std::atomic<int> references{1};
-    void* base = nullptr;
-    std::size_t size = 0;
+// An anonymous mapping, unmapped by its destructor.
+class CNVobSubPictureStore::Mapping {
+  public:
+    Mapping(void* base, std::size_t size) : _base(base), _size(size) {}
+    ~Mapping() {
+        if (_base) ::munmap(_base, _size);
+    }
+    Mapping(const Mapping&) = delete;
+    Mapping& operator=(const Mapping&) = delete;
+
+    void* base() const { return _base; }
+    std::size_t size() const { return _size; }
+
+  private:
+    void* _base;
+    std::size_t _size;
 };
 
-CNVobSubPictureStore::~CNVobSubPictureStore() {
-    if (_block) release(_block);
+// A block: its mapping and the references on it (the store's and one per picture).
+struct CNVobSubPictureStore::Block {
+    Block(void* base, std::size_t size) : memory(base, size) {}
+    std::atomic<int> references{1};
+    Mapping memory;
+};
+
+CNVobSubPictureStore::BlockReference::~BlockReference() {
+    reset(nullptr);
 }
+
+void CNVobSubPictureStore::BlockReference::reset(Block* block) {
+    if (_block) release(_block);
+    _block = block;
+}
+
+CNVobSubPictureStore::~CNVobSubPictureStore() = default;
 
 void CNVobSubPictureStore::release(void* block) {
     auto* b = static_cast<Block*>(block);
     if (b->references.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-    ::munmap(b->base, b->size);
-    delete b;
+    delete b;  // its mapping goes with it
 }
 
 std::uint8_t* CNVobSubPictureStore::bitmap(std::size_t size) {
@@ -65,28 +90,25 @@ QImage CNVobSubPictureStore::picture(int width, int height) {
     const std::size_t bytes =
         (std::size_t(stride) * std::size_t(height) + kAlignment - 1) / kAlignment * kAlignment;
     if (bytes > kHugePageSize / 4) return QImage(width, height, QImage::Format_Indexed8);
-    if (!_block || _used + bytes > _block->size) {
+    if (!_block.get() || _used + bytes > _block->memory.size()) {
         const std::size_t size = _blocksMapped < 3 ? kFirstBlockSize << _blocksMapped : kHugePageSize;
         void* base = mapAligned(size, size >= kHugePageSize ? kHugePageSize : 4096);
         if (!base) return {};
-        if (size >= kHugePageSize) ::madvise(base, size, MADV_HUGEPAGE);
-        auto* block = new (std::nothrow) Block;
+        auto* block = new (std::nothrow) Block(base, size);
         if (!block) {
             ::munmap(base, size);
             return {};
         }
-        block->base = base;
-        block->size = size;
-        if (_block) release(_block);
-        _block = block;
+        if (size >= kHugePageSize) ::madvise(base, size, MADV_HUGEPAGE);
+        _block.reset(block);
         _used = 0;
         ++_blocksMapped;
     }
-    auto* pixels = static_cast<uchar*>(_block->base) + _used;
+    auto* pixels = static_cast<uchar*>(_block->memory.base()) + _used;
     _block->references.fetch_add(1, std::memory_order_relaxed);
-    QImage image(pixels, width, height, stride, QImage::Format_Indexed8, release, _block);
+    QImage image(pixels, width, height, stride, QImage::Format_Indexed8, release, _block.get());
     if (image.isNull()) {
-        release(_block);
+        release(_block.get());
         return image;
     }
     _used += bytes;

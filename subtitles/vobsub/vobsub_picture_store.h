@@ -6,9 +6,11 @@
 // (and the kernel, page by page) for each picture. Blocks of 2 MiB are offered to the kernel as
 // huge pages.
 //
-// Ownership: a block lives as long as the store or any picture cut from it; a picture holds its
-// block until its last copy is destroyed, on any thread. Memory of a block is given back only
-// when every picture cut from it is gone (the entries of a load are dropped together).
+// Ownership: a block owns its mapping (unmapped by the block's destructor) and lives as long as
+// the store or any picture cut from it: the store holds a reference on its current block (its
+// destructor drops it), a picture holds one until its last copy is destroyed, on any thread.
+// Memory of a block is given back only when every picture cut from it is gone (the entries of a
+// load are dropped together).
 //
 // Thread: a store is used by one thread (the stream's loading thread); the pictures it makes may
 // be copied and destroyed anywhere.
@@ -39,12 +41,29 @@ class CNVobSubPictureStore {
     int blocksMapped() const { return _blocksMapped; }
 
   private:
+    class Mapping;
     struct Block;
+    // Drops one reference on a block; the last one destroys it, and its mapping with it.
     static void release(void* block);
+    // The store's reference on its current block, dropped by its destructor.
+    class BlockReference {
+      public:
+        BlockReference() = default;
+        ~BlockReference();
+        BlockReference(const BlockReference&) = delete;
+        BlockReference& operator=(const BlockReference&) = delete;
+        Block* get() const { return _block; }
+        Block* operator->() const { return _block; }
+        // Drops the reference held and holds `block`'s first one instead.
+        void reset(Block* block);
+
+      private:
+        Block* _block = nullptr;
+    };
 
     std::unique_ptr<std::uint8_t[]> _bitmap;
     std::size_t _bitmapSize = 0;
-    Block* _block = nullptr;  // the current block; the store holds one reference on it
-    std::size_t _used = 0;    // bytes of it handed out
+    BlockReference _block;  // the current block
+    std::size_t _used = 0;  // bytes of it handed out
     int _blocksMapped = 0;
 };

@@ -89,7 +89,7 @@ bool CNVobSubSubtitles::onlyForced() const {
 
 QString CNVobSubSubtitles::title() const {
     const CNVobSubStreamInfo* language = streamInfo();
-    const QString fileName = QFileInfo(_path).fileName();
+    const QString fileName = placeName();
     if (!language) return fileName;
     return QStringLiteral("%1, %2").arg(language->languageName(), fileName);
 }
@@ -207,6 +207,7 @@ void CNVobSubSubtitles::Load::run(LoadSink& sink) {
     if (!stream || info->subPath().isEmpty() || !data->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         CN_ERROR(QStringLiteral("%1: Unable to open subtitles file \"%2\" for reading.")
                      .arg(QLatin1String(kClassName), dataName));
+        sink.fail();
     } else {
         file = std::move(data);
         fileSize = file->size();

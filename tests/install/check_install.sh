@@ -69,7 +69,7 @@ check_tree() {
         fail "cmake --install: $(cat "$prefix.log")"
     fi
     rm -f "$prefix.log"
-    local expected=(bin/cinelle bin/cinelle-subtool
+    local expected=(bin/cinelle bin/cinelle-subtool libexec/cinelle/cinelle-gl-probe
         share/applications/org.cinelle.player.desktop
         share/metainfo/org.cinelle.player.metainfo.xml
         share/icons/hicolor/scalable/apps/org.cinelle.player.svg

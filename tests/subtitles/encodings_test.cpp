@@ -88,6 +88,59 @@ TEST(StringEncodings, DecodingIsAllOrNothing) {
               QByteArray("\xD0\xEE ?"));
 }
 
+// The one-byte code pages decode through a byte table: a byte the code page lacks costs only
+// itself (U+FFFD), in the middle of a line or alone; UTF-8 stays all or nothing.
+TEST(StringEncodings, OneByteCodePagesReplaceTheBytesTheyLack) {
+    struct Case {
+        const char* bytes;
+        uint32_t encoding;
+        QString text;
+    };
+    const Case cases[] = {
+        {"Caf\xE9 \x81 ok", kCNWindowsCP1252StringEncoding, QStringLiteral("Caf\u00e9 \ufffd ok")},
+        {"\x81", kCNWindowsCP1252StringEncoding, QStringLiteral("\ufffd")},
+        {"\xD0\xEE\x98\xEE", kCNWindowsCP1251StringEncoding, QStringLiteral("\u0420\u043e\ufffd\u043e")},
+        {"\x8D\x8F\x90\x9D", kCNWindowsCP1252StringEncoding, QStringLiteral("\ufffd\ufffd\ufffd\ufffd")},
+        {"\xE9t\xE9", kCNWindowsCP1252StringEncoding, QStringLiteral("\u00e9t\u00e9")},
+    };
+    for (const Case& c : cases) {
+        QString text = QStringLiteral(">");
+        EXPECT_TRUE(appendBytes(text, c.bytes, strlen(c.bytes), c.encoding)) << c.bytes;
+        EXPECT_EQ(text, QStringLiteral(">") + c.text) << c.bytes;
+    }
+    QString text = QStringLiteral("kept");
+    EXPECT_FALSE(appendBytes(text, "Caf\xE9", 4, kCNUTF8StringEncoding));
+    EXPECT_EQ(text, "kept");
+}
+
+// A detected multibyte encoding whose decoding shows private-use or replacement characters
+// gives way to one of its family that decodes the bytes cleanly; a clean one stays.
+TEST(StringEncodings, DetectionPrefersTheCleanMemberOfAFamily) {
+    const QByteArray big5("\xA7\xDA\xAD\xCC\xA8\xAB\xA7\x61\xA1\x41\xA6\x6E\xB6\xDC\xA1\x48");
+    const QByteArray gb("\xCE\xD2\xC3\xC7\xD7\xDF\xB0\xC9\xA3\xAC\xBA\xC3\xC2\xF0\xA3\xBF");
+    const QByteArray sjis("\x83\x7C\x83\x62\x83\x76\x83\x52\x81\x5B\x83\x93");
+    constexpr uint32_t kGB18030 = 0x80000632u;
+    constexpr uint32_t kBig5 = 0x80000A03u;
+    struct Case {
+        uint32_t detected;
+        QByteArray bytes;
+        uint32_t chosen;
+    };
+    const Case cases[] = {
+        {kGB18030, big5, kBig5},  // Big 5 read as GB 18030 shows private-use characters
+        {kGB18030, gb, kGB18030},
+        {kBig5, big5, kBig5},
+        {kCNShiftJISStringEncoding, sjis, kCNShiftJISStringEncoding},
+        {kCNWindowsCP1251StringEncoding, big5, kCNWindowsCP1251StringEncoding},  // no family
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(
+            KTStringEncodings::cleanestOfFamily(c.detected, c.bytes.constData(), size_t(c.bytes.size())),
+            c.chosen)
+            << c.detected;
+    }
+}
+
 class FileEncodings : public SubtitlesTest {
   protected:
     std::shared_ptr<CNSubtitles> loadWith(const char* name, uint32_t encoding) {

@@ -48,9 +48,17 @@ TEST_F(Registry, ProbingOrder) {
         {"capitals.SRT", 0},      // no map entry for "SRT": the fixed order finds SubRip
         {"microdvd.txt", 1},      // TMPlayer refuses it, MicroDVD is tried before it
         {"subrip_named.txt", 0},  // SubRip's content test goes first for "txt"
-        {"srt_basic.srt", 0},      {"sub_basic.sub", 1},
-        {"tmp_basic.txt", 3},      {"utf16le_bom.srt", 0},       // content tests see the converted text
-        {"not_subtitles.txt", -1}, {"srt_long_header.srt", -1},  // no timing line among the first 20 lines
+        {"srt_basic.srt", 0},
+        {"sub_basic.sub", 1},
+        {"tmp_basic.txt", 3},
+        {"utf16le_bom.srt", 0},  // content tests see the converted text
+        {"not_subtitles.txt", -1},
+        {"srt_long_header.srt", -1},  // no timing line among the first 20 lines
+        // The strict signatures go before SubRip's and TMPlayer's loose tests, whatever the name.
+        {"webvtt_named.srt", 5},
+        {"webvtt_named.txt", 5},
+        {"ass_named.txt", 4},
+        {"srt_dots.txt", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(typeOf(fixture(c.file)), c.type) << c.file;
     EXPECT_EQ(typeOf(QString()), -1);
@@ -78,8 +86,10 @@ TEST(ContentTests, OnFirstLines) {
     };
     const Case cases[] = {
         {"1\n00:00:01,000 --> 00:00:02,000\nx\n", true, false, true},
-        {"00:00:01,000-->00:00:02,000\n", true, false, true},  // white space may be absent
-        {"00:00:01.000 --> 00:00:02.000\n", false, false, true},
+        {"00:00:01,000-->00:00:02,000\n", true, false, true},    // white space may be absent
+        {"00:00:01.000 --> 00:00:02.000\n", true, false, true},  // a full stop before the milliseconds
+        {"00:00:01.000 --> 00:00:02,000\n", true, false, true},
+        {"00:00:01;000 --> 00:00:02,000\n", false, false, true},
         {"{1}{2}x\n", false, true, false},
         {"{100}{}x\n", false, true, false},
         {"{100}\n", false, true, false},
@@ -139,22 +149,32 @@ TEST(SubtitleFile, PiecesAreLinesOfAtMost999Bytes) {
 
 namespace {
 
-// A character cut in two by the piece size makes both pieces undecodable, also in a file that
-// is valid UTF-8 as a whole: those pieces add nothing, the next line is kept.
-TEST_F(Registry, CharacterCutByThePieceSizeIsDropped) {
-    const QByteArray text = "1\n00:00:01,000 --> 00:00:02,000\n" + QByteArray(998, 'a') + "\xC3\xA9\nok\n\n";
-    auto stream =
-        CNSubRipSubtitles::formatClass().newStream("/nonexistent/cut.srt", CNSubtitlesOwner(1000, 25.0f));
-    stream->loadFromData(text, kCNUTF8StringEncoding, 0);
-    ASSERT_EQ(stream->count(), 1u);
-    EXPECT_EQ(stream->subtitles()[0]->text(), "ok");
-    // Two bytes shorter, the character and the line end fit into the first piece.
-    const QByteArray fits = "1\n00:00:01,000 --> 00:00:02,000\n" + QByteArray(996, 'a') + "\xC3\xA9\nok\n\n";
-    auto whole =
-        CNSubRipSubtitles::formatClass().newStream("/nonexistent/fits.srt", CNSubtitlesOwner(1000, 25.0f));
-    whole->loadFromData(fits, kCNUTF8StringEncoding, 0);
-    ASSERT_EQ(whole->count(), 1u);
-    EXPECT_EQ(whole->subtitles()[0]->text(), QString(996, 'a') + QStringLiteral("é\nok"));
+// A character cut in two by the piece size is whole again: the pieces of one line are joined
+// before they are decoded, whether UTF-8 was chosen or detected, also where "|" splits the text.
+TEST_F(Registry, CharacterCutByThePieceSizeIsWholeAgain) {
+    struct Case {
+        const CNSubtitlesClass& format;
+        QByteArray text;
+        uint32_t encoding;
+        QString entry;
+    };
+    const QByteArray subrip =
+        "1\n00:00:01,000 --> 00:00:02,000\n" + QByteArray(998, 'a') + "\xC3\xA9\nok\n\n";
+    const QString subripEntry = QString(998, 'a') + QStringLiteral("\u00e9\nok");
+    const Case cases[] = {
+        {CNSubRipSubtitles::formatClass(), subrip, kCNUTF8StringEncoding, subripEntry},
+        {CNSubRipSubtitles::formatClass(), subrip, kCNAutomaticStringEncoding, subripEntry},
+        {CNMicroDVDSubtitles::formatClass(), "{1}{2}" + QByteArray(993, 'b') + "\xC3\xA9|x\n",
+         kCNAutomaticStringEncoding, QString(993, 'b') + QStringLiteral("\u00e9\nx")},
+        {CNTMPlayerSubtitles::formatClass(), "00:00:01:" + QByteArray(990, 'c') + "\xC3\xA9\n",
+         kCNUTF8StringEncoding, QString(990, 'c') + QStringLiteral("\u00e9")},
+    };
+    for (const Case& c : cases) {
+        auto stream = c.format.newStream("/nonexistent/cut", CNSubtitlesOwner(1000, 25.0f));
+        stream->loadFromData(c.text, c.encoding, 3);
+        ASSERT_EQ(stream->count(), 1u) << c.format.className() << " " << c.encoding;
+        EXPECT_EQ(stream->subtitles()[0]->text(), c.entry) << c.format.className() << " " << c.encoding;
+    }
 }
 
 }  // namespace

@@ -63,6 +63,9 @@ TEST_F(StreamLookup, WalksTheEntriesBothWays) {
     EXPECT_EQ(at(stream, 1500), "0");
     EXPECT_EQ(at(stream, 5500), "2");
     EXPECT_EQ(at(stream, 2999), "1");
+    // A jump back that lands on the boundary of touching entries gives the later one.
+    EXPECT_EQ(at(stream, 8500), "3");
+    EXPECT_EQ(at(stream, 2000), "1");
 }
 
 TEST_F(StreamLookup, OnlyForcedShowsForcedEntries) {
@@ -136,6 +139,7 @@ TEST_F(StreamLoading, UnreadableFileLoadsEmptyWithOneError) {
     testing_support::LogCapture log;
     stream->preload();
     EXPECT_TRUE(stream->isLoaded());
+    EXPECT_TRUE(stream->loadFailed());
     EXPECT_EQ(stream->count(), 0u);
     EXPECT_EQ(
         log.count(QStringLiteral("ERROR: CNSubRipSubtitles: Unable to open subtitles file \"gone.srt\" for "

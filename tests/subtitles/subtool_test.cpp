@@ -113,6 +113,8 @@ TEST(Subtool, ReadsDownloadedFilesAsTheViewerExpects) {
     const char* const basicEntry = "{\"start\": 1000, \"end\": 2500, \"text\": \"Hello\\nworld\"";
     const char* const wideEntry =
         "{\"start\": 1000, \"end\": 3000, \"text\": \"P\u0159\u00edli\u0161 \u017elu\u0165ou\u010dk\u00fd";
+    const char* const wideEntry32 =
+        "{\"start\": 1000, \"end\": 3000, \"text\": \"\u017dlu\u0165ou\u010dk\u00fd k\u016f\u0148\"";
     const Case cases[] = {
         // A UTF-16 or UTF-32 setting on a file that is not wide: the file is read as detected.
         {"srt_basic.srt", "10", basicHeader, basicEntry},
@@ -130,7 +132,7 @@ TEST(Subtool, ReadsDownloadedFilesAsTheViewerExpects) {
          wideEntry},
         {"utf32le_nobom.srt", "0x8C000100",
          "{\"format\": 0, \"title\": \"utf32le_nobom.srt\", \"streams\": 1, \"encoding\": 2617245952}",
-         "{\"start\": 1000, \"end\": 3000, \"text\": \"\u017dlu\u0165ou\u010dk\u00fd k\u016f\u0148\""},
+         wideEntry32},
         // Multibyte encodings whose second byte may be "|": no character is lost, "|" still
         // starts a line (Shift JIS MicroDVD, Big 5 TMPlayer, GBK MicroDVD).
         {"sjis_pipes.sub", "8",
@@ -141,6 +143,33 @@ TEST(Subtool, ReadsDownloadedFilesAsTheViewerExpects) {
          "{\"start\": 5000, \"end\": 9000, \"text\": \"\u54bd\u5589\\n\u541c\""},
         {"gbk_pipes.sub", "0x80000421", "{\"format\": 1, \"title\": \"gbk_pipes.sub\"",
          "{\"start\": 0, \"end\": 1042, \"text\": \"\u5104\u4eba\\n\u5255\""},
+        // A wide file without mark under a one-byte setting is still read as wide (it used to
+        // vanish, cut at its first NUL byte).
+        {"utf16le_nobom.srt", "4",
+         "{\"format\": 0, \"title\": \"utf16le_nobom.srt\", \"streams\": 1, \"encoding\": 2483028224}",
+         wideEntry},
+        {"utf16le_nobom.srt", "11",
+         "{\"format\": 0, \"title\": \"utf16le_nobom.srt\", \"streams\": 1, \"encoding\": 2483028224}",
+         wideEntry},
+        // UTF-32 without mark: found by "Automatic", and its byte order whatever UTF-32 form
+        // the setting names.
+        {"utf32le_nobom.srt", "auto",
+         "{\"format\": 0, \"title\": \"utf32le_nobom.srt\", \"streams\": 1, \"encoding\": 2617245952}",
+         wideEntry32},
+        {"utf32be_nobom.srt", "0x8C000100",
+         "{\"format\": 0, \"title\": \"utf32be_nobom.srt\", \"streams\": 1, \"encoding\": 2550137088}",
+         wideEntry32},
+        {"utf32be_nobom.srt", "0x9C000100",
+         "{\"format\": 0, \"title\": \"utf32be_nobom.srt\", \"streams\": 1, \"encoding\": 2550137088}",
+         wideEntry32},
+        // A byte a one-byte code page lacks shows as a replacement character; the line stays.
+        {"cp1252_undefined.srt", "auto", "{\"format\": 0, \"title\": \"cp1252_undefined.srt\"",
+         "{\"start\": 1000, \"end\": 2000, \"text\": \"Caf\u00e9 \ufffd cr\u00e8me\""},
+        {"cp1252_undefined.srt", "12", "{\"format\": 0, \"title\": \"cp1252_undefined.srt\"",
+         "{\"start\": 1000, \"end\": 2000, \"text\": \"Caf\u00e9 \ufffd cr\u00e8me\""},
+        {"cp1251_undefined.srt", "11", "{\"format\": 0, \"title\": \"cp1251_undefined.srt\"",
+         "{\"start\": 1000, \"end\": 2000, \"text\": \"\u0421\u044a\u0435\u0448\u044c \ufffd "
+         "\u0435\u0449\u0451\""},
         // A SubRip file named .txt is SubRip.
         {"subrip_named.txt", "auto", "{\"format\": 0, \"title\": \"subrip_named.txt\"",
          "{\"start\": 1000, \"end\": 2000, \"text\": \"Text line\""},
@@ -178,7 +207,7 @@ TEST(Subtool, AStrayByteCostsNoEntry) {
     EXPECT_TRUE(strict.out.contains(QStringLiteral("\u00fcber")));
 }
 
-// A file refused for its size says why.
+// A file refused for its size says why, and the run fails.
 TEST(Subtool, AFileTooLargeSaysSo) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -190,12 +219,23 @@ TEST(Subtool, AFileTooLargeSaysSo) {
     ASSERT_TRUE(file.resize(256LL * 1024 * 1024 + 1));
     file.close();
     const ToolRun run = subtool({"dump", path});
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(
         run.err.contains(QStringLiteral("ERROR: CNSubRipSubtitles: Unable to open subtitles file "
                                         "\"huge.srt\" for reading: larger than 256 MiB.")))
         << run.err.toStdString();
     EXPECT_EQ(run.out.count('\n'), 1);  // the header only
+}
+
+// The manual page renders the probe's object as the tool prints it.
+TEST(Subtool, ManualPageShowsTheProbeObject) {
+    QProcess groff;
+    groff.start(QStringLiteral("groff"),
+                {"-man", "-Tutf8", "-P-cbou", CINELLE_BINARY_DIR "/man/cinelle-subtool.1"});
+    ASSERT_TRUE(groff.waitForFinished(30000));
+    const QString page = QString::fromUtf8(groff.readAllStandardOutput());
+    EXPECT_TRUE(page.contains(QStringLiteral("{\"format\": N, \"class\": \"...\", \"streams\": K}.")))
+        << page.toStdString();
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ TEST_P(TextFormats, ReadsTheFixture) {
     ASSERT_TRUE(stream) << "no format read " << c.file;
     EXPECT_EQ(stream->type(), c.type);
     EXPECT_TRUE(stream->isTextBased());
+    EXPECT_FALSE(stream->loadFailed());
     EXPECT_EQ(subtitles_test::entriesOf(*stream), c.entries);
 }
 
@@ -39,8 +40,21 @@ INSTANTIATE_TEST_SUITE_P(
     SubRip, TextFormats,
     ::testing::Values(
         FormatCase{"srt_basic.srt", 0, 0, {{1000, 2500, "Hello\nworld"}, {3000, 4000, "Bye"}}},
-        // A timing line with a full stop is no timing line: its block is skipped.
-        FormatCase{"srt_full_stop.srt", 0, 0, {{3000, 4000, "Comma"}}},
+        // A full stop before the milliseconds reads like the comma; named .txt, such a file is
+        // SubRip too (not TMPlayer text "000 --> ...").
+        FormatCase{"srt_full_stop.srt", 0, 0, {{1000, 2000, "Full stop"}, {3000, 4000, "Comma"}}},
+        FormatCase{"srt_dots.txt", 0, 0, {{1000, 2500, "Dotted"}, {3000, 4000, "Milliseconds"}}},
+        // Line ends: carriage returns alone (old Mac files), and a stray one before a CRLF
+        // blank line, end lines as line feeds do; inside the text they stay line breaks.
+        FormatCase{"srt_cr.srt", 0, 0, {{1000, 2000, "Mac one\rsecond line"}, {3000, 4000, "Mac two"}}},
+        FormatCase{"srt_lone_cr.srt", 0, 0, {{1000, 2000, "First"}, {3000, 4000, "Second"}}},
+        // A blank line ends the entry only where the next entry (or the end) follows it.
+        FormatCase{"srt_blank_inside.srt",
+                   0,
+                   0,
+                   {{1000, 2000, "First part\n\nafter a blank line"},
+                    {3000, 4000, "Next"},
+                    {5000, 6000, "No index\n\n99"}}},
         // Display coordinates after the times are ignored.
         FormatCase{"srt_coordinates.srt", 0, 0, {{1000, 4000, "Placed"}}},
         // Ends are cut back to the next start, even below their own start; no reordering.
@@ -95,6 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"sub_empty_text.sub", 1, 3, {{4000, 8000, ""}}},
         FormatCase{"sub_leading_space.sub", 1, 3, {{12000, 16000, "A subtitle line"}}},
         FormatCase{"sub_crlf.sub", 1, 3, {{0, 1000, "Carriage"}, {1000, 2000, "Return"}}},
+        FormatCase{"sub_cr.sub", 1, 3, {{1000, 2000, "Mac one\ntwo"}, {3000, 4000, "Mac three"}}},
         // 23.976 fps: 1234 frames are 51468 ms.
         FormatCase{
             "sub_basic.sub", 1, 1, {{0, 417, "Hello"}, {417, 1459, "Hi"}, {51468, 54220, "Frame accurate"}}},

@@ -34,6 +34,8 @@ int main(int argc, char** argv) {
     setenv("DBUS_SESSION_BUS_ADDRESS", noBus.constData(), 1);
     setenv("DBUS_SYSTEM_BUS_ADDRESS", noBus.constData(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The OpenGL probe program of this build, for the players made in the tests.
+    setenv("CINELLE_GL_PROBE", CINELLE_BINARY_DIR "/cinelle-gl-probe", 0);
     platform::setSystemLogEnabled(false);
     // Nor its input devices and backlight: tests that need some make them up.
     const QString system = home.path() + QStringLiteral("/system");

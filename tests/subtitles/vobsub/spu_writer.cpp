@@ -119,6 +119,20 @@ QByteArray block(int language, const QByteArray& piece) {
     return out;
 }
 
+QByteArray shortPack(int language, const QByteArray& piece) {
+    QByteArray out = block(language, piece).left(24 + 5 + int(piece.size()));
+    out[18] = char((out.size() - 20) >> 8);
+    out[19] = char((out.size() - 20) & 0xFF);
+    return out;
+}
+
+QByteArray padding(int size) {
+    QByteArray out("\x00\x00\x01\xBE", 4);
+    put16(out, size - 6);
+    out.append(QByteArray(size - 6, char(0xFF)));
+    return out;
+}
+
 std::vector<QByteArray> blocks(int language, const QByteArray& unitBytes) {
     std::vector<QByteArray> out;
     for (qsizetype at = 0; at < unitBytes.size(); at += kPieceSize)

@@ -48,6 +48,10 @@ QByteArray unit(const QByteArray& top, const QByteArray& bottom, std::vector<Seq
 
 // A 2048-byte block carrying `piece` for substream 0x20 + `language`, padded with 0xFF.
 QByteArray block(int language, const QByteArray& piece);
+// A pack whose PES packet ends with `piece` (its length counts only that), nothing after it.
+QByteArray shortPack(int language, const QByteArray& piece);
+// A padding stream packet of `size` bytes in all (at least 6).
+QByteArray padding(int size);
 // The unit cut into as many blocks as it needs, in order.
 std::vector<QByteArray> blocks(int language, const QByteArray& unit);
 // Bytes of a unit that fit in one block.

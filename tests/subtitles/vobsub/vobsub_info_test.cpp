@@ -128,6 +128,14 @@ TEST_F(VobSubIndex, FixtureTable) {
              EXPECT_FLOAT_EQ(i.scaleY(), 0.8f);
          }},
         {"scale with a v7 header needs two values", h7 + "scale: 80%\n", nullptr},
+        {"scale with a v5 header takes two values",
+         "# VobSub index file, v5 (do not modify this line!)\nscale: 80%,120%\n",
+         [](const CNVobSubInfo& i) {
+             EXPECT_FLOAT_EQ(i.scaleX(), 0.8f);
+             EXPECT_FLOAT_EQ(i.scaleY(), 1.2f);
+         }},
+        {"scale with a v5 header needs two values",
+         "# VobSub index file, v5 (do not modify this line!)\nscale: 80%\n", nullptr},
         {"scale with a v7 header", h7 + "scale: 80%,120%\n",
          [](const CNVobSubInfo& i) {
              EXPECT_FLOAT_EQ(i.scaleX(), 0.8f);
@@ -200,6 +208,12 @@ TEST_F(VobSubIndex, FixtureTable) {
          [](const CNVobSubInfo& i) {
              // 11 s - 2 s would be 9 s: set to 10 s, and the delay is -1 s from there on.
              EXPECT_EQ(timestamps(i.streams()[0]), (std::vector<std::int64_t>{10000, 10000, 14000}));
+         }},
+        {"without a delay line timestamps that go backwards are kept as they are",
+         h7 + "id: en, index: 0\ntimestamp: 00:00:10:000, filepos: 0\n"
+              "timestamp: 00:00:05:000, filepos: 800\ntimestamp: 00:00:07:000, filepos: 1000\n",
+         [](const CNVobSubInfo& i) {
+             EXPECT_EQ(timestamps(i.streams()[0]), (std::vector<std::int64_t>{10000, 5000, 7000}));
          }},
         {"a positive delay leaves timestamps that go backwards as they are",
          h7 + "id: en, index: 0\ndelay: 00:00:02:000\ntimestamp: 00:00:10:000, filepos: 0\n"

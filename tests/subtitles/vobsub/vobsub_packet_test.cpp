@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
+#include <cerrno>
 #include <thread>
 
 using namespace spu_writer;
@@ -160,6 +163,42 @@ TEST_F(VobSubPacket, TheSearchForAMissingPieceIsBounded) {
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     CNVobSubPos pos;
     EXPECT_TRUE(CNVobSubPacket::packetWithFile(&whole, pos, 0, std::uint64_t(interleaved.size()) * 2048));
+}
+
+// A PES packet that ends before its pack's 2048 bytes gives only its own bytes, whatever
+// follows it: a padding stream to the block's end, or padding and 0xFF stuffing and then the
+// next pack header at any offset.
+TEST_F(VobSubPacket, APacketEndingEarlyGivesOnlyItsOwnBytes) {
+    Field top, bottom;
+    for (int line = 0; line < 20; ++line) {
+        Field& f = line % 2 ? bottom : top;
+        for (int r = 0; r < 240; ++r) f.run(3, 1 + (r + line) % 3);
+        f.align();
+    }
+    const QByteArray mine = unit(top.bytes(), bottom.bytes(), {firstSequence(displayArea(0, 719, 0, 19))});
+    const QByteArray head = mine.left(700);
+    const std::vector<QByteArray> rest = blocks(0, mine.mid(700));
+    const QByteArray first = shortPack(0, head);
+    const qsizetype toBlockEnd = 2048 - first.size();
+    struct Case {
+        const char* what;
+        QByteArray between;  // after the short packet, before the next pack
+    };
+    const Case cases[] = {
+        {"padding to the block's end", padding(int(toBlockEnd))},
+        {"stuffing, then the next pack", QByteArray(7, char(0xFF))},
+        {"padding, then the next pack", padding(30)},
+        {"padding and stuffing, then the next pack", padding(12) + QByteArray(3, char(0xFF))},
+        {"the next pack right after", QByteArray()},
+    };
+    for (const Case& c : cases) {
+        const auto packet = read(join({first, c.between, join(rest)}));
+        ASSERT_TRUE(packet) << c.what;
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(packet->data().data()),
+                             qsizetype(packet->data().size())),
+                  mine)
+            << c.what;
+    }
 }
 
 TEST_F(VobSubPacket, ControlChains) {
@@ -349,6 +388,14 @@ TEST_F(VobSubPacket, AStoreCarriesNothingIntoTheNextPicture) {
     }
     EXPECT_EQ(stored[0].size(), QSize(20, 7));
     EXPECT_EQ(pixel(stored[2], 300, 2), kClear);
+    // With the last picture cut from it, the block's memory is given back.
+    const auto page = reinterpret_cast<std::uintptr_t>(stored[0].constBits()) & ~std::uintptr_t(4095);
+    unsigned char resident = 0;
+    ASSERT_EQ(::mincore(reinterpret_cast<void*>(page), 4096, &resident), 0);
+    stored.clear();
+    errno = 0;
+    EXPECT_EQ(::mincore(reinterpret_cast<void*>(page), 4096, &resident), -1);
+    EXPECT_EQ(errno, ENOMEM);
 }
 
 TEST_F(VobSubPacket, TransparentCustomColourDoesNotGrowTheCrop) {

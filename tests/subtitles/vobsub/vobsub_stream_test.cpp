@@ -407,6 +407,7 @@ TEST_F(VobSubStream, MissingDataFileLoadsNothing) {
     streams[0]->preload();
     streams[0]->waitUntilLoaded();
     EXPECT_TRUE(streams[0]->isLoaded());
+    EXPECT_TRUE(streams[0]->loadFailed());
     EXPECT_EQ(streams[0]->count(), 0u);
     EXPECT_FALSE(streams[0]->subtitleForTime(1500));
     EXPECT_TRUE(log.contains(
@@ -418,6 +419,7 @@ TEST_F(VobSubStream, MissingDataFileLoadsNothing) {
     bare->preload();
     bare->waitUntilLoaded();
     EXPECT_EQ(bare->count(), 0u);
+    EXPECT_TRUE(bare->loadFailed());
     EXPECT_EQ(log.count(QStringLiteral("Unable to open subtitles file \"gone.sub\"")), 2);
 }
 
