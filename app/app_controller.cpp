@@ -34,13 +34,13 @@
 #include "settings/user_defaults.h"
 #include "subtitling/subtitles_controller.h"
 
-#include <QStandardPaths>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 #include <QWindow>

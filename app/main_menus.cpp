@@ -122,8 +122,8 @@ const Item kItems[] = {
     {kMovie, nullptr, C::kCNMenuNone, kAppNone, 0, kNoKey},
     {kMovie, QT_TRANSLATE_NOOP("Localizable", "Save Screenshot"), C::kCNMenuScreenshot, kAppNone, 0,
      Qt::SHIFT | Qt::Key_F8},
-    {kMovie, QT_TRANSLATE_NOOP("Localizable", "Save Screenshot with Subtitles"), C::kCNMenuScreenshot, kAppNone,
-     1, Qt::SHIFT | Qt::Key_F9},
+    {kMovie, QT_TRANSLATE_NOOP("Localizable", "Save Screenshot with Subtitles"), C::kCNMenuScreenshot,
+     kAppNone, 1, Qt::SHIFT | Qt::Key_F9},
 
     // The first item of the Subtitles menu and the separator after it; the streams follow.
     {kSubtitles, QT_TRANSLATE_NOOP("Localizable", "None"), C::kCNMenuChangeSubtitles, kAppNone, -1,
@@ -226,7 +226,8 @@ CNMainMenus::CNMainMenus(CNAppController* app) : _app(app), _watcher(std::make_u
     _chaptersMenu->installEventFilter(_watcher.get());
     _movieMenu->addMenu(_chaptersMenu.get());
     QObject::connect(_chaptersMenu.get(), &QMenu::aboutToShow, _chaptersMenu.get(), [this] {
-        if (CNMovieController* controller = _app->controller()) controller->fillChaptersMenu(_chaptersMenu.get());
+        if (CNMovieController* controller = _app->controller())
+            controller->fillChaptersMenu(_chaptersMenu.get());
     });
 
     _menuBar = std::make_unique<platform::AutoShowMenuBar>([this]() -> QRect {

@@ -23,7 +23,8 @@ constexpr int kMovies = platform::HistoryStore::kKept;
 
 platform::HistoryEntry movie(int i) {
     platform::HistoryEntry entry;
-    entry.path = QStringLiteral("/home/viewer/Movies/Series %1/Episode %2 of the long name.mkv").arg(i / 20).arg(i);
+    entry.path =
+        QStringLiteral("/home/viewer/Movies/Series %1/Episode %2 of the long name.mkv").arg(i / 20).arg(i);
     entry.size = 700'000'000 + i;
     entry.position = 60.0 + i;
     entry.duration = 2700;

@@ -4,9 +4,9 @@
 
 #include "control/movie_controller.h"
 
-#include "platform/core/localization.h"
 #include "control/movie_controller_host.h"
 #include "overlays/feedback_overlay.h"
+#include "platform/core/localization.h"
 #include "platform/core/log.h"
 #include "platform/movie/movie_screenshots.h"
 #include "playback/movie.h"
@@ -64,25 +64,30 @@ void CNMovieController::_saveScreenshot(bool withSubtitles, bool feedback) {
     CNMovieView* view = movieView();
     CNMovie* movie = view ? view->movie() : nullptr;
     if (!movie) {
-        if (feedback) postFeedback(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Screenshot: No Picture")));
+        if (feedback)
+            postFeedback(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Screenshot: No Picture")));
         return;
     }
     const int32_t seconds = movie->timeInSeconds();
     QString name = QFileInfo(movie->URL().path()).completeBaseName();
     if (name.isEmpty()) name = QStringLiteral("Cinelle");
     name += QString::asprintf(" %d-%02d-%02d", seconds / 3600, (seconds % 3600) / 60, seconds % 60);
-    if (withSubtitles) name += QStringLiteral(" ") + CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "subtitles"));
+    if (withSubtitles)
+        name += QStringLiteral(" ") + CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "subtitles"));
     const QString folder = _host ? _host->screenshotFolder() : QString();
     // Answered once the file is written: the overlay is the process's, the controller may
     // have gone by then.
-    view->screenshots()->save(withSubtitles, folder, name, [feedback](const QString& path, const QString& error) {
-        if (!feedback) return;
-        CNFeedbackOverlay::sharedFeedbackOverlay()->postFeedback(
-            path.isEmpty()
-                ? CNStringWithFormat(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Screenshot failed: %@")), {error})
-                : CNStringWithFormat(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Screenshot: %@")),
+    view->screenshots()->save(
+        withSubtitles, folder, name, [feedback](const QString& path, const QString& error) {
+            if (!feedback) return;
+            CNFeedbackOverlay::sharedFeedbackOverlay()->postFeedback(
+                path.isEmpty() ? CNStringWithFormat(CNLocalizedString(QT_TRANSLATE_NOOP(
+                                                        "Localizable", "Screenshot failed: %@")),
+                                                    {error})
+                               : CNStringWithFormat(
+                                     CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Screenshot: %@")),
                                      {QFileInfo(path).fileName()}));
-    });
+        });
 }
 
 bool CNMovieController::_keyScreenshot(const KeyPress& key) {
@@ -106,7 +111,8 @@ void CNMovieController::fillChaptersMenu(QMenu* menu) {
     CNMovieView* view = movieView();
     CNMovieChapters* chapters = view ? view->chapters() : nullptr;
     if (!chapters || chapters->count() == 0) {
-        menu->addAction(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "No Chapters")))->setEnabled(false);
+        menu->addAction(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "No Chapters")))
+            ->setEnabled(false);
         return;
     }
     const int32_t current = chapters->current();

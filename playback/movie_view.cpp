@@ -8,8 +8,8 @@
 #include "platform/core/run_loop.h"
 #include "platform/movie/movie_screenshots.h"
 #include "playback/movie.h"
-#include "playback/playback_delegate.h"
 #include "playback/movie_chapters.h"
+#include "playback/playback_delegate.h"
 #include "playback/player_tracks.h"
 
 #include <QApplication>

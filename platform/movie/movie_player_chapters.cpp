@@ -70,7 +70,8 @@ void MoviePlayerChapters::_event(const mpv_event* event) {
     if (event->event_id != MPV_EVENT_PROPERTY_CHANGE || event->reply_userdata != kChapterListProperty) return;
     const auto* prop = static_cast<const mpv_event_property*>(event->data);
     QList<Chapter> chapters;
-    if (prop->format == MPV_FORMAT_NODE && prop->data) chapters = chaptersOf(*static_cast<const mpv_node*>(prop->data));
+    if (prop->format == MPV_FORMAT_NODE && prop->data)
+        chapters = chaptersOf(*static_cast<const mpv_node*>(prop->data));
     _chapters = chapters;
     CN_TRACE(QStringLiteral("MoviePlayerChapters: %1 chapters").arg(_chapters.size()));
     emit chaptersChanged();

@@ -145,7 +145,8 @@ void MoviePlayer::propertyChanged(uint64_t property, const mpv_event_property* p
         return;
     }
     if (property == kSpeedProperty && prop->format == MPV_FORMAT_DOUBLE) {
-        CN_TRACE(QStringLiteral("MoviePlayer: mpv speed %1").arg(*static_cast<double*>(prop->data), 0, 'f', 2));
+        CN_TRACE(
+            QStringLiteral("MoviePlayer: mpv speed %1").arg(*static_cast<double*>(prop->data), 0, 'f', 2));
         return;
     }
     if (!_movie) return;

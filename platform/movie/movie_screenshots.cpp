@@ -69,7 +69,8 @@ void MovieScreenshots::save(bool withSubtitles, const QString& folder, const QSt
     const char* args[] = {"screenshot-raw", withSubtitles ? "subtitles" : "video", nullptr};
     const int error = mpv ? mpv_command_async(mpv, id, args) : MPV_ERROR_UNINITIALIZED;
     if (error < 0) {
-        log(QStringLiteral("ERROR: %1: no picture to save: %2").arg(kClassName, QString::fromUtf8(mpv_error_string(error))));
+        log(QStringLiteral("ERROR: %1: no picture to save: %2")
+                .arg(kClassName, QString::fromUtf8(mpv_error_string(error))));
         done({}, CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "no picture")));
         return;
     }
@@ -106,14 +107,16 @@ void MovieScreenshots::_write(const QImage& image, Pending pending) {
 QString MovieScreenshots::writePNG(const QImage& image, const QString& folder, const QString& name,
                                    QString* error) {
     if (folder.isEmpty() || !QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
-        *error = CNStringWithFormat(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "cannot make the folder %@")),
-                                    {QDir::toNativeSeparators(folder)});
+        *error = CNStringWithFormat(
+            CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "cannot make the folder %@")),
+            {QDir::toNativeSeparators(folder)});
         log(QStringLiteral("ERROR: %1: cannot make the folder \"%2\"").arg(kClassName, folder));
         return {};
     }
     const QDir dir(folder);
     QString path = dir.filePath(name + QStringLiteral(".png"));
-    for (int n = 2; QFileInfo::exists(path); ++n) path = dir.filePath(QStringLiteral("%1 %2.png").arg(name).arg(n));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = dir.filePath(QStringLiteral("%1 %2.png").arg(name).arg(n));
     QSaveFile file(path);
     const bool written = file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
     if (!written) {
@@ -122,7 +125,10 @@ QString MovieScreenshots::writePNG(const QImage& image, const QString& folder, c
         log(QStringLiteral("ERROR: %1: cannot write \"%2\": %3").arg(kClassName, path, file.errorString()));
         return {};
     }
-    CN_TRACE(QStringLiteral("%1: saved \"%2\" (%3x%4)").arg(kClassName, path).arg(image.width()).arg(image.height()));
+    CN_TRACE(QStringLiteral("%1: saved \"%2\" (%3x%4)")
+                 .arg(kClassName, path)
+                 .arg(image.width())
+                 .arg(image.height()));
     return path;
 }
 

@@ -54,7 +54,8 @@ class SeekPreviewDecoder::Reader {
         if (_stream < 0 || !codec) return fail(path, _stream < 0 ? _stream : AVERROR_DECODER_NOT_FOUND);
         _codec.reset(avcodec_alloc_context3(codec));
         const AVStream* stream = raw->streams[_stream];
-        if ((error = avcodec_parameters_to_context(_codec.get(), stream->codecpar)) < 0) return fail(path, error);
+        if ((error = avcodec_parameters_to_context(_codec.get(), stream->codecpar)) < 0)
+            return fail(path, error);
         _codec->thread_count = 2;
         if ((error = avcodec_open2(_codec.get(), codec, nullptr)) < 0) return fail(path, error);
         const AVRational aspect = av_guess_sample_aspect_ratio(raw, const_cast<AVStream*>(stream), nullptr);
@@ -67,9 +68,9 @@ class SeekPreviewDecoder::Reader {
     // The keyframe at or before `second`, scaled; a null image when none could be decoded.
     QImage preview(int second) {
         const AVStream* stream = _format->streams[_stream];
-        const int64_t target = av_rescale_q(static_cast<int64_t>(second) * AV_TIME_BASE, AV_TIME_BASE_Q,
-                                            stream->time_base) +
-                               (stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0);
+        const int64_t target =
+            av_rescale_q(static_cast<int64_t>(second) * AV_TIME_BASE, AV_TIME_BASE_Q, stream->time_base) +
+            (stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0);
         if (av_seek_frame(_format.get(), _stream, target, AVSEEK_FLAG_BACKWARD) < 0) return {};
         avcodec_flush_buffers(_codec.get());
         // The first frame the decoder gives after the seek is the keyframe landed on.
@@ -87,7 +88,8 @@ class SeekPreviewDecoder::Reader {
 
   private:
     bool fail(const QString& path, int error) {
-        log(QStringLiteral("ERROR: SeekPreviewDecoder: no previews of \"%1\": %2").arg(path, errorText(error)));
+        log(QStringLiteral("ERROR: SeekPreviewDecoder: no previews of \"%1\": %2")
+                .arg(path, errorText(error)));
         return false;
     }
 
@@ -97,9 +99,9 @@ class SeekPreviewDecoder::Reader {
         if (width <= 0 || height <= 0) return {};
         const double shown = width * _aspect;
         const int outHeight = std::max(2, static_cast<int>(kWidth * height / shown + 0.5) & ~1);
-        _scale.reset(sws_getCachedContext(_scale.release(), width, height, static_cast<AVPixelFormat>(_frame->format),
-                                          kWidth, outHeight, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr,
-                                          nullptr));
+        _scale.reset(sws_getCachedContext(_scale.release(), width, height,
+                                          static_cast<AVPixelFormat>(_frame->format), kWidth, outHeight,
+                                          AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr));
         if (!_scale) return {};
         QImage picture(kWidth, outHeight, QImage::Format_RGB32);
         uint8_t* planes[] = {picture.bits()};
@@ -129,6 +131,7 @@ void SeekPreviewDecoder::setFile(const QString& path) {
     if (path == _path) return;
     _path = path;
     _cache.clear();
+    _asked = -1;
     std::lock_guard guard(_lock);
     _wantedPath = path;
     _wanted.reset();
@@ -144,6 +147,8 @@ void SeekPreviewDecoder::request(int second) {
         emit previewReady(_path, second, kept);
         return;
     }
+    if (second == _asked) return;  // on its way: the pointer moved within the second
+    _asked = second;
     {
         std::lock_guard guard(_lock);
         _wantedPath = _path;
@@ -154,6 +159,7 @@ void SeekPreviewDecoder::request(int second) {
 
 void SeekPreviewDecoder::_deliver(const QString& path, int second, const QImage& picture) {
     if (path != _path) return;  // made for a file let go meanwhile
+    if (second == _asked) _asked = -1;
     if (_cache.size() >= kCacheLimit) _cache.clear();
     _cache.insert(second, picture);
     emit previewReady(path, second, picture);

@@ -58,6 +58,7 @@ class SeekPreviewDecoder : public QObject {
 
     QString _path;
     QHash<int, QImage> _cache;  // main thread
+    int _asked = -1;            // main thread: the second asked last and not answered yet
     mutable std::mutex _lock;   // guards the request below
     std::condition_variable_any _wake;
     QString _wantedPath;

@@ -9,11 +9,11 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QPainter>
 #include <QPixmap>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QToolButton>
 
 namespace platform {
@@ -136,10 +136,12 @@ void ControllerBar::hideEvent(QHideEvent* event) {
 
 bool ControllerBar::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _slider) {
-        if (event->type() == QEvent::MouseMove) previewAt(static_cast<QMouseEvent*>(event)->position().toPoint().x());
+        if (event->type() == QEvent::MouseMove)
+            previewAt(static_cast<QMouseEvent*>(event)->position().toPoint().x());
         // Showing the preview's window has the window system report a leave while the pointer
         // is still over the slider: only a pointer gone from it hides the preview.
-        const bool left = event->type() == QEvent::Leave && !_slider->rect().contains(_slider->mapFromGlobal(QCursor::pos()));
+        const bool left = event->type() == QEvent::Leave &&
+                          !_slider->rect().contains(_slider->mapFromGlobal(QCursor::pos()));
         if (left || event->type() == QEvent::Hide) hidePreview();
     }
     return QWidget::eventFilter(watched, event);
@@ -158,8 +160,10 @@ void ControllerBar::previewAt(int x) {
     option.orientation = Qt::Horizontal;
     option.minimum = 0;
     option.maximum = duration;
-    const QRect groove = _slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, _slider);
-    const int time = QStyle::sliderValueFromPosition(0, duration, x - groove.x(), std::max(1, groove.width()));
+    const QRect groove =
+        _slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, _slider);
+    const int time =
+        QStyle::sliderValueFromPosition(0, duration, x - groove.x(), std::max(1, groove.width()));
     const int second = time / kMovieTimeScale;
     if (!_popup) _popup = std::make_unique<SeekPreviewPopup>();
     _popup->showAt(_slider->mapToGlobal(QPoint(x, 0)), second, clockText(second));

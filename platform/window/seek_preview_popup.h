@@ -1,6 +1,7 @@
 #pragma once
 // SeekPreviewPopup: the small picture of the movie and the time under it, shown above the
-// pointer while it rests over the controller bar's slider. A window of its own, so that it shows over the picture whatever draws the picture. Main thread only.
+// pointer while it rests over the controller bar's slider. A window of its own, so that it shows over the
+// picture whatever draws the picture. Main thread only.
 
 #include <QImage>
 #include <QWidget>

@@ -60,10 +60,12 @@ TEST_F(ViewingOnScreen, TheSpeedKeysChangeMpvsSpeedWithinItsBoundsAndItStaysForT
 
     EXPECT_TRUE(keysGiveMpvSpeed(QStringLiteral("t t t"), QStringLiteral("1.30")));
     EXPECT_TRUE(feedback(QStringLiteral("Speed: 1.3×")));
-    EXPECT_TRUE(player->waitForText(kFeedback, QStringLiteral("Speed: 1.3"), 30).contains(QStringLiteral("1.3")));
+    EXPECT_TRUE(
+        player->waitForText(kFeedback, QStringLiteral("Speed: 1.3"), 30).contains(QStringLiteral("1.3")));
 
     // Slower, ten tenths and more: it stops at half the speed.
-    EXPECT_TRUE(keysGiveMpvSpeed(QStringList(10, QStringLiteral("shift+t")).join(u' '), QStringLiteral("0.50")));
+    EXPECT_TRUE(
+        keysGiveMpvSpeed(QStringList(10, QStringLiteral("shift+t")).join(u' '), QStringLiteral("0.50")));
     EXPECT_TRUE(feedback(QStringLiteral("Speed: 0.5×")));
     EXPECT_EQ(player->logCount(QStringLiteral("Speed: 0.4")), 0);
     // Faster than twice is not taken either.
@@ -91,10 +93,13 @@ TEST_F(ViewingOnScreen, ChapterKeysGoFromChapterToChapterAndTheTimeLineNamesIt) 
 
     player->key(QStringLiteral("Next"));
     EXPECT_TRUE(feedback(QStringLiteral("Chapter 2/3: The Heist")));
-    EXPECT_TRUE(player->waitForText(kFeedback, QStringLiteral("The Heist"), 30).contains(QStringLiteral("The Heist")));
+    EXPECT_TRUE(player->waitForText(kFeedback, QStringLiteral("The Heist"), 30)
+                    .contains(QStringLiteral("The Heist")));
     // The picture is the second chapter's green.
     EXPECT_TRUE(PlayerProcess::waitForScreen(
-        [](const QImage& shot) { return PlayerProcess::pixelsNear(shot, QRect(400, 300, 480, 200), 0xff33cc33) > 1000; },
+        [](const QImage& shot) {
+            return PlayerProcess::pixelsNear(shot, QRect(400, 300, 480, 200), 0xff33cc33) > 1000;
+        },
         30));
     player->key(QStringLiteral("Next"));
     EXPECT_TRUE(feedback(QStringLiteral("Chapter 3/3: Getaway")));
@@ -237,6 +242,7 @@ TEST_F(ViewingOnScreen, ThePreviewOverTheSliderShowsTheFrameOfTheTimeUnderThePoi
             << "at " << c.at.x();
     }
     // The picture itself is untouched: paused in the first chapter's red.
-    EXPECT_GT(PlayerProcess::pixelsNear(PlayerProcess::screenshot(), QRect(400, 100, 480, 200), 0xffcc3333), 10000);
+    EXPECT_GT(PlayerProcess::pixelsNear(PlayerProcess::screenshot(), QRect(400, 100, 480, 200), 0xffcc3333),
+              10000);
     EXPECT_EQ(player->logCount(QStringLiteral("ERROR: SeekPreviewDecoder")), 0);
 }
