@@ -1,6 +1,6 @@
 // The viewing side of CNMovieController: the playing speed, the movie's chapters and the
-// Chapters menu, and screenshots. The speed is the movie view's, kept from movie to movie until changed; fast
-// play and its return to normal play go on at it.
+// Chapters menu, and screenshots. The speed is the movie view's, kept from movie to movie until
+// changed; fast play keeps its own rates, and normal play comes back at the speed chosen.
 
 #include "control/movie_controller.h"
 

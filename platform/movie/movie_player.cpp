@@ -345,7 +345,7 @@ void MoviePlayer::applyPlayState() {
         _seekTarget = t;
         seekTo(t, true);
     }
-    if (native) setDouble("speed", static_cast<double>(_rate) * _speed);
+    if (native) setDouble("speed", nativeSpeed());
     setFlag("pause", !_playing);
 }
 
@@ -511,7 +511,7 @@ void MoviePlayer::setSpeed(double speed) {
     _speed = speed;
     // Paused too, so that the next start plays at it at once.
     if (_loaded && !_emulating && _rate > 0 && _rate <= kMaxNativeRate)
-        setDouble("speed", static_cast<double>(_rate) * _speed);
+        setDouble("speed", nativeSpeed());
 }
 
 void MoviePlayer::reachedEnd() {

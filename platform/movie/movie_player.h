@@ -104,8 +104,8 @@ class MoviePlayer : public QObject {
     void setRate(float rate);
     bool isEmulatingRate() const { return _emulating; }
     // The playing speed that rate 1.0 stands for (1.0 = the movie's own), kept across movies
-    // until changed: mpv plays at rate x speed, the voice at its own pitch. Values that are not
-    // finite and above zero are refused.
+    // until changed, the voice at its own pitch. Other rates (fast play) are their own speeds,
+    // as before. Values that are not finite and above zero are refused.
     double speed() const { return _speed; }
     void setSpeed(double speed);
     // Frames dropped so far for the current file, by the video output and by the decoder.
@@ -155,6 +155,8 @@ class MoviePlayer : public QObject {
     void setDouble(const char* name, double value);
     void seekTo(int32_t time, bool exact);
     void applyPlayState();
+    // The speed mpv plays at for the present rate.
+    double nativeSpeed() const { return _rate == 1.0f ? _speed : static_cast<double>(_rate); }
     void startEmulation();
     void stopEmulation();
     void emulationTick();

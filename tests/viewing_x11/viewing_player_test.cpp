@@ -83,6 +83,9 @@ TEST_F(ViewingOnScreen, TheSpeedKeysChangeMpvsSpeedWithinItsBoundsAndItStaysForT
     ASSERT_TRUE(player->waitForLog(QStringLiteral("MoviePlayerChapters: 3 chapters"), 30));
     EXPECT_TRUE(keysGiveMpvSpeed(QStringLiteral("t"), QStringLiteral("1.30")));
     EXPECT_TRUE(feedback(QStringLiteral("Speed: 1.3×"), 3));
+    // Fast forward plays at its own twice the movie's speed; back to normal play, at 1.3 again.
+    EXPECT_TRUE(keysGiveMpvSpeed(QStringLiteral("Right"), QStringLiteral("2.00")));
+    EXPECT_TRUE(keysGiveMpvSpeed(QStringLiteral("space"), QStringLiteral("1.30")));
 }
 
 TEST_F(ViewingOnScreen, ChapterKeysGoFromChapterToChapterAndTheTimeLineNamesIt) {
