@@ -25,6 +25,7 @@
 #include "platform/window/panels.h"
 #include "playback/full_screen_window.h"
 #include "playback/movie.h"
+#include "playback/movie_chapters.h"
 #include "playback/movie_view.h"
 #include "playback/player_tracks.h"
 #include "playlist/playlist_controller.h"
@@ -39,6 +40,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -284,6 +286,16 @@ int32_t CNAppController::movieTimeInSeconds() {
 int32_t CNAppController::movieDurationInSeconds() {
     CNMovie* movie = _view ? _view->movie() : nullptr;
     return movie ? movie->durationInSeconds() : 0;
+}
+
+QString CNAppController::screenshotFolder() const {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return pictures.isEmpty() ? QString() : pictures + QStringLiteral("/Cinelle");
+}
+
+QString CNAppController::chapterInfo() {
+    CNMovieChapters* chapters = _view ? _view->chapters() : nullptr;
+    return chapters ? chapters->infoAsString(chapters->current()) : QString();
 }
 
 QString CNAppController::movieInfo() {

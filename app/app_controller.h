@@ -94,6 +94,7 @@ class CNAppController : public platform::ApplicationDelegate,
     // Accessors.
     CNFullScreenWindow* window() const override { return _window; }
     CNMovieView* movieView() const override { return _view; }
+    QString screenshotFolder() const override;
     QMenu* playlistMenu() const override { return _playlistMenu; }
     QMenu* subtitlesMenu() const override { return _subtitlesMenu; }
     QMenu* movieMenu() const { return _movieMenu; }
@@ -204,6 +205,7 @@ class CNAppController : public platform::ApplicationDelegate,
     // What the on-screen display shows.
     int32_t movieTimeInSeconds() override;
     int32_t movieDurationInSeconds() override;
+    QString chapterInfo() override;
     QString movieInfo() override;
     QString subtitlesInfo() override;
     QString loopingInfo() override;

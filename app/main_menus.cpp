@@ -115,6 +115,23 @@ const Item kItems[] = {
     {kMovie, nullptr, C::kCNMenuNone, kAppNone, 0, kNoKey},
     {kMovie, QT_TRANSLATE_NOOP("Localizable", "Controller Bar"), C::kCNMenuToggleController, kAppNone, 0,
      Qt::Key_F8},
+    {kMovie, nullptr, C::kCNMenuNone, kAppNone, 0, kNoKey},
+    {kMovie, QT_TRANSLATE_NOOP("Localizable", "Faster"), C::kCNMenuChangeSpeed, kAppNone, 1,
+     Qt::SHIFT | Qt::Key_F6},
+    {kMovie, QT_TRANSLATE_NOOP("Localizable", "Slower"), C::kCNMenuChangeSpeed, kAppNone, -1,
+     Qt::SHIFT | Qt::Key_F5},
+    {kMovie, QT_TRANSLATE_NOOP("Localizable", "Normal Speed"), C::kCNMenuChangeSpeed, kAppNone, 0,
+     Qt::SHIFT | Qt::Key_F7},
+    {kMovie, nullptr, C::kCNMenuNone, kAppNone, 0, kNoKey},
+    {kMovie, QT_TRANSLATE_NOOP("Localizable", "Next Chapter"), C::kCNMenuStepChapter, kAppNone, 1,
+     Qt::SHIFT | Qt::Key_F3},
+    {kMovie, QT_TRANSLATE_NOOP("Localizable", "Previous Chapter"), C::kCNMenuStepChapter, kAppNone, -1,
+     Qt::SHIFT | Qt::Key_F2},
+    {kMovie, nullptr, C::kCNMenuNone, kAppNone, 0, kNoKey},
+    {kMovie, QT_TRANSLATE_NOOP("Localizable", "Save Screenshot"), C::kCNMenuScreenshot, kAppNone, 0,
+     Qt::SHIFT | Qt::Key_F8},
+    {kMovie, QT_TRANSLATE_NOOP("Localizable", "Save Screenshot with Subtitles"), C::kCNMenuScreenshot,
+     kAppNone, 1, Qt::SHIFT | Qt::Key_F9},
 
     // The first item of the Subtitles menu and the separator after it; the streams follow.
     {kSubtitles, QT_TRANSLATE_NOOP("Localizable", "None"), C::kCNMenuChangeSubtitles, kAppNone, -1,
@@ -252,6 +269,15 @@ CNMainMenus::CNMainMenus(CNAppController* app)
     _fileMenu->addMenu(_recentMenu.get());
     QObject::connect(_recentMenu.get(), &QMenu::aboutToShow, _recentMenu.get(), [this] { fillRecentMenu(); });
 
+    _chaptersMenu = std::make_unique<QMenu>(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Chapters")));
+    _chaptersMenu->setProperty("CNMenuWindow", true);
+    _chaptersMenu->installEventFilter(_watcher.get());
+    _movieMenu->addMenu(_chaptersMenu.get());
+    QObject::connect(_chaptersMenu.get(), &QMenu::aboutToShow, _chaptersMenu.get(), [this] {
+        if (CNMovieController* controller = _app->controller())
+            controller->fillChaptersMenu(_chaptersMenu.get());
+    });
+
     _menuBar = std::make_unique<platform::AutoShowMenuBar>([this]() -> QRect {
         CNFullScreenWindow* window = _app->window();
         if (!window || !window->isOnScreen()) return QRect();
@@ -303,6 +329,7 @@ CNMainMenus::~CNMainMenus() {
     _contextMenu.reset();
     _menuBar.reset();
     _recentMenu.reset();
+    _chaptersMenu.reset();
 }
 
 QMenu* CNMainMenus::newMenu(std::unique_ptr<QMenu>& slot, const char* title) {

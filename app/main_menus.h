@@ -39,6 +39,8 @@ class CNMainMenus {
     // File > Open Recent: the movies played last (name and how far), then "Clear Menu"; made
     // anew each time it opens.
     QMenu* recentMenu() const { return _recentMenu.get(); }
+    // Movie > Chapters, filled from the movie's chapters each time it opens.
+    QMenu* chaptersMenu() const { return _chaptersMenu.get(); }
     void fillRecentMenu();
     static constexpr int kRecentCount = 15;
     QMenu* movieMenu() const { return _movieMenu.get(); }
@@ -78,6 +80,7 @@ class CNMainMenus {
     std::unique_ptr<QMenu> _applicationMenu;
     std::unique_ptr<QMenu> _fileMenu;
     std::unique_ptr<QMenu> _recentMenu;
+    std::unique_ptr<QMenu> _chaptersMenu;
     std::unique_ptr<QMenu> _movieMenu;
     std::unique_ptr<QMenu> _playlistMenu;
     std::unique_ptr<QMenu> _subtitlesMenu;

@@ -29,8 +29,8 @@
 class CNMovieControllerHost;
 class CNMovieView;
 class QAction;
-class QMenu;
 class QKeyEvent;
+class QMenu;
 class QWidget;
 
 namespace platform {
@@ -119,6 +119,18 @@ class CNMovieController : public AppleRemoteDelegate {
     void _switchScreen(int32_t direction, bool feedback);
     void _sleep(bool feedback);
     void _quit(bool feedback);
+    // Speed: `direction` 1 a tenth faster, -1 a tenth slower (within kMinimumSpeed and
+    // kMaximumSpeed), 0 the movie's own speed (movie_controller_viewing.cpp).
+    void _changeSpeed(int32_t direction, bool feedback);
+    // The next (1) or previous (-1) chapter of the movie, or chapter `index` (_goToChapter).
+    void _stepChapter(int32_t direction, bool feedback);
+    void _goToChapter(int32_t index, bool feedback);
+    // Saves the frame shown, at the movie's own size, in the host's screenshot folder as
+    // "Film 0-42-13.png" (with the subtitles drawn in: "Film 0-42-13 subtitles.png"); the
+    // feedback names the file once written, or says why it could not be.
+    void _saveScreenshot(bool withSubtitles, bool feedback);
+    static constexpr double kMinimumSpeed = 0.5;
+    static constexpr double kMaximumSpeed = 2.0;
 
     // Notification handlers. The playlist and subtitles menus are rebuilt from the first two
     // where the menus exist; the last two are registered and do nothing.
@@ -142,6 +154,10 @@ class CNMovieController : public AppleRemoteDelegate {
         kCNMenuChangeMovie,        // tag: index in the playlist
         kCNMenuChangeSubtitles,    // tag: index of a stream of the movie; -1 off
         kCNMenuToggleController,   // the controller bar on or off
+        kCNMenuChangeSpeed,        // tag: 1 faster, -1 slower, 0 the movie's own speed
+        kCNMenuStepChapter,        // tag: 1 next, -1 previous chapter
+        kCNMenuGoToChapter,        // tag: index of a chapter of the movie
+        kCNMenuScreenshot,         // tag: 1 with the subtitles drawn in, 0 without
         kCNMenuSyncToSpeech,       // the subtitles' synchronisation to speech, or its cancel
     };
     // Gives `item` its command and tag.
@@ -162,6 +178,8 @@ class CNMovieController : public AppleRemoteDelegate {
     void changeMovie(QAction* sender);
     void changeSubtitles(QAction* sender);
     void toggleController(QAction* sender);
+    // Fills the Chapters menu from the movie's chapters, the current one checked.
+    void fillChaptersMenu(QMenu* menu);
     void syncToSpeech(QAction* sender);
     // Whether `item` is enabled; sets its check mark and, for the play and fast-play items, its
     // title from the present state.
@@ -215,6 +233,9 @@ class CNMovieController : public AppleRemoteDelegate {
     // The next or previous audio track; the subtitles `direction` steps later.
     bool _keyAudio(const KeyPress& key);
     bool _keySubtitleDelay(const KeyPress& key, int32_t direction);
+    bool _keySpeed(const KeyPress& key, int32_t direction);
+    bool _keyChapter(const KeyPress& key, int32_t direction);
+    bool _keyScreenshot(const KeyPress& key);
     // Ctrl+z: the synchronisation to speech; Escape: its cancel while it runs.
     bool _keySpeechSync(const KeyPress& key);
     bool _keyEscape(const KeyPress& key);

@@ -6,6 +6,8 @@
 
 #include "playback/main_interface.h"
 
+#include <QString>
+
 class CNPlaylistController;
 class CNSubtitlesController;
 class QMenu;
@@ -21,6 +23,9 @@ class CNMovieControllerHost : public virtual CNMainInterface {
     // Restarts the delay after which the cursor hides.
     virtual void scheduleCursorHide() = 0;
     virtual void showHelp() = 0;
+    // The folder screenshots are saved in (the desktop's Pictures folder, in Cinelle/); empty
+    // when there is none.
+    virtual QString screenshotFolder() const { return {}; }
     // A window of the application got or lost the keyboard.
     virtual void windowDidBecomeKey(QWidget* window) = 0;
     virtual void windowDidResignKey(QWidget* window) = 0;

@@ -22,6 +22,9 @@
 //   F1 or ?                 the help panel with this list.
 //   a, Shift+a              next, previous audio track of the movie.
 //   z, x                    the subtitles 0.1 s earlier, later (with Shift: 1 s), for the movie.
+//   t, Shift+t, Backspace   a tenth faster, slower, the movie's own speed (pitch kept).
+//   Page Down, Page Up      next, previous chapter.
+//   g, Shift+g              save the frame shown as a picture, without, with the subtitles.
 //   Ctrl+z                  the subtitles synchronised to the movie's speech; again, or Escape
 //                           while it works: cancelled (Escape quits only when nothing runs).
 // resources/help.html lists every key for the user.
@@ -50,6 +53,9 @@ constexpr char16_t kDownArrow = 0xF701;
 constexpr char16_t kLeftArrow = 0xF702;
 constexpr char16_t kRightArrow = 0xF703;
 constexpr char16_t kF1 = 0xF704;
+constexpr char16_t kPageUp = 0xF72C;
+constexpr char16_t kPageDown = 0xF72D;
+constexpr char16_t kBackspace = 0x7F;
 constexpr char16_t kEscape = 0x1B;
 // Milliseconds the subtitle keys move the subtitles by, without and with Shift.
 constexpr int32_t kSubtitleDelayStep = 100;
@@ -237,6 +243,11 @@ std::span<const CNMovieController::KeyRow> CNMovieController::keyTable() {
         {u'z', [](C& c, const K& k) { return k.command ? c._keySpeechSync(k) : c._keySubtitleDelay(k, -1); }},
         {kEscape, [](C& c, const K& k) { return c._keyEscape(k); }},
         {u'x', [](C& c, const K& k) { return c._keySubtitleDelay(k, 1); }},
+        {u't', [](C& c, const K& k) { return c._keySpeed(k, k.direction); }},
+        {kBackspace, [](C& c, const K& k) { return c._keySpeed(k, 0); }},
+        {u'g', [](C& c, const K& k) { return c._keyScreenshot(k); }},
+        {kPageDown, [](C& c, const K& k) { return c._keyChapter(k, 1); }},
+        {kPageUp, [](C& c, const K& k) { return c._keyChapter(k, -1); }},
         {kF1, [](C& c, const K& k) { return c._keyHelp(k); }},
         {u'?', [](C& c, const K& k) { return c._keyHelp(k); }},
     };

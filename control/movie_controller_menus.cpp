@@ -10,6 +10,7 @@
 #include "platform/window/window_layer.h"
 #include "playback/full_screen_window.h"
 #include "playback/movie.h"
+#include "playback/movie_chapters.h"
 #include "playback/movie_view.h"
 #include "playlist/playlist_controller.h"
 #include "subtitles/subtitles.h"
@@ -150,6 +151,15 @@ std::span<const CNMovieController::MenuRow> CNMovieController::menuTable() {
              i->setChecked(view && view->isControllerVisible());
              return true;
          }},
+        {kCNMenuChangeSpeed, [](C& c, QAction* i) { c._changeSpeed(menuTag(i), true); }, enabled},
+        {kCNMenuStepChapter, [](C& c, QAction* i) { c._stepChapter(menuTag(i), true); },
+         [](C& c, QAction*) {
+             CNMovieView* view = c.movieView();
+             return view && view->chapters()->count() > 0;
+         }},
+        {kCNMenuGoToChapter, [](C& c, QAction* i) { c._goToChapter(menuTag(i), true); }, enabled},
+        {kCNMenuScreenshot, [](C& c, QAction* i) { c._saveScreenshot(menuTag(i) == 1, true); },
+         [](C& c, QAction*) { return c.movieView() && c.movieView()->movie(); }},
     };
     return table;
 }

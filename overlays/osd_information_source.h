@@ -14,6 +14,8 @@ class CNOSDInformationSource {
     virtual ~CNOSDInformationSource() = default;
     virtual int32_t movieTimeInSeconds() = 0;
     virtual int32_t movieDurationInSeconds() = 0;
+    // "Chapter 3/12: The Heist" for the chapter playing; empty when the movie has none.
+    virtual QString chapterInfo() { return {}; }
     // "Name.ext (3/7)".
     virtual QString movieInfo() = 0;
     // "Subtitles: ..." as the subtitles controller says it.

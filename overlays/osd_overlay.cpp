@@ -65,11 +65,14 @@ void CNOSDOverlay::cycleDisplays(int32_t step) {
 QString CNOSDOverlay::textForType() const {
     CNOSDInformationSource* source = gInformationSource;
     switch (_type) {
-        case kDisplayTime:
-            return CNStringWithFormat(
+        case kDisplayTime: {
+            const QString time = CNStringWithFormat(
                 CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Time: %@/%@")),
                 {stringWithTimeIntervalInSeconds(source ? source->movieTimeInSeconds() : 0),
                  stringWithTimeIntervalInSeconds(source ? source->movieDurationInSeconds() : 0)});
+            const QString chapter = source ? source->chapterInfo() : QString();
+            return chapter.isEmpty() ? time : time + QStringLiteral(" \u2014 ") + chapter;
+        }
         case kDisplayMovie:
             return CNStringWithFormat(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Movie: %@")),
                                       {source ? source->movieInfo() : QString()});

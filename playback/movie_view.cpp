@@ -4,7 +4,9 @@
 #include "platform/core/localization.h"
 #include "platform/core/log.h"
 #include "platform/core/run_loop.h"
+#include "platform/movie/movie_screenshots.h"
 #include "playback/movie.h"
+#include "playback/movie_chapters.h"
 #include "playback/playback_delegate.h"
 #include "playback/player_tracks.h"
 #include "settings/keys.h"
@@ -25,6 +27,8 @@ CNMovieView::CNMovieView(const QRectF& frame, QWidget* parent,
     _state = State{};
     _size = static_cast<int32_t>(CNUserDefaults::standardUserDefaults()->integerForKey(CNDefaultMovieSize));
     _playerTracks = std::make_unique<CNPlayerTracks>(player());
+    _chapters = std::make_unique<CNMovieChapters>(this);
+    _screenshots = std::make_unique<platform::MovieScreenshots>(player());
     _observers.add(CNPlaylistMovieChangedNotification,
                    [this](const platform::Notification& n) { currentMovieChanged(n); });
     _observers.add(CNPreferencesChangedNotification,
@@ -39,6 +43,8 @@ CNMovieView::~CNMovieView() {
     if (_scrollTimer) _scrollTimer->invalidate();
     if (_movie) _movie->cancelCallbacks();
     setMovieHandle(nullptr);
+    _screenshots.reset();
+    _chapters.reset();
     _playerTracks.reset();
 }
 

@@ -27,10 +27,12 @@
 #include <span>
 
 class CNMovie;
+class CNMovieChapters;
 class CNPlayerTracks;
 class CNPlaybackDelegate;
 
 namespace platform {
+class MovieScreenshots;
 class Timer;
 }
 
@@ -70,6 +72,10 @@ class CNMovieView : public platform::MovieViewBase {
     void setMovie(CNMovie* movie);
     // The audio track, the subtitles the player draws itself and the decoding of the movie.
     CNPlayerTracks* playerTracks() const { return _playerTracks.get(); }
+    // The chapters of the movie.
+    CNMovieChapters* chapters() const { return _chapters.get(); }
+    // Saves the frame shown as a picture file.
+    platform::MovieScreenshots* screenshots() const { return _screenshots.get(); }
 
     void start() override;
     void stop() override;
@@ -141,6 +147,8 @@ class CNMovieView : public platform::MovieViewBase {
     int32_t _direction = 0;
     CNMovie* _movie = nullptr;
     std::unique_ptr<CNPlayerTracks> _playerTracks;
+    std::unique_ptr<CNMovieChapters> _chapters;
+    std::unique_ptr<platform::MovieScreenshots> _screenshots;
     CNPlaybackDelegate* _delegate = nullptr;
     bool _atLargestSize = false;
     platform::Observers _observers;

@@ -81,3 +81,18 @@ if [ ! -s "$dir/tracks.mkv" ] || [ ! -s "$dir/movtext.mp4" ] || [ ! -s "$dir/tru
     size=$(stat -c %s "$dir/tracks.mkv")
     [ -s "$dir/truncated_tracks.mkv" ] || head -c $((size * 2 / 5)) "$dir/tracks.mkv" > "$dir/truncated_tracks.mkv"
 fi
+
+# chapters.mkv: 30 s, 320x240 at 5 fps with a keyframe every second, 0xcc3333 for its first
+# 10 s, 0x33cc33 for the next 10 and 0x3333cc for the last; three chapters from an OGM chapters
+# file: "Opening" at 0, "The Heist" at 10 s, "Getaway" at 20 s (needs mkvtoolnix).
+if [ ! -s "$dir/chapters.mkv" ]; then
+    chapterwork=$(mktemp -d)
+    colour() { echo "color=c=$1:size=320x240:rate=5:duration=10"; }
+    ff -f lavfi -i "$(colour 0xcc3333)" -f lavfi -i "$(colour 0x33cc33)" -f lavfi -i "$(colour 0x3333cc)" \
+        -filter_complex '[0][1][2]concat=n=3:v=1' -c:v libx264 -pix_fmt yuv420p -preset veryfast -g 5 \
+        "$chapterwork/colours.mkv"
+    printf '%s\n' CHAPTER01=00:00:00.000 CHAPTER01NAME=Opening CHAPTER02=00:00:10.000 \
+        'CHAPTER02NAME=The Heist' CHAPTER03=00:00:20.000 CHAPTER03NAME=Getaway > "$chapterwork/chapters.txt"
+    mkvmerge -q --no-date -o "$dir/chapters.mkv" --chapters "$chapterwork/chapters.txt" "$chapterwork/colours.mkv"
+    rm -rf "$chapterwork"
+fi

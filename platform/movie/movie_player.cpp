@@ -108,6 +108,8 @@ MoviePlayer::MoviePlayer(const Options& options) {
     opt("volume-max", "1000");
     opt("network-timeout", "10");
     opt("hr-seek-framedrop", "yes");
+    // A speed other than the movie's own keeps the voice's pitch (scaletempo).
+    opt("audio-pitch-correction", "yes");
     if (mpv_initialize(_mpv.get()) < 0) {
         log(QStringLiteral("ERROR: MoviePlayer: mpv_initialize() failed; movies cannot be played."));
         _mpv.reset();
@@ -119,6 +121,7 @@ MoviePlayer::MoviePlayer(const Options& options) {
     mpv_observe_property(_mpv.get(), kEndReachedProperty, "eof-reached", MPV_FORMAT_FLAG);
     mpv_observe_property(_mpv.get(), kFrameDropProperty, "frame-drop-count", MPV_FORMAT_INT64);
     mpv_observe_property(_mpv.get(), kDecoderFrameDropProperty, "decoder-frame-drop-count", MPV_FORMAT_INT64);
+    mpv_observe_property(_mpv.get(), kSpeedProperty, "speed", MPV_FORMAT_DOUBLE);
     mpv_set_wakeup_callback(
         _mpv.get(),
         [](void* ctx) {
@@ -365,7 +368,7 @@ void MoviePlayer::applyPlayState() {
         _seekTarget = t;
         seekTo(t, true);
     }
-    if (native) setDouble("speed", _rate);
+    if (native) setDouble("speed", nativeSpeed());
     setFlag("pause", !_playing);
 }
 
@@ -508,6 +511,14 @@ void MoviePlayer::seeksEnded() {
     }
     if (exactSeek || !emulationSeek) _movie->timeJumped();
     startNextStep();
+}
+
+void MoviePlayer::setSpeed(double speed) {
+    if (!std::isfinite(speed) || !(speed > 0)) return;
+    _speed = speed;
+    // Paused too, so that the next start plays at it at once.
+    if (_loaded && !_emulating && _rate > 0 && _rate <= kMaxNativeRate)
+        setDouble("speed", nativeSpeed());
 }
 
 void MoviePlayer::reachedEnd() {

@@ -26,6 +26,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 struct mpv_event;
 struct mpv_event_end_file;
@@ -64,12 +66,12 @@ class MoviePlayer : public QObject {
     // core unowned, for calls on it.
     const MpvCore& mpvCore() const { return _mpv; }
     mpv_handle* mpvHandle() const { return _mpv.get(); }
-    // Every event the player drains is handed to `listener` first (the replies and observed
+    // Every event the player drains is handed to each listener first (the replies and observed
     // properties of requests others made on mpvHandle(), with reply ids and property ids of
-    // their own: reply ids with bit 61 set, property ids from 100). One listener; an empty one
-    // removes it.
+    // their own: reply ids with bit 61 or 60 set, property ids from 100). One listener per
+    // `owner`; an empty one removes the owner's.
     using EventListener = std::function<void(const ::mpv_event*)>;
-    void setEventListener(EventListener listener) { _listener = std::move(listener); }
+    void setEventListener(const void* owner, EventListener listener);
 
     // Shows `movie` (or nothing). The movie let go keeps its time.
     void setMovie(MovieHandle* movie);
@@ -102,6 +104,11 @@ class MoviePlayer : public QObject {
     float rate() const { return _rate; }
     void setRate(float rate);
     bool isEmulatingRate() const { return _emulating; }
+    // The playing speed that rate 1.0 stands for (1.0 = the movie's own), kept across movies
+    // until changed, the voice at its own pitch. Other rates (fast play) are their own speeds,
+    // as before. Values that are not finite and above zero are refused.
+    double speed() const { return _speed; }
+    void setSpeed(double speed);
     // Frames dropped so far for the current file, by the video output and by the decoder.
     long long droppedFrameCount() const;
     // The time of the frame mpv last reported showing (the keyframe reached while emulating).
@@ -159,6 +166,8 @@ class MoviePlayer : public QObject {
     void setDouble(const char* name, double value);
     void seekTo(int32_t time, bool exact);
     void applyPlayState();
+    // The speed mpv plays at for the present rate.
+    double nativeSpeed() const { return _rate == 1.0f ? _speed : static_cast<double>(_rate); }
     void startEmulation();
     void stopEmulation();
     void emulationTick();
@@ -200,6 +209,7 @@ class MoviePlayer : public QObject {
     bool _eof = false;
     bool _playing = false;
     float _rate = 1.0f;
+    double _speed = 1.0;
     float _volume = 1.0f;
     bool _muted = false;
     int32_t _time = 0;                    // last time reported by mpv, in movie units
@@ -213,6 +223,7 @@ class MoviePlayer : public QObject {
         kEndReachedProperty = 3,
         kFrameDropProperty = 4,         // frame-drop-count
         kDecoderFrameDropProperty = 5,  // decoder-frame-drop-count
+        kSpeedProperty = 6,             // speed: traced as mpv reports it
     };
     static constexpr uint64_t kSeekReply = uint64_t(1) << 62;  // reply ids of seeks
     static constexpr int32_t kEmulationMinimumStep = 40;       // movie units: about a frame
@@ -226,7 +237,7 @@ class MoviePlayer : public QObject {
     int32_t _lastEmulationSeek = 0;
     std::shared_ptr<Timer> _emulationTimer;
     std::atomic<bool> _wakeupPending{false};
-    EventListener _listener;
+    std::vector<std::pair<const void*, EventListener>> _listeners;
     long long _droppedFrames[2] = {0, 0};  // observed: frame-drop-count, decoder-frame-drop-count
     // Steps. A step forward ends when mpv reports a later time (or the end), a step back (a
     // seek for mpv) with the seeks; the watchdog ends one mpv never answers.

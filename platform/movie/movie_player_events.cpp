@@ -37,6 +37,11 @@ void logMpvMessage(const mpv_event_log_message* msg) {
 
 }  // namespace
 
+void MoviePlayer::setEventListener(const void* owner, EventListener listener) {
+    std::erase_if(_listeners, [owner](const auto& entry) { return entry.first == owner; });
+    if (listener) _listeners.emplace_back(owner, std::move(listener));
+}
+
 void MoviePlayer::drainEvents() {
     _wakeupPending = false;
     if (!_mpv) return;
@@ -48,7 +53,7 @@ void MoviePlayer::drainEvents() {
 }
 
 void MoviePlayer::handleEvent(mpv_event* event) {
-    if (_listener) _listener(event);
+    for (const auto& [owner, listener] : _listeners) listener(event);
     switch (event->event_id) {
         case MPV_EVENT_START_FILE:
             fileStarted(static_cast<const mpv_event_start_file*>(event->data));
@@ -154,6 +159,11 @@ void MoviePlayer::propertyChanged(uint64_t property, const mpv_event_property* p
     if ((property == kFrameDropProperty || property == kDecoderFrameDropProperty) &&
         prop->format == MPV_FORMAT_INT64) {
         _droppedFrames[property - kFrameDropProperty] = *static_cast<int64_t*>(prop->data);
+        return;
+    }
+    if (property == kSpeedProperty && prop->format == MPV_FORMAT_DOUBLE) {
+        CN_TRACE(
+            QStringLiteral("MoviePlayer: mpv speed %1").arg(*static_cast<double*>(prop->data), 0, 'f', 2));
         return;
     }
     if (!_movie) return;

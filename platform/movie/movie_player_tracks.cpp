@@ -82,7 +82,7 @@ QVariant nodeValue(const mpv_node& node) {
 }  // namespace
 
 MoviePlayerTracks::MoviePlayerTracks(MoviePlayer* player) : _player(player) {
-    _player->setEventListener([this](const mpv_event* event) { _event(event); });
+    _player->setEventListener(this, [this](const mpv_event* event) { _event(event); });
     if (mpv_handle* mpv = _player->mpvHandle()) {
         for (const Observed& o : kObserved) mpv_observe_property(mpv, o.id, o.name, MPV_FORMAT_STRING);
     }
@@ -99,7 +99,7 @@ MoviePlayerTracks::~MoviePlayerTracks() {
     // A refresh still waiting would reach a player that is gone; replies still on their way
     // find no listener.
     RunLoop::cancelPreviousPerformRequests(this);
-    _player->setEventListener({});
+    _player->setEventListener(this, {});
     if (mpv_handle* mpv = _player->mpvHandle()) {
         for (const Observed& o : kObserved) mpv_unobserve_property(mpv, o.id);
     }

@@ -67,6 +67,9 @@ class MovieViewBase : public QWidget {
     bool isPlaying() const { return _player->isPlaying(); }
     float rate() const { return _player->rate(); }
     void setRate(float rate) { _player->setRate(rate); }
+    // The speed rate 1.0 plays at (MoviePlayer::setSpeed).
+    double speed() const { return _player->speed(); }
+    void setSpeed(double speed) { _player->setSpeed(speed); }
     // 1.0 = 100 %; above 1.0 amplifies, up to MoviePlayer::kMaxVolume.
     float volume() const { return _player->volume(); }
     void setBaseVolume(float volume) { _player->setVolume(volume); }

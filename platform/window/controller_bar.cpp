@@ -1,13 +1,19 @@
 #include "platform/window/controller_bar.h"
 
 #include "platform/movie/movie_player.h"
+#include "platform/movie/seek_preview_decoder.h"
+#include "platform/window/seek_preview_popup.h"
 
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QToolButton>
 
 namespace platform {
@@ -67,6 +73,13 @@ ControllerBar::ControllerBar(QWidget* parent, MoviePlayer* player) : QWidget(par
     _slider->setFocusPolicy(Qt::NoFocus);
     _slider->setFixedHeight(kControllerBarHeight);
     _slider->setRange(0, 0);
+    _slider->setMouseTracking(true);
+    _slider->installEventFilter(this);
+    _previews = std::make_unique<SeekPreviewDecoder>();
+    connect(_previews.get(), &SeekPreviewDecoder::previewReady, this,
+            [this](const QString&, int second, const QImage& picture) {
+                if (_popup) _popup->setPicture(second, picture);
+            });
     _time = new QLabel(this);
     layout->addWidget(_playButton);
     layout->addWidget(_slider, 1);
@@ -92,6 +105,12 @@ ControllerBar::ControllerBar(QWidget* parent, MoviePlayer* player) : QWidget(par
     refreshTime();
 }
 
+ControllerBar::~ControllerBar() {
+    // The popup is a window of its own; the decoder's answers stop with it.
+    _popup.reset();
+    _previews.reset();
+}
+
 QString ControllerBar::timeText() const {
     MovieHandle* movie = _player->movie();
     if (!movie) return clockText(0) + QStringLiteral(" / ") + clockText(0);
@@ -108,6 +127,53 @@ void ControllerBar::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     refreshPlaying();
     refreshTime();
+}
+
+void ControllerBar::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    hidePreview();
+}
+
+bool ControllerBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _slider) {
+        if (event->type() == QEvent::MouseMove)
+            previewAt(static_cast<QMouseEvent*>(event)->position().toPoint().x());
+        // Showing the preview's window has the window system report a leave while the pointer
+        // is still over the slider: only a pointer gone from it hides the preview.
+        const bool left = event->type() == QEvent::Leave &&
+                          !_slider->rect().contains(_slider->mapFromGlobal(QCursor::pos()));
+        if (left || event->type() == QEvent::Hide) hidePreview();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ControllerBar::previewAt(int x) {
+    MovieHandle* movie = _player->movie();
+    const int duration = movie ? movie->duration() : 0;
+    const QUrl url = movie ? movie->url() : QUrl();
+    if (duration <= 0 || !url.isLocalFile()) {
+        hidePreview();
+        return;
+    }
+    QStyleOptionSlider option;
+    option.initFrom(_slider);
+    option.orientation = Qt::Horizontal;
+    option.minimum = 0;
+    option.maximum = duration;
+    const QRect groove =
+        _slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, _slider);
+    const int time =
+        QStyle::sliderValueFromPosition(0, duration, x - groove.x(), std::max(1, groove.width()));
+    const int second = time / kMovieTimeScale;
+    if (!_popup) _popup = std::make_unique<SeekPreviewPopup>();
+    _popup->showAt(_slider->mapToGlobal(QPoint(x, 0)), second, clockText(second));
+    if (_popup->hasPicture()) return;
+    _previews->setFile(url.toLocalFile());
+    _previews->request(second);
+}
+
+void ControllerBar::hidePreview() {
+    if (_popup) _popup->hide();
 }
 
 void ControllerBar::refreshPlaying() {

@@ -1237,5 +1237,81 @@ Ein Filmplayer für den Vollbildschirm.</translation>
         <source>Synchronise to Speech</source>
         <translation>Mit der Sprache synchronisieren</translation>
     </message>
+    <message>
+        <source>no picture</source>
+        <translation>kein Bild</translation>
+    </message>
+    <message>
+        <source>cannot make the folder %@</source>
+        <translation>der Ordner %@ kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>Chapter %@</source>
+        <translation>Kapitel %@</translation>
+    </message>
+    <message>
+        <source>Chapter %@: %@</source>
+        <translation>Kapitel %@: %@</translation>
+    </message>
+    <message>
+        <source>Speed: %@×</source>
+        <translation>Tempo: %@×</translation>
+    </message>
+    <message>
+        <source>Chapters: None</source>
+        <translation>Kapitel: keine</translation>
+    </message>
+    <message>
+        <source>Screenshot: No Picture</source>
+        <translation>Bildschirmfoto: kein Bild</translation>
+    </message>
+    <message>
+        <source>subtitles</source>
+        <translation>Untertitel</translation>
+    </message>
+    <message>
+        <source>Screenshot failed: %@</source>
+        <translation>Bildschirmfoto fehlgeschlagen: %@</translation>
+    </message>
+    <message>
+        <source>Screenshot: %@</source>
+        <translation>Bildschirmfoto: %@</translation>
+    </message>
+    <message>
+        <source>No Chapters</source>
+        <translation>Keine Kapitel</translation>
+    </message>
+    <message>
+        <source>Faster</source>
+        <translation>Schneller</translation>
+    </message>
+    <message>
+        <source>Slower</source>
+        <translation>Langsamer</translation>
+    </message>
+    <message>
+        <source>Normal Speed</source>
+        <translation>Normales Tempo</translation>
+    </message>
+    <message>
+        <source>Next Chapter</source>
+        <translation>Nächstes Kapitel</translation>
+    </message>
+    <message>
+        <source>Previous Chapter</source>
+        <translation>Vorheriges Kapitel</translation>
+    </message>
+    <message>
+        <source>Save Screenshot</source>
+        <translation>Bildschirmfoto sichern</translation>
+    </message>
+    <message>
+        <source>Save Screenshot with Subtitles</source>
+        <translation>Bildschirmfoto mit Untertiteln sichern</translation>
+    </message>
+    <message>
+        <source>Chapters</source>
+        <translation>Kapitel</translation>
+    </message>
 </context>
 </TS>

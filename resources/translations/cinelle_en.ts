@@ -1236,5 +1236,81 @@ A full-screen movie player.</source>
         <source>Synchronise to Speech</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>no picture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot make the folder %@</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Chapter %@</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Chapter %@: %@</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Speed: %@×</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Chapters: None</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Screenshot: No Picture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>subtitles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Screenshot failed: %@</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Screenshot: %@</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Chapters</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Faster</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Slower</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Normal Speed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Next Chapter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Previous Chapter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Screenshot</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Screenshot with Subtitles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Chapters</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

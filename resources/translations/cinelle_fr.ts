@@ -1237,5 +1237,81 @@ Un lecteur de films en plein écran.</translation>
         <source>Synchronise to Speech</source>
         <translation>Synchroniser sur la parole</translation>
     </message>
+    <message>
+        <source>no picture</source>
+        <translation>aucune image</translation>
+    </message>
+    <message>
+        <source>cannot make the folder %@</source>
+        <translation>impossible de créer le dossier %@</translation>
+    </message>
+    <message>
+        <source>Chapter %@</source>
+        <translation>Chapitre %@</translation>
+    </message>
+    <message>
+        <source>Chapter %@: %@</source>
+        <translation>Chapitre %@ : %@</translation>
+    </message>
+    <message>
+        <source>Speed: %@×</source>
+        <translation>Vitesse : %@×</translation>
+    </message>
+    <message>
+        <source>Chapters: None</source>
+        <translation>Chapitres : aucun</translation>
+    </message>
+    <message>
+        <source>Screenshot: No Picture</source>
+        <translation>Capture : aucune image</translation>
+    </message>
+    <message>
+        <source>subtitles</source>
+        <translation>sous-titres</translation>
+    </message>
+    <message>
+        <source>Screenshot failed: %@</source>
+        <translation>Échec de la capture : %@</translation>
+    </message>
+    <message>
+        <source>Screenshot: %@</source>
+        <translation>Capture : %@</translation>
+    </message>
+    <message>
+        <source>No Chapters</source>
+        <translation>Aucun chapitre</translation>
+    </message>
+    <message>
+        <source>Faster</source>
+        <translation>Plus vite</translation>
+    </message>
+    <message>
+        <source>Slower</source>
+        <translation>Moins vite</translation>
+    </message>
+    <message>
+        <source>Normal Speed</source>
+        <translation>Vitesse normale</translation>
+    </message>
+    <message>
+        <source>Next Chapter</source>
+        <translation>Chapitre suivant</translation>
+    </message>
+    <message>
+        <source>Previous Chapter</source>
+        <translation>Chapitre précédent</translation>
+    </message>
+    <message>
+        <source>Save Screenshot</source>
+        <translation>Enregistrer une capture</translation>
+    </message>
+    <message>
+        <source>Save Screenshot with Subtitles</source>
+        <translation>Enregistrer une capture avec les sous-titres</translation>
+    </message>
+    <message>
+        <source>Chapters</source>
+        <translation>Chapitres</translation>
+    </message>
 </context>
 </TS>

@@ -5,6 +5,7 @@
 #include "control/controller_fixture.h"
 
 #include "app/main_menus.h"
+#include "playback/movie_chapters.h"
 #include "playlist/playlist_controller.h"
 #include "subtitles/subtitles.h"
 #include "subtitling/subtitles_controller.h"
@@ -271,4 +272,36 @@ TEST_F(MenusTest, ResizingTheWindowRefitsTheMovieAndLaysOutTheZonesAgain) {
     other.setFrame(QRectF(0, 0, 300, 150), false);
     EXPECT_EQ(view->frame(), kept);
     EXPECT_EQ(window->trackingRects().at(3).rect, QRectF(100, 924, 1080, 100));
+}
+
+TEST_F(MenusTest, TheChaptersMenuListsTheMoviesChaptersAndGoesToTheOneChosen) {
+    QMenu* menu = app->menus()->chaptersMenu();
+    ASSERT_TRUE(menu);
+    QAction* next = CNMainMenus::itemWithTitle(app->movieMenu(), QStringLiteral("Next Chapter"));
+    ASSERT_TRUE(next);
+    // A movie without chapters: nothing to choose, and no next chapter.
+    show("clip25.mp4");
+    ASSERT_TRUE(testing_support::waitUntil([&] { return view->player()->isLoaded(); }, 30));
+    emit menu->aboutToShow();
+    EXPECT_EQ(titles(menu), QStringList{"No Chapters"});
+    EXPECT_FALSE(menu->actions().at(0)->isEnabled());
+    EXPECT_FALSE(controller->validateMenuItem(next));
+
+    // Three chapters, named as in the file, the one playing checked.
+    CNMovie* movie = show("chapters.mkv");
+    ASSERT_TRUE(testing_support::waitUntil([&] { return view->chapters()->count() == 3; }, 30));
+    EXPECT_TRUE(controller->validateMenuItem(next));
+    emit menu->aboutToShow();
+    EXPECT_EQ(titles(menu), (QStringList{"Opening", "The Heist", "Getaway"}));
+    EXPECT_TRUE(menu->actions().at(0)->isChecked());
+    EXPECT_FALSE(menu->actions().at(2)->isChecked());
+    menu->actions().at(2)->trigger();
+    EXPECT_EQ(movie->timeInSeconds(), 20);
+    EXPECT_EQ(feedback(), QStringLiteral("Chapter 3/3: Getaway"));
+    emit menu->aboutToShow();
+    EXPECT_TRUE(menu->actions().at(2)->isChecked());
+    // The previous chapter from there, by the Movie menu's item.
+    CNMainMenus::itemWithTitle(app->movieMenu(), QStringLiteral("Previous Chapter"))->trigger();
+    EXPECT_EQ(movie->timeInSeconds(), 10);
+    EXPECT_EQ(feedback(), QStringLiteral("Chapter 2/3: The Heist"));
 }

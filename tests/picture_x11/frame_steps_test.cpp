@@ -1,5 +1,6 @@
 // Frame steps typed faster than the player makes them: with the picture drawn by either
-// renderer, every press of Left or Right while paused moves exactly one frame.
+// renderer (on an X server of the test's own, where OpenGL can be drawn), every press of Left or
+// Right while paused moves exactly one frame.
 
 #include "app/app_controller.h"
 #include "platform/movie/movie_player.h"
