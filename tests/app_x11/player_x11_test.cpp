@@ -35,7 +35,8 @@ QByteArray settingsFile(const PlayerProcess& player) {
 
 // Types `key` into the window whose title contains `title`, once it has the keyboard focus.
 void typeInto(PlayerProcess& player, const QString& title, const char* key) {
-    ASSERT_TRUE(player.typeInto(title, QString::fromLatin1(key), 30)) << PlayerProcess::focusedWindowTitle().toStdString();
+    ASSERT_TRUE(player.typeInto(title, QString::fromLatin1(key), 30))
+        << PlayerProcess::focusedWindowTitle().toStdString();
 }
 
 // Whether the middle of the screen shows `colour` (the player fills the screen with the movie).
@@ -104,7 +105,8 @@ TEST_F(PlayerOnXTest, QuittingWithAnAlertOpenEndsInOrder) {
         EXPECT_TRUE(
             player.log().contains(QStringLiteral("BEGIN: -[CNAppController applicationWillTerminate:]")));
         // The settings were written at the end: the volume is saved at every quit.
-        EXPECT_TRUE(settingsFile(player).contains("CNVolumeSavedLevel")) << settingsFile(player).toStdString();
+        EXPECT_TRUE(settingsFile(player).contains("CNVolumeSavedLevel"))
+            << settingsFile(player).toStdString();
         if (!c.signal) {
             EXPECT_TRUE(
                 player.log().contains(QStringLiteral("Playlist finished. Looping is Off. AutoQuit is ON.")));
@@ -123,10 +125,11 @@ TEST_F(PlayerOnXTest, BatchesArrivingDuringAnAlertAreEachAddedOnceInOrder) {
         QStringList first;        // handed over once the launch movie plays (none: the launch alert)
         QStringList duringAlert;  // handed over while the "cannot be opened" alert is up
         QString alertFor;         // the file the alert names
-        bool noPlayableAlert;     // a second alert comes because the list is still empty
+        bool noPlayableAlert;     // a second alert: the list is still empty and no batch waits
         QStringList opened;       // the movies opened, in this order
     } cases[] = {
-        {"during the launch alert", {bad}, {}, {blue}, "not_a_movie.mp4", true, {blue}},
+        // The batch waiting may bring movies: no other files are asked for.
+        {"during the launch alert", {bad}, {}, {blue}, "not_a_movie.mp4", false, {blue}},
         {"during an alert of a batch while a movie plays",
          {mediaPath("gop1s.mp4")},
          {bad, grey},
