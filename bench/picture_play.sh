@@ -20,7 +20,7 @@ BUILD=${BUILD:-"$here/../build"}
 . "$here/common.bash"
 player="$BUILD/bench/bench_picture_play"
 launch="$BUILD/bench/bench_launch"
-need_built picture_play "$player" "$launch"
+need_built picture_play "$player" "$launch" "$BUILD/cinelle-gl-probe"
 need_tools picture_play Xvfb mpv ffmpeg
 
 media="$BUILD/bench-media"
@@ -37,6 +37,9 @@ tmp=$(mktemp -d)
 trap 'stop_xvfb; rm -rf "$tmp"' EXIT
 start_xvfb picture_play
 export QT_QPA_PLATFORM=xcb
+# The harness lives in bench/, away from the renderer probe program the player finds beside
+# itself: it is named, so that the automatic choice is made as the player makes it.
+export CINELLE_GL_PROBE="$BUILD/cinelle-gl-probe"
 # The player's settings and runtime files stay in the scratch folder.
 export XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/runtime"
 mkdir -p "$XDG_CONFIG_HOME" && mkdir -m 700 -p "$XDG_RUNTIME_DIR"
