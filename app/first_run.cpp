@@ -1,12 +1,12 @@
 #include "app/first_run.h"
 
 #include "app/alert_presenter.h"
-#include "settings/keys.h"
 #include "app/message_box_alerts.h"
-#include "settings/user_defaults.h"
 #include "platform/core/bundle.h"
 #include "platform/core/localization.h"
 #include "platform/core/log.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 
 CNFirstRun::Services CNFirstRun::standardServices(std::function<void()> showHelp) {
     Services services;
@@ -23,6 +23,8 @@ CNFirstRun::~CNFirstRun() = default;
 
 void CNFirstRun::runFirstTimeConfig() {
     auto* defaults = CNUserDefaults::standardUserDefaults();
+    // Settings that cannot be read are not lost: the answers could not be kept, so nothing is asked.
+    if (defaults->isFileUnreadable()) return;
     const long long build = _services.ownBuild;
     const long long last = defaults->integerForKey(CNLastVersionSeen);
     if (build <= last) return;
@@ -40,7 +42,7 @@ void CNFirstRun::runFirstTimeConfig() {
 
 void CNFirstRun::askDonation() {
     auto* defaults = CNUserDefaults::standardUserDefaults();
-    if (!defaults->boolForKey(CNAskDonation)) return;
+    if (defaults->isFileUnreadable() || !defaults->boolForKey(CNAskDonation)) return;
     const QDateTime now = _services.clock();
     QDateTime after = defaults->dateForKey(CNAskDonationAfter);
     if (!after.isValid()) after = now;

@@ -8,9 +8,11 @@
 #include "platform/movie/movie_render_surface.h"
 #include "platform/movie/movie_view_base.h"
 #include "platform/system/single_instance.h"
+#include "playlist/url_lists.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -62,13 +64,17 @@ int main(int argc, char** argv) {
         }
         const QString text = QString::fromLocal8Bit(arg);
         const QUrl url(text, QUrl::StrictMode);
-        if (url.isLocalFile()) {
-            paths << QFileInfo(url.toLocalFile()).absoluteFilePath();
-        } else if (text.contains(QStringLiteral("://")) && url.isValid() && !url.scheme().isEmpty()) {
+        if (text.contains(QStringLiteral("://")) && !url.isLocalFile() && url.isValid() &&
+            !url.scheme().isEmpty()) {
             urls << text;
-        } else {
-            paths << QFileInfo(text).absoluteFilePath();
+            continue;
         }
+        paths << QFileInfo(url.isLocalFile() ? url.toLocalFile() : text).absoluteFilePath();
+        // Said where the command was typed; the playlist logs them too.
+        if (const QString why = CNURLLists::whyNotAMovieFile(paths.last()); !why.isEmpty())
+            std::fprintf(stderr, "cinelle: %s is not a movie file (%s).\n", arg, qPrintable(why));
+        else if (QFile::encodeName(text) != QByteArray(arg))
+            std::fprintf(stderr, "cinelle: %s cannot be opened: its name is not UTF-8.\n", arg);
     }
 
     QApplication app(argc, argv);
@@ -81,9 +87,18 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     platform::installTranslations();
 
+    // A running player takes the files; while one answers, no second one starts.
     platform::SingleInstance instance;
-    if (instance.sendToRunningInstance(paths, urls)) return 0;
-    instance.listen();
+    using HandOver = platform::SingleInstance::HandOver;
+    HandOver handed = instance.handOver(paths, urls);
+    const bool playHere = handed == HandOver::NoPlayer || handed == HandOver::NotOurs;
+    if (playHere && !instance.listen() && instance.isHeldByAnotherPlayer())
+        handed = instance.handOver(paths, urls);  // one started meanwhile
+    if (handed == HandOver::Taken) return 0;
+    if (handed == HandOver::Refused || handed == HandOver::NoAnswer || instance.isHeldByAnotherPlayer()) {
+        std::fprintf(stderr, "cinelle: a running player did not take the files; they are not opened.\n");
+        return 1;
+    }
     // The renderer's probe answers while the player sets up; its answer is wanted once the window
     // shows.
     platform::startOpenGLProbe();

@@ -27,6 +27,10 @@ const QString kSubtitles = QStringLiteral("CNSavedSubtitles");
 const QString kSubtitlesIndex = QStringLiteral("CNSavedSubtitlesIndex");
 const QString kAudioTrack = QStringLiteral("CNSavedAudioTrack");
 const QString kSubtitleDelay = QStringLiteral("CNSavedSubtitleDelay");
+const QString kSubtitleTimeScale = QStringLiteral("CNSavedSubtitleTimeScale");
+// The time scales a synchronisation to speech gives are frame-rate changes, within 5 %.
+constexpr double kLeastTimeScale = 0.5;
+constexpr double kLargestTimeScale = 2;
 
 constexpr long long kMaxSubtitleDelay = 24LL * 60 * 60 * 1000;
 
@@ -53,6 +57,8 @@ void restoreTrackChoices(const CNSavedPlaybackState::Parts& parts, const CNSaved
         }
     }
     if (state.subtitleDelay != 0 && parts.subtitles) parts.subtitles->setSubtitleDelay(state.subtitleDelay);
+    if (state.subtitleTimeScale != 1 && parts.subtitles)
+        parts.subtitles->setSubtitleTimeScale(state.subtitleTimeScale);
 }
 
 // A number entry that is not a boolean either, else 0.
@@ -101,6 +107,7 @@ CNSavedPlaybackState CNSavedPlaybackState::capture(const Parts& parts) {
         if (parts.view && parts.view->playerTracks())
             state.audioTrack = std::max(0, parts.view->playerTracks()->playerTracks()->selectedAudioTrack());
         if (parts.subtitles) state.subtitleDelay = parts.subtitles->subtitleDelay();
+        if (parts.subtitles) state.subtitleTimeScale = parts.subtitles->subtitleTimeScale();
     }
     if (parts.subtitles) {
         if (const std::shared_ptr<CNSubtitles> current = parts.subtitles->current();
@@ -125,6 +132,7 @@ QVariantMap CNSavedPlaybackState::dictionary() const {
     }
     if (audioTrack > 0) d.insert(kAudioTrack, QVariant(static_cast<qlonglong>(audioTrack)));
     if (subtitleDelay != 0) d.insert(kSubtitleDelay, QVariant(static_cast<qlonglong>(subtitleDelay)));
+    if (subtitleTimeScale != 1) d.insert(kSubtitleTimeScale, QVariant(subtitleTimeScale));
     return d;
 }
 
@@ -152,6 +160,11 @@ CNSavedPlaybackState CNSavedPlaybackState::fromDictionary(const QVariantMap& d) 
     const long long delay = countEntry(d, kSubtitleDelay);
     state.subtitleDelay =
         delay >= -kMaxSubtitleDelay && delay <= kMaxSubtitleDelay ? static_cast<int32_t>(delay) : 0;
+    const QVariant scale = d.value(kSubtitleTimeScale);
+    if (scale.typeId() == QMetaType::Double || scale.typeId() == QMetaType::Float) {
+        const double value = scale.toDouble();
+        if (value >= kLeastTimeScale && value <= kLargestTimeScale) state.subtitleTimeScale = value;
+    }
     return state;
 }
 

@@ -4,7 +4,7 @@
 // current movie, its position in that movie's time units, whether it was playing, the looping
 // mode, the chosen subtitle stream (file path and index within the file; a track of the movie
 // itself is the movie's path and the track's number), and the current movie's own choices: its
-// audio track and its subtitle delay.
+// audio track, its subtitle delay and time scale.
 //
 // `save` reads the playlist, the movie view and the subtitles controller; `restore` loads the
 // saved list again (files that vanished are dropped without alerts), in its saved order, and
@@ -48,6 +48,9 @@ class CNSavedPlaybackState {
     // "CNSavedSubtitleDelay": the current movie's subtitle delay in milliseconds; 0, and no
     // entry, when there was none.
     int32_t subtitleDelay = 0;
+    // "CNSavedSubtitleTimeScale": the current movie's subtitle time scale (a synchronisation to
+    // speech's frame-rate change); 1, and no entry, when there was none.
+    double subtitleTimeScale = 1;
     // The movie's own tracks join the record here: a field above, its entry in dictionary()
     // and fromDictionary(), its reading in capture() and its step in restore() after the movie
     // has been made current. A record without them restores as it did before they existed.

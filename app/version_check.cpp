@@ -1,9 +1,7 @@
 #include "app/version_check.h"
 
 #include "app/alert_presenter.h"
-#include "settings/keys.h"
 #include "app/message_box_alerts.h"
-#include "settings/user_defaults.h"
 #include "app/version_data_loader.h"
 #include "platform/core/application.h"
 #include "platform/core/bundle.h"
@@ -11,7 +9,10 @@
 #include "platform/core/log.h"
 #include "platform/core/notification_center.h"
 #include "platform/core/property_list.h"
+#include "platform/core/run_loop.h"
 #include "playlist/url_lists.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 
 #include <QStringList>
 
@@ -98,11 +99,13 @@ void CNVersionCheck::checkLatestVersion(bool userInitiated) {
     int attemptNumber = 1;
     int redirectsInRow = 0;
     bool running = !mirrors.isEmpty();
+    // One budget for the whole check: mirrors that never answer cannot add up.
+    const double deadline = platform::now() + kTimeBudget;
     while (running) {
         CN_TRACE(QStringLiteral("Attempt #%1").arg(attemptNumber++));
         QString redirect;
         QUrl dataURL;
-        Outcome outcome = attempt(root, userInitiated, &redirect, &dataURL);
+        Outcome outcome = attempt(root, userInitiated, deadline, &redirect, &dataURL);
         if (outcome == Outcome::Redirected) {
             if (redirectsInRow < kMaxRedirects) {
                 ++redirectsInRow;
@@ -121,8 +124,16 @@ void CNVersionCheck::checkLatestVersion(bool userInitiated) {
         if (dataURL.isValid())
             CN_ERROR(QStringLiteral("Unable to download any data from %1.").arg(dataURL.toString()));
         redirectsInRow = 0;
-        // A quit ends the download under way; the other mirrors are not tried then.
+        // A quit ends the download under way; the other mirrors are not tried then, nor once the
+        // check's time is up.
         if (platform::Application::shared()->isQuitting()) break;
+        if (platform::now() >= deadline && nextMirror < mirrors.size()) {
+            platform::logAlways(
+                QStringLiteral("The version check ran out of its %1 seconds; %2 mirrors were not tried.")
+                    .arg(kTimeBudget)
+                    .arg(mirrors.size() - nextMirror));
+            nextMirror = mirrors.size();
+        }
         if (nextMirror < mirrors.size()) {
             CN_TRACE(QStringLiteral("Will retry with next mirror from the list."));
             root = mirrors.at(nextMirror++);
@@ -142,89 +153,123 @@ void CNVersionCheck::checkLatestVersion(bool userInitiated) {
     _checking = false;
 }
 
-CNVersionCheck::Outcome CNVersionCheck::attempt(const QString& root, bool userInitiated, QString* redirect,
-                                                QUrl* dataURL) {
-    auto* defaults = CNUserDefaults::standardUserDefaults();
+CNVersionCheck::Outcome CNVersionCheck::attempt(const QString& root, bool userInitiated, double deadline,
+                                                QString* redirect, QUrl* dataURL) {
+    QUrl rootURL;
+    QVariantMap data;
+    if (!makeURLs(root, &rootURL, dataURL) || !fetchData(*dataURL, deadline, &data)) return Outcome::Failed;
+    if (data.contains(kRedirectURL))
+        return takeRedirect(rootURL, data, redirect) ? Outcome::Redirected : Outcome::Failed;
+    QVariantMap entry;
+    if (!entryForBundle(data, &entry)) return Outcome::Failed;
+    takeDonationPage(entry);
+    QString kind;
+    QVariantMap record;
+    if (!chooseRecord(entry, &kind, &record)) return Outcome::Failed;
+    return judgeBuild(rootURL, kind, record, userInitiated);
+}
+
+bool CNVersionCheck::makeURLs(const QString& root, QUrl* rootURL, QUrl* dataURL) const {
     const QString escapedRoot = CNURLLists::stringByAddingPercentEscapes(root);
-    const QUrl rootURL(escapedRoot, QUrl::StrictMode);
-    if (escapedRoot.isEmpty() || !rootURL.isValid() || rootURL.isRelative()) {
+    *rootURL = QUrl(escapedRoot, QUrl::StrictMode);
+    if (escapedRoot.isEmpty() || !rootURL->isValid() || rootURL->isRelative()) {
         CN_ERROR(QStringLiteral("Unable to construct root URL."));
         CN_ERROR(QStringLiteral("Unable to construct version data URL."));
-        return Outcome::Failed;
+        return false;
     }
-    CN_TRACE(QStringLiteral("Trying root: %1").arg(rootURL.toString()));
-    const QUrl path(CNURLLists::stringByAddingPercentEscapes(defaults->stringForKey(CNVersionDataKey)),
-                    QUrl::StrictMode);
-    *dataURL = rootURL.resolved(path);
+    CN_TRACE(QStringLiteral("Trying root: %1").arg(rootURL->toString()));
+    const QString dataPath = CNUserDefaults::standardUserDefaults()->stringForKey(CNVersionDataKey);
+    *dataURL = rootURL->resolved(QUrl(CNURLLists::stringByAddingPercentEscapes(dataPath), QUrl::StrictMode));
     CN_TRACE(QStringLiteral("Downloading version data from: %1").arg(dataURL->toString(QUrl::FullyEncoded)));
+    return true;
+}
 
+bool CNVersionCheck::fetchData(const QUrl& dataURL, double deadline, QVariantMap* data) const {
     QByteArray body;
     QString error;
-    if (!_services.loader || !_services.loader->download(*dataURL, &body, &error)) {
-        CN_ERROR(QStringLiteral("CNVersionCheck: %1: %2").arg(dataURL->toString(), error));
-        return Outcome::Failed;
+    if (!_services.loader || !_services.loader->download(dataURL, &body, &error, deadline)) {
+        CN_ERROR(QStringLiteral("CNVersionCheck: %1: %2").arg(dataURL.toString(), error));
+        return false;
     }
     const QVariant parsed = platform::parsePropertyList(body, &error);
     if (!isDictionary(parsed)) {
         CN_ERROR(
             QStringLiteral("CNVersionCheck: The version data from %1 is not a property-list dictionary%2")
-                .arg(dataURL->toString(), error.isEmpty() ? QString() : QStringLiteral(": ") + error));
-        return Outcome::Failed;
+                .arg(dataURL.toString(), error.isEmpty() ? QString() : QStringLiteral(": ") + error));
+        return false;
     }
-    const QVariantMap data = parsed.toMap();
+    *data = parsed.toMap();
+    return true;
+}
 
-    if (data.contains(kRedirectURL)) {
-        *redirect = data.value(kRedirectURL).toString();
-        CN_TRACE(QStringLiteral("Redirecting to: %1").arg(*redirect));
-        return Outcome::Redirected;
+bool CNVersionCheck::takeRedirect(const QUrl& rootURL, const QVariantMap& data, QString* redirect) const {
+    const QString target = data.value(kRedirectURL).toString();
+    // The target becomes a mirror for good: it is checked as an HTTP redirect is.
+    if (target.size() > kMaxServerText ||
+        !CNVersionDataLoader::isAllowedRedirect(rootURL,
+                                                QUrl(CNURLLists::stringByAddingPercentEscapes(target)))) {
+        CN_ERROR(QStringLiteral("CNVersionCheck: Refused the RedirectURL \"%1\" of %2.")
+                     .arg(target.left(200), rootURL.toString()));
+        return false;
     }
+    *redirect = target;
+    CN_TRACE(QStringLiteral("Redirecting to: %1").arg(*redirect));
+    return true;
+}
 
+bool CNVersionCheck::entryForBundle(const QVariantMap& data, QVariantMap* entry) const {
     const QVariant entryValue = data.value(_services.bundleIdentifier);
     if (!isDictionary(entryValue)) {
         CN_ERROR(QStringLiteral("No version data for bundle: %1").arg(_services.bundleIdentifier));
-        return Outcome::Failed;
+        return false;
     }
-    const QVariantMap entry = entryValue.toMap();
+    *entry = entryValue.toMap();
+    return true;
+}
 
+void CNVersionCheck::takeDonationPage(const QVariantMap& entry) const {
     // A new donation page is taken only when it is a web page the browser may open.
     const QString donation = entry.value(CNDonationPageURL).toString();
-    if (!donation.isEmpty()) {
-        if (CNWebPageOpener::isWebPage(QUrl(donation, QUrl::StrictMode))) {
-            defaults->setObject(donation, CNDonationPageURL);
-        } else {
-            CN_ERROR(QStringLiteral(
-                         "CNVersionCheck: Ignoring the donation page \"%1\": not an http or https address.")
-                         .arg(donation));
-        }
+    if (donation.isEmpty()) return;
+    if (donation.size() <= kMaxServerText && CNWebPageOpener::isWebPage(QUrl(donation, QUrl::StrictMode))) {
+        CNUserDefaults::standardUserDefaults()->setObject(donation, CNDonationPageURL);
+        return;
     }
+    CN_ERROR(
+        QStringLiteral("CNVersionCheck: Ignoring the donation page \"%1\": not an http or https address.")
+            .arg(donation.left(200)));
+}
 
-    QString kind;
-    QVariantMap record;
-    if (defaults->boolForKey(CNNewVersionShouldCheckBeta)) {
+bool CNVersionCheck::chooseRecord(const QVariantMap& entry, QString* kind, QVariantMap* record) const {
+    if (CNUserDefaults::standardUserDefaults()->boolForKey(CNNewVersionShouldCheckBeta)) {
         CN_TRACE(QStringLiteral("Checking for latest Beta."));
         if (isDictionary(entry.value(kBeta))) {
-            kind = kBeta;
-            record = entry.value(kBeta).toMap();
-        } else {
-            CN_TRACE(QStringLiteral("There is no Beta available."));
+            *kind = kBeta;
+            *record = entry.value(kBeta).toMap();
+            return true;
         }
+        CN_TRACE(QStringLiteral("There is no Beta available."));
     }
-    if (kind.isEmpty()) {
-        CN_TRACE(QStringLiteral("Checking for latest Release."));
-        if (isDictionary(entry.value(kRelease))) {
-            kind = kRelease;
-            record = entry.value(kRelease).toMap();
-        }
+    CN_TRACE(QStringLiteral("Checking for latest Release."));
+    if (isDictionary(entry.value(kRelease))) {
+        *kind = kRelease;
+        *record = entry.value(kRelease).toMap();
+        return true;
     }
-    if (kind.isEmpty()) {
-        CN_ERROR(QStringLiteral("No version data neither for Beta nor for Release, file corrupt?"));
-        return Outcome::Failed;
-    }
+    CN_ERROR(QStringLiteral("No version data neither for Beta nor for Release, file corrupt?"));
+    return false;
+}
+
+CNVersionCheck::Outcome CNVersionCheck::judgeBuild(const QUrl& rootURL, const QString& kind,
+                                                   const QVariantMap& serverRecord, bool userInitiated) {
+    // The server's texts are shown and stored: each is cut to a length a dialog can hold.
+    QVariantMap record = serverRecord;
+    record.insert(kVersion, record.value(kVersion).toString().left(kMaxServerText));
+    record.insert(kPage, record.value(kPage).toString().left(kMaxServerText));
     const QString version = record.value(kVersion).toString();
     const int build = record.value(kBuild).toInt();
     CN_TRACE(QStringLiteral("Found info about latest %1: version %2(v%3), download page: %4")
                  .arg(kind, version, QString::number(build), record.value(kPage).toString()));
-
     if (build <= _services.ownBuild) {
         CN_TRACE(QStringLiteral("Local version is up to date."));
         _status = CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Up to date"));
@@ -241,7 +286,8 @@ CNVersionCheck::Outcome CNVersionCheck::attempt(const QString& root, bool userIn
         //: Status line. %1 (%@): the kind of build, "Beta" or "Release"; %2 (%@): its version.
         CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Newer %@ version %@ available")),
         {kindName(kind), version});
-    if (build <= defaults->integerForKey(CNNewVersionSkipTo) && !userInitiated) {
+    if (build <= CNUserDefaults::standardUserDefaults()->integerForKey(CNNewVersionSkipTo) &&
+        !userInitiated) {
         CN_TRACE(QStringLiteral("Skipping version upon request."));
         return Outcome::Succeeded;
     }

@@ -31,6 +31,11 @@ class CNVersionCheck {
   public:
     // RedirectURL entries followed in a row before the check moves on to the next mirror.
     static constexpr int kMaxRedirects = 5;
+    // The whole check, every mirror and redirect, ends within this many seconds.
+    static constexpr double kTimeBudget = 10.0;
+    // The longest text taken from the server (a version, an address); longer versions are cut,
+    // longer addresses refused.
+    static constexpr qsizetype kMaxServerText = 4096;
 
     struct Services {
         std::shared_ptr<CNAlertPresenter> alerts;
@@ -66,10 +71,20 @@ class CNVersionCheck {
 
   private:
     enum class Outcome { Failed, Redirected, Succeeded };
-    // One download from `root`: on success `_status` holds the outcome to store; a
-    // "RedirectURL" gives the next root in `redirect`; `dataURL` is the version-data URL once
-    // it could be made.
-    Outcome attempt(const QString& root, bool userInitiated, QString* redirect, QUrl* dataURL);
+    // One download from `root`, ending by `deadline` (run loop clock): on success `_status`
+    // holds the outcome to store; a "RedirectURL" gives the next root in `redirect`; `dataURL`
+    // is the version-data URL once it could be made.
+    Outcome attempt(const QString& root, bool userInitiated, double deadline, QString* redirect,
+                    QUrl* dataURL);
+    // The steps of an attempt; each false one has logged why.
+    bool makeURLs(const QString& root, QUrl* rootURL, QUrl* dataURL) const;
+    bool fetchData(const QUrl& dataURL, double deadline, QVariantMap* data) const;
+    bool takeRedirect(const QUrl& rootURL, const QVariantMap& data, QString* redirect) const;
+    bool entryForBundle(const QVariantMap& data, QVariantMap* entry) const;
+    void takeDonationPage(const QVariantMap& entry) const;
+    bool chooseRecord(const QVariantMap& entry, QString* kind, QVariantMap* record) const;
+    Outcome judgeBuild(const QUrl& rootURL, const QString& kind, const QVariantMap& record,
+                       bool userInitiated);
     void offerNewBuild(const QUrl& rootURL, const QVariantMap& record, const QString& kind, int build);
     void succeeded(const QString& root);
 

@@ -35,7 +35,12 @@ CNVersionDataLoader::CNVersionDataLoader(QNetworkAccessManager* network, Limits 
 
 CNVersionDataLoader::~CNVersionDataLoader() = default;
 
-bool CNVersionDataLoader::download(const QUrl& url, QByteArray* body, QString* error) {
+bool CNVersionDataLoader::isAllowedRedirect(const QUrl& from, const QUrl& to) {
+    const bool downgrade = from.scheme().toLower() == u"https" && to.scheme().toLower() != u"https";
+    return isWebAddress(to) && !downgrade;
+}
+
+bool CNVersionDataLoader::download(const QUrl& url, QByteArray* body, QString* error, double deadline) {
     auto fail = [error](const QString& reason) {
         if (error) *error = reason;
         return false;
@@ -44,7 +49,7 @@ bool CNVersionDataLoader::download(const QUrl& url, QByteArray* body, QString* e
     // Redirects are followed here, not by the network layer, so that each one is checked and
     // counted: they stay on https, or go from http to http or https, and at most
     // `maxRedirects` in a row. The time-out covers them all.
-    const double deadline = platform::now() + _limits.timeout;
+    if (deadline < 0) deadline = platform::now() + _limits.timeout;
     QUrl current = url;
     for (int redirects = 0;; ++redirects) {
         const Answer answer = fetch(current, deadline);
@@ -53,9 +58,7 @@ bool CNVersionDataLoader::download(const QUrl& url, QByteArray* body, QString* e
             if (redirects == _limits.maxRedirects)
                 return fail(QStringLiteral("more than %1 redirects in a row").arg(_limits.maxRedirects));
             const QUrl target = current.resolved(answer.location);
-            const bool downgrade =
-                current.scheme().toLower() == u"https" && target.scheme().toLower() != u"https";
-            if (!isWebAddress(target) || downgrade)
+            if (!isAllowedRedirect(current, target))
                 return fail(QStringLiteral("refused a redirect to %1").arg(target.toString()));
             current = target;
             continue;
@@ -70,8 +73,9 @@ bool CNVersionDataLoader::download(const QUrl& url, QByteArray* body, QString* e
 CNVersionDataLoader::Answer CNVersionDataLoader::fetch(const QUrl& url, double deadline) {
     Answer answer;
     const double remaining = deadline - platform::now();
+    const QString timedOut = QStringLiteral("no answer within %1 seconds").arg(_limits.timeout);
     if (remaining <= 0) {
-        answer.error = QStringLiteral("no answer within %1 seconds").arg(_limits.timeout);
+        answer.error = timedOut;
         return answer;
     }
     QNetworkRequest request(url);
@@ -101,13 +105,19 @@ CNVersionDataLoader::Answer CNVersionDataLoader::fetch(const QUrl& url, double d
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > maxBytes) stop(tooLarge);
     });
+    // Qt's own buffer holds no more than the limit, so an endless answer cannot grow in memory
+    // before it is read; what arrives beyond the limit ends the download.
+    reply->setReadBufferSize(maxBytes + 1);
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
         answer.body += reply->read(maxBytes + 1 - answer.body.size());
         if (answer.body.size() > maxBytes) stop(tooLarge);
     });
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
+        if (received > maxBytes) stop(tooLarge);
+    });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     auto timeout = platform::Timer::scheduledTimer(remaining, false, [&](platform::Timer&) {
-        stop(QStringLiteral("no answer within %1 seconds").arg(_limits.timeout));
+        stop(timedOut);
         loop.quit();
     });
     // A quit asked for meanwhile ends the download, so that the quit does not wait for it.

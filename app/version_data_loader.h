@@ -32,8 +32,13 @@ class CNVersionDataLoader {
     const Limits& limits() const { return _limits; }
 
     // The body of a successful (2xx) answer for `url`. On failure returns false and a
-    // one-line reason in `error`.
-    bool download(const QUrl& url, QByteArray* body, QString* error);
+    // one-line reason in `error`. The download ends by `deadline` (run loop clock), or after the
+    // time-out when none is given.
+    bool download(const QUrl& url, QByteArray* body, QString* error, double deadline = -1);
+
+    // Whether a redirect (an HTTP redirect, or the version data's "RedirectURL") from `from` may
+    // go to `to`: it stays on http or https, and never goes from https to http.
+    static bool isAllowedRedirect(const QUrl& from, const QUrl& to);
 
   private:
     // One request, redirects not followed.

@@ -1,15 +1,19 @@
 #include "control/media_control.h"
 
-#include "settings/keys.h"
-#include "settings/user_defaults.h"
 #include "control/movie_controller.h"
 #include "overlays/feedback_overlay.h"
 #include "overlays/osd_overlay.h"
 #include "platform/core/localization.h"
+#include "platform/core/log.h"
 #include "platform/core/run_loop.h"
 #include "playback/movie.h"
 #include "playback/movie_view.h"
 #include "playlist/playlist_controller.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
+
+#include <QDir>
+#include <QUrl>
 
 #include <cmath>
 
@@ -39,9 +43,12 @@ CNMediaControl::CNMediaControl(CNMovieController* controller, CNMovieView* movie
       _openURL(std::move(openURL)),
       _service(std::make_unique<platform::MprisService>(this)) {
     auto update = [this](const platform::Notification&) { _service->update(); };
-    for (const QString& name : {CNPlaylistMovieChangedNotification, CNPlaylistChangedNotification,
-                                CNPlaylistLoopingChangedNotification, CNMovieVolumeChangedNotification,
-                                CNPreferencesChangedNotification})
+    _observers.add(CNPlaylistMovieChangedNotification, [this](const platform::Notification&) {
+        ++_trackSerial;
+        _service->update();
+    });
+    for (const QString& name : {CNPlaylistChangedNotification, CNPlaylistLoopingChangedNotification,
+                                CNMovieVolumeChangedNotification, CNPreferencesChangedNotification})
         _observers.add(name, update);
 }
 
@@ -70,6 +77,7 @@ platform::MprisState CNMediaControl::mprisState() const {
             state.lengthUs = static_cast<int64_t>(movie->duration()) * 1'000'000 / scale;
         }
         state.hasTrack = true;
+        state.trackSerial = _trackSerial;
         state.title = movie->URL().fileName();
         state.url = movie->URL().toString();
     }
@@ -166,15 +174,27 @@ void CNMediaControl::mprisSetShuffle(bool shuffle) {
     const bool shuffled =
         defaults->integerForKey(CNPlaylistDefaultArrangement) == CNPlaylistController::kArrangementShuffle;
     if (shuffle == shuffled) return;
-    // Shuffling rearranges the list now; turning it off keeps the order the list has.
-    defaults->setInteger(shuffle ? static_cast<long long>(CNPlaylistController::kArrangementShuffle) : 0LL,
+    // Shuffling rearranges the list now; turning it off brings back the arrangement it replaced.
+    if (shuffle) _arrangementBeforeShuffle = defaults->integerForKey(CNPlaylistDefaultArrangement);
+    defaults->setInteger(shuffle ? static_cast<long long>(CNPlaylistController::kArrangementShuffle)
+                                 : _arrangementBeforeShuffle,
                          CNPlaylistDefaultArrangement);
     platform::NotificationCenter::defaultCenter().postNotificationName(CNPreferencesChangedNotification,
                                                                        CNPlaylistDefaultArrangement);
 }
 
 void CNMediaControl::mprisOpenUri(const QString& uri) {
-    if (_openURL) _openURL(uri);
+    const QUrl url(uri, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || !platform::MprisService::supportedUriSchemes().contains(scheme) ||
+        (scheme == u"file" && !QDir::isAbsolutePath(url.toLocalFile()))) {
+        CN_ERROR(QStringLiteral("CNMediaControl: OpenUri refused \"%1\": only %2 addresses are opened.")
+                     .arg(uri.left(200),
+                          platform::MprisService::supportedUriSchemes().join(QStringLiteral(", "))));
+        return;
+    }
+    // A file URI opens the file it names, as a path given on the command line does.
+    if (_openURL) _openURL(scheme == u"file" ? url.toLocalFile() : uri);
 }
 
 void CNMediaControl::mprisQuit() {

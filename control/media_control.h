@@ -4,13 +4,15 @@
 // as the keyboard, feedback texts included, and gives the service the player's state: playing
 // or paused, the looping mode, the shuffle arrangement, the volume, the position and the
 // current movie. It keeps the service up to date from the player's notifications, and twice a
-// second for what no notification announces (playing and pausing).
+// second for what no notification announces (playing and pausing). OpenUri takes exactly the
+// advertised schemes, a file URI as the path it names; shuffle turned off brings back the
+// arrangement that was in force when it was turned on.
 //
 // Made by the application controller with its collaborators, none of them owned; they outlive
 // it. Main thread only.
 
-#include "platform/system/mpris.h"
 #include "platform/core/notification_center.h"
+#include "platform/system/mpris.h"
 
 #include <functional>
 #include <memory>
@@ -64,6 +66,10 @@ class CNMediaControl : public platform::MprisDelegate {
     CNPlaylistController* _playlist;
     URLOpener _openURL;
     std::unique_ptr<platform::MprisService> _service;
+    // The current movie's track serial (see MprisState).
+    int _trackSerial = 0;
+    // The arrangement shuffling replaced.
+    long long _arrangementBeforeShuffle = 0;
     std::shared_ptr<platform::Timer> _updateTimer;
     platform::Observers _observers;
 };

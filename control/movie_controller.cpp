@@ -1,7 +1,5 @@
 #include "control/movie_controller.h"
 
-#include "settings/keys.h"
-#include "settings/user_defaults.h"
 #include "control/movie_controller_host.h"
 #include "control/power_actions.h"
 #include "overlays/feedback_overlay.h"
@@ -13,6 +11,8 @@
 #include "playback/full_screen_window.h"
 #include "playback/movie_view.h"
 #include "playlist/playlist_controller.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 #include "subtitling/subtitles_controller.h"
 
 #include <QPointer>
@@ -361,7 +361,14 @@ void CNMovieController::_switchScreen(int32_t direction, bool feedback) {
 
 void CNMovieController::_sleep(bool feedback) {
     const double delay = feedbackShowingTime();
-    platform::RunLoop::performAfterDelay(this, delay, [] { CNPowerActions::sleep(); });
+    // The login manager answers later; a refusal (none on the system) is said on the screen.
+    platform::RunLoop::performAfterDelay(this, delay, [] {
+        CNPowerActions::sleep([](bool accepted, const QString&) {
+            if (!accepted)
+                CNFeedbackOverlay::sharedFeedbackOverlay()->postFeedback(
+                    CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Sleep is not available")));
+        });
+    });
     if (feedback) postFeedback(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Sleep")));
 }
 

@@ -142,6 +142,7 @@ class CNMovieController : public AppleRemoteDelegate {
         kCNMenuChangeMovie,        // tag: index in the playlist
         kCNMenuChangeSubtitles,    // tag: index of a stream of the movie; -1 off
         kCNMenuToggleController,   // the controller bar on or off
+        kCNMenuSyncToSpeech,       // the subtitles' synchronisation to speech, or its cancel
     };
     // Gives `item` its command and tag.
     static void setMenuCommand(QAction* item, MenuCommand command, int32_t tag = 0);
@@ -161,6 +162,7 @@ class CNMovieController : public AppleRemoteDelegate {
     void changeMovie(QAction* sender);
     void changeSubtitles(QAction* sender);
     void toggleController(QAction* sender);
+    void syncToSpeech(QAction* sender);
     // Whether `item` is enabled; sets its check mark and, for the play and fast-play items, its
     // title from the present state.
     bool validateMenuItem(QAction* item);
@@ -211,6 +213,9 @@ class CNMovieController : public AppleRemoteDelegate {
     // The next or previous audio track; the subtitles `direction` steps later.
     bool _keyAudio(const KeyPress& key);
     bool _keySubtitleDelay(const KeyPress& key, int32_t direction);
+    // Ctrl+z: the synchronisation to speech; Escape: its cancel while it runs.
+    bool _keySpeechSync(const KeyPress& key);
+    bool _keyEscape(const KeyPress& key);
     CNMovieView* movieView();
     void postFeedback(const QString& text) const;
     void restoreNormalPlayback();

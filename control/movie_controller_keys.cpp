@@ -22,6 +22,8 @@
 //   F1 or ?                 the help panel with this list.
 //   a, Shift+a              next, previous audio track of the movie.
 //   z, x                    the subtitles 0.1 s earlier, later (with Shift: 1 s), for the movie.
+//   Ctrl+z                  the subtitles synchronised to the movie's speech; again, or Escape
+//                           while it works: cancelled (Escape quits only when nothing runs).
 // resources/help.html lists every key for the user.
 
 #include "control/movie_controller.h"
@@ -48,6 +50,7 @@ constexpr char16_t kDownArrow = 0xF701;
 constexpr char16_t kLeftArrow = 0xF702;
 constexpr char16_t kRightArrow = 0xF703;
 constexpr char16_t kF1 = 0xF704;
+constexpr char16_t kEscape = 0x1B;
 // Milliseconds the subtitle keys move the subtitles by, without and with Shift.
 constexpr int32_t kSubtitleDelayStep = 100;
 constexpr int32_t kSubtitleDelayLargeStep = 1000;
@@ -280,7 +283,8 @@ std::span<const CNMovieController::KeyRow> CNMovieController::keyTable() {
              return true;
          }},
         {u'a', [](C& c, const K& k) { return c._keyAudio(k); }},
-        {u'z', [](C& c, const K& k) { return c._keySubtitleDelay(k, -1); }},
+        {u'z', [](C& c, const K& k) { return k.command ? c._keySpeechSync(k) : c._keySubtitleDelay(k, -1); }},
+        {kEscape, [](C& c, const K& k) { return c._keyEscape(k); }},
         {u'x', [](C& c, const K& k) { return c._keySubtitleDelay(k, 1); }},
         {kF1, [](C& c, const K& k) { return c._keyHelp(k); }},
         {u'?', [](C& c, const K& k) { return c._keyHelp(k); }},
@@ -303,6 +307,16 @@ bool CNMovieController::_keySubtitleDelay(const KeyPress& key, int32_t direction
     subtitles->moveSubtitles(direction * (key.shift ? kSubtitleDelayLargeStep : kSubtitleDelayStep));
     postFeedback(subtitles->delayInfoAsString());
     return true;
+}
+
+bool CNMovieController::_keySpeechSync(const KeyPress& key) {
+    if (!key.repeat) syncToSpeech(nullptr);
+    return true;
+}
+
+bool CNMovieController::_keyEscape(const KeyPress&) {
+    // Not handled otherwise: the main window's quit.
+    return _host && _host->subtitles()->cancelSpeechSync();
 }
 
 bool CNMovieController::_keyHelp(const KeyPress& key) {

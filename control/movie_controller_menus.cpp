@@ -122,6 +122,11 @@ std::span<const CNMovieController::MenuRow> CNMovieController::menuTable() {
              applyRadioRule(i, subtitles->isSubtitlesOn() ? static_cast<int32_t>(subtitles->index()) : -1);
              return true;
          }},
+        {kCNMenuSyncToSpeech, [](C& c, QAction* i) { c.syncToSpeech(i); },
+         [](C& c, QAction*) {
+             CNSubtitlesController* subtitles = c._host ? c._host->subtitles() : nullptr;
+             return subtitles && subtitles->count() > 0;
+         }},
         {kCNMenuToggleController, [](C& c, QAction* i) { c.toggleController(i); },
          [](C& c, QAction* i) {
              CNMovieView* view = c.movieView();
@@ -211,6 +216,10 @@ void CNMovieController::toggleController(QAction*) {
                      : CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Controller: Off")));
 }
 
+void CNMovieController::syncToSpeech(QAction*) {
+    if (_host) _host->subtitles()->toggleSpeechSync([this](const QString& text) { postFeedback(text); });
+}
+
 // The playlist and subtitles menus
 
 void CNMovieController::playlistChanged(const platform::Notification&) {
@@ -251,6 +260,10 @@ void CNMovieController::currentMovieChanged(const platform::Notification& notifi
             setMenuCommand(item, kCNMenuChangeSubtitles, index++);
             item->setCheckable(true);
         }
+        // The shortcut after the tab is the key map's (Ctrl+z), shown but not bound here.
+        menu->addSeparator();
+        const QString title = CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Synchronise to Speech"));
+        setMenuCommand(menu->addAction(title + QStringLiteral("\tCtrl+Z")), kCNMenuSyncToSpeech);
     } else {
         if (!items.isEmpty())
             items.first()->setText(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "None")));

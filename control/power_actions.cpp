@@ -1,21 +1,23 @@
 #include "control/power_actions.h"
 
-int CNPowerActions::sendPowerRequest(platform::PowerRequest request) {
-    return platform::requestPower(request);
+void CNPowerActions::sendPowerRequest(platform::PowerRequest request, Answer answer) {
+    platform::requestPower(request, [answer = std::move(answer)](int code, const QString& reason) {
+        if (answer) answer(code == 0, reason);
+    });
 }
 
-bool CNPowerActions::sleep() {
-    return sendPowerRequest(platform::PowerRequest::Suspend) == 0;
+void CNPowerActions::sleep(Answer answer) {
+    sendPowerRequest(platform::PowerRequest::Suspend, std::move(answer));
 }
 
-bool CNPowerActions::restart() {
-    return sendPowerRequest(platform::PowerRequest::Reboot) == 0;
+void CNPowerActions::restart(Answer answer) {
+    sendPowerRequest(platform::PowerRequest::Reboot, std::move(answer));
 }
 
-bool CNPowerActions::shutDown() {
-    return sendPowerRequest(platform::PowerRequest::PowerOff) == 0;
+void CNPowerActions::shutDown(Answer answer) {
+    sendPowerRequest(platform::PowerRequest::PowerOff, std::move(answer));
 }
 
-bool CNPowerActions::logOut() {
-    return sendPowerRequest(platform::PowerRequest::TerminateSession) == 0;
+void CNPowerActions::logOut(Answer answer) {
+    sendPowerRequest(platform::PowerRequest::TerminateSession, std::move(answer));
 }

@@ -1,19 +1,25 @@
 #pragma once
 // The computer's power requests: sleep, restart, shut down and log out. Each asks the login
-// manager at once and answers whether the request was accepted; the system then acts on its
-// own. Only sleep is used by the player (the sleep action, after its feedback has been seen).
-// Main thread; each call waits for the login manager's answer (a few seconds at most).
+// manager without waiting for it; the system then acts on its own. The answer (accepted, or
+// the reason it was not, in the viewer's words) arrives on the main thread's run loop. Only
+// sleep is used by the player (the sleep action, after its feedback has been seen). Main thread.
 
 #include "platform/system/system_services.h"
 
+#include <QString>
+
+#include <functional>
+
 class CNPowerActions {
   public:
-    // The login manager's answer to one request: 0 when accepted, else the failure's code.
-    static int sendPowerRequest(platform::PowerRequest request);
+    // Whether the login manager accepted the request; the reason when it did not.
+    using Answer = std::function<void(bool accepted, const QString& reason)>;
 
-    static bool sleep();
-    static bool restart();
-    static bool shutDown();
+    static void sendPowerRequest(platform::PowerRequest request, Answer answer = {});
+
+    static void sleep(Answer answer = {});
+    static void restart(Answer answer = {});
+    static void shutDown(Answer answer = {});
     // Ends the user's session without asking.
-    static bool logOut();
+    static void logOut(Answer answer = {});
 };

@@ -1,15 +1,16 @@
 #include "overlays/text_overlay.h"
 
-#include "settings/keys.h"
-#include "settings/user_defaults.h"
-#include "settings/overlay_style.h"
 #include "overlays/style_attribute_table.h"
 #include "platform/core/log.h"
+#include "settings/keys.h"
+#include "settings/overlay_style.h"
+#include "settings/user_defaults.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -21,57 +22,14 @@ namespace {
 // A style size counts as pixels at 96 dpi: Qt's points are 1/72 inch.
 constexpr double kPointsPerStylePoint = 72.0 / 96.0;
 
-// Three box blurs of these widths approximate a Gaussian of `sigma` (pixels).
-std::vector<int> boxesForGauss(double sigma) {
-    const int n = 3;
-    const double ideal = std::sqrt(12.0 * sigma * sigma / n + 1.0);
-    int lower = static_cast<int>(std::floor(ideal));
-    if (lower % 2 == 0) --lower;
-    const int upper = lower + 2;
-    const double mIdeal =
-        (12.0 * sigma * sigma - n * lower * lower - 4.0 * n * lower - 3.0 * n) / (-4.0 * lower - 4.0);
-    const int m = static_cast<int>(std::lround(mIdeal));
-    std::vector<int> sizes;
-    for (int i = 0; i < n; ++i) sizes.push_back(i < m ? lower : upper);
-    return sizes;
-}
-
-// One pass of a box blur of radius r along rows (stride 1) or columns (stride = width).
-void boxBlurPass(const std::vector<float>& in, std::vector<float>& out, int length, int lines, int step,
-                 int lineStep, int r) {
-    const float scale = 1.0f / static_cast<float>(2 * r + 1);
-    for (int l = 0; l < lines; ++l) {
-        const int base = l * lineStep;
-        float sum = 0;
-        for (int i = 0; i <= std::min(r, length - 1); ++i) sum += in[base + i * step];
-        for (int i = 0; i < length; ++i) {
-            out[base + i * step] = sum * scale;
-            const int add = i + r + 1;
-            const int drop = i - r;
-            if (add < length) sum += in[base + add * step];
-            if (drop >= 0) sum -= in[base + drop * step];
-        }
-    }
-}
-
-// The alpha channel of a premultiplied ARGB image, blurred with a Gaussian of `sigma` pixels.
-std::vector<float> blurredAlpha(const QImage& image, double sigma) {
-    const int w = image.width();
-    const int h = image.height();
-    std::vector<float> a(static_cast<size_t>(w) * static_cast<size_t>(h));
-    for (int y = 0; y < h; ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < w; ++x) a[static_cast<size_t>(y) * w + x] = static_cast<float>(qAlpha(line[x]));
-    }
-    if (sigma < 0.3) return a;
-    std::vector<float> b(a.size());
-    for (int size : boxesForGauss(sigma)) {
-        const int r = (size - 1) / 2;
-        if (r <= 0) continue;
-        boxBlurPass(a, b, w, h, 1, w, r);  // rows
-        boxBlurPass(b, a, h, w, w, 1, r);  // columns
-    }
-    return a;
+// The largest screen, or `frame` where that is larger: a text view draws no more than a screen
+// shows. Without screens (an offscreen platform), a 4K screen.
+QSizeF sizeLimitFor(const QSizeF& frame) {
+    QSizeF limit(0, 0);
+    for (const QScreen* screen : QGuiApplication::screens())
+        limit = limit.expandedTo(screen->geometry().size());
+    if (limit.isEmpty()) limit = QSizeF(3840, 2160);
+    return limit.expandedTo(frame);
 }
 
 // The slots of the shared overlays, emptied when the application object goes.
@@ -152,67 +110,13 @@ QFont CNFontWithFamilyName(const QString& family, float size) {
     return CNConvertFontToSize(font, size);
 }
 
-// CNShadow
-
-CNShadow::CNShadow() = default;
-
-void CNShadow::setShadowOffset(const QSizeF& offset) {
-    _shadowOffset = offset;
-    const double w = offset.width();
-    const double h = offset.height();
-    _height = static_cast<float>(std::hypot(w, h));
-    _azimuth = static_cast<float>(std::atan2(h, w) * 57.29577951308232 + 180.0);
-    _shadowFlags |= kChanged;
-}
-
-void CNShadow::setShadowBlurRadius(float radius) {
-    _shadowBlurRadius = radius;
-    _shadowFlags |= kChanged;
-}
-
-void CNShadow::setShadowColor(const QColor& color) {
-    _shadowColor = color;
-    _shadowFlags |= kChanged;
-}
-
-float CNShadow::reach() const {
-    const float blur = std::max(0.0f, _shadowBlurRadius);
-    return static_cast<float>(std::max(std::abs(_shadowOffset.width()), std::abs(_shadowOffset.height()))) +
-           1.5f * blur;
-}
-
-void CNShadow::set(QPainter& painter, const QImage& content, const QPointF& origin) const {
-    if (!_shadowColor.isValid() || _shadowColor.alpha() == 0 || content.isNull()) return;
-    const qreal dpr = content.devicePixelRatio();
-    // The blur radius is about two standard deviations of the Gaussian.
-    const double sigma = 0.5 * static_cast<double>(std::max(0.0f, _shadowBlurRadius)) * dpr;
-    const QImage source = content.format() == QImage::Format_ARGB32_Premultiplied
-                              ? content
-                              : content.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const std::vector<float> alpha = blurredAlpha(source, sigma);
-    QImage shadow(source.size(), QImage::Format_ARGB32_Premultiplied);
-    const float ca = static_cast<float>(_shadowColor.alphaF());
-    const float cr = static_cast<float>(_shadowColor.redF());
-    const float cg = static_cast<float>(_shadowColor.greenF());
-    const float cb = static_cast<float>(_shadowColor.blueF());
-    const int w = shadow.width();
-    for (int y = 0; y < shadow.height(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(shadow.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const float a = std::clamp(alpha[static_cast<size_t>(y) * w + x], 0.0f, 255.0f) * ca;
-            line[x] = qRgba(static_cast<int>(std::lround(cr * a)), static_cast<int>(std::lround(cg * a)),
-                            static_cast<int>(std::lround(cb * a)), static_cast<int>(std::lround(a)));
-        }
-    }
-    shadow.setDevicePixelRatio(dpr);
-    // The offset's y grows upwards; the painter's downwards.
-    painter.drawImage(origin + QPointF(_shadowOffset.width(), -_shadowOffset.height()), shadow);
-}
-
 // CNTextView
 
 CNTextView::CNTextView(const QRectF& frame, float containerWidth, QWidget* parent)
-    : QWidget(parent), _containerWidth(containerWidth), _frame(frame) {
+    : QWidget(parent),
+      _containerWidth(containerWidth),
+      _frame(frame),
+      _sizeLimit(sizeLimitFor(frame.size())) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
@@ -234,6 +138,7 @@ void CNTextView::setString(const QString& string) {
 
 void CNTextView::setStyledString(const QString& string, const FormatRanges& formats) {
     if (string == _string && formats == _formats) return;
+    if (string != _string) _cutReported = false;
     _string = string;
     _formats = formats;
     invalidate();
@@ -282,16 +187,38 @@ void CNTextView::setFrameOrigin(const QPointF& origin) {
     applyGeometry();
 }
 
-void CNTextView::setFrameSize(const QSizeF& size) {
+void CNTextView::setFrameSize(const QSizeF& requested) {
+    const QSizeF size = requested.boundedTo(_sizeLimit);
     if (size == _frame.size()) return;
     _frame.setSize(size);
     applyGeometry();
     invalidate();
 }
 
+qsizetype CNTextView::laidOutLength() const {
+    qsizetype length = std::min(_string.size(), kMaxLaidOutCharacters);
+    // A character of two code units stays whole.
+    if (length < _string.size() && length > 0 && _string.at(length - 1).isHighSurrogate()) --length;
+    return length;
+}
+
+void CNTextView::reportCut(int lines, bool linesCut) const {
+    const qsizetype length = laidOutLength();
+    if (_cutReported || (length == _string.size() && !linesCut)) return;
+    _cutReported = true;
+    platform::logAlways(
+        QStringLiteral("CNTextView: a text of %1 characters does not fit the screen; its first %2 "
+                       "characters are laid out and %3 lines of them drawn.")
+            .arg(_string.size())
+            .arg(length)
+            .arg(lines));
+}
+
 void CNTextView::prepare(QTextLayout& layout) const {
     FormatRanges formats;
-    layout.setText(layoutText(_string, _formats, _formats.isEmpty() ? nullptr : &formats));
+    const qsizetype length = laidOutLength();
+    const QString shown = length < _string.size() ? _string.left(length) : _string;
+    layout.setText(layoutText(shown, _formats, _formats.isEmpty() ? nullptr : &formats));
     layout.setFont(_font);
     if (!formats.isEmpty()) layout.setFormats(formats);
     layOut(layout);
@@ -303,9 +230,12 @@ void CNTextView::layOut(QTextLayout& layout) const {
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.setCacheEnabled(true);
-    const qreal width = std::max<qreal>(1.0, static_cast<qreal>(_containerWidth) - 2.0 * kLinePadding);
+    const qreal container = std::min<qreal>(_containerWidth, _sizeLimit.width());
+    const qreal width = std::max<qreal>(1.0, container - 2.0 * kLinePadding);
     qreal y = 0;
     qreal widest = 0;
+    int lines = 0;
+    bool linesCut = false;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLeadingIncluded(true);
@@ -313,8 +243,14 @@ void CNTextView::layOut(QTextLayout& layout) const {
         line.setPosition(QPointF(kLinePadding, y));
         y += line.height();
         widest = std::max(widest, line.naturalTextWidth());
+        // Lines below the screen's bottom are not laid out.
+        if (++lines >= kMaxLines || y >= _sizeLimit.height()) {
+            linesCut = line.textStart() + line.textLength() < layout.text().size();
+            break;
+        }
     }
     layout.endLayout();
+    reportCut(lines, linesCut);
     // Every line centred on the widest one.
     for (int i = 0; i < layout.lineCount(); ++i) {
         QTextLine line = layout.lineAt(i);
@@ -335,10 +271,11 @@ QSizeF CNTextView::usedSize() const {
 }
 
 void CNTextView::sizeToFit() {
+    // A larger screen connected since (a projector) raises the limit.
+    _sizeLimit = sizeLimitFor(_sizeLimit);
     const QSizeF used = usedSize();
-    const qreal big = static_cast<qreal>(CNLargeNumberForText);
-    setFrameSize(
-        QSizeF(std::clamp<qreal>(used.width(), 1.0, big), std::clamp<qreal>(used.height(), 1.0, big)));
+    setFrameSize(QSizeF(std::clamp<qreal>(used.width(), 1.0, std::max<qreal>(1.0, _sizeLimit.width())),
+                        std::clamp<qreal>(used.height(), 1.0, std::max<qreal>(1.0, _sizeLimit.height()))));
 }
 
 QImage CNTextView::renderText(qreal dpr) const {
@@ -426,7 +363,8 @@ void CNTextOverlay::setText(const QString& text) {
 void CNTextOverlay::setStyledText(const QString& text, const CNTextView::FormatRanges& formats) {
     // A null string counts as empty.
     if (text == _view->string() && formats == _view->formats()) return;
-    CN_TRACE(QStringLiteral("%1: Set Text: %2").arg(className(), text));
+    CN_TRACE(QStringLiteral("%1: Set Text: %2")
+                 .arg(className(), text.size() > 1000 ? text.left(1000) + QStringLiteral("...") : text));
     _view->setStyledString(text.isNull() ? QString(QLatin1String("")) : text, formats);
     sizeToFit();
 }

@@ -16,6 +16,7 @@
 // text has an em of 24 pixels there) and follow the desktop's font resolution. Main thread only.
 
 #include "overlays/child_overlay.h"
+#include "overlays/text_shadow.h"
 
 #include <QColor>
 #include <QFont>
@@ -44,55 +45,21 @@ QFont CNConvertFontToSize(const QFont& font, float size);
 // The size of `font` in points of the window layer.
 float CNFontPointSize(const QFont& font);
 
-class CNShadow {
-  public:
-    // Offset 0 x 0, blur 0, no colour.
-    CNShadow();
-
-    // The offset of the shadow from the text; y grows upwards, so (2, -2) lies to the lower right.
-    QSizeF shadowOffset() const { return _shadowOffset; }
-    void setShadowOffset(const QSizeF& offset);
-    float shadowBlurRadius() const { return _shadowBlurRadius; }
-    void setShadowBlurRadius(float radius);
-    // An invalid colour draws no shadow.
-    QColor shadowColor() const { return _shadowColor; }
-    void setShadowColor(const QColor& color);
-
-    // Derived from the offset: its length, and its direction in degrees (atan2(h, w) + 180).
-    float height() const { return _height; }
-    float azimuth() const { return _azimuth; }
-
-    // Whether anything changed since the drawing made from this shadow was last renewed.
-    bool isChanged() const { return (_shadowFlags & kChanged) != 0; }
-    void clearChanged() { _shadowFlags &= ~kChanged; }
-
-    // Applies the shadow to the drawing of `content` (premultiplied ARGB, with its device pixel
-    // ratio) placed at `origin`: paints the content's silhouette, blurred and in the shadow
-    // colour, at the offset, beneath where the content goes.
-    void set(QPainter& painter, const QImage& content, const QPointF& origin) const;
-
-    // The distance the shadow reaches beyond the content, in points.
-    float reach() const;
-
-  private:
-    static constexpr uint32_t kChanged = 1;
-
-    uint32_t _shadowFlags = kChanged;
-    QSizeF _shadowOffset{0, 0};
-    float _shadowBlurRadius = 0;
-    QColor _shadowColor;
-    float _height = 0;
-    float _azimuth = 0;
-};
-
 class CNTextView : public QWidget {
     Q_OBJECT
   public:
     // The line fragment padding on each side of a line.
     static constexpr float kLinePadding = 5.0f;
+    // The most of a string that is laid out and drawn: more characters than a screen can show
+    // only cost time and memory (a word of megabytes freezes the layout). The rest is cut, and
+    // the cut logged once per string.
+    static constexpr qsizetype kMaxLaidOutCharacters = 4096;
+    static constexpr int kMaxLines = 200;
 
     // Lines wrap at `containerWidth`; the frame is the view's
-    // place in the overlay's content view (origin at its top left). No shadow.
+    // place in the overlay's content view (origin at its top left). No shadow. The frame never
+    // grows beyond the size limit: the largest screen (looked at again at each sizeToFit), or the
+    // first frame when that is larger.
     CNTextView(const QRectF& frame, float containerWidth, QWidget* parent = nullptr);
     ~CNTextView() override;
 
@@ -124,10 +91,15 @@ class CNTextView : public QWidget {
     void setFrameOrigin(const QPointF& origin);
     void setFrameSize(const QSizeF& size);
     // The size the laid-out text takes: the widest line plus its padding, and the lines' heights.
+    // Lines are laid out while they fit the size limit's height, at most kMaxLines of them.
     QSizeF usedSize() const;
-    // The framework's sizeToFit: the frame takes the used size, within 1 x 1 and
-    // CNLargeNumberForText x CNLargeNumberForText.
+    // The framework's sizeToFit: the frame takes the used size, within 1 x 1 and the size limit.
     void sizeToFit();
+    // The largest frame the view takes, and so the largest picture it draws.
+    QSizeF sizeLimit() const { return _sizeLimit; }
+    // How many characters of the string are laid out (the string's length up to
+    // kMaxLaidOutCharacters).
+    qsizetype laidOutLength() const;
     void setNeedsDisplay();
 
   protected:
@@ -142,6 +114,8 @@ class CNTextView : public QWidget {
     void layOut(QTextLayout& layout) const;
     QImage renderText(qreal dpr) const;
     int margin() const;
+    // Logs once per string that it did not fit (`lines`: how many were laid out).
+    void reportCut(int lines, bool linesCut) const;
 
     QString _string;
     FormatRanges _formats;
@@ -149,9 +123,11 @@ class CNTextView : public QWidget {
     QColor _textColor = Qt::white;
     float _containerWidth;
     QRectF _frame;
+    QSizeF _sizeLimit;
     std::unique_ptr<CNShadow> _shadow;
     QImage _cache;
     bool _cacheValid = false;
+    mutable bool _cutReported = false;
 };
 
 template <typename Owner>

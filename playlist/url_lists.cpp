@@ -1,16 +1,39 @@
 #include "playlist/url_lists.h"
 
+#include "platform/core/log.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+
+#include <memory>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace CNURLLists {
 namespace {
 
 // Depth first, entries in name order, descending into a folder where it is met. Links to
 // folders are neither entered nor kept, so a link pointing back up cannot make the walk endless.
+// Logs the entries of `folder` whose names are not UTF-8: the folder listing leaves them out,
+// and a name the player cannot hold is a file it cannot open.
+void reportNamesNotUTF8(const QString& folder) {
+    const QByteArray path = QFile::encodeName(folder);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.constData()), &::closedir);
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const QByteArray name(entry->d_name);
+        if (QFile::encodeName(QFile::decodeName(name)) == name) continue;
+        CN_ERROR(QStringLiteral("CNURLLists: \"%1/%2\" cannot be opened: its name is not UTF-8.")
+                     .arg(folder, QFile::decodeName(name)));
+    }
+}
+
 void walkFolder(const QString& folder, const QStringList& types, QList<QUrl>* out, int depth) {
     if (depth > 64) return;
+    reportNamesNotUTF8(folder);
     const QDir dir(folder);
     const QFileInfoList entries =
         dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
@@ -45,11 +68,22 @@ QList<QUrl> urlsWithPathStrings(const QStringList& paths, const QStringList& typ
         if (info.isDir()) {
             walkFolder(info.absoluteFilePath(), types, &out, 0);
         } else if (info.isFile() && isFileOfType(info.absoluteFilePath(), types)) {
-            // Only regular files: opening a pipe or a device would block the player.
             out.append(QUrl::fromLocalFile(info.absoluteFilePath()));
+        } else if (const QString why = whyNotAMovieFile(path); !why.isEmpty()) {
+            // Only regular files: opening a pipe or a device would block the player.
+            CN_ERROR(QStringLiteral("CNURLLists: \"%1\" is not a movie file (%2).").arg(path, why));
         }
     }
     return out;
+}
+
+QString whyNotAMovieFile(const QString& path) {
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    if (S_ISFIFO(st.st_mode)) return QStringLiteral("a named pipe");
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return QStringLiteral("a device");
+    if (S_ISSOCK(st.st_mode)) return QStringLiteral("a socket");
+    return {};
 }
 
 bool isFileOfType(const QString& path, const QStringList& types) {

@@ -16,8 +16,14 @@ namespace CNURLLists {
 QList<QUrl> urlsWithURLStrings(const QStringList& strings);
 
 // File URLs of the existing files among `paths` accepted by `types`; folders are walked to any
-// depth, in name order, without following symbolic links to folders.
+// depth, in name order, without following symbolic links to folders. A path that names a pipe,
+// a device or a socket is left out with a log line; so is a folder's entry whose name is not
+// UTF-8 (the player cannot name it).
 QList<QUrl> urlsWithPathStrings(const QStringList& paths, const QStringList& types);
+
+// Why the existing file at `path` is no movie file ("a named pipe", "a device", "a socket"), or
+// empty for a regular file, a folder or a missing path. Opening one would block the player.
+QString whyNotAMovieFile(const QString& path);
 
 // Whether the file at `path` is of one of `types`.
 bool isFileOfType(const QString& path, const QStringList& types);

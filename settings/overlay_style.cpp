@@ -1,11 +1,13 @@
 #include "settings/overlay_style.h"
 
+#include "platform/core/log.h"
 #include "settings/keys.h"
 #include "settings/user_defaults.h"
-#include "platform/core/log.h"
 
 #include <QRgba64>
+#include <QSet>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -37,6 +39,107 @@ int scanNumbers(const QString& string, double* out, int count) {
         p = result.ptr;
     }
     return read;
+}
+
+// What a style attribute holds, and the range of its numbers.
+enum class StyleKind { Number, Flag, Colour, Size, Text, Alignment };
+struct StyleRule {
+    const QString* attribute;
+    StyleKind kind;
+    double min, max;
+    const char* fallback;  // the built-in default, in the text form of the settings
+};
+
+// The values the overlays can draw with. A wrong MaxAlpha hides the window, a fading interval
+// of 1e9 seconds holds the movie back: such values are not taken.
+const StyleRule kStyleRules[] = {
+    {&CNStyleTextColor, StyleKind::Colour, 0, 1, "1 1 1 1"},
+    {&CNStyleTextFontName, StyleKind::Text, 0, 256, ""},
+    {&CNStyleTextFontSize, StyleKind::Number, 1, 400, "24"},
+    {&CNStyleShadowOn, StyleKind::Flag, 0, 0, "1"},
+    {&CNStyleShadowColor, StyleKind::Colour, 0, 1, "0 0 0 0.8"},
+    {&CNStyleShadowRadius, StyleKind::Number, 0, 100, "4"},
+    {&CNStyleShadowOffset, StyleKind::Size, -100, 100, "2 -2"},
+    {&CNStyleBackgroundOn, StyleKind::Flag, 0, 0, "1"},
+    {&CNStyleBackgroundColor, StyleKind::Colour, 0, 1, "0 0 0 0.55"},
+    {&CNStyleBackgroundRounded, StyleKind::Flag, 0, 0, "1"},
+    {&CNStyleBackgroundRadius, StyleKind::Number, 0, 200, "12"},
+    {&CNStyleFrameOn, StyleKind::Flag, 0, 0, "0"},
+    {&CNStyleFrameWidth, StyleKind::Number, 0, 50, "1"},
+    {&CNStyleAlignment, StyleKind::Alignment, 0, 0x122, "256"},
+    {&CNStyleFadingInInterval, StyleKind::Number, 0, 10, "0.2"},
+    {&CNStyleFadingOutInterval, StyleKind::Number, 0, 10, "0.5"},
+    {&CNStyleFadingDelayInterval, StyleKind::Number, 0, 60, "1.5"},
+    {&CNStyleMinAlpha, StyleKind::Number, 0, 1, "0"},
+    {&CNStyleMaxAlpha, StyleKind::Number, 0.1, 1, "1"},
+};
+
+const StyleRule* ruleFor(const QString& attribute) {
+    for (const StyleRule& rule : kStyleRules) {
+        if (*rule.attribute == attribute) return &rule;
+    }
+    return nullptr;
+}
+
+bool isNumeric(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Reads `count` numbers of `value` (a number, or a string of them) into `out`; false when it
+// has fewer.
+bool numbersOf(const QVariant& value, double* out, int count) {
+    if (isNumeric(value) && count == 1) {
+        out[0] = value.toDouble();
+        return true;
+    }
+    return value.typeId() == QMetaType::QString && scanNumbers(value.toString(), out, count) == count;
+}
+
+bool inRange(const double* values, int count, const StyleRule& rule) {
+    return std::all_of(values, values + count,
+                       [&](double v) { return std::isfinite(v) && v >= rule.min && v <= rule.max; });
+}
+
+bool isAlignment(double a) {
+    if (!(a >= 0 && a <= 0xFFF) || a != std::floor(a)) return false;
+    const int bits = static_cast<int>(a);
+    return (bits & 0xF) <= 2 && (bits & 0xF0) <= 0x20 && (bits & 0xF) != 3 &&
+           ((bits & 0xF00) | 0x100) == 0x100;
+}
+
+// Whether `value` is one `rule` takes.
+bool passes(const StyleRule& rule, const QVariant& value) {
+    double n[4] = {0, 0, 0, 0};
+    switch (rule.kind) {
+        case StyleKind::Number:
+            return numbersOf(value, n, 1) && inRange(n, 1, rule);
+        case StyleKind::Alignment:
+            return numbersOf(value, n, 1) && isAlignment(n[0]);
+        case StyleKind::Flag:
+            return value.typeId() == QMetaType::Bool || isNumeric(value) ||
+                   value.typeId() == QMetaType::QString;
+        case StyleKind::Colour:
+            // Empty: no colour. Otherwise red, green, blue and an optional alpha.
+            if (value.typeId() != QMetaType::QString) return false;
+            if (value.toString().trimmed().isEmpty()) return true;
+            return scanNumbers(value.toString(), n, 4) >= 3 &&
+                   inRange(n, scanNumbers(value.toString(), n, 4), rule);
+        case StyleKind::Size:
+            return numbersOf(value, n, 2) && inRange(n, 2, rule);
+        case StyleKind::Text:
+            return value.typeId() == QMetaType::QString && value.toString().size() <= rule.max;
+    }
+    return false;
 }
 
 // "%g" in the C locale, whatever the process locale is.
@@ -128,8 +231,41 @@ void CNOverlayStyleDefaults::setObject(const QVariant& value, const QString& att
     defaults->setObject(styles, CNOverlayStyles);
 }
 
+QVariant CNOverlayStyleDefaults::checkedObject(const QString& attribute) const {
+    const StyleRule* rule = ruleFor(attribute);
+    if (!rule) return objectForKey(attribute);
+    auto* defaults = CNUserDefaults::standardUserDefaults();
+    const QVariant user = defaults->dictionaryForKey(CNOverlayStyles).value(_key).toMap().value(attribute);
+    const QVariant registered =
+        defaults->dictionaryForKey(CNOverlayDefaultStyles).value(_key).toMap().value(attribute);
+    // A bad value is said once per style, attribute and value (the getters read it often).
+    static QSet<QString> reported;
+    auto report = [&](const QVariant& bad, const QString& used) {
+        const QString text = bad.typeId() == QMetaType::QString ? QStringLiteral("\"%1\"").arg(bad.toString())
+                             : bad.canConvert<QString>()        ? bad.toString()
+                                                                : QString::fromLatin1(bad.typeName());
+        const QString id = _key + u'/' + attribute + u'/' + text;
+        if (reported.contains(id)) return;
+        reported.insert(id);
+        CN_ERROR(QStringLiteral("CNOverlayStyleDefaults: the style \"%1\" has %2 = %3, which it cannot be; "
+                                "%4 is used.")
+                     .arg(_key, attribute, text.left(80), used));
+    };
+    const bool userSet = user.isValid() && !user.isNull();
+    if (userSet && passes(*rule, user)) return user;
+    if (!userSet && !registered.isValid()) return {};  // a record without the attribute
+    if (registered.isValid() && passes(*rule, registered)) {
+        if (userSet) report(user, QStringLiteral("the default"));
+        return registered;
+    }
+    const QVariant fallback = QString::fromLatin1(rule->fallback);
+    if (userSet) report(user, QStringLiteral("the built-in default"));
+    if (registered.isValid()) report(registered, QStringLiteral("the built-in default"));
+    return fallback;
+}
+
 double CNOverlayStyleDefaults::number(const QString& attribute) const {
-    const QVariant v = objectForKey(attribute);
+    const QVariant v = checkedObject(attribute);
     if (v.typeId() == QMetaType::QString) {
         double d = 0;
         scanNumbers(v.toString(), &d, 1);
@@ -139,7 +275,7 @@ double CNOverlayStyleDefaults::number(const QString& attribute) const {
 }
 
 bool CNOverlayStyleDefaults::flag(const QString& attribute) const {
-    const QVariant v = objectForKey(attribute);
+    const QVariant v = checkedObject(attribute);
     if (v.typeId() == QMetaType::QString) {
         // A string's boolean value: white space, a sign and leading zeros skipped, YES when it
         // then starts with Y, T or a digit 1-9 (so "0.5" is NO, as the settings have always read it).
@@ -161,13 +297,13 @@ static int clampedInt(double d) {
 }
 
 QColor CNOverlayStyleDefaults::textColor() const {
-    return KTColorFromString(objectForKey(CNStyleTextColor).toString());
+    return KTColorFromString(checkedObject(CNStyleTextColor).toString());
 }
 void CNOverlayStyleDefaults::setTextColor(const QColor& c) {
     setObject(KTStringFromColor(c), CNStyleTextColor);
 }
 QString CNOverlayStyleDefaults::textFontName() const {
-    return objectForKey(CNStyleTextFontName).toString();
+    return checkedObject(CNStyleTextFontName).toString();
 }
 void CNOverlayStyleDefaults::setTextFontName(const QString& n) {
     setObject(n, CNStyleTextFontName);
@@ -185,7 +321,7 @@ void CNOverlayStyleDefaults::setShadowOn(bool on) {
     setObject(on, CNStyleShadowOn);
 }
 QColor CNOverlayStyleDefaults::shadowColor() const {
-    return KTColorFromString(objectForKey(CNStyleShadowColor).toString());
+    return KTColorFromString(checkedObject(CNStyleShadowColor).toString());
 }
 void CNOverlayStyleDefaults::setShadowColor(const QColor& c) {
     setObject(KTStringFromColor(c), CNStyleShadowColor);
@@ -197,7 +333,7 @@ void CNOverlayStyleDefaults::setShadowBlurRadius(float r) {
     setObject(static_cast<double>(r), CNStyleShadowRadius);
 }
 QSizeF CNOverlayStyleDefaults::shadowOffset() const {
-    return KTSizeFromString(objectForKey(CNStyleShadowOffset).toString());
+    return KTSizeFromString(checkedObject(CNStyleShadowOffset).toString());
 }
 void CNOverlayStyleDefaults::setShadowOffset(const QSizeF& o) {
     setObject(KTStringFromSize(o), CNStyleShadowOffset);
@@ -209,7 +345,7 @@ void CNOverlayStyleDefaults::setBackgroundOn(bool on) {
     setObject(on, CNStyleBackgroundOn);
 }
 QColor CNOverlayStyleDefaults::backgroundColor() const {
-    return KTColorFromString(objectForKey(CNStyleBackgroundColor).toString());
+    return KTColorFromString(checkedObject(CNStyleBackgroundColor).toString());
 }
 void CNOverlayStyleDefaults::setBackgroundColor(const QColor& c) {
     setObject(KTStringFromColor(c), CNStyleBackgroundColor);

@@ -4,7 +4,10 @@
 // ("CNFeedbackOverlayStyle", ...) is a settings key whose value names a record.
 //
 // CNOverlayStyleDefaults holds only the resolved style name: every read sees the current
-// settings. Main thread only.
+// settings. The typed getters check each value against its attribute's type and range (a
+// number of seconds, an alpha from 0 to 1, a colour string, ...): a value that is not one, in the
+// user's record, gives the registered record's value, and a bad registered value the built-in
+// default; each bad value is logged once. Main thread only.
 
 #include <QColor>
 #include <QSizeF>
@@ -97,6 +100,8 @@ class CNOverlayStyleDefaults {
 
   private:
     explicit CNOverlayStyleDefaults(const QString& name) : _key(name) {}
+    // The value of `attribute` that passes its check (see the header comment).
+    QVariant checkedObject(const QString& attribute) const;
     double number(const QString& attribute) const;
     bool flag(const QString& attribute) const;
 

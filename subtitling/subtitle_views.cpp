@@ -1,12 +1,12 @@
 #include "subtitling/subtitle_views.h"
 
-#include "settings/keys.h"
-#include "subtitling/subtitle_markup.h"
-#include "subtitling/subtitle_view_context.h"
 #include "platform/core/log.h"
 #include "playback/movie_view.h"
+#include "settings/keys.h"
 #include "subtitles/subtitle.h"
 #include "subtitles/vobsub/vobsub_subtitles.h"
+#include "subtitling/subtitle_markup.h"
+#include "subtitling/subtitle_view_context.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +22,10 @@ void traceFrame(const QString& className, const QRectF& f) {
                  .arg(static_cast<int>(f.width()))
                  .arg(static_cast<int>(f.height())));
 }
+
+// The markup of an entry is read this far: the view lays out at most
+// CNTextView::kMaxLaidOutCharacters of the text, and the tags among them take some more.
+constexpr qsizetype kMaxMarkupCharacters = 4 * CNTextView::kMaxLaidOutCharacters;
 
 bool drawsSomething(const QString& text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return !c.isSpace(); });
@@ -67,7 +71,8 @@ CNMovieView* CNTextSubView::movieView() const {
 void CNTextSubView::setSubtitle(std::shared_ptr<CNSubtitle> subtitle) {
     if (subtitle == _subtitle) return;
     _subtitle = std::move(subtitle);
-    const QString text = _subtitle ? _subtitle->text() : QString();
+    QString text = _subtitle ? _subtitle->text() : QString();
+    if (text.size() > kMaxMarkupCharacters) text.truncate(kMaxMarkupCharacters);
     if (text.isNull()) {
         _hasContent = false;
         hide();

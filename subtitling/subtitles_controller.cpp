@@ -2,6 +2,7 @@
 
 #include "settings/keys.h"
 #include "settings/user_defaults.h"
+#include "subtitling/speech_sync_runner.h"
 #include "subtitling/subtitle_views.h"
 #include "platform/core/localization.h"
 #include "platform/core/log.h"
@@ -11,14 +12,66 @@
 #include "playback/movie_view.h"
 #include "subtitles/drawn/player_drawn_subtitles.h"
 #include "subtitles/drawn/subtitle_drawing.h"
+#include "subtitles/subtitle_file.h"
 #include "subtitles/subtitles.h"
+#include "subtitles/sync/subtitle_retimer.h"
 #include "subtitles/vobsub/vobsub_subtitles.h"
 
+#include <QFile>
+#include <QUrl>
+
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 const QString kClassName = QStringLiteral("CNSubtitlesController");
+
+// The frame-rate changes a synchronisation finds, as the viewer reads them: a file made for
+// `from` frames per second shown on a movie of `to`.
+struct RateChange {
+    double from;
+    double to;
+    const char* fromText;
+    const char* toText;
+};
+constexpr double kFilm = 24000.0 / 1001.0;
+constexpr RateChange kRateChanges[] = {
+    {25, kFilm, "25", "23.976"}, {kFilm, 25, "23.976", "25"}, {24, kFilm, "24", "23.976"},
+    {kFilm, 24, "23.976", "24"}, {25, 24, "25", "24"},        {24, 25, "24", "25"},
+};
+
+// "Subtitles: +2.48 s" or "Subtitles: 25 → 23.976 fps, +0.31 s", localized.
+QString speechSyncResultText(const CNSpeechMatch& match) {
+    const QString seconds = QString::asprintf("%+.2f", match.offset);
+    for (const RateChange& change : kRateChanges) {
+        if (std::abs(match.ratio - change.from / change.to) > 1e-6) continue;
+        return CNStringWithFormat(
+            CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Subtitles: %@ → %@ fps, %@ s")),
+            {QString::fromLatin1(change.fromText), QString::fromLatin1(change.toText), seconds});
+    }
+    return CNStringWithFormat(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Subtitles: %@ s")),
+                              {seconds});
+}
+
+// The display times of a stream's entries, in seconds: its own entries, or for a file the
+// player draws (ASS, SSA, WebVTT) the times its timing lines give. None for the movie's own
+// tracks.
+std::vector<CNTimedInterval> speechSyncEntries(const CNSubtitles& stream, int32_t timeScale) {
+    std::vector<CNTimedInterval> entries;
+    if (!stream.isDrawnByPlayer()) {
+        const double unit = 1.0 / std::max(timeScale, 1);
+        for (const auto& entry : stream.subtitles())
+            entries.push_back({entry->start() * unit, entry->end() * unit});
+        return entries;
+    }
+    if (stream.type() == kCNEmbeddedSubtitlesType) return entries;
+    // Subtitle files are small (the readers take at most 256 MiB; these a tenth of it).
+    QFile file(stream.path());
+    if (!file.open(QIODevice::ReadOnly) || file.size() > CNSubtitleFile::kMaximumFileSize / 10)
+        return entries;
+    return CNSubtitleRetimer(file.readAll(), 0).entries();
+}
 
 void postSubtitlesChanged(const std::shared_ptr<CNSubtitles>& current) {
     platform::NotificationCenter::defaultCenter().postNotificationName(CNSubtitlesChangedNotification,
@@ -43,6 +96,7 @@ CNSubtitlesController::CNSubtitlesController(const CNMainInterface* main) : _mai
 
 CNSubtitlesController::~CNSubtitlesController() {
     _observers.removeAll();
+    _speechSync.reset();
     _view = nullptr;
     _textView.reset();
     _imageView.reset();
@@ -72,7 +126,9 @@ int32_t CNSubtitlesController::_movieTime() const {
 
 int32_t CNSubtitlesController::_lookupTime(int32_t time) const {
     const int64_t shifted = static_cast<int64_t>(time) - _delay;
-    return static_cast<int32_t>(std::clamp<int64_t>(shifted, INT32_MIN, INT32_MAX));
+    if (_timeScale == 1) return static_cast<int32_t>(std::clamp<int64_t>(shifted, INT32_MIN, INT32_MAX));
+    const double scaled = std::floor(static_cast<double>(shifted) / _timeScale);
+    return static_cast<int32_t>(std::clamp<double>(scaled, INT32_MIN, INT32_MAX));
 }
 
 void CNSubtitlesController::setSubtitleDrawing(CNSubtitleDrawing* drawing) {
@@ -95,6 +151,76 @@ void CNSubtitlesController::setSubtitleDelay(int32_t milliseconds) {
     // Paused or not, the entry of the present time shows at once.
     if (_current && _subtitlesOn && !_current->isDrawnByPlayer())
         _setSubtitle(_current->subtitleForTime(_lookupTime(_movieTime())));
+}
+
+void CNSubtitlesController::setSubtitleTimeScale(double scale) {
+    _timeScale = scale > 0 && std::isfinite(scale) ? scale : 1;
+    CN_TRACE(QStringLiteral("%1: Subtitle time scale: %2").arg(kClassName).arg(_timeScale, 0, 'f', 6));
+    if (_current && _subtitlesOn && !_current->isDrawnByPlayer())
+        _setSubtitle(_current->subtitleForTime(_lookupTime(_movieTime())));
+}
+
+bool CNSubtitlesController::isSynchronisingToSpeech() const {
+    return _speechSync && _speechSync->isRunning();
+}
+
+void CNSubtitlesController::toggleSpeechSync(std::function<void(const QString&)> feedback) {
+    if (cancelSpeechSync()) return;
+    _speechSyncFeedback = std::move(feedback);
+    const auto say = [this](const QString& text) {
+        if (_speechSyncFeedback) _speechSyncFeedback(text);
+    };
+    CNMovieView* view = movieView();
+    CNMovie* movie = view ? view->movie() : nullptr;
+    const std::shared_ptr<CNSubtitles> stream = _subtitlesOn ? _current : nullptr;
+    std::vector<CNTimedInterval> entries;
+    if (movie && stream) entries = speechSyncEntries(*stream, movie->timeScale());
+    if (entries.empty()) {
+        say(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "No subtitles to synchronise")));
+        return;
+    }
+    if (!movie->URL().isLocalFile()) {
+        say(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Could not read the movie's sound")));
+        return;
+    }
+    // The player draws its streams at a delay, not stretched: only the offset is looked for.
+    CNSpeechMatchOptions options;
+    if (stream->isDrawnByPlayer()) options.ratios.clear();
+    if (!_speechSync) _speechSync = std::make_unique<CNSpeechSyncRunner>();
+    const auto progressText = [](int percent) {
+        return CNStringWithFormat(
+            CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Synchronising subtitles… %@ %")),
+            {QString::number(percent)});
+    };
+    say(progressText(0));
+    _speechSync->start(
+        movie->URL().toLocalFile(), std::move(entries), options,
+        [say, progressText](int percent) { say(progressText(percent)); },
+        [this, stream](const CNSpeechSyncResult& result) { _speechSyncDone(stream, result); });
+}
+
+bool CNSubtitlesController::cancelSpeechSync() {
+    if (!_speechSync || !_speechSync->cancel()) return false;
+    if (_speechSyncFeedback)
+        _speechSyncFeedback(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Synchronisation cancelled")));
+    return true;
+}
+
+void CNSubtitlesController::_speechSyncDone(const std::shared_ptr<CNSubtitles>& stream,
+                                             const CNSpeechSyncResult& result) {
+    using Status = CNSpeechSyncResult::Status;
+    QString text;
+    if (result.status == Status::Matched && stream == _current) {
+        setSubtitleTimeScale(result.match.ratio);
+        setSubtitleDelay(static_cast<int32_t>(std::lround(result.match.offset * 1000)));
+        text = speechSyncResultText(result.match);
+    } else if (result.status == Status::Unreadable || result.status == Status::NoSound) {
+        text = CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Could not read the movie's sound"));
+    } else {
+        text = CNLocalizedString(
+            QT_TRANSLATE_NOOP("Localizable", "Could not find speech that matches these subtitles"));
+    }
+    if (_speechSyncFeedback) _speechSyncFeedback(text);
 }
 
 QString CNSubtitlesController::delayInfoAsString() const {
@@ -319,8 +445,11 @@ void CNSubtitlesController::currentMovieChanged(const platform::Notification& n)
     CNMovie* movie = n.objectAs<CNMovie>();
     const CNMovie::SubtitleList* list = movie ? movie->subtitles() : nullptr;
     _subtitles = list ? *list : SubtitlesList();
-    // The delay and what the player drew belonged to the movie before.
+    // The delay, the time scale, a synchronisation under way and what the player drew
+    // belonged to the movie before.
+    if (_speechSync) _speechSync->cancel();
     _delay = 0;
+    _timeScale = 1;
     if (_drawing) _drawing->setDrawnSubtitleDelay(0);
     _draw(nullptr);
     if (_subtitlesOn) setCurrent(preferredSubtitles());

@@ -19,7 +19,11 @@
 //
 // The subtitle delay moves the current movie's subtitles in time, for that movie only: its own
 // streams are looked up at the movie's time less the delay (their entries are untouched), and
-// the player is told to draw its streams as much later.
+// the player is told to draw its streams as much later. The time scale stretches its own
+// streams' times the same way (an entry at t shows at t x scale + delay).
+//
+// The synchronisation to speech finds delay and scale from the movie's sound on a worker
+// (CNSpeechSyncRunner) and applies them when it is sure; a movie change cancels it.
 //
 // It shares the streams with their movie and keeps at most one picture stream loaded: selecting
 // another one unloads the previous. It is the views' context: they read the movie view and the
@@ -32,6 +36,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -42,7 +47,9 @@ class CNMainInterface;
 class CNSubtitle;
 class CNSubtitleDrawing;
 class CNSubtitles;
+class CNSpeechSyncRunner;
 class CNTextSubView;
+struct CNSpeechSyncResult;
 
 namespace platform {
 class Window;
@@ -95,6 +102,16 @@ class CNSubtitlesController : public CNSubtitleViewContext {
     void moveSubtitles(int32_t milliseconds) { setSubtitleDelay(_delay + milliseconds); }
     // "Subtitle Delay: +0.3 s", localized.
     QString delayInfoAsString() const;
+    // The time scale of the current movie's own streams; 1 after every movie change.
+    double subtitleTimeScale() const { return _timeScale; }
+    void setSubtitleTimeScale(double scale);
+
+    // Starts the synchronisation of the current stream to the movie's speech, or cancels the
+    // one under way. `feedback` gets the texts to show: the progress, then the result.
+    void toggleSpeechSync(std::function<void(const QString&)> feedback);
+    // Cancels a synchronisation under way (with its feedback); false when none was.
+    bool cancelSpeechSync();
+    bool isSynchronisingToSpeech() const;
 
     // Observers.
     void currentMovieChanged(const platform::Notification& notification);
@@ -129,6 +146,8 @@ class CNSubtitlesController : public CNSubtitleViewContext {
     // Has the drawing draw `stream` when the player draws it, else draw nothing.
     void _draw(const std::shared_ptr<CNSubtitles>& stream);
     platform::Window* _mainWindow() const;
+    // Applies a synchronisation's result to the stream it was made for, and says what it did.
+    void _speechSyncDone(const std::shared_ptr<CNSubtitles>& stream, const CNSpeechSyncResult& result);
 
     const CNMainInterface* _main = nullptr;
     SubtitlesList _subtitles;
@@ -145,5 +164,8 @@ class CNSubtitlesController : public CNSubtitleViewContext {
     uint32_t _preferredIndex = 0;
     CNSubtitleDrawing* _drawing = nullptr;
     int32_t _delay = 0;
+    double _timeScale = 1;
+    std::unique_ptr<CNSpeechSyncRunner> _speechSync;
+    std::function<void(const QString&)> _speechSyncFeedback;
     platform::Observers _observers;
 };

@@ -21,6 +21,12 @@
 //       but not hashed: picture entries give "width" and "height" only, so that the loading's
 //       cost can be timed apart from the hashing's (it excludes --png-dir).
 //
+//   cinelle-subtool sync MOVIE SUBTITLE [--write OUT]
+//       Finds the subtitles' timing from the movie's speech (tools/subtool/sync_command.h):
+//       one JSON line {"offset", "ratio", "score", "matched"}; the corrected time of an entry
+//       is time x ratio + offset (seconds). --write writes the re-timed file to OUT. Exit
+//       status 0 when matched, 3 when not.
+//
 //   cinelle-subtool --help
 //       Prints the usage on standard output.
 //
@@ -36,6 +42,7 @@
 #include "subtitles/string_encodings.h"
 #include "subtitles/subtitles.h"
 #include "subtitles/vobsub/vobsub_subtitles.h"
+#include "subtool/sync_command.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,6 +76,7 @@ const char* const kUsage =
     "       cinelle-subtool dump FILE [--timescale N] [--fps-index I] [--movie-fps F]\n"
     "                                [--encoding NUM|auto] [--stream K] [--png-dir DIR]\n"
     "                                [--no-digest]\n"
+    "       cinelle-subtool sync MOVIE SUBTITLE [--write OUT]\n"
     "       cinelle-subtool --help\n";
 
 int usageError(const char* message = nullptr) {
@@ -612,6 +620,12 @@ int main(int argc, char** argv) {
     if (command == "probe") {
         if (argc != 3) return usageError("probe takes one file");
         return probe(path);
+    }
+    if (command == "sync") {
+        if (argc == 4) return runSyncCommand(path, QFile::decodeName(argv[3]), QString());
+        if (argc == 6 && std::strcmp(argv[4], "--write") == 0)
+            return runSyncCommand(path, QFile::decodeName(argv[3]), QFile::decodeName(argv[5]));
+        return usageError("sync takes a movie, a subtitle file and an optional --write OUT");
     }
     if (command != "dump") return usageError("unknown command");
 

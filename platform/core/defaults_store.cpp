@@ -78,9 +78,18 @@ UserDefaults::~UserDefaults() {
 void UserDefaults::load() {
     if (_path.isEmpty()) return;
     bool exists = false;
+    bool opened = false;
     QString error;
-    const QVariant root = readPropertyListFile(_path, &error, &exists);
+    const QVariant root = readPropertyListFile(_path, &error, &exists, &opened);
     if (!exists) return;
+    if (!opened) {
+        // Not ours to replace (another user's file after running as root, mode 000): it stays.
+        _unreadable = true;
+        log(QStringLiteral("ERROR: UserDefaults: cannot open settings file \"%1\" (%2); the default "
+                           "settings are used and the file is left as it is.")
+                .arg(_path, error));
+        return;
+    }
     if (root.typeId() == QMetaType::QVariantMap) {
         _values = root.toMap();
         return;
@@ -219,12 +228,18 @@ bool UserDefaults::synchronize() {
         _dirty = false;
         return true;
     }
+    if (_unreadable) return false;
     QString error;
     if (!writePropertyListFile(_path, _values, &error)) {
-        log(QStringLiteral("ERROR: UserDefaults: cannot write settings file \"%1\": %2").arg(_path, error));
+        // Logged once until a write succeeds; the next change tries again.
+        if (!_writeFailureLogged)
+            log(QStringLiteral("ERROR: UserDefaults: cannot write settings file \"%1\" (%2)")
+                    .arg(_path, error));
+        _writeFailureLogged = true;
         return false;
     }
     _dirty = false;
+    _writeFailureLogged = false;
     return true;
 }
 

@@ -5,8 +5,11 @@
 // named after the bundle identifier under the XDG config folder) and then the registered
 // defaults. Typed getters give nil, NO, 0 or 0.0 for absent keys and for values of another
 // type. Changes are written to the file soon after they are made and by `synchronize`; every
-// write replaces the file atomically. A file that cannot be parsed is moved aside, logged, and
-// the store starts empty. Main thread only.
+// write replaces the file atomically; a write that fails (a full disk) leaves the old file as
+// it was, is logged once and is tried again at the next change. A file that was read and cannot
+// be parsed is moved aside, logged, and the store starts empty. A file that exists but cannot be
+// opened (no permission) is left alone: the store runs on the defaults, says why once, and
+// never writes over it. Main thread only.
 
 #include <QDateTime>
 #include <QObject>
@@ -62,6 +65,8 @@ class UserDefaults {
     QString filePath() const { return _path; }
     // The path the unreadable file was moved to at load, if any.
     QString corruptFileMovedTo() const { return _movedAside; }
+    // Whether the file exists but could not be opened at load: it is never written then.
+    bool isFileUnreadable() const { return _unreadable; }
 
   private:
     void load();
@@ -72,6 +77,8 @@ class UserDefaults {
     QVariantMap _values;
     QVariantMap _registered;
     bool _dirty = false;
+    bool _unreadable = false;
+    bool _writeFailureLogged = false;
     QTimer* _saveTimer = nullptr;
 };
 

@@ -11,8 +11,11 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
+
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -251,10 +254,12 @@ QByteArray serializePropertyList(const QVariant& value) {
     return out;
 }
 
-QVariant readPropertyListFile(const QString& path, QString* error, bool* exists) {
+QVariant readPropertyListFile(const QString& path, QString* error, bool* exists, bool* opened) {
     QFile file(path);
     if (exists) *exists = file.exists();
-    if (!file.open(QIODevice::ReadOnly)) {
+    const bool open = file.open(QIODevice::ReadOnly);
+    if (opened) *opened = open;
+    if (!open) {
         if (error) *error = file.errorString();
         return {};
     }
@@ -273,8 +278,13 @@ bool writePropertyListFile(const QString& path, const QVariant& value, QString* 
         return false;
     }
     const QByteArray data = serializePropertyList(value);
-    if (file.write(data) != data.size() || !file.commit()) {
-        if (error) *error = file.errorString();
+    // QSaveFile buffers: a write that fails only when the buffer goes to disk would still be
+    // committed, putting a short file in place of the good one. Flush and sync first.
+    errno = 0;
+    const bool written = file.write(data) == data.size() && file.flush() && ::fsync(file.handle()) == 0;
+    const int code = errno;
+    if (!written || !file.commit()) {
+        if (error) *error = code == ENOSPC ? QStringLiteral("no space left") : file.errorString();
         file.cancelWriting();
         return false;
     }

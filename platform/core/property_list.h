@@ -18,11 +18,15 @@ QVariant parsePropertyList(const QByteArray& xml, QString* error = nullptr);
 // outside the model are written through their string form.
 QByteArray serializePropertyList(const QVariant& value);
 
-// Reads and parses a file. `exists` (when given) tells a missing file from a broken one.
-QVariant readPropertyListFile(const QString& path, QString* error = nullptr, bool* exists = nullptr);
+// Reads and parses a file. `exists` (when given) tells a missing file from a broken one, and
+// `opened` one that exists but cannot be read (no permission) from one that was read and is broken.
+QVariant readPropertyListFile(const QString& path, QString* error = nullptr, bool* exists = nullptr,
+                              bool* opened = nullptr);
 
 // Writes atomically: the data goes to a temporary file in the same folder which then replaces
 // the target, so a reader (or a crash at any moment) sees the old file or the new one, whole.
+// The data is flushed and synced before the replacement: a write that failed (a full disk)
+// leaves the old file as it was, and `error` says "no space left" for a full disk.
 bool writePropertyListFile(const QString& path, const QVariant& value, QString* error = nullptr);
 
 // Normalises a value into the model above (ints of any width become qint64, a float becomes the

@@ -11,6 +11,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QPainter>
+#include <QPointer>
 #include <QProcess>
 #include <QResizeEvent>
 #include <QWidget>
@@ -235,18 +236,19 @@ QString probeProgram() {
     return QString();
 }
 
-// The probe program, started at most once; null when there is none.
+// The probe program, started at most once; null when there is none. The application owns it,
+// so that it goes with the application's event loop.
 QProcess* probeProcess() {
-    static std::unique_ptr<QProcess> process = []() -> std::unique_ptr<QProcess> {
+    static QPointer<QProcess> process = []() -> QProcess* {
         const QString program = probeProgram();
-        if (program.isEmpty()) return nullptr;
-        auto started = std::make_unique<QProcess>();
+        if (program.isEmpty() || !QCoreApplication::instance()) return nullptr;
+        auto* started = new QProcess(QCoreApplication::instance());
         started->setProcessChannelMode(QProcess::SeparateChannels);
         started->setStandardErrorFile(QProcess::nullDevice());
         started->start(program, QStringList());
         return started;
     }();
-    return process.get();
+    return process.data();
 }
 
 // Runs the probe program; false when it could not answer (the probe is then made here).

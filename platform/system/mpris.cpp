@@ -69,8 +69,12 @@ void MprisService::stop() {
     _running = false;
 }
 
-QString MprisService::trackId(int index) {
-    return QStringLiteral("/org/cinelle/player/track/%1").arg(index);
+QString MprisService::trackId(int serial) {
+    return QStringLiteral("/org/cinelle/player/track/%1").arg(serial);
+}
+
+QStringList MprisService::supportedUriSchemes() {
+    return {QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https")};
 }
 
 QVariantMap MprisService::metadata(const MprisState& state) {
@@ -80,7 +84,7 @@ QVariantMap MprisService::metadata(const MprisState& state) {
         return map;
     }
     map.insert(QStringLiteral("mpris:trackid"),
-               QVariant::fromValue(QDBusObjectPath(trackId(state.trackIndex))));
+               QVariant::fromValue(QDBusObjectPath(trackId(state.trackSerial))));
     map.insert(QStringLiteral("mpris:length"), QVariant::fromValue(static_cast<qlonglong>(state.lengthUs)));
     map.insert(QStringLiteral("xesam:title"), state.title);
     if (!state.url.isEmpty()) map.insert(QStringLiteral("xesam:url"), state.url);

@@ -29,9 +29,12 @@ struct MprisState {
     int64_t positionUs = 0;
     bool canGoNext = false;
     bool canGoPrevious = false;
-    // The current movie; none when `hasTrack` is false.
+    // The current movie; none when `hasTrack` is false. `trackSerial` names it for the desktop
+    // (its track identifier): each movie made current gets a new one, so that a command for a
+    // movie that is no longer current is told from one for the current movie at the same place.
     bool hasTrack = false;
     int trackIndex = 0;
+    int trackSerial = 0;
     QString title;
     int64_t lengthUs = 0;
     QString url;
@@ -80,8 +83,10 @@ class MprisService {
     // Tells clients that the position jumped (after a seek or a new position).
     void seeked();
 
-    // The track identifier (an object path) of track `index`.
-    static QString trackId(int index);
+    // The track identifier (an object path) of the track of `serial`.
+    static QString trackId(int serial);
+    // The URI schemes OpenUri takes, as the service advertises them.
+    static QStringList supportedUriSchemes();
     // The metadata of a state, as the protocol gives it.
     static QVariantMap metadata(const MprisState& state);
 

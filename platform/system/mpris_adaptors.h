@@ -37,9 +37,7 @@ class MprisRootAdaptor : public QDBusAbstractAdaptor {
     bool hasTrackList() const { return false; }
     QString identity() const { return QStringLiteral("Cinelle"); }
     QString desktopEntry() const { return QStringLiteral("org.cinelle.player"); }
-    QStringList supportedUriSchemes() const {
-        return {QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https")};
-    }
+    QStringList supportedUriSchemes() const { return MprisService::supportedUriSchemes(); }
     QStringList supportedMimeTypes() const { return {}; }
 
   public slots:
@@ -106,7 +104,7 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
     void SetPosition(const QDBusObjectPath& track, qlonglong position) {
         // A position for another track than the current one is ignored, as the protocol asks.
         const MprisState state = _object->state();
-        if (!state.hasTrack || track.path() != MprisService::trackId(state.trackIndex)) return;
+        if (!state.hasTrack || track.path() != MprisService::trackId(state.trackSerial)) return;
         if (position < 0 || position > state.lengthUs) return;
         _object->delegate()->mprisSetPosition(position);
         _object->service->seeked();

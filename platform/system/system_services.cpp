@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -82,8 +83,9 @@ const QString kLoginManagerInterface = QStringLiteral("org.freedesktop.login1.Ma
 // The caller's own session.
 const QString kLoginSessionPath = QStringLiteral("/org/freedesktop/login1/session/auto");
 const QString kLoginSessionInterface = QStringLiteral("org.freedesktop.login1.Session");
-// A power request is answered at once; the login manager only queues the job.
-constexpr int kLoginCallTimeoutMs = 5000;
+// A power request is answered at once; the login manager only queues the job. The calls do not
+// wait for the answer: a login manager that never answers holds up nothing.
+constexpr int kLoginCallTimeoutMs = 25000;
 
 // The backlight to use: the firmware's interface before the platform's before a raw one, each
 // kind in name order.
@@ -125,22 +127,53 @@ QDBusMessage loginCall(const QString& path, const QString& interface, const QStr
     return call;
 }
 
-// Calls the login manager; 0 when it answered without an error, else -1 with the reason
-// (none for a missing bus or service when `quietWhenAbsent`).
-int callLoginManager(const QDBusMessage& call, bool quietWhenAbsent) {
+// Whether the login manager is on the system bus (asked of the bus itself, which answers at once).
+bool loginManagerPresent(const QDBusConnection& bus) {
+    return bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(kLoginService);
+}
+
+// Calls the login manager without waiting: `answer` hears 0 when it answered without an error,
+// else -1 and the reason (logged unless `quietWhenAbsent` and there is no login manager).
+void callLoginManager(const QDBusMessage& call, bool quietWhenAbsent, const LoginAnswer& answer) {
+    const QString member = call.member();
+    auto answerLater = [answer](int code, const QString& reason) {
+        if (answer) QTimer::singleShot(0, [answer, code, reason] { answer(code, reason); });
+    };
     QDBusConnection bus = QDBusConnection::systemBus();
-    if (!bus.isConnected()) {
+    if (!loginManagerPresent(bus)) {
         if (!quietWhenAbsent)
-            CN_ERROR(QStringLiteral("SystemServices: no system bus for %1.").arg(call.member()));
-        return -1;
+            CN_ERROR(
+                QStringLiteral("SystemServices: no login manager on the system bus for %1.").arg(member));
+        answerLater(-1, QStringLiteral("no login manager"));
+        return;
     }
-    const QDBusMessage reply = bus.call(call, QDBus::Block, kLoginCallTimeoutMs);
-    if (reply.type() == QDBusMessage::ErrorMessage) {
-        const bool absent = reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown");
-        if (!(absent && quietWhenAbsent))
-            CN_ERROR(QStringLiteral("SystemServices: the login manager refused %1: %2")
-                         .arg(call.member(), reply.errorMessage()));
-        return -1;
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kLoginCallTimeoutMs));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [member, answer](QDBusPendingCallWatcher* w) {
+                         w->deleteLater();
+                         const QDBusPendingReply<> reply = *w;
+                         if (!reply.isError()) {
+                             if (answer) answer(0, QString());
+                             return;
+                         }
+                         CN_ERROR(QStringLiteral("SystemServices: the login manager refused %1: %2")
+                                      .arg(member, reply.error().message()));
+                         if (answer) answer(-1, reply.error().message());
+                     });
+}
+
+// Writes `value` into the backlight's brightness file; 0 or the failure's code (logged).
+int writeBrightnessFile(const QString& device, uint value) {
+    QFile file(device + QStringLiteral("/brightness"));
+    if (!file.open(QIODevice::WriteOnly)) {
+        CN_ERROR(
+            QStringLiteral("SystemServices: cannot write %1: %2").arg(file.fileName(), file.errorString()));
+        return file.error() == QFileDevice::PermissionsError ? EACCES : EIO;
+    }
+    if (file.write(QByteArray::number(value) + '\n') < 0 || !file.flush()) {
+        CN_ERROR(
+            QStringLiteral("SystemServices: cannot write %1: %2").arg(file.fileName(), file.errorString()));
+        return EIO;
     }
     return 0;
 }
@@ -214,33 +247,27 @@ int readBacklightBrightness(float& brightness) {
     return 0;
 }
 
-int writeBacklightBrightness(float brightness) {
+int writeBacklightBrightness(float brightness, LoginAnswer done) {
     const QString device = backlightDevice();
     if (device.isEmpty()) return -1;
     const long max = readNumber(device + QStringLiteral("/max_brightness"));
     if (max <= 0) return max < 0 ? static_cast<int>(-max) : EINVAL;
     const auto value =
         static_cast<uint>(std::lround(std::clamp(brightness, 0.0f, 1.0f) * static_cast<float>(max)));
-    // The login manager lets the user of the session set it without special rights.
+    // The login manager lets the user of the session set it without special rights; without one
+    // the file is written where that is allowed.
+    if (!loginManagerPresent(QDBusConnection::systemBus())) return writeBrightnessFile(device, value);
     const QDBusMessage call =
         loginCall(kLoginSessionPath, kLoginSessionInterface, QStringLiteral("SetBrightness"),
                   {QStringLiteral("backlight"), QFileInfo(device).fileName(), value});
-    if (callLoginManager(call, true) == 0) return 0;
-    QFile file(device + QStringLiteral("/brightness"));
-    if (!file.open(QIODevice::WriteOnly)) {
-        CN_ERROR(
-            QStringLiteral("SystemServices: cannot write %1: %2").arg(file.fileName(), file.errorString()));
-        return file.error() == QFileDevice::PermissionsError ? EACCES : EIO;
-    }
-    if (file.write(QByteArray::number(value) + '\n') < 0 || !file.flush()) {
-        CN_ERROR(
-            QStringLiteral("SystemServices: cannot write %1: %2").arg(file.fileName(), file.errorString()));
-        return EIO;
-    }
+    callLoginManager(call, true, [device, value, done](int code, const QString& reason) {
+        if (code != 0) code = writeBrightnessFile(device, value);
+        if (done) done(code, code == 0 ? QString() : reason);
+    });
     return 0;
 }
 
-int requestPower(PowerRequest request) {
+void requestPower(PowerRequest request, LoginAnswer answer) {
     QDBusMessage call;
     switch (request) {
         case PowerRequest::Suspend:
@@ -256,7 +283,7 @@ int requestPower(PowerRequest request) {
             call = loginCall(kLoginSessionPath, kLoginSessionInterface, QStringLiteral("Terminate"), {});
             break;
     }
-    return callLoginManager(call, false);
+    callLoginManager(call, false, answer);
 }
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace platform {
 
 // Tells the desktop that the user is active, so that the screen neither blanks nor locks
@@ -17,10 +19,17 @@ void reportUserActivity();
 // 0.0 to 1.0 (brightness / max_brightness), or a non-zero code: -1 without a backlight, else
 // the system's error number.
 int readBacklightBrightness(float& brightness);
+// The outcome of a request to the login manager: 0 when it was done, else a non-zero code (the
+// reason logged) and the reason in the viewer's words. Called on the main thread's run loop,
+// never before the function that took it returns.
+using LoginAnswer = std::function<void(int code, const QString& reason)>;
+
 // Sets it (0.0 to 1.0): through the login manager's session (no special rights needed), or by
-// writing the device's brightness file where that is allowed. 0 on success, else -1 without a
+// writing the device's brightness file where that is allowed. The login manager is asked
+// without waiting for it: its refusal writes the file when it arrives, and `done` (if any)
+// hears the outcome then. Returns 0 when the brightness is set or asked for, else -1 without a
 // backlight or a non-zero code of the failure (logged).
-int writeBacklightBrightness(float brightness);
+int writeBacklightBrightness(float brightness, LoginAnswer done = {});
 
 // What the power requests ask of the login manager.
 enum class PowerRequest {
@@ -30,8 +39,9 @@ enum class PowerRequest {
     TerminateSession,  // log the user out, without asking
 };
 // Sends one request to the login manager over the system bus, without asking the user for
-// permission. 0 when it was accepted; otherwise a non-zero code (logged with the reason).
-int requestPower(PowerRequest request);
+// permission and without waiting: `answer` hears whether it was accepted once the login manager
+// has answered (or at once, on the run loop, without a system bus or login manager).
+void requestPower(PowerRequest request, LoginAnswer answer);
 
 // Test hook: a folder standing for the file system root for the kernel's device files
 // ("<root>/sys/...", "<root>/dev/..."); empty restores "/".

@@ -584,6 +584,10 @@ Ein Filmplayer für den Vollbildschirm.</translation>
         <translation>Ruhezustand</translation>
     </message>
     <message>
+        <source>Sleep is not available</source>
+        <translation>Ruhezustand nicht verfügbar</translation>
+    </message>
+    <message>
         <source>Quit</source>
         <translation>Beenden</translation>
     </message>
@@ -1132,6 +1136,34 @@ Ein Filmplayer für den Vollbildschirm.</translation>
         <translation>Untertitel: %@</translation>
     </message>
     <message>
+        <source>Subtitles: %@ → %@ fps, %@ s</source>
+        <translation>Untertitel: %@ → %@ B/s, %@ s</translation>
+    </message>
+    <message>
+        <source>Subtitles: %@ s</source>
+        <translation>Untertitel: %@ s</translation>
+    </message>
+    <message>
+        <source>No subtitles to synchronise</source>
+        <translation>Keine Untertitel zum Synchronisieren</translation>
+    </message>
+    <message>
+        <source>Could not read the movie&apos;s sound</source>
+        <translation>Der Ton des Films kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>Synchronising subtitles… %@ %</source>
+        <translation>Untertitel werden synchronisiert… %@ %</translation>
+    </message>
+    <message>
+        <source>Synchronisation cancelled</source>
+        <translation>Synchronisierung abgebrochen</translation>
+    </message>
+    <message>
+        <source>Could not find speech that matches these subtitles</source>
+        <translation>Keine Sprache gefunden, die zu diesen Untertiteln passt</translation>
+    </message>
+    <message>
         <source>Open Recent</source>
         <translation>Zuletzt geöffnet</translation>
     </message>
@@ -1154,6 +1186,10 @@ Ein Filmplayer für den Vollbildschirm.</translation>
     <message>
         <source>Resumed at %@</source>
         <translation>Fortgesetzt bei %@</translation>
+    </message>
+    <message>
+        <source>Synchronise to Speech</source>
+        <translation>Mit der Sprache synchronisieren</translation>
     </message>
 </context>
 </TS>

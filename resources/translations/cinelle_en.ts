@@ -583,6 +583,10 @@ A full-screen movie player.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Sleep is not available</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Quit</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1131,6 +1135,34 @@ A full-screen movie player.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Subtitles: %@ → %@ fps, %@ s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Subtitles: %@ s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No subtitles to synchronise</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not read the movie&apos;s sound</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Synchronising subtitles… %@ %</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Synchronisation cancelled</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not find speech that matches these subtitles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Open Recent</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1152,6 +1184,10 @@ A full-screen movie player.</source>
     </message>
     <message>
         <source>Resumed at %@</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Synchronise to Speech</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

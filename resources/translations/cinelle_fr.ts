@@ -584,6 +584,10 @@ Un lecteur de films en plein écran.</translation>
         <translation>Veille</translation>
     </message>
     <message>
+        <source>Sleep is not available</source>
+        <translation>Veille indisponible</translation>
+    </message>
+    <message>
         <source>Quit</source>
         <translation>Quitter</translation>
     </message>
@@ -1132,6 +1136,34 @@ Un lecteur de films en plein écran.</translation>
         <translation>Sous-titres&#xa0;: %@</translation>
     </message>
     <message>
+        <source>Subtitles: %@ → %@ fps, %@ s</source>
+        <translation>Sous-titres&#xa0;: %@ → %@ i/s, %@ s</translation>
+    </message>
+    <message>
+        <source>Subtitles: %@ s</source>
+        <translation>Sous-titres&#xa0;: %@ s</translation>
+    </message>
+    <message>
+        <source>No subtitles to synchronise</source>
+        <translation>Aucun sous-titre à synchroniser</translation>
+    </message>
+    <message>
+        <source>Could not read the movie&apos;s sound</source>
+        <translation>Impossible de lire le son du film</translation>
+    </message>
+    <message>
+        <source>Synchronising subtitles… %@ %</source>
+        <translation>Synchronisation des sous-titres… %@&#xa0;%</translation>
+    </message>
+    <message>
+        <source>Synchronisation cancelled</source>
+        <translation>Synchronisation annulée</translation>
+    </message>
+    <message>
+        <source>Could not find speech that matches these subtitles</source>
+        <translation>Aucune parole ne correspond à ces sous-titres</translation>
+    </message>
+    <message>
         <source>Open Recent</source>
         <translation>Ouvrir un élément récent</translation>
     </message>
@@ -1154,6 +1186,10 @@ Un lecteur de films en plein écran.</translation>
     <message>
         <source>Resumed at %@</source>
         <translation>Reprise à %@</translation>
+    </message>
+    <message>
+        <source>Synchronise to Speech</source>
+        <translation>Synchroniser sur la parole</translation>
     </message>
 </context>
 </TS>

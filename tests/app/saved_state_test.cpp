@@ -296,12 +296,15 @@ TEST_F(SavedStateTrackTest, TheAudioTrackTheDelayAndAnEmbeddedTrackComeBack) {
     view().playerTracks()->cycleAudioTracks(+1);
     subtitles().moveSubtitles(300);
     EXPECT_EQ(subtitles().delayInfoAsString(), "Subtitle Delay: +0.3 s");
+    const double palToFilm = 25 / (24000.0 / 1001);
+    subtitles().setSubtitleTimeScale(palToFilm);
     ASSERT_EQ(tracks().selectedAudioTrack(), 2);
     quit();
     EXPECT_EQ(saved().value("CNSavedSubtitles").toString(), _movie);
     EXPECT_EQ(saved().value("CNSavedSubtitlesIndex").toInt(), 1);
     EXPECT_EQ(saved().value("CNSavedAudioTrack").toInt(), 2);
     EXPECT_EQ(saved().value("CNSavedSubtitleDelay").toInt(), 300);
+    EXPECT_DOUBLE_EQ(saved().value("CNSavedSubtitleTimeScale").toDouble(), palToFilm);
 
     launch();
     ASSERT_EQ(currentName(), "m.mkv");
@@ -312,6 +315,7 @@ TEST_F(SavedStateTrackTest, TheAudioTrackTheDelayAndAnEmbeddedTrackComeBack) {
     EXPECT_EQ(current->title(), "English, embedded");
     EXPECT_EQ(subtitles().subtitleDelay(), 300);
     EXPECT_EQ(subtitles().delayInfoAsString(), "Subtitle Delay: +0.3 s");
+    EXPECT_DOUBLE_EQ(subtitles().subtitleTimeScale(), palToFilm);
     // The choices are the player's for this movie, and it plays them once the file has loaded.
     ASSERT_TRUE(waitUntil([&] { return view().player()->isLoaded(); }, 10));
     EXPECT_EQ(tracks().selectedAudioTrack(), 2);
@@ -323,6 +327,7 @@ TEST_F(SavedStateTrackTest, TheAudioTrackTheDelayAndAnEmbeddedTrackComeBack) {
     // They belonged to that movie: the next one starts with its own.
     list().setIndex(0);
     EXPECT_EQ(subtitles().subtitleDelay(), 0);
+    EXPECT_EQ(subtitles().subtitleTimeScale(), 1);
     EXPECT_DOUBLE_EQ(tracks().subtitleDelay(), 0.0);
 }
 
@@ -526,4 +531,18 @@ TEST(SavedPlaybackState, TheRecordReadsBackAndMistypedEntriesReadAsNone) {
     EXPECT_EQ(tracksBack.subtitleDelay, -1500);
     EXPECT_EQ(read.audioTrack, 0);
     EXPECT_EQ(read.subtitleDelay, 0);
+
+    // The subtitle time scale: an entry only when it is not 1; absent, mistyped or absurd: 1.
+    EXPECT_FALSE(withTracks.contains("CNSavedSubtitleTimeScale"));
+    EXPECT_EQ(read.subtitleTimeScale, 1);
+    state.subtitleTimeScale = 25 / (24000.0 / 1001);
+    const QVariantMap scaled = state.dictionary();
+    EXPECT_EQ(CNSavedPlaybackState::fromDictionary(scaled).subtitleTimeScale, state.subtitleTimeScale);
+    for (const QVariant& wrong :
+         {QVariant("1.04"), QVariant(0.0), QVariant(-1.0), QVariant(50.0), QVariant(true)}) {
+        QVariantMap changed = scaled;
+        changed.insert("CNSavedSubtitleTimeScale", wrong);
+        EXPECT_EQ(CNSavedPlaybackState::fromDictionary(changed).subtitleTimeScale, 1)
+            << wrong.toString().toStdString();
+    }
 }

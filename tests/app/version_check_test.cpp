@@ -3,12 +3,12 @@
 // that keep a bad server from hanging or fooling the player.
 
 #include "app/version_check.h"
-#include "settings/keys.h"
-#include "settings/user_defaults.h"
 #include "app/version_data_loader.h"
 #include "platform/core/notification_center.h"
 #include "platform/core/property_list.h"
 #include "platform/core/run_loop.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 
 #include "support/http_test_server.h"
 #include "support/scripted_alerts.h"
@@ -16,6 +16,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QTranslator>
 
@@ -555,4 +557,144 @@ TEST(VersionCheck, ThePublishedExampleReadsAsDocumented) {
         EXPECT_EQ(f.opened, QList<QUrl>{QUrl(c.page.startsWith(u'/') ? f.server.url(c.page) : c.page)});
         EXPECT_EQ(f.store.stringForKey(CNDonationPageURL), QStringLiteral("https://cinelle.org/donate/"));
     }
+}
+
+namespace {
+
+// An HTTP server on 127.0.0.1 whose one answer never ends: chunk after chunk as fast as the
+// client reads, counting what it sent until the client goes.
+class EndlessServer : public QObject {
+  public:
+    EndlessServer() {
+        QObject::connect(&_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = _server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    if (!socket->readAll().contains("\r\n\r\n") || socket->property("answering").toBool())
+                        return;
+                    socket->setProperty("answering", true);
+                    socket->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+                    more(socket);
+                });
+                QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] { more(socket); });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    bool listen() { return _server.listen(QHostAddress::LocalHost); }
+    QUrl url() const {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/endless.plist").arg(_server.serverPort()));
+    }
+    qint64 sent() const { return _sent; }
+
+  private:
+    void more(QTcpSocket* socket) {
+        if (!socket->property("answering").toBool() || socket->bytesToWrite() > 256 * 1024) return;
+        static const QByteArray chunk =
+            QByteArray::number(64 * 1024, 16) + "\r\n" + QByteArray(64 * 1024, 'x') + "\r\n";
+        socket->write(chunk);
+        _sent += 64 * 1024;
+    }
+
+    QTcpServer _server;
+    qint64 _sent = 0;
+};
+
+long long peakResidentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
+}
+
+}  // namespace
+
+TEST(VersionCheck, OneTimeBudgetCoversEveryMirror) {
+    RunLoop::setManualClock(true);
+    {
+        // Two mirrors that accept and never answer: the first takes the whole budget.
+        CheckFixture f;
+        f.setMirrors({f.mirror(QStringLiteral("silent1")), f.mirror(QStringLiteral("silent2"))});
+        for (const char* name : {"silent1", "silent2"})
+            f.server.serve(f.dataPath(QString::fromLatin1(name)),
+                           HttpTestServer::Response{200, "", {}, true, true});
+        f.server.onRequest = [&](const QString&) {
+            QTimer::singleShot(0, [] { RunLoop::advance(CNVersionCheck::kTimeBudget + 0.1); });
+        };
+        f.check->checkLatestVersion(false);
+        EXPECT_EQ(f.events, f.failed);
+        EXPECT_EQ(f.server.requests(), QStringList{f.dataPath(QStringLiteral("silent1"))});
+        EXPECT_TRUE(f.log.contains(
+            QStringLiteral("The version check ran out of its 10 seconds; 1 mirrors were not tried.")))
+            << f.log.lines().join(u'\n').toStdString();
+    }
+    RunLoop::setManualClock(false);
+}
+
+TEST(VersionCheck, AnEndlessAnswerIsCutOffOnceItPassesTheSizeLimit) {
+    EndlessServer server;
+    ASSERT_TRUE(server.listen());
+    CNVersionDataLoader loader;
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    ASSERT_TRUE(refs.open(QIODevice::WriteOnly) && refs.write("5") == 1);  // a new peak from here
+    refs.close();
+    const long long before = peakResidentBytes();
+    QByteArray body;
+    QString error;
+    EXPECT_FALSE(loader.download(server.url(), &body, &error));
+    EXPECT_EQ(error, QStringLiteral("the answer is larger than 1048576 bytes"));
+    EXPECT_TRUE(body.isEmpty());
+    // What was read stays near the limit; the server was stopped soon after it.
+    EXPECT_LE(peakResidentBytes() - before, 32LL * 1024 * 1024);
+    EXPECT_LE(server.sent(), 32LL * 1024 * 1024);
+}
+
+TEST(VersionCheck, RedirectsNeverGoFromHttpsToHttpNorOffTheWeb) {
+    struct Case {
+        const char* from;
+        const char* to;
+        bool allowed;
+    } cases[] = {
+        {"https://a.example/", "https://b.example/", true},
+        {"http://a.example/", "https://b.example/", true},
+        {"http://a.example/", "http://b.example/", true},
+        {"https://a.example/", "http://b.example/", false},
+        {"HTTPS://a.example/", "Http://b.example/", false},
+        {"http://a.example/", "file:///etc/", false},
+        {"http://a.example/", "ftp://b.example/", false},
+        {"http://a.example/", "relative/", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CNVersionDataLoader::isAllowedRedirect(QUrl(QString::fromLatin1(c.from)),
+                                                         QUrl(QString::fromLatin1(c.to))),
+                  c.allowed)
+            << c.from << " -> " << c.to;
+    }
+    // A RedirectURL entry off the web is refused and never becomes a mirror.
+    CheckFixture f;
+    f.setMirrors({f.mirror(QStringLiteral("m1"))});
+    f.serve(QStringLiteral("m1"), redirectData(QStringLiteral("file:///etc/")));
+    f.check->checkLatestVersion(false);
+    EXPECT_EQ(f.events, f.failed);
+    EXPECT_EQ(f.mirrors(), QStringList{f.mirror(QStringLiteral("m1"))});
+    EXPECT_TRUE(f.log.contains(QStringLiteral("Refused the RedirectURL \"file:///etc/\"")))
+        << f.log.lines().join(u'\n').toStdString();
+}
+
+TEST(VersionCheck, ServerTextsAreCutBeforeTheyAreShownOrStored) {
+    CheckFixture f;
+    const QString huge(900 * 1024, u'9');
+    f.setMirrors({f.mirror(QStringLiteral("m1"))});
+    f.serve(QStringLiteral("m1"),
+            versionData({huge, kOwnBuild + 1, QStringLiteral("x.html")}, nullptr,
+                        {{CNDonationPageURL, QStringLiteral("https://d.example/") + huge.left(5000)}}));
+    f.alerts->answers = {CNAlertPresenter::kAlertOtherReturn};
+    f.check->checkLatestVersion(false);
+    EXPECT_EQ(f.events, f.succeeded);
+    ASSERT_EQ(f.alerts->shown.size(), 1);
+    EXPECT_LE(f.alerts->shown[0].message.size(), CNVersionCheck::kMaxServerText + 200);
+    EXPECT_LE(f.store.stringForKey(CNNewVersionStatus).size(), CNVersionCheck::kMaxServerText + 200);
+    EXPECT_TRUE(f.store.stringForKey(CNNewVersionStatus).contains(huge.left(CNVersionCheck::kMaxServerText)));
+    EXPECT_FALSE(f.store.stringForKey(CNDonationPageURL).startsWith(QStringLiteral("https://d.example/")));
 }

@@ -15,11 +15,14 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+
+#include <sys/stat.h>
 
 using testing_support::mediaPath;
 using testing_support::waitUntil;
@@ -317,4 +320,52 @@ TEST_F(PlayerOnXTest, TheFirstFrameIsTracedWhenItIsOnScreen) {
         player.terminate();
         EXPECT_EQ(player.waitForExit(30), 0);
     }
+}
+
+TEST_F(PlayerOnXTest, FilesHandedOverWithAltHeldAreAppendedOtherwiseTheyReplace) {
+    const QString first = mediaPath("gop1s.mp4");     // 20 s: still playing when the second comes
+    const QString second = mediaPath("grey640.mp4");  // after the first in name order
+    const QString nextSecond = QStringLiteral("Next movie: ") + QUrl::fromLocalFile(second).toString();
+    const QString finished = QStringLiteral("CNPlaylistController: Current movie finished.");
+    for (bool alt : {true, false}) {
+        SCOPED_TRACE(alt ? "Alt held" : "no Alt");
+        Player player;
+        player.start({first});
+        ASSERT_TRUE(waitUntil([&] { return player.logCount(QStringLiteral("Next movie: ")) == 1; }, 15));
+        auto altKey = [&](const char* action) {
+            if (alt) {
+                EXPECT_EQ(QProcess::execute(xdotool(), {QString::fromLatin1(action), QStringLiteral("alt")}),
+                          0);
+            }
+        };
+        altKey("keydown");
+        EXPECT_EQ(player.send({second}), 0);
+        altKey("keyup");
+        // Appended, the second plays once the first has finished; replacing, at once.
+        ASSERT_TRUE(waitUntil([&] { return player.log().contains(nextSecond); }, 60))
+            << player.log().toStdString();
+        const QString log = player.log();
+        const qsizetype finishedAt = log.indexOf(finished);
+        if (alt) {
+            EXPECT_GE(finishedAt, 0);
+            EXPECT_LT(finishedAt, log.indexOf(nextSecond));
+        } else {
+            EXPECT_TRUE(finishedAt < 0 || finishedAt > log.indexOf(nextSecond)) << log.toStdString();
+        }
+        EXPECT_EQ(player.waitForExit(60), 0) << player.log().toStdString();  // auto quit at the end
+    }
+}
+
+TEST_F(PlayerOnXTest, APipeNamedOnTheCommandLineIsSaidNotToBeAMovieFile) {
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("pipe.mp4"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    Player player;
+    player.start({pipe, mediaPath("blue.mp4")});
+    EXPECT_EQ(player.waitForExit(60), 0) << player.log().toStdString();  // blue plays, then the end
+    EXPECT_EQ(player.logCount(QStringLiteral("cinelle: ") + pipe +
+                              QStringLiteral(" is not a movie file (a named pipe).")),
+              1)
+        << player.log().toStdString();
+    EXPECT_EQ(player.logCount(QStringLiteral("Next movie: ")), 1);
 }

@@ -309,7 +309,20 @@ TEST_F(ControllerTest, SleepWaitsForTheFeedbackTimeWithOrWithoutFeedback) {
         RunLoop::advance(feedbackTime() - 0.01);
         EXPECT_EQ(logind.calls().size(), before) << withFeedback;
         RunLoop::advance(0.02);
+        // The request goes without waiting for the login manager.
+        EXPECT_TRUE(testing_support::waitUntil([&] { return logind.calls().size() > before; }, 30));
         EXPECT_EQ(logind.calls().mid(before), QStringList{QStringLiteral("Suspend(false)")}) << withFeedback;
         EXPECT_EQ(quits.asked, 0);
     }
+}
+
+TEST_F(ControllerTest, SleepWithoutALoginManagerSaysSoOnTheScreen) {
+    testing_support::PrivateBus bus;
+    if (!bus.isRunning()) GTEST_SKIP() << "no dbus-daemon";
+    controller->performAction(C::kCNActionSleep, true);
+    EXPECT_EQ(feedback(), QStringLiteral("Sleep"));
+    RunLoop::advance(feedbackTime() + 0.01);
+    EXPECT_TRUE(testing_support::waitUntil(
+        [&] { return feedback() == QStringLiteral("Sleep is not available"); }, 30))
+        << feedback().toStdString();
 }

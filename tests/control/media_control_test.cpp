@@ -106,12 +106,17 @@ TEST_F(MediaControlTest, PositionVolumeLoopingAndShuffle) {
         EXPECT_EQ(media->mprisState().loopStatus, QString::fromLatin1(c.status));
     }
 
-    media->mprisSetShuffle(true);
-    EXPECT_EQ(defaults()->integerForKey(CNPlaylistDefaultArrangement),
-              CNPlaylistController::kArrangementShuffle);
-    EXPECT_TRUE(media->mprisState().shuffle);
-    media->mprisSetShuffle(false);
-    EXPECT_FALSE(media->mprisState().shuffle);
+    // Shuffle on and off again brings back the arrangement that was in force.
+    for (long long arrangement : {0LL, static_cast<long long>(CNPlaylistController::kArrangementSort)}) {
+        defaults()->setInteger(arrangement, CNPlaylistDefaultArrangement);
+        media->mprisSetShuffle(true);
+        EXPECT_EQ(defaults()->integerForKey(CNPlaylistDefaultArrangement),
+                  CNPlaylistController::kArrangementShuffle);
+        EXPECT_TRUE(media->mprisState().shuffle);
+        media->mprisSetShuffle(false);
+        EXPECT_FALSE(media->mprisState().shuffle);
+        EXPECT_EQ(defaults()->integerForKey(CNPlaylistDefaultArrangement), arrangement);
+    }
 }
 
 TEST_F(MediaControlTest, TheCurrentMovieAndItsNeighbours) {
@@ -138,8 +143,37 @@ TEST_F(MediaControlTest, TheCurrentMovieAndItsNeighbours) {
     media->mprisPrevious();
     EXPECT_EQ(feedback(), QStringLiteral("Previous: blue.mp4 (1/2)"));
 
-    media->mprisOpenUri(QStringLiteral("https://example.invalid/a.mp4"));
-    EXPECT_EQ(opened, QStringList{QStringLiteral("https://example.invalid/a.mp4")});
+    // Each movie made current has a track of its own, also at a place another one had.
+    const int second = media->mprisState().trackSerial;
+    media->mprisPrevious();
+    EXPECT_NE(media->mprisState().trackSerial, second);
+    const int first = media->mprisState().trackSerial;
+    openTwo();
+    EXPECT_EQ(media->mprisState().trackIndex, 0);
+    EXPECT_NE(media->mprisState().trackSerial, first);
+
+    // Exactly the advertised schemes; a file URI opens the file it names.
+    testing_support::LogCapture log;
+    const struct {
+        const char* uri;
+        const char* opened;  // none: refused
+    } uris[] = {
+        {"https://example.invalid/a.mp4", "https://example.invalid/a.mp4"},
+        {"http://example.invalid/a.mp4", "http://example.invalid/a.mp4"},
+        {"file:///movies/a%20b%C3%A9.mkv", "/movies/a b\u00e9.mkv"},
+        {"/movies/plain.mkv", nullptr},
+        {"tcp://127.0.0.1:9/", nullptr},
+        {"udp://127.0.0.1:9/", nullptr},
+        {"ftp://example.invalid/a.mp4", nullptr},
+        {"file:relative.mkv", nullptr},
+    };
+    for (const auto& u : uris) {
+        opened.clear();
+        media->mprisOpenUri(QString::fromUtf8(u.uri));
+        EXPECT_EQ(opened, u.opened ? QStringList{QString::fromUtf8(u.opened)} : QStringList()) << u.uri;
+    }
+    EXPECT_EQ(log.count(QStringLiteral("ERROR: CNMediaControl: OpenUri refused")), 5)
+        << log.lines().join(u'\n').toStdString();
 
     media->mprisQuit();
     EXPECT_EQ(feedback(), QStringLiteral("Quit"));

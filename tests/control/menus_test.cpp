@@ -123,12 +123,14 @@ TEST_F(MenusTest, TheSubtitlesMenuListsTheStreamsOfTheCurrentMovie) {
     EXPECT_FALSE(menu->actions().at(0)->isEnabled());
     EXPECT_FALSE(menu->actions().at(0)->isChecked());
 
-    // Two streams: "Off", a separator, the two streams tagged by their position. Twice in a row
-    // gives the same menu, not four streams.
+    // Two streams: "Off", a separator, the two streams tagged by their position, then the
+    // synchronisation to speech. Twice in a row gives the same menu, not four streams.
+    const QString sync = QStringLiteral("Synchronise to Speech\tCtrl+Z");
     for (int round = 0; round < 2; ++round) {
         post(two);
-        EXPECT_EQ(titles(menu), (QStringList{"Off", "---", first, second})) << round;
-        EXPECT_EQ(tags(menu), (QList<int32_t>{-1, 0, 1})) << round;
+        EXPECT_EQ(titles(menu), (QStringList{"Off", "---", first, second, "---", sync})) << round;
+        EXPECT_EQ(tags(menu), (QList<int32_t>{-1, 0, 1, 0})) << round;
+        EXPECT_EQ(C::menuCommand(items(menu).back()), C::kCNMenuSyncToSpeech);
     }
     // Choosing the second stream selects it; the check marks follow, and "Off" turns them off.
     items(menu).at(2)->trigger();
@@ -136,11 +138,12 @@ TEST_F(MenusTest, TheSubtitlesMenuListsTheStreamsOfTheCurrentMovie) {
     EXPECT_TRUE(app->subtitles()->isSubtitlesOn());
     app->menus()->validate(menu);
     EXPECT_TRUE(menu->actions().at(0)->isEnabled());
-    EXPECT_EQ(checks(menu), (QList<bool>{false, false, true}));
+    EXPECT_EQ(checks(menu), (QList<bool>{false, false, true, false}));
+    EXPECT_TRUE(items(menu).back()->isEnabled());
     items(menu).at(0)->trigger();
     EXPECT_FALSE(app->subtitles()->isSubtitlesOn());
     app->menus()->validate(menu);
-    EXPECT_EQ(checks(menu), (QList<bool>{true, false, false}));
+    EXPECT_EQ(checks(menu), (QList<bool>{true, false, false, false}));
 
     // Back to a movie without streams: the separator goes too.
     post(none);

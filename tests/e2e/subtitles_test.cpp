@@ -78,5 +78,22 @@ TEST_F(SubtitlesTest, AVobSubPictureShowsInItsRectangleAtItsTime) {
                     .contains(QStringLiteral("Second entry")));
 }
 
+TEST_F(SubtitlesTest, AnEntryOfOneHugeWordShowsCutAndAQuitStillEndsThePlayer) {
+    // One SubRip entry of a 4 MiB word without a place to break it, from the first second.
+    const QString movie = player->copy(QStringLiteral("media/gop1s.mp4"), QStringLiteral("Film.mp4"));
+    player->write(QStringLiteral("Film.srt"),
+                  "1\n00:00:00,500 --> 00:00:19,000\n" + QByteArray(4 * 1024 * 1024, 'W') + "\n\n");
+    ASSERT_TRUE(player->start({movie}));
+    EXPECT_TRUE(player->waitForLog(QStringLiteral("does not fit the screen"), 60))
+        << player->log().toStdString();
+    // Its resident memory stays within a screen's worth of drawing over a usual player's.
+    EXPECT_LT(player->residentKiB(), 1024 * 1024) << "KiB";
+    // The keys are still answered: the feedback of a jump comes.
+    player->key(QStringLiteral("period"));
+    EXPECT_TRUE(player->waitForLog(QStringLiteral("Jump Forward"), 30)) << player->log().toStdString();
+    player->terminate();
+    EXPECT_EQ(player->waitForExit(30), 0) << player->log().toStdString();
+}
+
 }  // namespace
 }  // namespace e2e

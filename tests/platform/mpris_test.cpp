@@ -10,6 +10,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusPendingCall>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -91,6 +92,7 @@ class MprisTest : public ::testing::Test {
         delegate.state.playbackStatus = QStringLiteral("Paused");
         delegate.state.hasTrack = true;
         delegate.state.trackIndex = 1;
+        delegate.state.trackSerial = 1;
         delegate.state.title = QStringLiteral("clip25.mp4");
         delegate.state.lengthUs = 4'000'000;
         delegate.state.positionUs = 1'500'000;
@@ -158,6 +160,30 @@ TEST_F(MprisTest, CommandsReachTheDelegate) {
     EXPECT_TRUE(delegate.calls.isEmpty()) << delegate.calls.join(", ").toStdString();
 }
 
+TEST_F(MprisTest, SetPositionForATrackThatIsNoLongerCurrentIsIgnored) {
+    QDBusConnection caller = QDBusConnection::connectToBus(bus->address(), QStringLiteral("caller"));
+    ASSERT_TRUE(caller.isConnected());
+    // The call a desktop widget makes with the track it was shown.
+    auto setPosition = [&](int serial, qlonglong position) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QString::fromLatin1(platform::MprisService::kServiceName),
+            QString::fromLatin1(platform::MprisService::kObjectPath),
+            QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("SetPosition"));
+        call << QVariant::fromValue(QDBusObjectPath(platform::MprisService::trackId(serial))) << position;
+        QDBusPendingCall pending = caller.asyncCall(call);
+        EXPECT_TRUE(waitUntil([&] { return pending.isFinished(); }, 30));
+    };
+    const int shown = delegate.state.trackSerial;
+    // Another movie has become current at the same place of the list.
+    delegate.state.trackSerial = shown + 1;
+    delegate.calls.clear();
+    setPosition(shown, 1'000'000);
+    EXPECT_TRUE(delegate.calls.isEmpty()) << delegate.calls.join(", ").toStdString();
+    setPosition(shown + 1, 1'000'000);
+    EXPECT_EQ(delegate.calls, QStringList{QStringLiteral("SetPosition 1000000")});
+    QDBusConnection::disconnectFromBus(QStringLiteral("caller"));
+}
+
 TEST_F(MprisTest, PropertiesComeFromTheDelegatesState) {
     EXPECT_EQ(playerctl({QStringLiteral("status")}), QStringLiteral("Paused"));
     EXPECT_EQ(playerctl({QStringLiteral("metadata"), QStringLiteral("title")}), QStringLiteral("clip25.mp4"));
@@ -185,7 +211,7 @@ TEST_F(MprisTest, ChangesAreAnnouncedOnce) {
     service->update();  // nothing changed
     delegate.state.playbackStatus = QStringLiteral("Playing");
     delegate.state.title = QStringLiteral("b.mkv");
-    delegate.state.trackIndex = 2;
+    delegate.state.trackSerial = 2;
     service->update();
     delegate.state.volume = 0.5;
     service->update();

@@ -4,6 +4,7 @@
 #include "platform/system/single_instance.h"
 #include "platform/core/defaults_store.h"
 #include "platform/core/unique_fd.h"
+#include "platform/system/open_request.h"
 
 #include "support/test_support.h"
 
@@ -279,4 +280,213 @@ TEST(SingleInstance, ThePlayerRefusesAPlantedSocketAndPlaysTheFilesItself) {
         << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("CNPlaylistController: Current movie finished.")))
         << output.toStdString();
+}
+
+namespace {
+
+using platform::OpenRequest;
+using platform::OpenRequestCodec;
+
+// A socket at `path` of this user that a test holds: bound and, when `listening`, listening
+// without ever accepting (a player whose main thread is busy), else closed at once (the socket a
+// killed player leaves).
+class RawSocket {
+  public:
+    RawSocket(const QString& path, bool listening) {
+        const QByteArray name = QFile::encodeName(path);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, name.constData(), sizeof address.sun_path - 1);
+        _socket.reset(::socket(AF_UNIX, SOCK_STREAM, 0));
+        _ready = _socket &&
+                 ::bind(_socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                 (!listening || ::listen(_socket.get(), 8) == 0);
+        if (!listening) _socket.reset();
+    }
+    bool ready() const { return _ready; }
+
+  private:
+    UniqueFd _socket;
+    bool _ready = false;
+};
+
+// A fresh folder for the socket of `name`.
+void clearFolder(const SingleInstance& instance) {
+    QDir(instance.folderPath()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(instance.folderPath()));
+    ::chmod(QFile::encodeName(instance.folderPath()).constData(), 0700);
+}
+
+// Connects to `path` and sends `bytes`; the connected socket, or none.
+UniqueFd connectAndSend(const QString& path, const QByteArray& bytes) {
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, name.constData(), sizeof address.sun_path - 1);
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM, 0));
+    if (!fd || ::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return {};
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd.get(), bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent),
+                                 MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += n;
+    }
+    return fd;
+}
+
+// Whether the server has closed the connection `fd` (it reads the end, or an error).
+bool closedByServer(int fd) {
+    pollfd watch = {fd, POLLIN, 0};
+    if (::poll(&watch, 1, 0) <= 0) return false;
+    char buffer[256];
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    return n <= 0;
+}
+
+}  // namespace
+
+TEST(SingleInstance, RequestsCarryAnyByteAndNameTheirVersion) {
+    const OpenRequest request{
+        {QStringLiteral("/movies/two\nlines.mp4"), QStringLiteral("/movies/\u00e9t\u00e9 \u6771.mkv"),
+         QStringLiteral("/movies/colon:5:and E.mp4")},
+        {QStringLiteral("https://example.invalid/a b?c=\n")}};
+    const QByteArray bytes = OpenRequestCodec::encode(request);
+    const OpenRequestCodec::Parsed whole = OpenRequestCodec::parse(bytes);
+    ASSERT_EQ(whole.status, OpenRequestCodec::Status::Complete) << whole.error.toStdString();
+    EXPECT_EQ(whole.request, request);
+    // Every part of it is a request still coming, never a shorter one.
+    for (qsizetype n = 0; n < bytes.size(); ++n)
+        ASSERT_EQ(OpenRequestCodec::parse(bytes.left(n)).status, OpenRequestCodec::Status::Incomplete) << n;
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        OpenRequestCodec::Status status;
+    } cases[] = {
+        {"a request of the line format", "CINELLE-OPEN 1\nF /a.mp4\n\n",
+         OpenRequestCodec::Status::UnsupportedVersion},
+        {"a later version", "CINELLE-OPEN 3\n\nE", OpenRequestCodec::Status::UnsupportedVersion},
+        {"not a request", "GET / HTTP/1.1\r\n\r\n", OpenRequestCodec::Status::Malformed},
+        {"no version number", "CINELLE-OPEN x\n\nE", OpenRequestCodec::Status::Malformed},
+        {"an endless version line", "CINELLE-OPEN " + QByteArray(64, '2'),
+         OpenRequestCodec::Status::Malformed},
+        {"an unknown item", "CINELLE-OPEN 2\n\nX3:abcE", OpenRequestCodec::Status::Malformed},
+        {"an item without length", "CINELLE-OPEN 2\n\nF:abcE", OpenRequestCodec::Status::Malformed},
+        {"a length of 9 digits", "CINELLE-OPEN 2\n\nF123456789:", OpenRequestCodec::Status::Malformed},
+        {"an item longer than a request",
+         "CINELLE-OPEN 2\n\nF99999999:", OpenRequestCodec::Status::Malformed},
+        {"no items", "CINELLE-OPEN 2\n\nE", OpenRequestCodec::Status::Complete},
+    };
+    for (const Case& c : cases) EXPECT_EQ(OpenRequestCodec::parse(c.bytes).status, c.status) << c.name;
+}
+
+TEST(SingleInstance, APathWithANewlineArrivesWhole) {
+    SingleInstance server(QStringLiteral("test.bytes"));
+    clearFolder(server);
+    ASSERT_TRUE(server.listen());
+    QStringList received;
+    QObject::connect(&server, &SingleInstance::filesReceived,
+                     [&](const QStringList& paths, const QStringList&) { received += paths; });
+    const QStringList sent = {QStringLiteral("/movies/first\nsecond.mp4"),
+                              QStringLiteral("/movies/\u00e9.mp4")};
+    std::atomic<int> result{-1};
+    std::thread second([&] {
+        SingleInstance client(QStringLiteral("test.bytes"));
+        result = static_cast<int>(client.handOver(sent, {}));
+    });
+    EXPECT_TRUE(waitUntil([&] { return result >= 0; }, 30));
+    second.join();
+    EXPECT_EQ(result, static_cast<int>(SingleInstance::HandOver::Taken));
+    EXPECT_EQ(received, sent);
+}
+
+TEST(SingleInstance, ABusyPlayerKeepsItsSocketAndAStaleOneIsTakenOver) {
+    // A player whose main thread is busy: its socket takes connections but nothing answers.
+    SingleInstance instance(QStringLiteral("test.busy"));
+    clearFolder(instance);
+    {
+        RawSocket busy(instance.socketPath(), true);
+        ASSERT_TRUE(busy.ready());
+        LogCapture log;
+        EXPECT_EQ(instance.handOver({QStringLiteral("/a.mp4")}, {}, 500), SingleInstance::HandOver::NoAnswer);
+        EXPECT_FALSE(instance.listen());
+        EXPECT_TRUE(instance.isHeldByAnotherPlayer());
+        EXPECT_TRUE(QFile::exists(instance.socketPath()));
+        EXPECT_TRUE(log.contains(QStringLiteral("did not answer"))) << log.lines().join(u'\n').toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("another player listens")))
+            << log.lines().join(u'\n').toStdString();
+    }
+    // The socket a killed player left: nobody listens on it, so it is taken over.
+    clearFolder(instance);
+    RawSocket stale(instance.socketPath(), false);
+    ASSERT_TRUE(stale.ready());
+    ASSERT_TRUE(QFile::exists(instance.socketPath()));
+    EXPECT_EQ(instance.handOver({QStringLiteral("/a.mp4")}, {}, 500), SingleInstance::HandOver::NoPlayer);
+    LogCapture log;
+    EXPECT_TRUE(instance.listen());
+    EXPECT_FALSE(instance.isHeldByAnotherPlayer());
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
+}
+
+TEST(SingleInstance, APlayerOfAnotherVersionIsToldAndRefusesCleanly) {
+    // A player of the line format ends a request at its first empty line and refuses what is
+    // not its own; a player of this version refuses the line format with an answer.
+    SingleInstance server(QStringLiteral("test.version"));
+    clearFolder(server);
+    ASSERT_TRUE(server.listen());
+    int received = 0;
+    QObject::connect(&server, &SingleInstance::filesReceived, [&] { ++received; });
+    LogCapture log;
+    UniqueFd fd = connectAndSend(server.socketPath(), "CINELLE-OPEN 1\nF /a.mp4\n\n");
+    ASSERT_TRUE(fd);
+    QByteArray answer;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            char buffer[64];
+            const ssize_t n = ::recv(fd.get(), buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0) answer += QByteArray(buffer, n);
+            return answer.contains('\n');
+        },
+        30));
+    fd.reset();
+    EXPECT_EQ(answer, "ERR unsupported version\n");
+    EXPECT_EQ(received, 0);
+    EXPECT_EQ(log.count(QStringLiteral("refused a request of another version")), 1);
+    // The first line of this version's request ends a request of the line format there.
+    const QByteArray request = OpenRequestCodec::encode({{QStringLiteral("/a.mp4")}, {}});
+    EXPECT_TRUE(request.startsWith("CINELLE-OPEN 2\n\n"));
+}
+
+TEST(SingleInstance, UnfinishedRequestsAreBoundedInNumberAndSize) {
+    SingleInstance server(QStringLiteral("test.limits"));
+    clearFolder(server);
+    ASSERT_TRUE(server.listen());
+    LogCapture log;
+    // Requests that never end hold a place each, up to the limit; the next connection is dropped.
+    std::vector<UniqueFd> open;
+    for (int i = 0; i < SingleInstance::kMaxOpenConnections; ++i)
+        open.push_back(connectAndSend(server.socketPath(), "CINELLE-OPEN 2\n\nF100:abc"));
+    const UniqueFd over = connectAndSend(server.socketPath(), "CINELLE-OPEN 2\n\nF100:abc");
+    EXPECT_TRUE(waitUntil([&] { return closedByServer(over.get()); }, 30));
+    EXPECT_EQ(log.count(QStringLiteral("requests are unfinished; further connections are dropped")), 1)
+        << log.lines().join(u'\n').toStdString();
+    for (const UniqueFd& fd : open) EXPECT_FALSE(closedByServer(fd.get()));
+    // A request larger than the limit is dropped once the limit is passed, and its place freed.
+    open.pop_back();
+    ASSERT_TRUE(
+        waitUntil([&] { return server.unfinishedRequests() < SingleInstance::kMaxOpenConnections; }, 30));
+    UniqueFd large;
+    std::atomic<bool> sent{false};
+    std::thread sender([&] {
+        large =
+            connectAndSend(server.socketPath(),
+                           "CINELLE-OPEN 2\n\nF" + QByteArray::number(OpenRequestCodec::kMaxRequestBytes) +
+                               ":" + QByteArray(OpenRequestCodec::kMaxRequestBytes, 'x'));
+        sent = true;
+    });
+    EXPECT_TRUE(waitUntil([&] { return sent && closedByServer(large.get()); }, 30));
+    sender.join();
+    EXPECT_TRUE(log.contains(QStringLiteral("a malformed request was dropped")))
+        << log.lines().join(u'\n').toStdString();
 }

@@ -120,6 +120,8 @@ TEST_F(ScreenServices, BrightnessIsSetThroughTheLoginManagerOrTheBacklightFile) 
         CNScreen::setBrightness(onlyScreen(), 0.5f);
         CNScreen::setBrightness(onlyScreen(), 1.0f);
         CNScreen::setBrightness(onlyScreen(), 0.0f);
+        // The login manager is asked without waiting for it.
+        EXPECT_TRUE(testing_support::waitUntil([&] { return logind.calls().size() == 3; }, 30));
         EXPECT_EQ(logind.calls(),
                   (QStringList{QStringLiteral("SetBrightness(backlight, intel_backlight, 600)"),
                                QStringLiteral("SetBrightness(backlight, intel_backlight, 1200)"),

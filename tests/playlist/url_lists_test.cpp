@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +103,33 @@ TEST_F(UrlListsTest, UnreadableFoldersAndSpecialFilesAreSkipped) {
     if (::geteuid() != 0) {
         EXPECT_EQ(found, (QStringList{QStringLiteral("drop/a.mp4"), QStringLiteral("drop/z.mp4")}));
     }
+}
+
+TEST_F(UrlListsTest, APipeNamedByItselfAndANameThatIsNotUTF8AreSaidNotLeftOutSilently) {
+    write(QStringLiteral("drop/a.mp4"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe.mp4"))).constData(), 0600), 0);
+    // The name as the file system gives it: bytes that are no UTF-8.
+    const QByteArray odd = QFile::encodeName(path(QStringLiteral("drop"))) + "/non-utf8-\351\377.mp4";
+    {
+        const int fd = ::open(odd.constData(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    testing_support::LogCapture log;
+    const QStringList found = relative(CNURLLists::urlsWithPathStrings(
+        {path(QStringLiteral("pipe.mp4")), path(QStringLiteral("drop"))}, kMovieTypes));
+    EXPECT_EQ(found, QStringList{QStringLiteral("drop/a.mp4")});
+    EXPECT_EQ(log.count(QStringLiteral("pipe.mp4\" is not a movie file (a named pipe).")), 1)
+        << log.lines().join(u'\n').toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("cannot be opened: its name is not UTF-8.")), 1)
+        << log.lines().join(u'\n').toStdString();
+    EXPECT_EQ(log.lines().size(), 2);
+
+    EXPECT_EQ(CNURLLists::whyNotAMovieFile(path(QStringLiteral("pipe.mp4"))), QStringLiteral("a named pipe"));
+    EXPECT_EQ(CNURLLists::whyNotAMovieFile(QStringLiteral("/dev/null")), QStringLiteral("a device"));
+    EXPECT_EQ(CNURLLists::whyNotAMovieFile(path(QStringLiteral("drop/a.mp4"))), QString());
+    EXPECT_EQ(CNURLLists::whyNotAMovieFile(path(QStringLiteral("drop"))), QString());
+    EXPECT_EQ(CNURLLists::whyNotAMovieFile(path(QStringLiteral("missing.mp4"))), QString());
 }
 
 TEST_F(UrlListsTest, PathsKeepTheirOrderAndMissingOnesAreDropped) {

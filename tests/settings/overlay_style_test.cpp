@@ -4,11 +4,13 @@
 
 #include "support/test_support.h"
 
+#include <QDateTime>
 #include <QLocale>
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <functional>
 #include <string>
 
 namespace {
@@ -144,6 +146,72 @@ TEST_F(OverlayStyleTest, NumbersStoredAsStringsAreConverted) {
     EXPECT_FALSE(style->frameOn());  // "0.5" begins with 0: not a true value
     EXPECT_TRUE(style->shadowOn());
     EXPECT_FLOAT_EQ(style->maxAlpha(), 0.75f);
+}
+
+TEST_F(OverlayStyleTest, ValuesOfTheWrongTypeOrOutOfRangeGiveTheDefaultWithOneLogLine) {
+    // The user's record of the style the feedback uses, edited by hand.
+    auto style = CNOverlayStyleDefaults::overlayStyleDefaultsWithKey(CNFeedbackOverlayStyle);
+    ASSERT_TRUE(style);
+    const struct Case {
+        const char* name;
+        const QString& attribute;
+        QVariant value;
+        std::function<double(const CNOverlayStyleDefaults&)> read;
+        bool taken;
+    } cases[] = {
+        {"MaxAlpha a word", CNStyleMaxAlpha, QStringLiteral("opaque"), &CNOverlayStyleDefaults::maxAlpha,
+         false},
+        {"MaxAlpha 0", CNStyleMaxAlpha, 0, &CNOverlayStyleDefaults::maxAlpha, false},
+        {"MaxAlpha -5", CNStyleMaxAlpha, -5.0, &CNOverlayStyleDefaults::maxAlpha, false},
+        {"MaxAlpha a list", CNStyleMaxAlpha, QVariantList{1}, &CNOverlayStyleDefaults::maxAlpha, false},
+        {"MaxAlpha 0.5", CNStyleMaxAlpha, 0.5, &CNOverlayStyleDefaults::maxAlpha, true},
+        {"MinAlpha 2", CNStyleMinAlpha, 2.0, &CNOverlayStyleDefaults::minAlpha, false},
+        {"FadingInInterval 1e9", CNStyleFadingInInterval, 1e9, &CNOverlayStyleDefaults::fadingInInterval,
+         false},
+        {"FadingOutInterval NaN", CNStyleFadingOutInterval, QStringLiteral("nan"),
+         &CNOverlayStyleDefaults::fadingOutInterval, false},
+        {"FadingDelayInterval 3", CNStyleFadingDelayInterval, 3.0,
+         &CNOverlayStyleDefaults::fadingDelayInterval, true},
+        {"TextFontSize a date", CNStyleTextFontSize, QDateTime::currentDateTimeUtc(),
+         [](const CNOverlayStyleDefaults& s) { return s.textFontSize(); }, false},
+        {"TextFontSize 0", CNStyleTextFontSize, 0,
+         [](const CNOverlayStyleDefaults& s) { return s.textFontSize(); }, false},
+        {"ShadowRadius -1", CNStyleShadowRadius, -1.0, &CNOverlayStyleDefaults::shadowBlurRadius, false},
+        {"FrameWidth 1e6", CNStyleFrameWidth, 1e6, &CNOverlayStyleDefaults::frameWidth, false},
+        {"Alignment 7", CNStyleAlignment, 7, [](const CNOverlayStyleDefaults& s) { return s.alignment(); },
+         false},
+        {"Alignment 272", CNStyleAlignment, 272,
+         [](const CNOverlayStyleDefaults& s) { return s.alignment(); }, true},
+        {"ShadowOffset a word", CNStyleShadowOffset, QStringLiteral("left"),
+         [](const CNOverlayStyleDefaults& s) { return s.shadowOffset().width(); }, false},
+        {"TextColor a number", CNStyleTextColor, 5,
+         [](const CNOverlayStyleDefaults& s) { return s.textColor().alphaF(); }, false},
+        {"TextColor red", CNStyleTextColor, QStringLiteral("red"),
+         [](const CNOverlayStyleDefaults& s) { return s.textColor().alphaF(); }, false},
+        {"BackgroundOn a list", CNStyleBackgroundOn, QVariantList{},
+         [](const CNOverlayStyleDefaults& s) { return s.backgroundOn() ? 1.0 : 0.0; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double registered = c.read(*style);
+        testing_support::LogCapture log;
+        style->setObject(c.value, c.attribute);
+        const double read = c.read(*style);
+        const double again = c.read(*style);
+        if (c.taken) {
+            EXPECT_EQ(read, c.value.toDouble());
+            EXPECT_TRUE(log.lines().isEmpty()) << str(log.lines().join(u'\n'));
+        } else {
+            EXPECT_EQ(read, registered);
+            EXPECT_EQ(log.count(QStringLiteral("ERROR: CNOverlayStyleDefaults: the style \"") + style->key() +
+                                QStringLiteral("\" has ") + c.attribute),
+                      1)
+                << str(log.lines().join(u'\n'));
+            EXPECT_EQ(log.lines().size(), 1);
+        }
+        EXPECT_EQ(again, read);
+        defaults()->removeObjectForKey(CNOverlayStyles);
+    }
 }
 
 TEST_F(OverlayStyleTest, FadingIntervalsAreKeptInSinglePrecision) {

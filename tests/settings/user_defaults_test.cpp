@@ -1,8 +1,8 @@
 #include "settings/user_defaults.h"
-#include "settings/keys.h"
-#include "settings/overlay_style.h"
 #include "platform/core/defaults_store.h"
 #include "platform/core/property_list.h"
+#include "settings/keys.h"
+#include "settings/overlay_style.h"
 
 #include "support/test_support.h"
 
@@ -15,9 +15,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 using platform::UserDefaults;
 
@@ -255,6 +262,111 @@ TEST(UserDefaults, BrokenFileIsKeptAsideAndDefaultsUsed) {
     d.setInteger(30, CNJumpInterval);
     ASSERT_TRUE(d.synchronize());
     EXPECT_EQ(UserDefaults(path).integerForKey(CNJumpInterval), 30);
+}
+
+TEST(UserDefaults, ChangesReachTheFileShortlyAfterEachChange) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.plist"));
+    UserDefaults d(path);
+    // No synchronize: the store writes by itself soon after each change.
+    for (int volume : {3, 7}) {
+        d.setInteger(volume, CNVolumeSavedLevel);
+        EXPECT_TRUE(testing_support::waitUntil(
+            [&] {
+                return platform::readPropertyListFile(path).toMap().value(CNVolumeSavedLevel).toInt() ==
+                       volume;
+            },
+            30))
+            << volume;
+    }
+}
+
+TEST(UserDefaults, AFileThatCannotBeOpenedIsLeftAloneAndNeverWritten) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("org.cinelle.player.plist"));
+    const QByteArray stored =
+        "<?xml version=\"1.0\"?><plist><dict><key>CNJumpInterval</key><integer>30</integer></dict></plist>";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(stored);
+    }
+    // As the issue is met: root's 0600 file read by the user (after running the player as root),
+    // or the user's own file at mode 000.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(QFile::encodeName(dir.path()).constData(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+        ASSERT_EQ(::seteuid(65534), 0);
+    } else {
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0), 0);
+    }
+    testing_support::LogCapture log;
+    bool synchronized = true;
+    long long jump = -1;
+    {
+        UserDefaults d(path);
+        d.registerDefaults({{CNJumpInterval, 10}});
+        jump = d.integerForKey(CNJumpInterval);
+        EXPECT_TRUE(d.isFileUnreadable());
+        EXPECT_TRUE(d.corruptFileMovedTo().isEmpty());
+        d.setInteger(5, CNJumpInterval);
+        synchronized = d.synchronize();
+    }
+    if (root) {
+        ASSERT_EQ(::seteuid(0), 0);
+    }
+    ::chmod(QFile::encodeName(path).constData(), 0600);
+    EXPECT_EQ(jump, 10);  // the defaults
+    EXPECT_FALSE(synchronized);
+    EXPECT_EQ(log.count(QStringLiteral("ERROR: ")), 1) << log.lines().join(u'\n').toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("cannot open settings file")), 1);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), stored);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});
+}
+
+TEST(UserDefaults, AFullDiskKeepsTheOldFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system for the full disk needs root";
+    QTemporaryDir dir;
+    const QByteArray mountPoint = QFile::encodeName(dir.path());
+    if (::mount("cinelle-test", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
+    struct Unmount {
+        QByteArray path;
+        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+    } unmount{mountPoint};
+    const QString path = dir.filePath(QStringLiteral("org.cinelle.player.plist"));
+    const QString filler = dir.filePath(QStringLiteral("filler"));
+    UserDefaults d(path);
+    d.setInteger(30, CNJumpInterval);
+    ASSERT_TRUE(d.synchronize());
+    {
+        // Fills the file system to its last byte.
+        QFile f(filler);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (f.write(block) > 0) {
+        }
+        while (f.write("x", 1) > 0) {
+        }
+    }
+    testing_support::LogCapture log;
+    d.setInteger(5, CNJumpInterval);
+    EXPECT_FALSE(d.synchronize());
+    d.setInteger(6, CNJumpInterval);
+    EXPECT_FALSE(d.synchronize());
+    EXPECT_EQ(log.count(QStringLiteral("ERROR: UserDefaults: cannot write settings file \"") + path +
+                        QStringLiteral("\" (no space left)")),
+              1)
+        << log.lines().join(u'\n').toStdString();
+    EXPECT_EQ(log.lines().size(), 1);
+    // The old file is whole; once there is room the pending change is written.
+    EXPECT_EQ(platform::readPropertyListFile(path).toMap().value(CNJumpInterval).toInt(), 30);
+    ASSERT_TRUE(QFile::remove(filler));
+    EXPECT_TRUE(d.synchronize());
+    EXPECT_EQ(platform::readPropertyListFile(path).toMap().value(CNJumpInterval).toInt(), 6);
 }
 
 TEST(UserDefaults, AtomicWriteSurvivesAKill) {

@@ -3,33 +3,36 @@
 
 #include "subtitling/subtitle_views.h"
 #include "app/app_controller.h"
-#include "settings/keys.h"
-#include "settings/user_defaults.h"
 #include "overlays/image_overlay.h"
-#include "subtitling/subtitle_view_context.h"
-#include "platform/movie/movie_view_base.h"
 #include "platform/core/notification_center.h"
 #include "platform/core/run_loop.h"
+#include "platform/movie/movie_view_base.h"
 #include "platform/window/window_layer.h"
 #include "playback/full_screen_window.h"
 #include "playback/movie.h"
 #include "playback/movie_view.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 #include "subtitles/subtitle.h"
 #include "subtitles/subtitles.h"
+#include "subtitling/subtitle_view_context.h"
 #include "subtitling/subtitles_controller.h"
 
 #include "support/test_support.h"
 
+#include <QFile>
 #include <QImage>
 #include <QTextCharFormat>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <ostream>
 
 using platform::RunLoop;
 using platform::Screen;
+using testing_support::LogCapture;
 
 static void PrintTo(const QRectF& r, std::ostream* os) {
     *os << "(" << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ")";
@@ -115,6 +118,28 @@ class SubtitleViewsTest : public ::testing::Test {
     std::unique_ptr<CNFullScreenWindow> window;
     std::vector<std::unique_ptr<CNMovie>> movies;
 };
+
+// The process's resident memory and its peak since the last reset, in bytes (/proc).
+long long statusBytes(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(static_cast<qsizetype>(std::strlen(field)))
+                       .trimmed()
+                       .split(' ')
+                       .first()
+                       .toLongLong() *
+                   1024;
+    }
+    return -1;
+}
+
+// Starts a new peak: the kernel sets the peak to the current resident memory.
+bool resetPeakMemory() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
 
 float pointSize(CNTextSubView& view) {
     return CNFontPointSize(view.textView()->font());
@@ -279,6 +304,50 @@ TEST_F(SubtitleViewsTest, TheTextViewShowsEntriesWithTheirMarkupAndClearsAfterFa
     window->show();
     RunLoop::advance(0.5);
     EXPECT_TRUE(view->isVisible());
+}
+
+TEST_F(SubtitleViewsTest, AHugeEntryIsCutToTheScreenAndDrawnInBoundedMemory) {
+    makeWindow(1920, 1080);
+    auto view = CNTextSubView::subTextViewWithParent(window.get(), &context);
+    view->orderFront();
+    view->setFadingInInterval(0);
+    view->setShadowOn(true);  // the shadow's buffers are the largest part of a drawing
+    QString words;
+    while (words.size() < 100 * 1024) words += QStringLiteral("lorem ipsum dolor sit amet ");
+    QString shortLines;
+    for (int i = 0; i < 10000; ++i) shortLines += QStringLiteral("line %1\n").arg(i);
+    const struct Case {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"25 KiB of words", words.left(25 * 1024)},
+        {"100 KiB of words", words},
+        {"a word of 4 MiB", QString(4 * 1024 * 1024, u'w')},
+        {"10,000 short lines", shortLines},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        const auto entry = CNSubtitle::subtitleWithText(c.text, 0, 1000);
+        ASSERT_TRUE(resetPeakMemory());
+        const long long before = statusBytes("VmRSS:");
+        view->setSubtitle(entry);
+        RunLoop::advance(0.1);
+        const QImage drawn = view->textView()->grab().toImage();
+        const long long peak = statusBytes("VmHWM:");
+        ASSERT_GT(before, 0);
+        // A whole 1080p screen of text with its shadow, and no more.
+        EXPECT_LE(peak - before, 64LL * 1024 * 1024) << (peak - before) / 1024 / 1024 << " MiB";
+        const QSizeF frame = view->textView()->frame().size();
+        EXPECT_LE(frame.width(), 1920);
+        EXPECT_LE(frame.height(), 1080);
+        EXPECT_FALSE(drawn.isNull());
+        EXPECT_LE(view->textView()->laidOutLength(), CNTextView::kMaxLaidOutCharacters);
+        EXPECT_EQ(log.count(QStringLiteral("does not fit the screen")), 1)
+            << log.lines().join(u'\n').toStdString();
+        view->setSubtitle(nullptr);
+        RunLoop::advance(1);
+    }
 }
 
 // A 2.35:1 movie in a 16:9 VobSub frame: the frame is centred on the wider picture, so a

@@ -25,6 +25,7 @@
 
 #include "support/test_support.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QImage>
 
@@ -663,6 +664,65 @@ TEST_F(SubtitlesControllerTest, TheDelayOffsetsTheLookupForThisMovieOnly) {
     EXPECT_EQ(controller()->subtitleDelay(), 0);
     EXPECT_EQ(drawing.take().first(), QStringLiteral("delay 0"));
     EXPECT_EQ(shownText(), QStringLiteral("b 1"));
+}
+
+// The time scale a synchronisation to speech finds stretches the lookup with the delay: an
+// entry at t shows at t x scale + delay.
+TEST_F(SubtitlesControllerTest, TheTimeScaleStretchesTheLookupForThisMovieOnly) {
+    controller()->setDisplaySubtitles(true);
+    makeCurrent(fakeMovie({text("a")}));  // entries 0-1 s and 2-3 s, the movie at 0
+    EXPECT_EQ(shownText(), QStringLiteral("a 1"));
+    EXPECT_EQ(controller()->subtitleTimeScale(), 1);
+    controller()->setSubtitleDelay(-5000);  // looked up at 5 s: nothing
+    EXPECT_EQ(shownText(), QString());
+    controller()->setSubtitleTimeScale(2);  // looked up at 2.5 s: the second entry
+    EXPECT_EQ(shownText(), QStringLiteral("a 2"));
+    controller()->setSubtitleTimeScale(0);  // not a scale: 1
+    EXPECT_EQ(controller()->subtitleTimeScale(), 1);
+    controller()->setSubtitleTimeScale(2);
+    makeCurrent(fakeMovie({text("b")}));
+    EXPECT_EQ(controller()->subtitleTimeScale(), 1);
+    EXPECT_EQ(shownText(), QStringLiteral("b 1"));
+}
+
+// The synchronisation to speech runs on a worker: a second start, and a movie change, cancel
+// it before it has changed anything.
+TEST_F(SubtitlesControllerTest, ASpeechSyncIsCancelledByASecondStartAndByAMovieChange) {
+    QStringList said;
+    const auto feedback = [&said](const QString& text) { said << text; };
+    // Display off: nothing to synchronise.
+    CNMovie* movie = fakeMovie({text("a")});
+    ASSERT_TRUE(app->movieView());
+    app->movieView()->setMovie(movie);
+    controller()->setDisplaySubtitles(true);
+    makeCurrent(movie);
+    ASSERT_TRUE(controller()->current());
+    controller()->setDisplaySubtitles(false);
+    controller()->toggleSpeechSync(feedback);
+    EXPECT_EQ(said, QStringList{"No subtitles to synchronise"});
+    EXPECT_FALSE(controller()->isSynchronisingToSpeech());
+    controller()->setDisplaySubtitles(true);
+
+    said.clear();
+    controller()->toggleSpeechSync(feedback);
+    EXPECT_TRUE(controller()->isSynchronisingToSpeech());
+    EXPECT_EQ(said, QStringList{QStringLiteral("Synchronising subtitles… 0 %")});
+    controller()->toggleSpeechSync(feedback);
+    EXPECT_FALSE(controller()->isSynchronisingToSpeech());
+    EXPECT_EQ(said.last(), QStringLiteral("Synchronisation cancelled"));
+    EXPECT_FALSE(controller()->cancelSpeechSync());  // none under way
+
+    controller()->toggleSpeechSync(feedback);
+    EXPECT_TRUE(controller()->isSynchronisingToSpeech());
+    makeCurrent(fakeMovie({text("b")}));
+    EXPECT_FALSE(controller()->isSynchronisingToSpeech());
+    // The worker has ended: what it posted is dropped, nothing arrives later.
+    said.clear();
+    QCoreApplication::processEvents();
+    RunLoop::runPending();
+    EXPECT_EQ(said, QStringList());
+    EXPECT_EQ(controller()->subtitleDelay(), 0);
+    EXPECT_EQ(controller()->subtitleTimeScale(), 1);
 }
 
 // A file the player draws, made current again after the encoding changed meanwhile, is handed

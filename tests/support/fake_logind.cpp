@@ -29,8 +29,13 @@ class FakeManager : public QObject, protected QDBusContext {
 
   private:
     void answer(const QString& call) {
-        if (!_owner->record(call))
-            sendErrorReply(QDBusError::AccessDenied, QStringLiteral("Not allowed in this test."));
+        const bool allowed = _owner->record(call);
+        // A held call is never answered, as by a login manager that hangs.
+        if (_owner->isHeld(call)) {
+            setDelayedReply(true);
+            return;
+        }
+        if (!allowed) sendErrorReply(QDBusError::AccessDenied, QStringLiteral("Not allowed in this test."));
     }
     FakeLogind* _owner;
 };
@@ -49,8 +54,13 @@ class FakeSession : public QObject, protected QDBusContext {
 
   private:
     void answer(const QString& call) {
-        if (!_owner->record(call))
-            sendErrorReply(QDBusError::AccessDenied, QStringLiteral("Not allowed in this test."));
+        const bool allowed = _owner->record(call);
+        // A held call is never answered, as by a login manager that hangs.
+        if (_owner->isHeld(call)) {
+            setDelayedReply(true);
+            return;
+        }
+        if (!allowed) sendErrorReply(QDBusError::AccessDenied, QStringLiteral("Not allowed in this test."));
     }
     FakeLogind* _owner;
 };
@@ -114,6 +124,16 @@ QStringList FakeLogind::calls() const {
 void FakeLogind::refuse(const QString& member) {
     QMutexLocker lock(&_mutex);
     _refused.insert(member);
+}
+
+void FakeLogind::hold(const QString& member) {
+    QMutexLocker lock(&_mutex);
+    _held.insert(member);
+}
+
+bool FakeLogind::isHeld(const QString& call) const {
+    QMutexLocker lock(&_mutex);
+    return _held.contains(call.section(QLatin1Char('('), 0, 0));
 }
 
 bool FakeLogind::record(const QString& call) {

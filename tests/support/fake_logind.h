@@ -38,6 +38,9 @@ class FakeLogind {
     QStringList calls() const;
     // Members answered with an access-denied error from now on.
     void refuse(const QString& member);
+    // Members never answered from now on.
+    void hold(const QString& member);
+    bool isHeld(const QString& call) const;
 
     // Used by the bus objects (on the login manager's thread).
     bool record(const QString& call);
@@ -48,6 +51,7 @@ class FakeLogind {
     mutable QMutex _mutex;
     QStringList _calls;
     QSet<QString> _refused;
+    QSet<QString> _held;
     QObject* _manager = nullptr;
     QObject* _session = nullptr;
 };
