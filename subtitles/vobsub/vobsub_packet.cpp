@@ -611,7 +611,8 @@ void packRows(const std::uint8_t* from, std::ptrdiff_t stride, int w, int h, int
         std::uint8_t* out = to + std::ptrdiff_t(toStride) * y;
         int x = 0;
         for (; x + 64 <= w; x += 64) {
-            const __m128i low = _mm_packs_epi32(packedLanes(row + x, codes), packedLanes(row + x + 16, codes));
+            const __m128i low =
+                _mm_packs_epi32(packedLanes(row + x, codes), packedLanes(row + x + 16, codes));
             const __m128i high =
                 _mm_packs_epi32(packedLanes(row + x + 32, codes), packedLanes(row + x + 48, codes));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x / 4), _mm_packus_epi16(low, high));
@@ -685,7 +686,8 @@ CNVobSubPicture CNVobSubPacket::decodePicture(const CNVobSubInfo& info, CNVobSub
     const std::size_t bytes = std::size_t(rowBytes) * std::size_t(cut.height()) + 4;  // packRows' overrun
     std::shared_ptr<std::uint8_t> bits =
         store ? store->pixels(bytes)
-              : std::shared_ptr<std::uint8_t>(new (std::nothrow) std::uint8_t[bytes], std::default_delete<std::uint8_t[]>());
+              : std::shared_ptr<std::uint8_t>(new (std::nothrow) std::uint8_t[bytes],
+                                              std::default_delete<std::uint8_t[]>());
     if (!bits) return {};
     packRows(from, stride, cut.width(), cut.height(), clearCode, bits.get(), rowBytes);
     return CNVobSubPicture(std::move(bits), cut.width(), cut.height(), rowBytes, colours, clearCode);

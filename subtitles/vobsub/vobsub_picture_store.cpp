@@ -94,7 +94,8 @@ std::shared_ptr<std::uint8_t> CNVobSubPictureStore::pixels(std::size_t size) {
             return std::shared_ptr<std::uint8_t>(own, std::default_delete<std::uint8_t[]>());
         }
         if (!_block.get() || _used + bytes > _block->memory.size()) {
-            const std::size_t blockSize = _blocksMapped < 3 ? kFirstBlockSize << _blocksMapped : kHugePageSize;
+            const std::size_t blockSize =
+                _blocksMapped < 3 ? kFirstBlockSize << _blocksMapped : kHugePageSize;
             void* base = mapAligned(blockSize, blockSize >= kHugePageSize ? kHugePageSize : 4096);
             if (!base) return {};
             auto* block = new (std::nothrow) Block(base, blockSize);

@@ -411,10 +411,10 @@ TEST_F(VobSubPacket, PicturesAreKeptAtTwoBitsAPixelAndExpandAsDrawn) {
         bool opaque;
         bool ended;
     };
-    const std::vector<Case> cases{{1, false, false}, {3, false, true}, {4, true, false}, {5, false, false},
-                                  {7, true, false},  {8, false, true}, {9, true, false}, {15, false, false},
-                                  {16, true, false}, {17, false, true}, {33, true, false}, {31, true, true},
-                                  {64, false, false}, {130, true, false}, {203, false, true}};
+    const std::vector<Case> cases{
+        {1, false, false}, {3, false, true}, {4, true, false},   {5, false, false},  {7, true, false},
+        {8, false, true},  {9, true, false}, {15, false, false}, {16, true, false},  {17, false, true},
+        {33, true, false}, {31, true, true}, {64, false, false}, {130, true, false}, {203, false, true}};
     const auto usual = info();
     const auto opaque = info("custom colors: ON, tridx: 0000, colors: 336699, ffffff, ff0000, 0000ff\n");
     constexpr int kHeight = 4;
@@ -428,8 +428,9 @@ TEST_F(VobSubPacket, PicturesAreKeptAtTwoBitsAPixelAndExpandAsDrawn) {
             for (int x = 0; x < c.width; ++x) f.run(1, valueAt(x, y));
             f.align();
         }
-        auto packet = read(join(blocks(
-            0, unit(top.bytes(), bottom.bytes(), {firstSequence(displayArea(0, c.width - 1, 0, kHeight - 1))}))));
+        auto packet =
+            read(join(blocks(0, unit(top.bytes(), bottom.bytes(),
+                                     {firstSequence(displayArea(0, c.width - 1, 0, kHeight - 1))}))));
         ASSERT_TRUE(packet);
         const CNVobSubPicture picture = packet->decodePicture(c.opaque ? *opaque : *usual);
         ASSERT_FALSE(picture.isNull());
