@@ -145,6 +145,7 @@ void CNPreferencesController::makeSettings() {
         {_playlistDefaultLoop, &CNPlaylistDefaultLooping, K::Choice, {}},
         // Subtitles
         {_subtitlesShow, &CNDisplaySubtitles, K::Check, [this](int on) { _subtitlesGroupSetEnabled(on); }},
+        {_subtitlesWiderSearch, &CNSubtitlesWiderSearch, K::Check, {}},
         {_subtitlesDefaultFPS, &CNSubtitlesDefaultFPS, K::Choice, {}},
         // Overlays
         {_overlayTextFontSizeMin, &CNOverlayTextFontSizeMin, K::Choice, {}},

@@ -183,6 +183,7 @@ class CNPreferencesController {
     QCheckBox* _playlistAutoQuit = nullptr;
     QComboBox* _playlistDefaultLoop = nullptr;
     QCheckBox* _subtitlesShow = nullptr;
+    QCheckBox* _subtitlesWiderSearch = nullptr;
     QPushButton* _subtitlesDefaultEncoding = nullptr;
     std::unique_ptr<QMenu> _subtitlesAvailableEncodings;
     QComboBox* _subtitlesDefaultFPS = nullptr;

@@ -23,6 +23,12 @@ bool CNStateAutosave::isWanted() {
     return CNUserDefaults::standardUserDefaults()->integerForKey(CNOnLaunchDefaultAction) == 1;
 }
 
+double CNStateAutosave::interval() {
+    bool ok = false;
+    const double seconds = qEnvironmentVariable("CINELLE_AUTOSAVE_INTERVAL").toDouble(&ok);
+    return ok && seconds > 0 ? seconds : kInterval;
+}
+
 bool CNStateAutosave::isTimerRunning() const {
     return _timer && _timer->isValid();
 }
@@ -31,7 +37,7 @@ void CNStateAutosave::followSetting() {
     if (isWanted()) {
         if (!isTimerRunning())
             _timer =
-                platform::Timer::scheduledTimer(kInterval, true, [this](platform::Timer&) { timerFired(); });
+                platform::Timer::scheduledTimer(interval(), true, [this](platform::Timer&) { timerFired(); });
     } else {
         if (_timer) _timer->invalidate();
         _timer.reset();

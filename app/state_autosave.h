@@ -3,7 +3,7 @@
 // or a power loss does not lose it (the state is otherwise written only at quit). While the
 // setting "CNOnLaunchDefaultAction" is 1 it saves on the pass of the run loop after each change
 // of the current movie ("CNPlaylistMovieChangedNotification", once every observer has taken the
-// new movie), and every kInterval seconds while a movie plays (a repeating run-loop timer).
+// new movie), and every interval() seconds while a movie plays (a repeating run-loop timer).
 //
 // The owner (the application controller) gives the save and the playing question; it suspends
 // the saving while it restores a saved state, whose intermediate steps must not overwrite it.
@@ -25,6 +25,9 @@ class Timer;
 class CNStateAutosave {
   public:
     static constexpr double kInterval = 60.0;
+    // kInterval, or the seconds the environment's CINELLE_AUTOSAVE_INTERVAL names (a positive
+    // number): tests of the periodic save shorten it rather than wait a real minute.
+    static double interval();
 
     CNStateAutosave(std::function<void()> save, std::function<bool()> isPlaying);
     ~CNStateAutosave();

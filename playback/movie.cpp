@@ -7,12 +7,10 @@
 #include "platform/system/system_services.h"
 #include "subtitles/drawn/embedded_subtitles.h"
 #include "subtitles/subtitle_source.h"
+#include "subtitles/subtitle_source_folder.h"
 #include "subtitles/subtitles.h"
 
-#include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -180,42 +178,6 @@ float CNMovie::frameRate() {
     return _frameRate;
 }
 
-namespace {
-
-// The names in a folder, sorted without regard to case. The movies of a batch mostly share one
-// folder: its listing is kept for a few seconds while the folder is unchanged, so that opening
-// a batch from a large folder does not list it once per movie.
-const QStringList& namesInFolder(const QString& folder) {
-    struct Listing {
-        QString folder;
-        QDateTime modified;
-        QElapsedTimer age;
-        QStringList names;
-    };
-    static Listing cached;
-    constexpr qint64 kKeepMs = 5000;
-    const QDateTime modified = QFileInfo(folder).lastModified();
-    if (cached.folder == folder && cached.modified == modified && cached.age.isValid() &&
-        cached.age.elapsed() < kKeepMs)
-        return cached.names;
-    cached.folder = folder;
-    cached.modified = modified;
-    cached.age.start();
-    cached.names.clear();
-    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (entries.hasNext()) {
-        entries.next();
-        cached.names << entries.fileName();
-    }
-    std::sort(cached.names.begin(), cached.names.end(), [](const QString& a, const QString& b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
-    return cached.names;
-}
-
-}  // namespace
-
 void CNMovie::fetchSubtitleFiles() {
     if (!URL().isLocalFile()) return;
     const QFileInfo movieFile(URL().toLocalFile());
@@ -228,7 +190,7 @@ void CNMovie::fetchSubtitleFiles() {
     const QStringList types = source.fileTypes();
     QStringList names;
     if (!types.isEmpty()) {
-        for (const QString& name : namesInFolder(folder)) {
+        for (const QString& name : CNSubtitleFolder::of(folder).names()) {
             if (!name.startsWith(baseName, Qt::CaseInsensitive)) continue;
             const qsizetype dot = name.lastIndexOf(u'.');
             if (dot < 0 || !types.contains(name.mid(dot + 1).toLower())) continue;
@@ -240,6 +202,11 @@ void CNMovie::fetchSubtitleFiles() {
         CN_TRACE(QStringLiteral("CNMovie: Found \"%1\".").arg(name));
         addSubtitleFile(folder + u'/' + name);
     }
+    // Then the wider search (Subs/ folders, other releases, archives), after every prefix match.
+    SubtitleList around = source.streamsAroundMovie(movieFile.filePath(), names,
+                                                    CNSubtitlesOwner(timeScale(), frameRate()));
+    if (!around.empty() && !_subtitles) _subtitles = std::make_unique<SubtitleList>();
+    for (auto& stream : around) _subtitles->push_back(std::move(stream));
     CN_TRACE(QStringLiteral("CNMovie: %1 supported subtitle streams found.")
                  .arg(_subtitles ? static_cast<int>(_subtitles->size()) : 0));
 }

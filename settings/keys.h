@@ -34,6 +34,7 @@ CN_KEY(CNDefaultMovieSizeScale);
 CN_KEY(CNControllerVisible);
 CN_KEY(CNJumpInterval);
 CN_KEY(CNAutoloadSubtitles);
+CN_KEY(CNSubtitlesWiderSearch);  // also Subs/ folders, other releases' names, archives
 
 // Playlist and opening
 CN_KEY(CNPlaylistAutoPlay);

@@ -415,7 +415,18 @@ int32_t CNSubtitles::ajustToMovieTimeScale(int64_t value) const {
 }
 
 QString CNSubtitles::title() const {
-    return QFileInfo(_path).fileName();
+    if (_nameLanguage.isEmpty()) return placeName();
+    return QStringLiteral("%1, %2").arg(CNLocalizedNameForLanguageID(_nameLanguage), placeName());
+}
+
+void CNSubtitles::setFoundAt(const QString& place, const QString& languageCode, const QString& origin) {
+    _place = place;
+    _nameLanguage = languageCode;
+    _origin = origin;
+}
+
+QString CNSubtitles::placeName() const {
+    return _place.isEmpty() ? QFileInfo(_path).fileName() : _place;
 }
 
 QString CNSubtitles::description() const {

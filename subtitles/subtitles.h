@@ -194,7 +194,9 @@ class CNSubtitles {
 
     // Accessors and conversions
 
-    QString path() const { return _path; }
+    // The path the stream is known by (and saved and restored by): its file's, or the origin a
+    // stream read from an extracted archive was given.
+    QString path() const { return _origin.isEmpty() ? _path : _origin; }
     int32_t type() const { return _type; }
     // The encoding the texts are decoded in (after a load with "Automatic": the detected one).
     uint32_t encoding() const { return _encoding; }
@@ -214,6 +216,13 @@ class CNSubtitles {
     // clamped to the signed 32-bit range).
     int32_t ajustToMovieTimeScale(int64_t value) const;
     QString description() const;
+    // Where the stream was found when not beside its movie under the movie's name
+    // ("Subs/English.srt", "in Film.fr.zip"), and the language its name gives (an ISO 639-1
+    // code; empty for none): the title says both. `origin`, when given, becomes path().
+    void setFoundAt(const QString& place, const QString& languageCode, const QString& origin = {});
+    // The place it was found at, else its file name.
+    QString placeName() const;
+    QString nameLanguage() const { return _nameLanguage; }
 
     // What the format is
     virtual bool isTextBased() const { return false; }
@@ -254,6 +263,9 @@ class CNSubtitles {
     static bool _isTextFileFormatValid(const QString& path, bool (*test)(CNSubtitleFile&));
 
     QString _path;
+    QString _place;
+    QString _nameLanguage;
+    QString _origin;
     int32_t _type = -1;
     int32_t _fps = 0;
     float _timeScaleAdjustment = 1.0f;

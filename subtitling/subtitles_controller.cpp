@@ -1,21 +1,23 @@
 #include "subtitling/subtitles_controller.h"
 
-#include "settings/keys.h"
-#include "settings/user_defaults.h"
-#include "subtitling/speech_sync_runner.h"
-#include "subtitling/subtitle_views.h"
 #include "platform/core/localization.h"
 #include "platform/core/log.h"
+#include "platform/system/archive.h"
 #include "playback/full_screen_window.h"
 #include "playback/main_interface.h"
 #include "playback/movie.h"
 #include "playback/movie_view.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 #include "subtitles/drawn/player_drawn_subtitles.h"
 #include "subtitles/drawn/subtitle_drawing.h"
 #include "subtitles/subtitle_file.h"
+#include "subtitles/subtitle_source_archive.h"
 #include "subtitles/subtitles.h"
 #include "subtitles/sync/subtitle_retimer.h"
 #include "subtitles/vobsub/vobsub_subtitles.h"
+#include "subtitling/speech_sync_runner.h"
+#include "subtitling/subtitle_views.h"
 
 #include <QFile>
 #include <QUrl>
@@ -92,6 +94,7 @@ CNSubtitlesController::CNSubtitlesController(const CNMainInterface* main) : _mai
                    [this](const platform::Notification& n) { movieInterestingTime(n); });
     _observers.add(CNPreferencesChangedNotification,
                    [this](const platform::Notification& n) { preferencesChanged(n); });
+    platform::ExtractedArchive::sweepStaleFolders(CNSubtitleArchive::extractOptions().temporaryRoot);
 }
 
 CNSubtitlesController::~CNSubtitlesController() {
@@ -249,6 +252,10 @@ std::shared_ptr<CNSubtitles> CNSubtitlesController::preferredSubtitles() const {
 // Selection
 
 void CNSubtitlesController::setCurrent(const std::shared_ptr<CNSubtitles>& s) {
+    if (auto* archived = dynamic_cast<CNArchivedSubtitles*>(s.get())) {
+        _setArchived(s, *archived);
+        return;
+    }
     _current = s;
     if (!s) {
         _index = kNoIndex;
@@ -298,6 +305,50 @@ void CNSubtitlesController::setCurrent(const std::shared_ptr<CNSubtitles>& s) {
         _setSubtitle(nullptr);
     }
     postSubtitlesChanged(_current);
+}
+
+void CNSubtitlesController::_setArchived(const std::shared_ptr<CNSubtitles>& stream,
+                                         CNArchivedSubtitles& archived) {
+    if (std::shared_ptr<CNSubtitles> extracted = archived.resolved()) {
+        std::replace(_subtitles.begin(), _subtitles.end(), stream, extracted);
+        setCurrent(extracted);
+        return;
+    }
+    _current = stream;
+    const auto it = std::find(_subtitles.begin(), _subtitles.end(), stream);
+    _index = it == _subtitles.end() ? kNotFound : static_cast<uint32_t>(it - _subtitles.begin());
+    _preferredType = stream->type();
+    _preferredIndex = static_cast<uint32_t>(stream->streamIndex());
+    _setView(nullptr);
+    _draw(nullptr);
+    postSubtitlesChanged(_current);
+    if (archived.archive()->state() == CNSubtitleArchive::State::Failed) return;
+    CN_TRACE(QStringLiteral("%1: Extracting \"%2\"").arg(kClassName, stream->title()));
+    const std::weak_ptr<bool> alive = _alive;
+    const std::weak_ptr<CNSubtitles> selected = stream;
+    archived.archive()->extract([this, alive, selected] {
+        // Shown only when it is still the one selected.
+        const std::shared_ptr<CNSubtitles> still = selected.lock();
+        if (alive.expired() || !still || still != _current) return;
+        auto* archivedStill = static_cast<CNArchivedSubtitles*>(still.get());
+        if (archivedStill->resolved()) setCurrent(still);
+    });
+}
+
+void CNSubtitlesController::_takeStreams(SubtitlesList streams) {
+    std::vector<std::shared_ptr<CNSubtitleArchive>> archives;
+    for (auto& stream : streams) {
+        auto* archived = dynamic_cast<CNArchivedSubtitles*>(stream.get());
+        if (!archived) continue;
+        if (std::find(archives.begin(), archives.end(), archived->archive()) == archives.end())
+            archives.push_back(archived->archive());
+        if (std::shared_ptr<CNSubtitles> extracted = archived->resolved()) stream = extracted;
+    }
+    for (const auto& archive : _archives) {
+        if (std::find(archives.begin(), archives.end(), archive) == archives.end()) archive->release();
+    }
+    _archives = std::move(archives);
+    _subtitles = std::move(streams);
 }
 
 void CNSubtitlesController::_applySettings(CNSubtitles& s) const {
@@ -444,7 +495,7 @@ QString CNSubtitlesController::currentInfoAsString() const {
 void CNSubtitlesController::currentMovieChanged(const platform::Notification& n) {
     CNMovie* movie = n.objectAs<CNMovie>();
     const CNMovie::SubtitleList* list = movie ? movie->subtitles() : nullptr;
-    _subtitles = list ? *list : SubtitlesList();
+    _takeStreams(list ? *list : SubtitlesList());
     // The delay, the time scale, a synchronisation under way and what the player drew
     // belonged to the movie before.
     if (_speechSync) _speechSync->cancel();

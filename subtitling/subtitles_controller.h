@@ -26,12 +26,16 @@
 // (CNSpeechSyncRunner) and applies them when it is sure; a movie change cancels it.
 //
 // It shares the streams with their movie and keeps at most one picture stream loaded: selecting
-// another one unloads the previous. It is the views' context: they read the movie view and the
-// current stream from it. Main thread only.
+// another one unloads the previous. A stream inside an archive (CNArchivedSubtitles) is
+// extracted when it is first selected, off the main thread; nothing shows meanwhile, and the
+// stream read from the extracted file takes its place once there. Only the current movie's
+// archives stay extracted: a movie change releases the others. Folders of extractions left by a
+// player that was killed are swept when the controller is made. It is the views' context: they read the movie
+// view and the current stream from it. Main thread only.
 
+#include "platform/core/notification_center.h"
 #include "settings/live_settings.h"
 #include "subtitling/subtitle_view_context.h"
-#include "platform/core/notification_center.h"
 
 #include <QString>
 
@@ -41,7 +45,9 @@
 #include <span>
 #include <vector>
 
+class CNArchivedSubtitles;
 class CNChildOverlay;
+class CNSubtitleArchive;
 class CNImageSubView;
 class CNMainInterface;
 class CNSubtitle;
@@ -148,6 +154,11 @@ class CNSubtitlesController : public CNSubtitleViewContext {
     platform::Window* _mainWindow() const;
     // Applies a synchronisation's result to the stream it was made for, and says what it did.
     void _speechSyncDone(const std::shared_ptr<CNSubtitles>& stream, const CNSpeechSyncResult& result);
+    // Selects an archive's stream: the stream read from it once extracted, nothing meanwhile.
+    void _setArchived(const std::shared_ptr<CNSubtitles>& stream, CNArchivedSubtitles& archived);
+    // The streams of a newly current movie, extracted ones in place of their stand-ins; the
+    // archives of the movie before that are not the new one's are released.
+    void _takeStreams(SubtitlesList streams);
 
     const CNMainInterface* _main = nullptr;
     SubtitlesList _subtitles;
@@ -167,5 +178,8 @@ class CNSubtitlesController : public CNSubtitleViewContext {
     double _timeScale = 1;
     std::unique_ptr<CNSpeechSyncRunner> _speechSync;
     std::function<void(const QString&)> _speechSyncFeedback;
+    std::vector<std::shared_ptr<CNSubtitleArchive>> _archives;
+    // Expires with the controller: an extraction that ends later finds no one to tell.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     platform::Observers _observers;
 };

@@ -6,20 +6,20 @@
 # the subtitle tests (the streams, the VobSub reader, the loader's workers and the controller
 # with its movie player) and the movie prober's. Accesses that libraries not built with
 # ThreadSanitizer make on their own threads (libmpv's fonts and decoders) are left to
-# .ci/tsan.supp, which names those libraries only.
+# .ci/tsan.supp, which names those libraries only. Built at -O1, on every core.
 # Usage: tools/tsan.sh [AREA [ctest arguments...]]; AREA "subtitles" by default. Exit status 0
 # when every test passed without a report.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 area=${1:-subtitles}
 shift $(($# > 0 ? 1 : 0))
-cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCINELLE_SANITIZE=thread \
+cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" -DCINELLE_SANITIZE=thread \
     -DCINELLE_BUILD_TESTS=ON -DCINELLE_BUILD_BENCH=OFF >/dev/null
 tools=$(cd "$root/tools" && ls *.cpp | sed 's/\.cpp$//; s/_/-/g')
 targets=("test_$area")
 [ "$area" = subtitles ] && targets+=(test_platform)
 jobs=$(nproc 2>/dev/null || echo 2)
-[ "$jobs" -gt 4 ] && jobs=4
 # shellcheck disable=SC2086
 ninja -C "$root/build-tsan" -j "$jobs" "${targets[@]}" $tools
 cd "$root/build-tsan"

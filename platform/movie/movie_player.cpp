@@ -183,6 +183,7 @@ void MoviePlayer::setMovie(MovieHandle* movie) {
     _seekTarget.reset();
     _seeksAcknowledged = _seeksIssued;
     _awaitingSeekStart = false;
+    resetSteps();
     if (!_movie) {
         command({"stop"});
         emit playingChanged(false);
@@ -233,6 +234,7 @@ void MoviePlayer::loadCurrentMovie() {
     _seekTarget.reset();
     _seeksAcknowledged = _seeksIssued;
     _awaitingSeekStart = false;
+    resetSteps();
     _time = start;
     const QByteArray location = mpvLocation(_movie->url());
     const QByteArray startOption = "start=" + unitsToSecondsText(start) + ",pause=yes";
@@ -258,6 +260,7 @@ void MoviePlayer::setRenderContextReady(bool ready) {
             _pendingTime = t;
             _loaded = false;
             _loadDeferred = true;
+            resetSteps();
             command({"stop"});
         }
         return;
@@ -303,6 +306,7 @@ void MoviePlayer::movieDestroyed(MovieHandle* movie) {
 
 void MoviePlayer::seekTo(int32_t time, bool exact) {
     const QByteArray target = unitsToSecondsText(time);
+    _seeking = true;
     ++_seeksIssued;
     command({"seek", target.constData(), exact ? "absolute+exact" : "absolute+keyframes"},
             kSeekReply | _seeksIssued);
@@ -314,6 +318,7 @@ void MoviePlayer::setMovieTime(MovieHandle* movie, int32_t time) {
         return;
     }
     _eof = false;
+    _steps.clear();  // an absolute time supersedes the steps still waiting
     if (_emulating) {
         _virtualTime = time;
         _lastTick = now();
@@ -351,6 +356,7 @@ void MoviePlayer::start() {
     const bool wasPlaying = _playing;
     _playing = _rate != 0.0f;
     if (!_playing) return;
+    _steps.clear();
     applyPlayState();
     if (!wasPlaying) emit playingChanged(true);
     if (_loaded && _eof && _rate > 0) {
@@ -400,27 +406,6 @@ void MoviePlayer::gotoBeginning() {
 
 void MoviePlayer::gotoEnd() {
     if (_movie) setMovieTime(_movie, movieDuration(_movie));
-}
-
-void MoviePlayer::step(int direction) {
-    if (!_movie) return;
-    stop();
-    const int32_t rate = direction > 0 ? kFixedOne : -kFixedOne;
-    if (!_loaded) {
-        const int32_t next = _movie->nextVideoFrameTime(currentTime(), rate);
-        if (next >= 0) _pendingTime = next;
-        return;
-    }
-    if (_seekTarget) {
-        // A seek is still on its way: the step starts from where it goes.
-        const int32_t next = _movie->nextVideoFrameTime(*_seekTarget, rate);
-        if (next >= 0) {
-            _seekTarget = next;
-            seekTo(next, true);
-        }
-        return;
-    }
-    command({direction > 0 ? "frame-step" : "frame-back-step"});
 }
 
 void MoviePlayer::startEmulation() {
@@ -493,6 +478,9 @@ void MoviePlayer::seeksEnded() {
     const bool exactSeek = _seekTarget.has_value();
     _emulationSeekInFlight = false;
     _seekTarget.reset();
+    _seeking = false;
+    // A seek ends a step back, and makes mpv forget a step forward not yet made.
+    if (_stepPhase == StepPhase::kForward || _stepPhase == StepPhase::kBackward) stepEnded();
     if (!_movie) return;
     if (_emulating) {
         // The picture follows the position as closely as decoding allows, between ticks too.
@@ -501,6 +489,7 @@ void MoviePlayer::seeksEnded() {
         return;
     }
     if (exactSeek || !emulationSeek) _movie->timeJumped();
+    startNextStep();
 }
 
 void MoviePlayer::reachedEnd() {

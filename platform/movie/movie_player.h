@@ -22,6 +22,7 @@
 #include <QString>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -116,9 +117,17 @@ class MoviePlayer : public QObject {
     void gotoEnd();
     // An exact one-frame step, forwards for a positive `direction`, else backwards; it stops
     // playback. Before the file has loaded, the step moves the time the movie starts at.
+    // Steps given faster than mpv makes them wait in order, and each moves one frame: mpv
+    // forgets a step back given while a seek runs, and a pause or a seek forgets the steps
+    // forward it has not made yet, so one step is in flight at a time. A seek or a start drops
+    // the steps still waiting.
     void step(int direction);
     void stepForward() { step(1); }
     void stepBack() { step(-1); }
+    // Whether a seek (or a step back) given mpv has not ended yet.
+    bool isSeeking() const { return _seeking; }
+    // Whether steps wait or one is in flight.
+    bool isStepping() const { return !_steps.empty() || _stepPhase != StepPhase::kIdle; }
 
     // Called by MovieHandle.
     int32_t movieTime(const MovieHandle* movie) const;
@@ -160,6 +169,12 @@ class MoviePlayer : public QObject {
     // The movie's file has loaded: the wanted state is applied.
     void fileDidLoad();
     int32_t currentTime() const;
+    // Steps: the next waiting one starts once nothing is in flight; it first reads mpv's time,
+    // since a time reported after a seek may arrive after the seek's end.
+    void startNextStep();
+    void stepTimeRead(uint64_t replyId, std::optional<int32_t> time);
+    void stepEnded();
+    void resetSteps();
 
     // A file loaded before its movie was set (preload).
     struct Preload {
@@ -210,6 +225,17 @@ class MoviePlayer : public QObject {
     std::atomic<bool> _wakeupPending{false};
     EventListener _listener;
     long long _droppedFrames[2] = {0, 0};  // observed: frame-drop-count, decoder-frame-drop-count
+    // Steps. A step forward ends when mpv reports a later time (or the end), a step back (a
+    // seek for mpv) with the seeks; the watchdog ends one mpv never answers.
+    enum class StepPhase { kIdle, kReadingTime, kForward, kBackward };
+    static constexpr uint64_t kStepReply = uint64_t(1) << 60;  // reply ids of step requests
+    static constexpr double kStepWatchdog = 10.0;
+    bool _seeking = false;  // a seek (or a step back) issued has not ended
+    std::deque<int> _steps;
+    StepPhase _stepPhase = StepPhase::kIdle;
+    uint64_t _stepRequests = 0;
+    int32_t _stepFrom = 0;
+    std::shared_ptr<Timer> _stepWatchdog;
 };
 
 }  // namespace platform

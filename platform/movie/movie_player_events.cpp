@@ -59,6 +59,14 @@ void MoviePlayer::handleEvent(mpv_event* event) {
         case MPV_EVENT_END_FILE:
             fileEnded(static_cast<const mpv_event_end_file*>(event->data));
             break;
+        case MPV_EVENT_GET_PROPERTY_REPLY: {
+            const auto* prop = static_cast<const mpv_event_property*>(event->data);
+            std::optional<int32_t> time;
+            if (event->error >= 0 && prop && prop->format == MPV_FORMAT_DOUBLE)
+                time = secondsToUnits(*static_cast<const double*>(prop->data));
+            stepTimeRead(event->reply_userdata, time);
+            break;
+        }
         case MPV_EVENT_COMMAND_REPLY:
             commandReplied(event->reply_userdata, event->error);
             break;
@@ -117,6 +125,14 @@ void MoviePlayer::fileEnded(const mpv_event_end_file* data) {
 }
 
 void MoviePlayer::commandReplied(uint64_t replyId, int error) {
+    if (replyId & kStepReply) {
+        // A step forward mpv refused (no picture to step, not playing yet) ends at once.
+        if (error < 0 && _stepPhase == StepPhase::kForward && (replyId & ~kStepReply) == _stepRequests) {
+            stepEnded();
+            startNextStep();
+        }
+        return;
+    }
     // mpv merges the seeks queued before one runs into one seek, and a restart may still belong
     // to what ran before (the load, an earlier seek). So: once the last seek issued has its
     // reply, the next seek that starts is the one that includes it, and the restart after that
@@ -142,6 +158,10 @@ void MoviePlayer::propertyChanged(uint64_t property, const mpv_event_property* p
     if (!_movie) return;
     if (property == kTimeProperty && prop->format == MPV_FORMAT_DOUBLE) {
         _time = secondsToUnits(*static_cast<double*>(prop->data));
+        if (_stepPhase == StepPhase::kForward && _time > _stepFrom) {
+            stepEnded();
+            startNextStep();
+        }
         if (_seekTarget) return;
         emit positionChanged(currentTime());
         if (_emulating) {
@@ -160,6 +180,10 @@ void MoviePlayer::propertyChanged(uint64_t property, const mpv_event_property* p
         const bool reached = eof && !_eof;
         _eof = eof;
         if (reached && _playing && !_emulating && _loaded) reachedEnd();
+        if (reached && _stepPhase == StepPhase::kForward) {
+            stepEnded();
+            startNextStep();
+        }
     }
 }
 

@@ -230,6 +230,10 @@ Ein Filmplayer für den Vollbildschirm.</translation>
         <translation>Untertitel neben dem Film laden</translation>
     </message>
     <message>
+        <source>Also look in Subs folders, other releases&apos; names and archives</source>
+        <translation>Auch in Subs-Ordnern, Namen anderer Fassungen und Archiven suchen</translation>
+    </message>
+    <message>
         <source>Movie size:</source>
         <translation>Filmgröße:</translation>
     </message>

@@ -229,6 +229,10 @@ A full-screen movie player.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Also look in Subs folders, other releases&apos; names and archives</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Movie size:</source>
         <translation type="unfinished"></translation>
     </message>

@@ -230,6 +230,10 @@ Un lecteur de films en plein écran.</translation>
         <translation>Charger les sous-titres trouvés à côté du film</translation>
     </message>
     <message>
+        <source>Also look in Subs folders, other releases&apos; names and archives</source>
+        <translation>Chercher aussi dans les dossiers Subs, les noms d&apos;autres versions et les archives</translation>
+    </message>
+    <message>
         <source>Movie size:</source>
         <translation>Taille du film&#xa0;:</translation>
     </message>

@@ -42,8 +42,8 @@ QString CNPlayerDrawnSubtitles::languageID() const {
 }
 
 QString CNPlayerDrawnSubtitles::title() const {
-    const QString file = QFileInfo(_path).fileName();
-    const QString language = languageID();
+    const QString file = placeName();
+    const QString language = languageID().isEmpty() ? nameLanguage() : languageID();
     if (language.isEmpty()) return file;
     return QStringLiteral("%1, %2").arg(CNLocalizedNameForLanguageID(language), file);
 }

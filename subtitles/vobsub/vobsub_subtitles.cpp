@@ -89,7 +89,7 @@ bool CNVobSubSubtitles::onlyForced() const {
 
 QString CNVobSubSubtitles::title() const {
     const CNVobSubStreamInfo* language = streamInfo();
-    const QString fileName = QFileInfo(_path).fileName();
+    const QString fileName = placeName();
     if (!language) return fileName;
     return QStringLiteral("%1, %2").arg(language->languageName(), fileName);
 }

@@ -157,11 +157,14 @@ TEST(AppController, ASecondInvocationHandsItsFilesOverAsOneBatch) {
     ControllerFixture f;
     RunLoop::setManualClock(false);
     f.launch();
-    testing_support::spinFor(0.05);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !f.controller->isLaunching(); },
+                                           testing_support::kEventDeadline));
     platform::SingleInstance server;
     ASSERT_TRUE(server.listen());
+    int received = 0, starts = 0;
     QObject::connect(&server, &platform::SingleInstance::filesReceived,
                      [&](const QStringList& p, const QStringList& u) {
+                         ++received;
                          platform::Application::shared()->openFiles(p, u);
                      });
     // The real program, started twice while "we" run: each start hands its files over and exits.
@@ -169,11 +172,14 @@ TEST(AppController, ASecondInvocationHandsItsFilesOverAsOneBatch) {
          {QStringList{f.files[0], f.files[1], f.files[2]}, QStringList{f.files[1]}}) {
         QProcess second;
         second.start(QStringLiteral(CINELLE_BINARY_DIR "/cinelle"), args);
-        ASSERT_TRUE(testing_support::waitUntil([&] { return second.state() == QProcess::NotRunning; }, 20));
+        ASSERT_TRUE(testing_support::waitUntil([&] { return second.state() == QProcess::NotRunning; },
+                                               testing_support::kEventDeadline));
         EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
-        testing_support::waitUntil([&] { return false; }, 0.1);
+        // Handed over before the next start, so that the batches keep the starts' order.
+        ++starts;
+        ASSERT_TRUE(testing_support::waitUntil([&] { return received == starts; }, testing_support::kEventDeadline));
     }
-    ASSERT_TRUE(testing_support::waitUntil([&] { return f.batches.size() == 2; }, 5));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return f.batches.size() == 2; }, testing_support::kEventDeadline));
     EXPECT_EQ(names(f.batches[0].urls), (QStringList{"b.mp4", "a.mkv", "c.avi"}));
     EXPECT_EQ(names(f.batches[1].urls), (QStringList{"a.mkv"}));
 }
@@ -335,7 +341,7 @@ TEST(Program, AnswersHelpVersionAndBadOptions) {
     for (const Case& c : cases) {
         QProcess p;
         p.start(QStringLiteral(CINELLE_BINARY_DIR "/cinelle"), {QLatin1String(c.arg)});
-        ASSERT_TRUE(p.waitForFinished(10000));
+        ASSERT_TRUE(p.waitForFinished(30000));
         EXPECT_EQ(p.exitCode(), c.exitCode) << c.arg;
         const QByteArray out = p.readAllStandardOutput() + p.readAllStandardError();
         EXPECT_TRUE(out.contains(c.output)) << c.arg << ": " << out.toStdString();

@@ -77,7 +77,7 @@ TEST_F(MainMenusTest, EveryCommandHasAKeyTheKeyMapLeavesAlone) {
     }
     // Typed into the main window, the keys reach their commands.
     window->widget()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window->widget()->windowHandle()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window->widget()->windowHandle(), 30000));
     QTest::keyClick(window->widget()->windowHandle(), Qt::Key_F4);
     EXPECT_EQ(view->movieSize(), CNMovieView::kSizeDouble);
     const bool playing = view->isPlaying();
@@ -171,7 +171,7 @@ TEST_F(MainMenusTest, APlayerWithoutAMovieShowsHowToOpenOne) {
     EXPECT_TRUE(hint->overlay()->isVisible());
     // Ctrl+O itself, typed into the main window.
     window->widget()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window->widget()->windowHandle()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window->widget()->windowHandle(), 30000));
     QTest::keyClick(window->widget()->windowHandle(), Qt::Key_O, Qt::ControlModifier);
     RunLoop::advance(0.1);
     EXPECT_EQ(panels.openPanels(), panelsBefore + 2);

@@ -4,18 +4,18 @@
 
 #include "app/saved_state.h"
 #include "app/app_controller.h"
-#include "settings/keys.h"
 #include "app/state_autosave.h"
-#include "settings/user_defaults.h"
+#include "platform/core/run_loop.h"
 #include "platform/movie/movie_engine.h"
 #include "platform/movie/movie_player_tracks.h"
 #include "platform/movie/movie_view_base.h"
-#include "platform/core/run_loop.h"
 #include "playback/full_screen_window.h"
 #include "playback/movie.h"
 #include "playback/movie_view.h"
 #include "playback/player_tracks.h"
 #include "playlist/playlist_controller.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 #include "subtitles/drawn/embedded_subtitles.h"
 #include "subtitles/subtitles.h"
 #include "subtitling/subtitles_controller.h"
@@ -138,7 +138,8 @@ TEST_F(SavedStateTest, PausedInTheThirdMovieWithLoopingAllComesBackThere) {
     EXPECT_FALSE(view().isPlaying());
     EXPECT_EQ(view().time(), savedTime);
     // The loaded movie really stands at 1:23.
-    EXPECT_TRUE(waitUntil([&] { return view().movie()->timeInSeconds() == 83; }, 10))
+    EXPECT_TRUE(
+        waitUntil([&] { return view().movie()->timeInSeconds() == 83; }, testing_support::kEventDeadline))
         << view().movie()->timeInSeconds();
     EXPECT_EQ(static_cast<int>(_panels.alerts.size()), 0);
     EXPECT_EQ(_panels.openPanels(), 0);
@@ -163,7 +164,7 @@ TEST_F(SavedStateTest, AListWithANetworkURLComesBackOnceItHasBeenProbed) {
 
     launch();
     EXPECT_EQ(list().count(), 0u);  // the network URL is still being probed
-    ASSERT_TRUE(waitUntil([&] { return !list().isAddingURLs(); }, 10));
+    ASSERT_TRUE(waitUntil([&] { return !list().isAddingURLs(); }, testing_support::kEventDeadline));
     ASSERT_EQ(list().count(), 2u);
     EXPECT_EQ(list().movieAtIndex(0)->URL().fileName(), "z.mp4");
     EXPECT_EQ(list().movieAtIndex(1)->URL(), remote);
@@ -286,9 +287,9 @@ class SavedStateTrackTest : public SavedStateTest {
 TEST_F(SavedStateTrackTest, TheAudioTrackTheDelayAndAnEmbeddedTrackComeBack) {
     launch({clip("first.mp4", "short.mp4"), _movie});
     list().setIndex(1);
-    ASSERT_TRUE(waitUntil([&] { return view().player()->isLoaded(); }, 10));
+    ASSERT_TRUE(waitUntil([&] { return view().player()->isLoaded(); }, testing_support::kEventDeadline));
     // The file's default, as the player reports it a moment after the load.
-    EXPECT_TRUE(waitUntil([&] { return tracks().selectedAudioTrack() == 1; }, 30));
+    EXPECT_TRUE(waitUntil([&] { return tracks().selectedAudioTrack() == 1; }, testing_support::kEventDeadline));
     ASSERT_FALSE(isEmbedded(subtitles().current()));  // the file beside the movie
     const std::shared_ptr<CNSubtitles> english = embedded(1);
     ASSERT_TRUE(english);
@@ -317,11 +318,12 @@ TEST_F(SavedStateTrackTest, TheAudioTrackTheDelayAndAnEmbeddedTrackComeBack) {
     EXPECT_EQ(subtitles().delayInfoAsString(), "Subtitle Delay: +0.3 s");
     EXPECT_DOUBLE_EQ(subtitles().subtitleTimeScale(), palToFilm);
     // The choices are the player's for this movie, and it plays them once the file has loaded.
-    ASSERT_TRUE(waitUntil([&] { return view().player()->isLoaded(); }, 10));
+    ASSERT_TRUE(waitUntil([&] { return view().player()->isLoaded(); }, testing_support::kEventDeadline));
     EXPECT_EQ(tracks().selectedAudioTrack(), 2);
     EXPECT_EQ(view().playerTracks()->audioInfoAsString(), "Audio: French, AC-3 5.1");
     EXPECT_DOUBLE_EQ(tracks().subtitleDelay(), 0.3);
-    EXPECT_TRUE(waitUntil([&] { return tracks().shownSubtitleTrack() == 1; }, 5))
+    EXPECT_TRUE(
+        waitUntil([&] { return tracks().shownSubtitleTrack() == 1; }, testing_support::kEventDeadline))
         << tracks().shownSubtitleTrack();
 
     // They belonged to that movie: the next one starts with its own.
@@ -359,8 +361,8 @@ TEST_F(SavedStateTrackTest, ARecordWithoutUsableTrackEntriesRestoresAsBefore) {
         EXPECT_EQ(view().time(), 1000);
         EXPECT_FALSE(isEmbedded(subtitles().current()));  // the movie's own first stream
         EXPECT_EQ(subtitles().subtitleDelay(), 0);
-        ASSERT_TRUE(waitUntil([&] { return view().player()->isLoaded(); }, 10));
-        EXPECT_TRUE(waitUntil([&] { return tracks().selectedAudioTrack() == 1; }, 30));
+        ASSERT_TRUE(waitUntil([&] { return view().player()->isLoaded(); }, testing_support::kEventDeadline));
+        EXPECT_TRUE(waitUntil([&] { return tracks().selectedAudioTrack() == 1; }, testing_support::kEventDeadline));
         EXPECT_DOUBLE_EQ(tracks().subtitleDelay(), 0.0);
         EXPECT_EQ(static_cast<int>(_panels.alerts.size()), 0);
         _app.reset();  // no quit: the next case writes its own record

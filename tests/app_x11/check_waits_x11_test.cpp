@@ -10,6 +10,7 @@
 #include "playback/full_screen_window.h"
 
 #include "support/http_test_server.h"
+#include "support/on_screen_player.h"
 #include "support/scripted_alerts.h"
 #include "support/test_support.h"
 
@@ -22,18 +23,24 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 using testing_support::waitUntil;
 
 namespace {
 
-// Counts the key presses the application delivers.
+// Counts the key presses the application delivers, and calls `onMove` when `marker` is moved.
 class KeyCounter : public QObject {
   public:
     int presses = 0;
+    QWindow* marker = nullptr;
+    std::function<void()> onMove;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::KeyPress && qobject_cast<QWindow*>(watched)) ++presses;
+        if (event->type() == QEvent::Move && watched == marker && onMove) std::exchange(onMove, nullptr)();
         return false;
     }
 };
@@ -45,35 +52,34 @@ TEST(VersionCheckOnX, KeysTypedWhileTheCheckWaitsArriveAfterIt) {
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     if (xdotool.isEmpty()) GTEST_SKIP() << "needs xdotool";
 
-    platform::UserDefaults store{QString()};
-    CNUserDefaults::resetForTesting(&store);
+    testing_support::OnScreenPlayer player;
     testing_support::HttpTestServer server;
     ASSERT_TRUE(server.listen());
     const QString path = QStringLiteral("/cinelle/versiondata.plist");
     server.serve(path, testing_support::HttpTestServer::Response{200, "", {}, true, true});
-    store.setObject(QVariantList{server.url(QStringLiteral("/"))}, CNMirrorsKey);
+    player.defaults()->setObject(QVariantList{server.url(QStringLiteral("/"))}, CNMirrorsKey);
     {
-        CNAppController app;
-        app.loadMainInterface();
+        player.load({});
+        CNAppController& app = *player.app();
         auto alerts = std::make_shared<testing_support::ScriptedAlerts>();
         app.versionCheck()->services().alerts = alerts;
-        CNFullScreenWindow* window = app.window();
-        window->show();
-        QWindow* native = window->widget()->windowHandle();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(native));
-        window->widget()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(native));
-        ASSERT_TRUE(waitUntil([&] { return window->alphaValue() == 1.0f; }, 5));
+        // A small window of the test's own, which takes no keys: moving it through the X server
+        // after the key brings an event that is not user input, which the wait delivers.
+        QWindow marker;
+        marker.setFlags(Qt::Tool | Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint);
+        marker.setGeometry(0, 0, 8, 8);
+        marker.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&marker, 30000));
+        ASSERT_TRUE(player.show());
 
         KeyCounter keys;
+        keys.marker = &marker;
         qApp->installEventFilter(&keys);
         int pressesDuringTheWait = -1;
-        // While the check waits: type a key, give the X server and Qt time to deliver it, look,
-        // and only then let the server answer.
-        auto type = platform::Timer::scheduledTimer(0.2, false, [&](platform::Timer&) {
-            QProcess::execute(xdotool, {QStringLiteral("key"), QStringLiteral("x")});
-        });
-        auto look = platform::Timer::scheduledTimer(0.8, false, [&](platform::Timer&) {
+        // While the check waits: type a key, then move the marker. Once the marker's move has
+        // been delivered, the X server and Qt have had the key for as long as it took, and it
+        // was not delivered: look, and only then let the server answer.
+        keys.onMove = [&] {
             pressesDuringTheWait = keys.presses;
             const QVariantMap release{{QStringLiteral("Version"), QStringLiteral("1.0")},
                                       {QStringLiteral("Build"), QVariant::fromValue<qint64>(1)},
@@ -82,12 +88,16 @@ TEST(VersionCheckOnX, KeysTypedWhileTheCheckWaitsArriveAfterIt) {
                                    QVariantMap{{QStringLiteral("org.cinelle.player"),
                                                 QVariantMap{{QStringLiteral("Release"), release}}}}));
             server.answerHeld();
+        };
+        auto type = platform::Timer::scheduledTimer(0, false, [&](platform::Timer&) {
+            QProcess::execute(xdotool, {QStringLiteral("key"), QStringLiteral("x")});
+            QProcess::execute(xdotool, {QStringLiteral("windowmove"), QString::number(marker.winId()),
+                                        QStringLiteral("20"), QStringLiteral("20")});
         });
-        app.checkLatestVersion(&store);
+        app.checkLatestVersion(&player.store());
         EXPECT_EQ(pressesDuringTheWait, 0);
         EXPECT_EQ(alerts->titles(), QStringList{QStringLiteral("YouHaveLatestVersionMessage")});
-        EXPECT_TRUE(waitUntil([&] { return keys.presses >= 1; }, 5));
+        EXPECT_TRUE(waitUntil([&] { return keys.presses >= 1; }, 30));
         qApp->removeEventFilter(&keys);
     }
-    CNUserDefaults::resetForTesting(nullptr);
 }

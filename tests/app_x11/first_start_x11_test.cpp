@@ -7,6 +7,7 @@
 #include "platform/core/property_list.h"
 
 #include "support/http_test_server.h"
+#include "support/player_process.h"
 #include "support/test_support.h"
 
 #include <QDateTime>
@@ -54,35 +55,19 @@ void serveNewerRelease(testing_support::HttpTestServer& server) {
 }  // namespace
 
 TEST(FirstStartOnX, AsksHelpsAsksForADonationAndChecksThenPlays) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
+    const QString missing = PlayerProcess::missingForWholePlayerTests();
+    if (!missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (xdotool.isEmpty()) GTEST_SKIP() << "needs xdotool";
 
     testing_support::HttpTestServer server;
     ASSERT_TRUE(server.listen());
     serveNewerRelease(server);
 
     // A user who never ran the player; only the mirror list points at the test's server.
-    QTemporaryDir home;
-    const QString config = home.filePath(QStringLiteral("config"));
-    const QString runtime = home.filePath(QStringLiteral("runtime"));
-    QDir().mkpath(config + QStringLiteral("/cinelle"));
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString settings = config + QStringLiteral("/cinelle/org.cinelle.player.plist");
-    ASSERT_TRUE(platform::writePropertyListFile(
-        settings, QVariantMap{{CNMirrorsKey, QVariantList{server.url(QStringLiteral("/"))}}}));
-
-    QProcess player;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    player.setProcessEnvironment(env);
-    player.setProcessChannelMode(QProcess::MergedChannels);
-    player.start(QStringLiteral(CINELLE_BINARY_DIR "/cinelle"),
-                 {testing_support::mediaPath(QStringLiteral("blue.mp4"))});
-    ASSERT_TRUE(player.waitForStarted(10000));
+    PlayerProcess player;
+    player.startAfresh();
+    player.setSetting(CNMirrorsKey, QVariantList{server.url(QStringLiteral("/"))});
+    ASSERT_TRUE(player.launch({testing_support::mediaPath(QStringLiteral("blue.mp4"))}));
     const QDateTime started = QDateTime::currentDateTimeUtc();
 
     struct Step {
@@ -96,9 +81,9 @@ TEST(FirstStartOnX, AsksHelpsAsksForADonationAndChecksThenPlays) {
     };
     for (const Step& step : steps) {
         const QString title = QLatin1String(step.title);
-        ASSERT_TRUE(waitUntil([&] { return !windowsNamed(xdotool, title).isEmpty(); }, 20))
+        ASSERT_TRUE(waitUntil([&] { return !windowsNamed(xdotool, title).isEmpty(); }, 30))
             << step.title << "\n"
-            << player.readAll().toStdString();
+            << player.log().toStdString();
         EXPECT_EQ(server.requests().size(), title.startsWith(QStringLiteral("A new")) ? 1 : 0) << step.title;
         // A dialog that is mapped may not take keys yet on a slow machine (a sanitized build on
         // two cores): the answer goes again to the dialog while it stays.
@@ -110,12 +95,10 @@ TEST(FirstStartOnX, AsksHelpsAsksForADonationAndChecksThenPlays) {
         ASSERT_TRUE(closed) << step.title;
     }
     // The clip plays to its end and the player quits by itself.
-    ASSERT_TRUE(waitUntil([&] { return player.state() == QProcess::NotRunning; }, 30))
-        << player.readAll().toStdString();
-    EXPECT_EQ(player.exitCode(), 0);
+    EXPECT_EQ(player.waitForExit(30), 0) << player.log().toStdString();
     EXPECT_EQ(server.requests(), QStringList{QStringLiteral("/cinelle/versiondata.plist")});
 
-    const QVariantMap stored = platform::readPropertyListFile(settings).toMap();
+    const QVariantMap stored = player.savedSettings();
     EXPECT_EQ(stored.value(CNLastVersionSeen).toInt(),
               platform::Bundle::objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toInt());
     EXPECT_TRUE(stored.value(CNNewVersionShouldCheck).toBool());

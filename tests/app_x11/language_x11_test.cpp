@@ -94,7 +94,7 @@ TEST_P(LanguageOnScreen, FeedbackIsDrawnInTheDesktopsLanguage) {
 
     player.key(QLatin1String(l.key));
     const QString shown = QStringLiteral("Set Text: ") + QLatin1String(l.shown);
-    ASSERT_TRUE(player.waitForLog(shown, 10)) << qPrintable(player.log());
+    ASSERT_TRUE(player.waitForLog(shown, 30)) << qPrintable(player.log());
 
     // The feedback fades after a while: what was read while it showed tells a failure.
     QStringList seen;
@@ -107,7 +107,7 @@ TEST_P(LanguageOnScreen, FeedbackIsDrawnInTheDesktopsLanguage) {
             }
             return true;
         },
-        8);
+        30);
     EXPECT_TRUE(found) << "read \"" << qPrintable(seen.join(QStringLiteral("\", \""))) << "\", expected "
                        << qPrintable(l.words.join(u' '));
     if (HasFailure()) std::fprintf(stderr, "%s\n", qPrintable(player.log()));

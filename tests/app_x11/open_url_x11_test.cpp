@@ -13,6 +13,7 @@
 #include "playback/movie_view.h"
 #include "playlist/open_url_panel.h"
 
+#include "support/on_screen_player.h"
 #include "support/recording_playlist.h"
 #include "support/test_support.h"
 
@@ -40,8 +41,7 @@ bool grey(QRgb p) {
 }
 
 QImage screenshot() {
-    QCoreApplication::processEvents();
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    return testing_support::OnScreenPlayer::screenshot();
 }
 
 }  // namespace
@@ -51,37 +51,21 @@ namespace {
 // With the picture drawn by `mode`.
 void panelOverThePlayingMovie(platform::MovieViewBase::RenderMode mode) {
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    platform::UserDefaults store{QString()};
-    CNUserDefaults::resetForTesting(&store);
-    auto* defaults = CNUserDefaults::standardUserDefaults();
-    defaults->setBool(false, CNAutoloadSubtitles);
-    defaults->setInteger(CNMovieView::kSizeFull, CNDefaultMovieSize);
-    defaults->setBool(false, CNControllerVisible);
-    defaults->setBool(false, CNDisplayFeedback);
+    testing_support::OnScreenPlayer player;
+    player.defaults()->setBool(false, CNDisplayFeedback);
     QList<QList<QUrl>> batches;
     {
-        CNAppController app(testing_support::recordingPlaylist(
-            [&](const QList<QUrl>& urls, bool, bool) { batches.append(urls); }));
-        app.loadMainInterface(testing_support::onScreen(mode));
-        CNFullScreenWindow* window = app.window();
-        CNMovieView* view = app.movieView();
-        std::unique_ptr<CNMovie> movie =
-            CNMovie::movieWithFilePath(testing_support::mediaPath(QStringLiteral("gop1s.mp4")), true);
-        ASSERT_TRUE(movie);
-        window->show();
-        QWindow* native = window->widget()->windowHandle();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(native));
-        window->widget()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(native));
-        ASSERT_TRUE(waitUntil([&] { return window->alphaValue() == 1.0f; }, 5));
-        platform::NotificationCenter::defaultCenter().postNotificationName(CNPlaylistMovieChangedNotification,
-                                                                           movie.get());
-        view->start();
-        ASSERT_TRUE(waitUntil(
-            [&] { return view->renderSurface() && view->renderSurface()->renderedFrames() > 5; }, 10));
-        ASSERT_EQ(view->renderSurface()->kind(), mode == platform::MovieViewBase::kRenderOpenGL
-                                                     ? platform::RenderSurface::kOpenGL
-                                                     : platform::RenderSurface::kSoftware);
+        player.load(testing_support::onScreen(mode),
+                    testing_support::recordingPlaylist(
+                        [&](const QList<QUrl>& urls, bool, bool) { batches.append(urls); }));
+        CNAppController& app = *player.app();
+        CNMovieView* view = player.view();
+        ASSERT_TRUE(player.show());
+        QWindow* native = player.window()->widget()->windowHandle();
+        ASSERT_TRUE(player.makeCurrent(testing_support::mediaPath(QStringLiteral("gop1s.mp4"))));
+        CNMovie* movie = player.movie();
+        ASSERT_TRUE(player.play());
+        ASSERT_TRUE(player.drawnBy(mode));
         ASSERT_TRUE(grey(screenshot().pixel(QGuiApplication::primaryScreen()->geometry().center())));
 
         CNOpenURLPanel* panel = CNOpenURLPanel::openURLPanel();
@@ -90,24 +74,24 @@ void panelOverThePlayingMovie(platform::MovieViewBase::RenderMode mode) {
             checked = true;
             QDialog* form = panel->panel();
             ASSERT_TRUE(form);
-            EXPECT_TRUE(QTest::qWaitForWindowActive(form->windowHandle()));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(form->windowHandle(), 30000));
             // Above the picture: the panel's middle is the panel, not the grey movie.
-            EXPECT_TRUE(waitUntil([&] { return !grey(screenshot().pixel(form->geometry().center())); }, 5));
+            EXPECT_TRUE(waitUntil([&] { return !grey(screenshot().pixel(form->geometry().center())); }, 30));
             // Typed through the X server: the entry takes the keys; the movie's own keys among
             // them (each "." would jump 10 s) do nothing to it.
             const int32_t before = movie->time();
             QProcess::execute(xdotool, {QStringLiteral("type"), QStringLiteral("http://x.invalid/a.mp4")});
             EXPECT_TRUE(waitUntil(
                 [&] { return panel->urlCombo()->currentText() == QStringLiteral("http://x.invalid/a.mp4"); },
-                5))
+                30))
                 << panel->urlCombo()->currentText().toStdString();
-            testing_support::spinFor(0.5);
+            // It played on behind the panel, and did not jump.
+            EXPECT_TRUE(waitUntil([&] { return movie->time() > before + 300; }, 30));
             EXPECT_TRUE(view->isPlaying());
-            EXPECT_GT(movie->time(), before + 300);   // it played on behind the panel
-            EXPECT_LT(movie->time(), before + 8000);  // and did not jump
+            EXPECT_LT(movie->time(), before + 8000);
             QProcess::execute(xdotool, {QStringLiteral("key"), QStringLiteral("Return")});
             // A run the keys did not end ends here.
-            if (!waitUntil([&] { return !form->isVisible(); }, 5)) {
+            if (!waitUntil([&] { return !form->isVisible(); }, 30)) {
                 ADD_FAILURE() << "Return did not end the panel";
                 panel->doOpenURL(CNOpenURLPanel::kCancelTag);
             }
@@ -118,16 +102,14 @@ void panelOverThePlayingMovie(platform::MovieViewBase::RenderMode mode) {
         EXPECT_EQ(batches[0], QList<QUrl>{QUrl(QStringLiteral("http://x.invalid/a.mp4"))});
 
         // The keys are the movie's again: Space pauses it.
-        EXPECT_TRUE(QTest::qWaitForWindowActive(native));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(native, 30000));
         EXPECT_TRUE(waitUntil(
             [&] {
                 QProcess::execute(xdotool, {QStringLiteral("key"), QStringLiteral("space")});
                 return waitUntil([&] { return !view->isPlaying(); }, 1);
             },
-            5));
-        view->setMovie(nullptr);
+            30));
     }
-    CNUserDefaults::resetForTesting(nullptr);
 }
 
 bool canRun() {

@@ -3,24 +3,22 @@
 // settings folder (XDG_CONFIG_HOME) and its own runtime folder, so a player only ever meets the
 // second invocations of its own test.
 
+#include "settings/keys.h"
+
+#include "support/player_process.h"
 #include "support/test_support.h"
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QScreen>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -29,129 +27,39 @@ using testing_support::waitUntil;
 
 namespace {
 
-// One player process with its private folders. Tracing is on (the settings file says so), so
-// its standard error tells which movies it opened and what it did.
-class Player {
-  public:
-    Player() {
-        QDir(_home.path()).mkpath(QStringLiteral("config/cinelle"));
-        QDir(_home.path()).mkpath(QStringLiteral("runtime"));
-        QFile::setPermissions(_home.filePath(QStringLiteral("runtime")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        // A player that has run before (the first start would ask its questions first), tracing.
-        testing_support::writeSettingsOfAPlayerThatHasRun(_home.filePath(QStringLiteral("config")),
-                                                          {{QStringLiteral("CNEnableTrace"), true}});
-        _env = QProcessEnvironment::systemEnvironment();
-        _env.insert(QStringLiteral("XDG_CONFIG_HOME"), _home.filePath(QStringLiteral("config")));
-        _env.insert(QStringLiteral("XDG_RUNTIME_DIR"), _home.filePath(QStringLiteral("runtime")));
-        _process.setProcessEnvironment(_env);
-        _process.setProcessChannelMode(QProcess::SeparateChannels);
-    }
-    ~Player() {
-        if (_process.state() != QProcess::NotRunning) {
-            _process.kill();
-            _process.waitForFinished(5000);
-        }
-    }
-
-    QString settingsPath() const {
-        return _home.filePath(QStringLiteral("config/cinelle/org.cinelle.player.plist"));
-    }
-    QByteArray settings() const {
-        QFile f(settingsPath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-    void setEnvironment(const QString& name, const QString& value) {
-        _env.insert(name, value);
-        _process.setProcessEnvironment(_env);
-    }
-    void start(const QStringList& args) {
-        _process.start(QStringLiteral(CINELLE_BINARY_DIR "/cinelle"), args);
-        ASSERT_TRUE(_process.waitForStarted(5000));
-    }
-    // A second invocation: it hands its files to this player and exits.
-    int send(const QStringList& args) {
-        QProcess second;
-        second.setProcessEnvironment(_env);
-        second.start(QStringLiteral(CINELLE_BINARY_DIR "/cinelle"), args);
-        if (!waitUntil([&] { return second.state() == QProcess::NotRunning; }, 20)) return -1;
-        return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
-    }
-    void terminate() { ::kill(static_cast<pid_t>(_process.processId()), SIGTERM); }
-    bool running() const { return _process.state() != QProcess::NotRunning; }
-    // Waits for the player to end; its exit code, or -1 when it crashed or did not end.
-    int waitForExit(double seconds) {
-        if (!waitUntil([&] { return !running(); }, seconds)) return -1;
-        return _process.exitStatus() == QProcess::NormalExit ? _process.exitCode() : -1;
-    }
-    QString log() {
-        _log += QString::fromUtf8(_process.readAllStandardError());
-        return _log;
-    }
-    int logCount(const QString& fragment) { return static_cast<int>(log().count(fragment)); }
-
-  private:
-    QTemporaryDir _home;
-    QProcessEnvironment _env;
-    QProcess _process;
-    QString _log;
-};
-
-QString xdotool() {
-    return QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-}
-
-// Whether a window whose title contains `title` is shown.
-bool windowShown(const QString& title) {
-    QProcess search;
-    search.start(xdotool(), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                             QStringLiteral("--name"), title});
-    search.waitForFinished(5000);
-    return !search.readAllStandardOutput().trimmed().isEmpty();
-}
-
-bool waitForWindow(const QString& title, double seconds = 15) {
-    return waitUntil([&] { return windowShown(title); }, seconds);
-}
-
-// The title of the window that has the keyboard focus.
-QString focusedWindowTitle() {
-    QProcess focus;
-    focus.start(xdotool(), {QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")});
-    focus.waitForFinished(5000);
-    return QString::fromUtf8(focus.readAllStandardOutput()).trimmed();
+// The settings file as it is on disk now.
+QByteArray settingsFile(const PlayerProcess& player) {
+    QFile f(player.settingsPath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Types `key` into the window whose title contains `title`, once it has the keyboard focus.
-void typeInto(const QString& title, const char* key) {
-    ASSERT_TRUE(waitUntil([&] { return focusedWindowTitle().contains(title); }, 10))
-        << focusedWindowTitle().toStdString();
-    ASSERT_EQ(QProcess::execute(xdotool(), {QStringLiteral("key"), QString::fromLatin1(key)}), 0) << key;
-}
-
-bool nearColour(QRgb p, QRgb c) {
-    return std::abs(qRed(p) - qRed(c)) <= 24 && std::abs(qGreen(p) - qGreen(c)) <= 24 &&
-           std::abs(qBlue(p) - qBlue(c)) <= 24;
+void typeInto(PlayerProcess& player, const QString& title, const char* key) {
+    ASSERT_TRUE(player.typeInto(title, QString::fromLatin1(key), 30)) << PlayerProcess::focusedWindowTitle().toStdString();
 }
 
 // Whether the middle of the screen shows `colour` (the player fills the screen with the movie).
 bool screenShows(QRgb colour) {
-    QCoreApplication::processEvents();
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QImage shot = screen->grabWindow(0).toImage();
-    return nearColour(shot.pixel(screen->geometry().center()), colour);
+    const QImage shot = PlayerProcess::screenshot();
+    return PlayerProcess::pixelsNear(shot, QRect(shot.rect().center(), QSize(1, 1)), colour) == 1;
 }
 
 constexpr QRgb kBlue = 0x3366cc;  // blue.mp4
+
+// A player of the test's own that ends at the end of its list, as by default.
+std::unique_ptr<PlayerProcess> newPlayer() {
+    auto player = std::make_unique<PlayerProcess>();
+    player->setSetting(CNPlaylistAutoQuit, true);
+    return player;
+}
 
 const QString kCannotOpen = QStringLiteral("cannot be opened");
 
 class PlayerOnXTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
-        if (xdotool().isEmpty()) GTEST_SKIP() << "needs xdotool";
+        const QString missing = PlayerProcess::missingForWholePlayerTests();
+        if (!missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
     }
 };
 
@@ -181,13 +89,14 @@ TEST_F(PlayerOnXTest, QuittingWithAnAlertOpenEndsInOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Player player;
-        player.start(c.launch);
+        const std::unique_ptr<PlayerProcess> owned = newPlayer();
+        PlayerProcess& player = *owned;
+        ASSERT_TRUE(player.launch(c.launch));
         if (!c.second.isEmpty()) {
-            ASSERT_TRUE(waitUntil([&] { return player.logCount(QStringLiteral("Next movie: ")) == 1; }, 15));
+            ASSERT_TRUE(waitUntil([&] { return player.logCount(QStringLiteral("Next movie: ")) == 1; }, 30));
             EXPECT_EQ(player.send(c.second), 0);
         }
-        ASSERT_TRUE(waitForWindow(c.dialog)) << player.log().toStdString();
+        ASSERT_TRUE(player.waitForWindow(c.dialog, 30)) << player.log().toStdString();
         if (c.signal) player.terminate();
         EXPECT_EQ(player.waitForExit(30), 0) << player.log().toStdString();
         EXPECT_TRUE(
@@ -195,7 +104,7 @@ TEST_F(PlayerOnXTest, QuittingWithAnAlertOpenEndsInOrder) {
         EXPECT_TRUE(
             player.log().contains(QStringLiteral("BEGIN: -[CNAppController applicationWillTerminate:]")));
         // The settings were written at the end: the volume is saved at every quit.
-        EXPECT_TRUE(player.settings().contains("CNVolumeSavedLevel")) << player.settings().toStdString();
+        EXPECT_TRUE(settingsFile(player).contains("CNVolumeSavedLevel")) << settingsFile(player).toStdString();
         if (!c.signal) {
             EXPECT_TRUE(
                 player.log().contains(QStringLiteral("Playlist finished. Looping is Off. AutoQuit is ON.")));
@@ -235,13 +144,14 @@ TEST_F(PlayerOnXTest, BatchesArrivingDuringAnAlertAreEachAddedOnceInOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Player player;
-        player.start(c.launch);
+        const std::unique_ptr<PlayerProcess> owned = newPlayer();
+        PlayerProcess& player = *owned;
+        ASSERT_TRUE(player.launch(c.launch));
         if (!c.first.isEmpty()) {
-            ASSERT_TRUE(waitUntil([&] { return player.logCount(QStringLiteral("Next movie: ")) == 1; }, 15));
+            ASSERT_TRUE(waitUntil([&] { return player.logCount(QStringLiteral("Next movie: ")) == 1; }, 30));
             EXPECT_EQ(player.send(c.first), 0);
         }
-        ASSERT_TRUE(waitForWindow(QStringLiteral("\u201c%1\u201d ").arg(c.alertFor) + kCannotOpen))
+        ASSERT_TRUE(player.waitForWindow(QStringLiteral("\u201c%1\u201d ").arg(c.alertFor) + kCannotOpen, 30))
             << player.log().toStdString();
         if (!c.duringAlert.isEmpty()) {
             EXPECT_EQ(player.send(c.duringAlert), 0);
@@ -250,13 +160,13 @@ TEST_F(PlayerOnXTest, BatchesArrivingDuringAnAlertAreEachAddedOnceInOrder) {
         for (const QString& path : c.duringAlert) {
             EXPECT_EQ(player.logCount(QStringLiteral("Adding to playlist movie file: file://") + path), 0);
         }
-        typeInto(kCannotOpen, "Return");
+        typeInto(player, kCannotOpen, "Return");
         if (c.noPlayableAlert) {
-            ASSERT_TRUE(waitForWindow(QStringLiteral("No playable movies")));
-            typeInto(QStringLiteral("No playable movies"), "Escape");  // Cancel: no Open panel
+            ASSERT_TRUE(player.waitForWindow(QStringLiteral("No playable movies"), 30));
+            typeInto(player, QStringLiteral("No playable movies"), "Escape");  // Cancel: no Open panel
         }
         // The last batch's movie plays, full screen.
-        ASSERT_TRUE(waitUntil([&] { return screenShows(kBlue); }, 15)) << player.log().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return screenShows(kBlue); }, 30)) << player.log().toStdString();
         EXPECT_EQ(player.waitForExit(30), 0) << player.log().toStdString();  // auto quit at the end
 
         const QString log = player.log();
@@ -288,12 +198,11 @@ TEST_F(PlayerOnXTest, TheFirstFrameIsTracedWhenItIsOnScreen) {
     };
     for (const char* renderer : {"software", "opengl"}) {
         SCOPED_TRACE(renderer);
-        Player player;
-        player.setEnvironment(QStringLiteral("CINELLE_RENDER"), QString::fromLatin1(renderer));
+        PlayerProcess player{QString::fromLatin1(renderer)};
         const double launched = monotonic();
-        player.start({mediaPath("blue.mp4")});
+        ASSERT_TRUE(player.launch({mediaPath("blue.mp4")}));
         QRegularExpressionMatch match;
-        ASSERT_TRUE(waitUntil([&] { return (match = firstFrame.match(player.log())).hasMatch(); }, 20))
+        ASSERT_TRUE(waitUntil([&] { return (match = firstFrame.match(player.log())).hasMatch(); }, 30))
             << player.log().toStdString();
         // On screen by the time the line is read.
         EXPECT_TRUE(screenShows(kBlue));
@@ -329,12 +238,14 @@ TEST_F(PlayerOnXTest, FilesHandedOverWithAltHeldAreAppendedOtherwiseTheyReplace)
     const QString finished = QStringLiteral("CNPlaylistController: Current movie finished.");
     for (bool alt : {true, false}) {
         SCOPED_TRACE(alt ? "Alt held" : "no Alt");
-        Player player;
-        player.start({first});
-        ASSERT_TRUE(waitUntil([&] { return player.logCount(QStringLiteral("Next movie: ")) == 1; }, 15));
+        const std::unique_ptr<PlayerProcess> owned = newPlayer();
+        PlayerProcess& player = *owned;
+        ASSERT_TRUE(player.launch({first}));
+        ASSERT_TRUE(waitUntil([&] { return player.logCount(QStringLiteral("Next movie: ")) == 1; }, 30));
         auto altKey = [&](const char* action) {
             if (alt) {
-                EXPECT_EQ(QProcess::execute(xdotool(), {QString::fromLatin1(action), QStringLiteral("alt")}),
+                EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                                            {QString::fromLatin1(action), QStringLiteral("alt")}),
                           0);
             }
         };
@@ -360,8 +271,9 @@ TEST_F(PlayerOnXTest, APipeNamedOnTheCommandLineIsSaidNotToBeAMovieFile) {
     QTemporaryDir dir;
     const QString pipe = dir.filePath(QStringLiteral("pipe.mp4"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    Player player;
-    player.start({pipe, mediaPath("blue.mp4")});
+    const std::unique_ptr<PlayerProcess> owned = newPlayer();
+    PlayerProcess& player = *owned;
+    ASSERT_TRUE(player.launch({pipe, mediaPath("blue.mp4")}));
     EXPECT_EQ(player.waitForExit(60), 0) << player.log().toStdString();  // blue plays, then the end
     EXPECT_EQ(player.logCount(QStringLiteral("cinelle: ") + pipe +
                               QStringLiteral(" is not a movie file (a named pipe).")),

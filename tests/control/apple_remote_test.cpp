@@ -65,8 +65,9 @@ class AppleRemoteTest : public ::testing::Test {
     // Sends `events` and waits for `count` button events in all.
     void sendAndWait(Receiver& receiver, const std::vector<InputEvent>& events, size_t count) {
         receiver.send(events);
-        EXPECT_TRUE(waitUntil([&] { return recorder.presses.size() >= count; }, 5));
-        testing_support::spinFor(0.05);  // nothing more arrives
+        // Everything written read (and so handled): nothing more arrives.
+        EXPECT_TRUE(waitUntil([&] { return recorder.presses.size() >= count && receiver.drained(); },
+                              testing_support::kEventDeadline));
     }
 
     Recorder recorder;
@@ -279,8 +280,9 @@ TEST_F(AppleRemoteTest, AReceiverThatGoesAwayReleasesItsHeldButtonAndDeliversAnE
     LogCapture log;
     receiver.closeWriter();  // the end of the pipe, as an unplugged receiver ends its node
     EXPECT_TRUE(
-        waitUntil([&] { return log.contains(QStringLiteral("Unknown button for cookiestring")); }, 5));
-    testing_support::spinFor(0.1);
+        waitUntil([&] { return log.contains(QStringLiteral("Unknown button for cookiestring")); },
+                  testing_support::kEventDeadline));
+    testing_support::runEventLoopPasses();  // the closed pipe would have been read again by now
     EXPECT_EQ(log.count(QStringLiteral("Unknown button for cookiestring")), 1);
     // The held button is released, so nothing it started goes on; the unfinished press is none.
     EXPECT_EQ(recorder.presses, (std::vector<Press>{{6, true}, {6, false}}));

@@ -172,7 +172,8 @@ TEST_F(ControllerTest, TheReceiversKeysReachTheControllerThroughTheDriver) {
         using control_testing::key;
         receiver.send({key(KEY_PLAYPAUSE, 1), control_testing::kReport, key(KEY_PLAYPAUSE, 0),
                        control_testing::kReport});
-        EXPECT_TRUE(testing_support::waitUntil([&] { return view->isPlaying(); }, 5));
+        EXPECT_TRUE(
+            testing_support::waitUntil([&] { return view->isPlaying(); }, testing_support::kEventDeadline));
         EXPECT_EQ(feedback(), QStringLiteral("Movie: Play"));
 
         // Given no remote, the controller lets go of this one.

@@ -15,6 +15,7 @@
 #include <linux/input.h>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +70,12 @@ class Receiver {
         }
         const ssize_t size = static_cast<ssize_t>(raw.size() * sizeof(input_event));
         ASSERT_EQ(::write(writer.get(), raw.data(), static_cast<size_t>(size)), size);
+    }
+    // Whether the driver has read everything written (it reads and handles events on the main
+    // thread, so what it has read it has handled).
+    bool drained() const {
+        int unread = 0;
+        return !writer || (::ioctl(writer.get(), FIONREAD, &unread) == 0 && unread == 0);
     }
     void closeWriter() { writer.reset(); }
 

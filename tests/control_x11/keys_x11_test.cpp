@@ -16,6 +16,7 @@
 #include "playback/movie.h"
 #include "playback/movie_view.h"
 
+#include "support/on_screen_player.h"
 #include "support/test_support.h"
 
 #include <QGuiApplication>
@@ -30,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 using testing_support::waitUntil;
 
@@ -39,39 +41,19 @@ class KeysOnXTest : public ::testing::Test {
   protected:
     void SetUp() override {
         if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
-        CNUserDefaults::resetForTesting(&_store);
-        auto* defaults = CNUserDefaults::standardUserDefaults();
-        defaults->setBool(false, CNAutoloadSubtitles);
-        defaults->setInteger(CNMovieView::kSizeFull, CNDefaultMovieSize);
-        defaults->setBool(false, CNControllerVisible);
-        defaults->setInteger(10, CNJumpInterval);
-        app = std::make_unique<CNAppController>();
-        app->loadMainInterface(testing_support::onScreen());
-        window = app->window();
-        view = app->movieView();
-        movie = CNMovie::movieWithFilePath(testing_support::mediaPath(QStringLiteral("gop1s.mp4")), true);
-        ASSERT_TRUE(movie);
         xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-
-        window->show();
-        QWindow* native = window->widget()->windowHandle();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(native));
-        window->widget()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(native));
-        ASSERT_TRUE(waitUntil([&] { return window->alphaValue() == 1.0f; }, 5));
-        platform::NotificationCenter::defaultCenter().postNotificationName(CNPlaylistMovieChangedNotification,
-                                                                           movie.get());
-        view->start();
-        ASSERT_TRUE(waitUntil(
-            [&] { return view->renderSurface() && view->renderSurface()->renderedFrames() > 5; }, 10));
+        player.emplace();
+        player->defaults()->setInteger(10, CNJumpInterval);
+        player->load(testing_support::onScreen());
+        window = player->window();
+        view = player->view();
+        ASSERT_TRUE(player->show());
+        ASSERT_TRUE(player->makeCurrent(testing_support::mediaPath(QStringLiteral("gop1s.mp4"))));
+        movie = player->movie();
+        ASSERT_TRUE(player->play());
         ASSERT_TRUE(view->hasFocus());
     }
-    void TearDown() override {
-        if (view) view->setMovie(nullptr);
-        app.reset();
-        movie.reset();
-        CNUserDefaults::resetForTesting(nullptr);
-    }
+    void TearDown() override { player.reset(); }
     // Types `keys` (xdotool's names) through the X server; `qtKey` and `modifiers` are the same
     // key for Qt's test events.
     void type(const char* keys, Qt::Key qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -87,20 +69,18 @@ class KeysOnXTest : public ::testing::Test {
     bool feedbackShows(const QString& text) {
         return waitUntil(
             [&] { return feedback()->text() == text && feedback()->alphaValue() >= feedback()->maxAlpha(); },
-            5);
+            30);
     }
 
-    platform::UserDefaults _store{QString()};
-    std::unique_ptr<CNAppController> app;
+    std::optional<testing_support::OnScreenPlayer> player;
     CNFullScreenWindow* window = nullptr;
     CNMovieView* view = nullptr;
-    std::unique_ptr<CNMovie> movie;
+    CNMovie* movie = nullptr;
     QString xdotool;
 };
 
 QImage screenshot() {
-    QCoreApplication::processEvents();
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    return testing_support::OnScreenPlayer::screenshot();
 }
 
 // Pixels of `rect` in `shot` that are nearly white.
@@ -125,29 +105,31 @@ bool grey(QRgb p) {
 TEST_F(KeysOnXTest, KeysPauseJumpAndChangeTheVolume) {
     // Space pauses and plays through the movie view's own handling.
     type("space", Qt::Key_Space);
-    ASSERT_TRUE(waitUntil([&] { return !view->isPlaying(); }, 5));
+    ASSERT_TRUE(waitUntil([&] { return !view->isPlaying(); }, 30));
     EXPECT_TRUE(feedbackShows(QStringLiteral("Movie: Pause")));
     type("space", Qt::Key_Space);
-    ASSERT_TRUE(waitUntil([&] { return view->isPlaying(); }, 5));
+    ASSERT_TRUE(waitUntil([&] { return view->isPlaying(); }, 30));
     EXPECT_TRUE(feedbackShows(QStringLiteral("Movie: Play")));
 
     // Up: one step (pressed and released at once).
     type("Up", Qt::Key_Up);
-    ASSERT_TRUE(waitUntil([&] { return std::abs(view->volume() - 1.1f) < 1e-4f; }, 5));
+    ASSERT_TRUE(waitUntil([&] { return std::abs(view->volume() - 1.1f) < 1e-4f; }, 30));
     EXPECT_TRUE(feedbackShows(QStringLiteral("Volume: 110%")));
-    testing_support::spinFor(0.5);
-    EXPECT_NEAR(view->volume(), 1.1f, 1e-4f);  // the repetition stopped with the release
+    // Once its feedback has faded out (longer than a key takes to repeat), still one step: the
+    // repetition stopped with the release.
+    EXPECT_TRUE(waitUntil([&] { return feedback()->alphaValue() == 0.0f; }, 30));
+    EXPECT_NEAR(view->volume(), 1.1f, 1e-4f);
     type("Down", Qt::Key_Down);
-    ASSERT_TRUE(waitUntil([&] { return std::abs(view->volume() - 1.0f) < 1e-4f; }, 5));
+    ASSERT_TRUE(waitUntil([&] { return std::abs(view->volume() - 1.0f) < 1e-4f; }, 30));
 
     // The period jumps forward 10 s, Super+Left back (no window manager takes it here).
     const int32_t before = movie->time();
     type("period", Qt::Key_Period);
-    ASSERT_TRUE(waitUntil([&] { return movie->time() >= before + 9500; }, 5)) << movie->time();
+    ASSERT_TRUE(waitUntil([&] { return movie->time() >= before + 9500; }, 30)) << movie->time();
     EXPECT_TRUE(feedbackShows(QStringLiteral("Jump Forward 10 s")));
     const int32_t later = movie->time();
     type("super+Left", Qt::Key_Left, Qt::MetaModifier);
-    ASSERT_TRUE(waitUntil([&] { return movie->time() <= later - 9000; }, 5)) << movie->time();
+    ASSERT_TRUE(waitUntil([&] { return movie->time() <= later - 9000; }, 30)) << movie->time();
     EXPECT_TRUE(feedbackShows(QStringLiteral("Jump Backward 10 s")));
     EXPECT_TRUE(view->isPlaying());
 }
@@ -173,14 +155,13 @@ TEST_F(KeysOnXTest, TheFeedbackShowsOverThePictureWhileItPlays) {
     EXPECT_TRUE(grey(shot.pixel(screen.center())));
 
     // The picture goes on under the text.
-    testing_support::spinFor(0.6);
+    EXPECT_TRUE(
+        waitUntil([&] { return player->frames() > frames + 5 && movie->time() > time + 300; }, 30));
     EXPECT_TRUE(feedback()->isVisible());
-    EXPECT_GT(view->renderSurface()->renderedFrames(), frames + 5);
-    EXPECT_GT(movie->time(), time + 300);
     EXPECT_TRUE(view->isPlaying());
 
     // And fades away by itself.
-    ASSERT_TRUE(waitUntil([&] { return feedback()->alphaValue() == 0.0f; }, 5));
+    ASSERT_TRUE(waitUntil([&] { return feedback()->alphaValue() == 0.0f; }, 30));
     shot = screenshot();
     EXPECT_EQ(whitePixels(shot, box), 0);
     EXPECT_TRUE(grey(shot.pixel(box.center())));

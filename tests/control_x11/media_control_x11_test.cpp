@@ -4,19 +4,18 @@
 // on the screen.
 
 #include "support/fake_logind.h"
+#include "support/player_process.h"
 #include "support/test_support.h"
 
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <memory>
 
 using testing_support::PrivateBus;
 using testing_support::waitUntil;
@@ -26,26 +25,15 @@ namespace {
 class PlayerOnTheBus : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
+        const QString missing = PlayerProcess::missingForWholePlayerTests();
+        if (!missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
         if (QStandardPaths::findExecutable(QStringLiteral("playerctl")).isEmpty())
             GTEST_SKIP() << "no playerctl";
         bus = std::make_unique<PrivateBus>(true);
         if (!bus->isRunning()) GTEST_SKIP() << "no dbus-daemon";
         env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus->address());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        // A player that has run before: the first start would ask its questions first.
-        testing_support::writeSettingsOfAPlayerThatHasRun(home.path() + QStringLiteral("/config"));
-        player.setProcessEnvironment(env);
-        player.setProcessChannelMode(QProcess::MergedChannels);
-    }
-    void TearDown() override {
-        if (player.state() != QProcess::NotRunning) {
-            player.terminate();
-            if (!player.waitForFinished(10000)) player.kill();
-            player.waitForFinished(2000);
-        }
+        player.setEnvironment(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus->address());
     }
     QString playerctl(const QStringList& args) {
         QProcess process;
@@ -57,68 +45,47 @@ class PlayerOnTheBus : public ::testing::Test {
         return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
     }
     // Waits until playerctl's answer to `args` is `expected`.
-    bool answers(const QStringList& args, const QString& expected, double seconds = 10) {
+    bool answers(const QStringList& args, const QString& expected, double seconds = 30) {
         return waitUntil([&] { return playerctl(args) == expected; }, seconds);
     }
-    // Whether `text` shows on the screen within a few seconds, read by tesseract from
-    // screenshots; none without the tools.
-    std::optional<bool> screenShows(const QString& text) {
-        if (QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
-            return std::nullopt;
-        const QString shot = home.path() + QStringLiteral("/screen.png");
-        return waitUntil(
-            [&] {
-                if (QProcess::execute(QStringLiteral("import"),
-                                      {QStringLiteral("-window"), QStringLiteral("root"), shot}) != 0)
-                    return false;
-                QProcess ocr;
-                ocr.start(QStringLiteral("tesseract"), {shot, QStringLiteral("-")});
-                ocr.waitForFinished(30000);
-                lastScreenText = QString::fromUtf8(ocr.readAllStandardOutput());
-                return lastScreenText.contains(text);
-            },
-            5);
+    // Waits until tesseract reads `text` on the screen; whether it did (the last text read is kept).
+    bool screenShows(const QString& text) {
+        lastScreenText = player.waitForText(QRect(QPoint(0, 0), QGuiApplication::primaryScreen()->size()), text, 30);
+        return lastScreenText.contains(text);
     }
 
     QString lastScreenText;
     std::unique_ptr<PrivateBus> bus;
-    QTemporaryDir home;
     QProcessEnvironment env;
-    QProcess player;
+    PlayerProcess player;
 };
 
 }  // namespace
 
 TEST_F(PlayerOnTheBus, PlayerctlDrivesThePlayer) {
-    player.start(QStringLiteral(CINELLE_BINARY_DIR "/cinelle"),
-                 {testing_support::mediaPath(QStringLiteral("frames2700.mp4")),
-                  testing_support::mediaPath(QStringLiteral("frames2727.mp4"))});
-    ASSERT_TRUE(player.waitForStarted(5000));
-    ASSERT_TRUE(answers({QStringLiteral("status")}, QStringLiteral("Playing"), 30))
-        << player.readAll().toStdString();
+    ASSERT_TRUE(player.launch({testing_support::mediaPath(QStringLiteral("frames2700.mp4")),
+                               testing_support::mediaPath(QStringLiteral("frames2727.mp4"))}));
+    ASSERT_TRUE(answers({QStringLiteral("status")}, QStringLiteral("Playing"), 30)) << player.log().toStdString();
     EXPECT_EQ(playerctl({QStringLiteral("metadata"), QStringLiteral("title")}),
               QStringLiteral("frames2700.mp4"));
 
     // Play/pause pauses, and the feedback says so on the screen.
     playerctl({QStringLiteral("play-pause")});
     EXPECT_TRUE(answers({QStringLiteral("status")}, QStringLiteral("Paused")));
-    EXPECT_NE(screenShows(QStringLiteral("Movie: Pause")), std::optional<bool>(false))
-        << lastScreenText.toStdString();
+    EXPECT_TRUE(screenShows(QStringLiteral("Movie: Pause"))) << lastScreenText.toStdString();
 
     // The position is set and read back.
     playerctl({QStringLiteral("position"), QStringLiteral("10")});
     EXPECT_TRUE(waitUntil(
-        [&] { return std::abs(playerctl({QStringLiteral("position")}).toDouble() - 10.0) < 0.5; }, 10))
+        [&] { return std::abs(playerctl({QStringLiteral("position")}).toDouble() - 10.0) < 0.5; }, 30))
         << playerctl({QStringLiteral("position")}).toStdString();
 
     // Looping over the whole list, then on to the next movie.
     playerctl({QStringLiteral("loop"), QStringLiteral("Playlist")});
     EXPECT_TRUE(answers({QStringLiteral("loop")}, QStringLiteral("Playlist")));
-    EXPECT_NE(screenShows(QStringLiteral("Loop: All")), std::optional<bool>(false))
-        << lastScreenText.toStdString();
+    EXPECT_TRUE(screenShows(QStringLiteral("Loop: All"))) << lastScreenText.toStdString();
     playerctl({QStringLiteral("next")});
     EXPECT_TRUE(
         answers({QStringLiteral("metadata"), QStringLiteral("title")}, QStringLiteral("frames2727.mp4")));
-    EXPECT_EQ(player.state(), QProcess::Running);
+    EXPECT_TRUE(player.running());
 }

@@ -1,5 +1,6 @@
 #include "e2e/e2e_test.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -21,8 +22,9 @@ QString generatedClip(const QString& name, const QString& input, const QStringLi
     QDir().mkpath(folder);
     const QString path = folder + u'/' + name;
     if (QFileInfo(path).size() > 0) return path;
-    // Written aside and renamed: a clip half made by a run that was stopped is never used.
-    const QString partial = path + QStringLiteral(".part.mp4");
+    // Written aside and renamed: a clip half made by a run that was stopped is never used, and
+    // tests running side by side that make the same clip each write a file of their own.
+    const QString partial = path + QStringLiteral(".part%1.mp4").arg(QCoreApplication::applicationPid());
     QProcess ffmpeg;
     ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
     ffmpeg.start(QStringLiteral("ffmpeg"),

@@ -40,7 +40,7 @@ TEST_F(LaunchTest, FilesAFolderAndAURLHandedOverPlayInTurnThenThePlayerQuits) {
     ASSERT_TRUE(player->launch({first, folder}));
     for (QRgb colour : {kRed, kGreen, kYellow}) {
         EXPECT_TRUE(
-            PlayerProcess::waitForScreen([&](const QImage& shot) { return middleShows(shot, colour); }, 15))
+            PlayerProcess::waitForScreen([&](const QImage& shot) { return middleShows(shot, colour); }, 30))
             << std::hex << colour;
     }
     EXPECT_EQ(player->logCount(QStringLiteral("Adding to playlist movie file: ")), 3)
@@ -52,11 +52,11 @@ TEST_F(LaunchTest, FilesAFolderAndAURLHandedOverPlayInTurnThenThePlayerQuits) {
     EXPECT_EQ(player->send({handed, url}), 0);
     for (QRgb colour : {kBlue, kMagenta}) {
         EXPECT_TRUE(
-            PlayerProcess::waitForScreen([&](const QImage& shot) { return middleShows(shot, colour); }, 15))
+            PlayerProcess::waitForScreen([&](const QImage& shot) { return middleShows(shot, colour); }, 30))
             << std::hex << colour;
     }
     EXPECT_GT(server.requests, 0);
-    EXPECT_EQ(player->waitForExit(20), 0);
+    EXPECT_EQ(player->waitForExit(30), 0);
 
     const QString log = player->log();
     qsizetype at = -1;

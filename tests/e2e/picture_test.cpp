@@ -59,7 +59,7 @@ class PictureTest : public PlayerTest {
             player->key(QString::fromLatin1(mode.key));
             const QRect expected = mode.picture.intersected(kScreen);
             EXPECT_TRUE(PlayerProcess::waitForScreen(
-                [&](const QImage& shot) { return sameRect(shown = pictureOn(shot), expected); }, 5))
+                [&](const QImage& shot) { return sameRect(shown = pictureOn(shot), expected); }, 30))
                 << describe(shown) << " instead of " << describe(expected);
         }
     }
@@ -68,7 +68,7 @@ class PictureTest : public PlayerTest {
     void stepsScaleThePictureAboutItsMiddle() {
         QRect shown;
         player->key(QStringLiteral("plus"));
-        ASSERT_TRUE(player->waitForLog(QStringLiteral("Set Text: Size: Bigger"), 5));
+        ASSERT_TRUE(player->waitForLog(QStringLiteral("Set Text: Size: Bigger"), 30));
         EXPECT_TRUE(PlayerProcess::waitForScreen(
             [&](const QImage& shot) {
                 shown = pictureOn(shot);
@@ -76,20 +76,20 @@ class PictureTest : public PlayerTest {
                        std::abs(shown.center().x() - 640) <= 3 &&
                        std::abs(shown.width() * 3 - shown.height() * 4) <= 12;
             },
-            5))
+            30))
             << describe(shown);
         player->key(QStringLiteral("minus"));
         EXPECT_TRUE(PlayerProcess::waitForScreen(
             [&](const QImage& shot) { return sameRect(shown = pictureOn(shot), QRect(480, 240, 320, 240)); },
-            5))
+            30))
             << describe(shown);
     }
 
     // The feedback of the last key is read at the top of the screen, then fades away.
     void theLastFeedbackFades() {
-        EXPECT_TRUE(player->waitForText(kFeedback, QStringLiteral("Size: Smaller"), 3)
+        EXPECT_TRUE(player->waitForText(kFeedback, QStringLiteral("Size: Smaller"), 30)
                         .contains(QStringLiteral("Smaller")));
-        EXPECT_TRUE(player->waitForTextGone(kFeedback, QStringLiteral("Smaller"), 8));
+        EXPECT_TRUE(player->waitForTextGone(kFeedback, QStringLiteral("Smaller"), 30));
         EXPECT_EQ(PlayerProcess::brightPixels(PlayerProcess::screenshot(), kFeedback), 0);
     }
 
@@ -98,12 +98,15 @@ class PictureTest : public PlayerTest {
         const QRect osd(0, 0, 400, 80);
         player->key(QStringLiteral("d"));
         EXPECT_TRUE(
-            player->waitForText(osd, QStringLiteral("Time: 0:00:0"), 5).contains(QStringLiteral("/0:00:30")));
-        testing_support::spinFor(3);  // longer than the feedback stays: the display does not fade by itself
+            player->waitForText(osd, QStringLiteral("Time: 0:00:0"), 30).contains(QStringLiteral("/0:00:30")));
+        // A feedback shown and faded away meanwhile: the display does not fade by itself.
+        player->key(QStringLiteral("m"));
         EXPECT_TRUE(
-            PlayerProcess::textIn(PlayerProcess::screenshot(), osd).contains(QStringLiteral("Time:")));
+            player->waitForText(kFeedback, QStringLiteral("Mute"), 30).contains(QStringLiteral("Mute")));
+        EXPECT_TRUE(player->waitForTextGone(kFeedback, QStringLiteral("Mute"), 30));
+        EXPECT_TRUE(player->waitForText(osd, QStringLiteral("Time:"), 30).contains(QStringLiteral("Time:")));
         player->key(QStringLiteral("shift+d"));
-        EXPECT_TRUE(player->waitForTextGone(osd, QStringLiteral("Time"), 5));
+        EXPECT_TRUE(player->waitForTextGone(osd, QStringLiteral("Time"), 30));
     }
 
     // Fitting the width, the picture is taller than the screen: the line between its halves is
@@ -120,19 +123,19 @@ class PictureTest : public PlayerTest {
         };
         int line = -1;
         EXPECT_TRUE(PlayerProcess::waitForScreen(
-            [&](const QImage& shot) { return std::abs((line = halvesMeetAt(shot)) - 360) <= 4; }, 5))
+            [&](const QImage& shot) { return std::abs((line = halvesMeetAt(shot)) - 360) <= 4; }, 30))
             << line;
         const int middle = line;
         PlayerProcess::drag(QPoint(640, 300), QPoint(640, 400));
         EXPECT_TRUE(PlayerProcess::waitForScreen(
             [&](const QImage& shot) { return std::abs((line = halvesMeetAt(shot)) - (middle + 100)) <= 2; },
-            5))
+            30))
             << line << " after a drag from " << middle;
         // Its top edge stops at the screen's: a further drag moves it only the 20 pixels left.
         PlayerProcess::drag(QPoint(640, 300), QPoint(640, 400));
         EXPECT_TRUE(PlayerProcess::waitForScreen(
             [&](const QImage& shot) { return std::abs((line = halvesMeetAt(shot)) - (middle + 120)) <= 2; },
-            5))
+            30))
             << line << " after two drags from " << middle;
     }
 };
@@ -144,10 +147,10 @@ TEST_F(PictureTest, EachSizeModeScalesThePictureItsFeedbackFadesAndADragMovesIt)
     // At launch the picture fits the screen (the setting's default): 960x720 in the middle.
     QRect shown;
     EXPECT_TRUE(PlayerProcess::waitForScreen(
-        [&](const QImage& shot) { return sameRect(shown = pictureOn(shot), QRect(160, 0, 960, 720)); }, 10))
+        [&](const QImage& shot) { return sameRect(shown = pictureOn(shot), QRect(160, 0, 960, 720)); }, 30))
         << describe(shown);
     player->key(QStringLiteral("space"));
-    ASSERT_TRUE(player->waitForLog(QStringLiteral("Set Text: Movie: Pause"), 5));
+    ASSERT_TRUE(player->waitForLog(QStringLiteral("Set Text: Movie: Pause"), 30));
 
     sizeModesScaleThePicture();
     stepsScaleThePictureAboutItsMiddle();

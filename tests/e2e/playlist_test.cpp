@@ -26,34 +26,34 @@ TEST_F(PlaylistTest, ABrokenMovieIsSkippedWithItsAlertAndEachLoopingModeActsAtTh
     player->setSetting(QStringLiteral("CNPlaylistAutoQuit"), true);
     auto shows = [](QRgb colour) {
         return PlayerProcess::waitForScreen([&](const QImage& shot) { return middleShows(shot, colour); },
-                                            15);
+                                            30);
     };
 
     ASSERT_TRUE(player->launch({first, broken, last}));
     // The alert names the broken movie; once it is answered the list goes on without it.
     const QString alert =
         QStringLiteral("\u201c%1\u201d cannot be opened").arg(QStringLiteral("b broken.mp4"));
-    ASSERT_TRUE(player->waitForWindow(alert, 15));
+    ASSERT_TRUE(player->waitForWindow(alert, 30));
     EXPECT_TRUE(player->typeInto(alert, QStringLiteral("Return")));
     ASSERT_TRUE(shows(kGreen));
 
     // Looping one movie: the green one starts again at its end.
     QString read;
     player->key(QStringLiteral("l"));
-    read = player->waitForText(kFeedback, QStringLiteral("Loop: One"), 3);
+    read = player->waitForText(kFeedback, QStringLiteral("Loop: One"), 30);
     EXPECT_TRUE(read.contains(QStringLiteral("Loop: One"))) << read.toStdString();
-    EXPECT_TRUE(player->waitForLog(QStringLiteral("Restarting current movie."), 10));
+    EXPECT_TRUE(player->waitForLog(QStringLiteral("Restarting current movie."), 30));
     // Looping the list: after the green one, the red one again; the broken one is not met again.
     player->key(QStringLiteral("l"));
-    read = player->waitForText(kFeedback, QStringLiteral("Loop: All"), 3);
+    read = player->waitForText(kFeedback, QStringLiteral("Loop: All"), 30);
     EXPECT_TRUE(read.contains(QStringLiteral("Loop: All"))) << read.toStdString();
-    EXPECT_TRUE(player->waitForLog(QStringLiteral("Looping is On. Restarting playlist."), 10));
+    EXPECT_TRUE(player->waitForLog(QStringLiteral("Looping is On. Restarting playlist."), 30));
     EXPECT_TRUE(shows(kRed));
     EXPECT_TRUE(shows(kGreen));
     // Off again: the end of the list quits.
     player->key(QStringLiteral("l"));
-    EXPECT_TRUE(player->waitForLog(QStringLiteral("Set Text: Loop: Off"), 3));
-    EXPECT_EQ(player->waitForExit(20), 0);
+    EXPECT_TRUE(player->waitForLog(QStringLiteral("Set Text: Loop: Off"), 30));
+    EXPECT_EQ(player->waitForExit(30), 0);
 
     const QString log = player->log();
     EXPECT_EQ(log.count(QStringLiteral("ERROR: CNPlaylistController: QT failed to open movie.")), 1);

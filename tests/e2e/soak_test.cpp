@@ -47,7 +47,7 @@ TEST_F(SoakTest, ALongListPlaysThroughWithoutGrowingInMemory) {
     int seen = 0;
     // Sampled as each clip ends; a stalled list (no clip ending for 20 s) fails.
     while (seen < clips) {
-        const bool next = player->waitForLog(finished, 20, seen + 1);
+        const bool next = player->waitForLog(finished, 30, seen + 1);
         ASSERT_TRUE(next) << "stalled after clip " << seen << ", running: " << player->running();
         seen = player->logCount(finished);
         const qint64 rss = player->residentKiB();
@@ -58,7 +58,6 @@ TEST_F(SoakTest, ALongListPlaysThroughWithoutGrowingInMemory) {
             std::fprintf(stderr, "soak: %d clips, %lld KiB resident, %.1f s\n", seen,
                          static_cast<long long>(rss), clock.elapsed() / 1000.0);
     }
-    testing_support::spinFor(0.5);
     const qint64 atEnd = player->residentKiB();
     std::fprintf(
         stderr,

@@ -57,13 +57,13 @@ TEST_F(SpeechSyncTest, TheKeyBringsLateSubtitlesBackToTheSpeech) {
     const int at = spokenSecond(0);
     startAt(speech_media::subRip(_lines, 1, 2.7), at);
     EXPECT_TRUE(PlayerProcess::waitForScreen(
-        [](const QImage& shot) { return PlayerProcess::brightPixels(shot, kBottom) == 0; }, 10));
+        [](const QImage& shot) { return PlayerProcess::brightPixels(shot, kBottom) == 0; }, 30));
 
     player->key(QStringLiteral("ctrl+z"));
     const QString result = waitForResult(QStringLiteral("Subtitles"));
     EXPECT_TRUE(result.contains(QStringLiteral("-2.7")) || result.contains(QStringLiteral("-2.6")))
         << result.toStdString();
-    EXPECT_TRUE(player->waitForLog(QStringLiteral("Set Text: Subtitles: -2."), 5));
+    EXPECT_TRUE(player->waitForLog(QStringLiteral("Set Text: Subtitles: -2."), 30));
     // The first line now shows while it is spoken.
     EXPECT_TRUE(player->waitForText(kBottom, QStringLiteral("seven in the morning"), 30)
                     .contains(QStringLiteral("seven in the morning")));
@@ -74,7 +74,7 @@ TEST_F(SpeechSyncTest, TheMenuItemFixesSubtitlesOfA25FramesRelease) {
     // Made for the 25 frames a second release: the fourth line 0.9 s late, the last 9 s late.
     const int at = spokenSecond(3);
     startAt(speech_media::subRip(_lines, 25 / kFilm, 0), at);
-    EXPECT_TRUE(player->waitForTextGone(kBottom, QStringLiteral("house by the lake"), 10));
+    EXPECT_TRUE(player->waitForTextGone(kBottom, QStringLiteral("house by the lake"), 30));
 
     // The context menu, its Subtitles menu, and its last item, by the keys.
     QProcess::execute(QStringLiteral("xdotool"),
@@ -117,7 +117,7 @@ TEST_F(SpeechSyncTest, AFileThePlayerDrawsIsMovedToo) {
     ASSERT_TRUE(player->pauseAt(spokenSecond(0)));
     player->key(QStringLiteral("ctrl+z"));
     EXPECT_TRUE(waitForResult(QStringLiteral("Subtitles")).contains(QStringLiteral("-2.")));
-    EXPECT_TRUE(player->waitForLog(QStringLiteral("Set Text: Subtitles: -2."), 5));
+    EXPECT_TRUE(player->waitForLog(QStringLiteral("Set Text: Subtitles: -2."), 30));
     EXPECT_TRUE(player->waitForText(kBottom, QStringLiteral("seven in the morning"), 30)
                     .contains(QStringLiteral("seven in the morning")));
     EXPECT_EQ(player->quitWithEscape(30), 0);

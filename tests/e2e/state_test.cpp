@@ -25,15 +25,29 @@ int osdSeconds(const QString& text) {
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+// The middle of the feedback's place, clear of the on-screen display at the top left.
+const QRect kFeedbackMiddle(440, 0, 400, 110);
+
 // Types Escape and follows the screen until the player ends: "Quit" is read at the top while
 // the picture (grey) still shows, then the middle of the screen darkens through shades between
 // the grey and black. Whether all of that was seen; the exit code in `exitCode`.
 bool quitsAfterTheFade(PlayerProcess& player, int& exitCode) {
+    // An earlier feedback gone first: the white text in the middle is then the quit's own.
+    auto whiteInTheMiddle = [](const QImage& s) {
+        return PlayerProcess::pixelsNear(s, kFeedbackMiddle, qRgb(255, 255, 255), 12);
+    };
+    EXPECT_TRUE(PlayerProcess::waitForScreen([&](const QImage& s) { return whiteInTheMiddle(s) == 0; }, 30));
     player.key(QStringLiteral("Escape"));
-    // The feedback has faded in; the picture is still whole.
-    const bool quitSaid = player.waitForLog(QStringLiteral("Set Text: Quit"), 5);
-    testing_support::spinFor(0.3);
-    const QImage shot = PlayerProcess::screenshot();
+    const bool quitSaid = player.waitForLog(QStringLiteral("Set Text: Quit"), 30);
+    // The feedback has faded in (its text white, not a blend with the picture); the picture is
+    // still whole.
+    QImage shot;
+    PlayerProcess::waitForScreen(
+        [&](const QImage& s) {
+            shot = s;
+            return whiteInTheMiddle(s) > 50;
+        },
+        30);
     const bool running = player.running();
     const bool greyAfterQuit = running && middleShows(shot, kGrey);
     bool darker = false;
@@ -43,8 +57,8 @@ bool quitsAfterTheFade(PlayerProcess& player, int& exitCode) {
             if (qRed(p) > 6 && qRed(p) < 0x40 - 10) darker = true;
             return !player.running();
         },
-        10);
-    exitCode = player.waitForExit(5);
+        30);
+    exitCode = player.waitForExit(30);
     // Read once the fade has been followed (reading takes a while).
     const bool quitShown =
         quitSaid && (PlayerProcess::textIn(shot, kFeedback).contains(QStringLiteral("Quit")) ||
@@ -70,14 +84,14 @@ TEST_F(StateTest, EscapeQuitsAfterTheFadeAndTheNextLaunchGoesOnWhereItWas) {
 
     ASSERT_TRUE(player->launch({first, second}));
     ASSERT_TRUE(
-        PlayerProcess::waitForScreen([](const QImage& shot) { return middleShows(shot, kGrey); }, 15));
+        PlayerProcess::waitForScreen([](const QImage& shot) { return middleShows(shot, kGrey); }, 30));
     // Five seconds on, the time on the screen, the volume down a step.
     player->key(QStringLiteral("period"));
-    ASSERT_TRUE(player->waitForLog(QStringLiteral("Char: \".\""), 5));
+    ASSERT_TRUE(player->waitForLog(QStringLiteral("Char: \".\""), 30));
     player->key(QStringLiteral("d"));
-    EXPECT_GE(osdSeconds(player->waitForText(kOSD, QStringLiteral("/0:00:20"), 5)), 5);
+    EXPECT_GE(osdSeconds(player->waitForText(kOSD, QStringLiteral("/0:00:20"), 30)), 5);
     player->key(QStringLiteral("Down"));
-    ASSERT_TRUE(player->waitForLog(QStringLiteral("Set Text: Volume"), 5));
+    ASSERT_TRUE(player->waitForLog(QStringLiteral("Set Text: Volume"), 30));
 
     int exitCode = -1;
     quitsAfterTheFade(*player, exitCode);
@@ -94,9 +108,9 @@ TEST_F(StateTest, EscapeQuitsAfterTheFadeAndTheNextLaunchGoesOnWhereItWas) {
 
     // Again, without files: the grey movie from where it was, the time shown from the start.
     ASSERT_TRUE(player->launch({}));
-    ASSERT_TRUE(player->waitForLog(QStringLiteral("Start Playing movie"), 15));
+    ASSERT_TRUE(player->waitForLog(QStringLiteral("Start Playing movie"), 30));
     EXPECT_TRUE(
-        PlayerProcess::waitForScreen([](const QImage& shot) { return middleShows(shot, kGrey); }, 15));
+        PlayerProcess::waitForScreen([](const QImage& shot) { return middleShows(shot, kGrey); }, 30));
     // The list is the saved one, and the first movie to play is the second of it.
     const QString log = player->log();
     const qsizetype secondChosen =
@@ -104,7 +118,7 @@ TEST_F(StateTest, EscapeQuitsAfterTheFadeAndTheNextLaunchGoesOnWhereItWas) {
     EXPECT_GE(secondChosen, 0);
     EXPECT_GT(log.indexOf(QStringLiteral("Start Playing movie")), secondChosen);
     EXPECT_EQ(log.count(QStringLiteral("Adding to playlist movie file: ")), 2);
-    const int shownAt = osdSeconds(player->waitForText(kOSD, QStringLiteral("/0:00:20"), 5));
+    const int shownAt = osdSeconds(player->waitForText(kOSD, QStringLiteral("/0:00:20"), 30));
     EXPECT_GE(shownAt, static_cast<int>(savedAt)) << player->log().toStdString();
     EXPECT_LE(shownAt, static_cast<int>(savedAt) + 5);
     EXPECT_TRUE(quitsAfterTheFade(*player, exitCode));

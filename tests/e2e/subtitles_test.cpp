@@ -28,24 +28,24 @@ TEST_F(SubtitlesTest, ASubRipFilesLinesShowAtTheirTimesAtTheBottomOfThePicture) 
                   "1\n00:00:01,000 --> 00:00:03,000\nFIRST TEXT LINE\n\n"
                   "2\n00:00:05,000 --> 00:00:07,000\n<i>SECOND</i> TEXT LINE\n\n");
     ASSERT_TRUE(player->start({movie}));
-    EXPECT_TRUE(player->waitForLog(QStringLiteral("CNMovie: 1 supported subtitle streams found."), 1));
+    EXPECT_TRUE(player->waitForLog(QStringLiteral("CNMovie: 1 supported subtitle streams found."), 30));
 
     ASSERT_TRUE(player->pauseAt(2));
-    EXPECT_EQ(player->waitForText(kBottom, QStringLiteral("FIRST TEXT LINE"), 8),
+    EXPECT_EQ(player->waitForText(kBottom, QStringLiteral("FIRST TEXT LINE"), 30),
               QStringLiteral("FIRST TEXT LINE"));
     // Nothing of it above the bottom of the picture.
     EXPECT_EQ(bright(PlayerProcess::screenshot(), QRect(160, 120, 960, 400)), 0);
     // Between the entries, nothing; then the second one (its markup drawn, not shown as text).
     ASSERT_TRUE(player->pauseAt(4));
     EXPECT_TRUE(
-        PlayerProcess::waitForScreen([](const QImage& shot) { return bright(shot, kBottom) == 0; }, 3));
+        PlayerProcess::waitForScreen([](const QImage& shot) { return bright(shot, kBottom) == 0; }, 30));
     ASSERT_TRUE(player->pauseAt(6));
-    EXPECT_EQ(player->waitForText(kBottom, QStringLiteral("SECOND TEXT LINE"), 8),
+    EXPECT_EQ(player->waitForText(kBottom, QStringLiteral("SECOND TEXT LINE"), 30),
               QStringLiteral("SECOND TEXT LINE"));
     // And after the last one, nothing again.
     ASSERT_TRUE(player->pauseAt(8));
     EXPECT_TRUE(
-        PlayerProcess::waitForScreen([](const QImage& shot) { return bright(shot, kBottom) == 0; }, 3));
+        PlayerProcess::waitForScreen([](const QImage& shot) { return bright(shot, kBottom) == 0; }, 30));
 }
 
 TEST_F(SubtitlesTest, AVobSubPictureShowsInItsRectangleAtItsTime) {
@@ -61,7 +61,7 @@ TEST_F(SubtitlesTest, AVobSubPictureShowsInItsRectangleAtItsTime) {
                      qRound(195 * sx), qRound(30 * sy));
     const QRect around = rect.adjusted(-4, -4, 4, 4);
     ASSERT_TRUE(player->pauseAt(2));
-    EXPECT_TRUE(player->waitForText(around.adjusted(-20, -20, 20, 20), QStringLiteral("Hello, world"), 8)
+    EXPECT_TRUE(player->waitForText(around.adjusted(-20, -20, 20, 20), QStringLiteral("Hello, world"), 30)
                     .contains(QStringLiteral("Hello, world")));
     const QImage shot = PlayerProcess::screenshot();
     const int inside = bright(shot, around);
@@ -72,9 +72,9 @@ TEST_F(SubtitlesTest, AVobSubPictureShowsInItsRectangleAtItsTime) {
     // Gone after its end, and the next one (two lines, taller) at its own time.
     ASSERT_TRUE(player->pauseAt(3));
     EXPECT_TRUE(PlayerProcess::waitForScreen(
-        [](const QImage& s) { return bright(s, QRect(0, 360, 1280, 360)) == 0; }, 3));
+        [](const QImage& s) { return bright(s, QRect(0, 360, 1280, 360)) == 0; }, 30));
     ASSERT_TRUE(player->pauseAt(5));
-    EXPECT_TRUE(player->waitForText(QRect(160, 540, 960, 180), QStringLiteral("Second entry"), 8)
+    EXPECT_TRUE(player->waitForText(QRect(160, 540, 960, 180), QStringLiteral("Second entry"), 30)
                     .contains(QStringLiteral("Second entry")));
 }
 

@@ -1,12 +1,9 @@
 // The real player started without a movie, its Open panel cancelled: the middle of the screen
 // says how to get one, and Ctrl+O there opens the Open panel again.
 
+#include "support/player_process.h"
 #include "support/test_support.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -40,27 +37,13 @@ QString middleText() {
 }  // namespace
 
 TEST(EmptyPlayerOnX, TheMiddleSaysHowToOpenMoviesAndCtrlOOpensThem) {
+    const QString missing = PlayerProcess::missingForWholePlayerTests();
+    if (!missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || xdotool.isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty())
-        GTEST_SKIP() << "needs an X server, xdotool and tesseract";
-    QTemporaryDir home, runtime;
-    ASSERT_TRUE(home.isValid() && runtime.isValid());
-    QFile::setPermissions(runtime.path(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    // A player that has run before: it asks no first-start questions.
-    testing_support::writeSettingsOfAPlayerThatHasRun(home.filePath(QStringLiteral(".config")));
-    QProcess player;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    player.setProcessEnvironment(environment);
-    player.start(QStringLiteral(CINELLE_BINARY_DIR "/cinelle"), {});
-    ASSERT_TRUE(player.waitForStarted(5000));
+    PlayerProcess player;
+    ASSERT_TRUE(player.launch({}));
 
-    const QString pid = QString::number(player.processId());
+    const QString pid = QString::number(player.pid());
     // At launch without a file the Open panel comes; Escape cancels it.
     ASSERT_TRUE(testing_support::waitUntil(
         [&] {
@@ -68,9 +51,8 @@ TEST(EmptyPlayerOnX, TheMiddleSaysHowToOpenMoviesAndCtrlOOpensThem) {
                                   QStringLiteral("--name"), QStringLiteral("^Open$")})
                         .isEmpty();
         },
-        20));
-    testing_support::spinFor(1.0);  // until the panel has the keys
-    run(xdotool, {QStringLiteral("key"), QStringLiteral("Escape")});
+        30));
+    ASSERT_TRUE(player.typeInto(QStringLiteral("Open"), QStringLiteral("Escape"), 30));
 
     QString text;
     EXPECT_TRUE(testing_support::waitUntil(
@@ -79,9 +61,9 @@ TEST(EmptyPlayerOnX, TheMiddleSaysHowToOpenMoviesAndCtrlOOpensThem) {
             return text.contains(QLatin1String("Drop movies here")) &&
                    text.contains(QLatin1String("to open them"));
         },
-        20))
+        30))
         << text.toStdString();
-    ASSERT_EQ(player.state(), QProcess::Running);
+    ASSERT_TRUE(player.running());
 
     // Ctrl+O: the Open panel over the hint, listing the folders of the current one.
     run(xdotool, {QStringLiteral("key"), QStringLiteral("ctrl+o")});
@@ -90,9 +72,7 @@ TEST(EmptyPlayerOnX, TheMiddleSaysHowToOpenMoviesAndCtrlOOpensThem) {
             text = middleText();
             return !text.contains(QLatin1String("Drop movies")) && text.contains(QLatin1String("Folder"));
         },
-        20))
+        30))
         << text.toStdString();
-    EXPECT_EQ(player.state(), QProcess::Running);
-    player.kill();
-    player.waitForFinished(5000);
+    EXPECT_TRUE(player.running());
 }

@@ -4,19 +4,21 @@
 // without quitting, the keys going back to the movie. Read from screenshots: pixels, and the
 // texts through tesseract.
 
+#include "support/player_process.h"
 #include "support/test_support.h"
 
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QPixmap>
-#include <QProcess>
 #include <QScreen>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
 
 using testing_support::waitUntil;
 
@@ -28,8 +30,7 @@ struct Word {
 };
 
 QImage screenshot() {
-    QCoreApplication::processEvents();
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    return PlayerProcess::screenshot();
 }
 
 bool grey(QRgb p) {
@@ -86,58 +87,41 @@ QRect find(const QImage& shot, const QRect& region, const QString& text) {
 class MenusOnX : public ::testing::TestWithParam<const char*> {
   protected:
     void SetUp() override {
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
+        const QString missing = PlayerProcess::missingForWholePlayerTests();
+        if (!missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
         _xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        if (_xdotool.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty())
-            GTEST_SKIP() << "needs xdotool and tesseract";
-        ASSERT_TRUE(_home.isValid() && _runtime.isValid() && _media.isValid());
-        QFile::setPermissions(_runtime.path(),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        _player = std::make_unique<PlayerProcess>(QString::fromLatin1(GetParam()));
         // A movie with two subtitle streams beside it, each showing one word the whole time.
-        _movie = _media.filePath(QStringLiteral("movie.mp4"));
-        ASSERT_TRUE(QFile::copy(testing_support::mediaPath(QStringLiteral("gop1s.mp4")), _movie));
+        _movie = _player->copy(QStringLiteral("media/gop1s.mp4"), QStringLiteral("movie.mp4"));
         for (const char* word : {"alpha", "bravo"}) {
-            QFile srt(_media.filePath(QStringLiteral("movie.%1.srt").arg(QLatin1String(word))));
-            ASSERT_TRUE(srt.open(QIODevice::WriteOnly));
-            srt.write(QStringLiteral("1\n00:00:00,000 --> 00:59:00,000\n%1\n\n")
-                          .arg(QString::fromLatin1(word).toUpper())
-                          .toUtf8());
+            _player->write(QStringLiteral("movie.%1.srt").arg(QLatin1String(word)),
+                           QStringLiteral("1\n00:00:00,000 --> 00:59:00,000\n%1\n\n")
+                               .arg(QString::fromLatin1(word).toUpper())
+                               .toUtf8());
         }
-        // A player that has run before: it asks no first-start questions.
-        testing_support::writeSettingsOfAPlayerThatHasRun(_home.filePath(QStringLiteral(".config")));
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), _home.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), _home.filePath(QStringLiteral(".config")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), _runtime.path());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("CINELLE_RENDER"), QString::fromLatin1(GetParam()));
-        _player.setProcessEnvironment(environment);
         // The same movie four times: long enough for the whole test.
-        _player.start(QStringLiteral(CINELLE_BINARY_DIR "/cinelle"), {_movie, _movie, _movie, _movie});
-        ASSERT_TRUE(_player.waitForStarted(5000));
+        ASSERT_TRUE(_player->launch({_movie, _movie, _movie, _movie}));
         _screen = QGuiApplication::primaryScreen()->geometry();
         xdotool({QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("400")});
-        ASSERT_TRUE(waitUntil([&] { return grey(screenshot().pixel(_screen.center())); }, 20))
+        ASSERT_TRUE(waitUntil([&] { return grey(screenshot().pixel(_screen.center())); }, 30))
             << "no picture";
     }
     void TearDown() override {
-        if (_player.state() != QProcess::NotRunning) {
-            _player.kill();
-            _player.waitForFinished(5000);
-        }
+        // What the player did, for a case that failed.
+        if (_player && HasFailure()) std::fprintf(stderr, "%s\n", qPrintable(_player->log()));
     }
     bool xdotool(const QStringList& arguments) { return QProcess::execute(_xdotool, arguments) == 0; }
     void moveTo(const QPoint& p) {
         xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
     }
+    // Clicks at `p` once the pointer is there (the X server has moved it).
     void click(const QPoint& p, int button = 1) {
-        moveTo(p);
-        testing_support::spinFor(0.2);
-        xdotool({QStringLiteral("click"), QString::number(button)});
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()),
+                 QString::number(p.y()), QStringLiteral("click"), QString::number(button)});
     }
     void key(const char* name) { xdotool({QStringLiteral("key"), QString::fromLatin1(name)}); }
     // Waits until `text` is read in `region`; its box.
-    QRect waitForText(const QRect& region, const QString& text, double seconds = 8) {
+    QRect waitForText(const QRect& region, const QString& text, double seconds = 30) {
         QRect box;
         waitUntil([&] { return !(box = find(screenshot(), region, text)).isEmpty(); }, seconds);
         return box;
@@ -147,7 +131,8 @@ class MenusOnX : public ::testing::TestWithParam<const char*> {
         shot.save(QStringLiteral(CINELLE_BINARY_DIR "/tests/screenshots/menus_%1_%2.png")
                       .arg(QLatin1String(GetParam()), QLatin1String(what)));
     }
-    bool running() { return _player.state() == QProcess::Running; }
+    // Running, and not on its way out.
+    bool running() { return _player->running() && _player->logCount(QStringLiteral("Set Text: Quit")) == 0; }
     // Rests the pointer at the top edge until the bar has slid in; the box of its "Movie" title.
     // Slid in whole (its titles read) however loaded the machine is.
     QRect showBar() {
@@ -160,15 +145,14 @@ class MenusOnX : public ::testing::TestWithParam<const char*> {
                        !(movie = find(shot, QRect(0, 0, _screen.width() / 2, 24), QStringLiteral("Movie")))
                             .isEmpty();
             },
-            10);
+            30);
         return movie;
     }
     QRect topStrip() const { return QRect(0, 0, _screen.width(), 14); }
 
     QString _xdotool;
-    QTemporaryDir _home, _runtime, _media;
+    std::unique_ptr<PlayerProcess> _player;
     QString _movie;
-    QProcess _player;
     QRect _screen;
 };
 
@@ -199,7 +183,7 @@ TEST_P(MenusOnX, TheMenuBarSlidesInAtTheTopEdgeAndItsMenusAct) {
     ASSERT_FALSE(doubleSize.isEmpty());
     save(screenshot(), "movie_menu");
     click(doubleSize.center());
-    EXPECT_TRUE(waitUntil([&] { return black(screenshot().pixel(aside)); }, 5));
+    EXPECT_TRUE(waitUntil([&] { return black(screenshot().pixel(aside)); }, 30));
     EXPECT_TRUE(grey(screenshot().pixel(_screen.center())));
 
     // Escape closes an open menu of the bar; the player goes on.
@@ -209,13 +193,14 @@ TEST_P(MenusOnX, TheMenuBarSlidesInAtTheTopEdgeAndItsMenusAct) {
     ASSERT_FALSE(waitForText(menuArea, QStringLiteral("Double")).isEmpty());
     key("Escape");
     EXPECT_TRUE(
-        waitUntil([&] { return find(screenshot(), menuArea, QStringLiteral("Double")).isEmpty(); }, 5));
-    testing_support::spinFor(1.0);
-    EXPECT_TRUE(running());
+        waitUntil([&] { return find(screenshot(), menuArea, QStringLiteral("Double")).isEmpty(); }, 30));
 
     // Away from the edge the bar leaves.
     moveTo(_screen.center() + QPoint(0, 100));
-    EXPECT_TRUE(waitUntil([&] { return lightShare(screenshot(), topStrip()) < 0.1; }, 5));
+    EXPECT_TRUE(waitUntil([&] { return lightShare(screenshot(), topStrip()) < 0.1; }, 30));
+    // The player took a key after the Escape, not as a quit: it is still here.
+    key("m");
+    EXPECT_TRUE(_player->waitForLog(QStringLiteral("Set Text: Mute"), 30));
     EXPECT_TRUE(running());
 }
 
@@ -249,13 +234,11 @@ TEST_P(MenusOnX, ARightClickOpensTheMenusAndEscapeGivesTheKeysBack) {
     ASSERT_FALSE(waitForText(menuArea, QStringLiteral("Subtitles")).isEmpty());
     key("Escape");
     EXPECT_TRUE(
-        waitUntil([&] { return find(screenshot(), menuArea, QStringLiteral("Subtitles")).isEmpty(); }, 5));
-    testing_support::spinFor(1.0);
-    ASSERT_TRUE(running());
+        waitUntil([&] { return find(screenshot(), menuArea, QStringLiteral("Subtitles")).isEmpty(); }, 30));
     // Shift+D brings the on-screen display's volume line, which stays up.
     key("shift+d");
     const bool shown =
-        !waitForText(QRect(QPoint(0, 0), _screen.size()), QStringLiteral("Volume"), 10).isEmpty();
+        !waitForText(QRect(QPoint(0, 0), _screen.size()), QStringLiteral("Volume"), 30).isEmpty();
     if (!shown) save(screenshot(), "after_escape");
     EXPECT_TRUE(shown);
     EXPECT_TRUE(running());

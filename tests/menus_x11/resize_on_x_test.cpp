@@ -15,6 +15,7 @@
 #include "playback/movie.h"
 #include "playback/movie_view.h"
 
+#include "support/on_screen_player.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -28,14 +29,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 using testing_support::waitUntil;
 
 namespace {
 
 QImage screenshot() {
-    QCoreApplication::processEvents();
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    return testing_support::OnScreenPlayer::screenshot();
 }
 
 bool grey(QRgb p) {
@@ -51,37 +52,20 @@ class ResizeOnXTest : public ::testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
         if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
-        CNUserDefaults::resetForTesting(&_store);
-        auto* defaults = CNUserDefaults::standardUserDefaults();
-        defaults->setBool(false, CNAutoloadSubtitles);
-        defaults->setInteger(CNMovieView::kSizeFull, CNDefaultMovieSize);
-        defaults->setBool(false, CNControllerVisible);
-        defaults->setInteger(0, CNMainWindowScreen);
+        player.emplace();
+        player->defaults()->setInteger(0, CNMainWindowScreen);
         // The X server's one screen, and a lower frame standing for a screen of another size.
         _real = QGuiApplication::primaryScreen()->geometry();
         _low = QRect(0, 0, _real.width(), _real.height() * 2 / 3);
-        app = std::make_unique<CNAppController>();
-        app->loadMainInterface(testing_support::onScreen(platform::MovieViewBase::kRenderAutomatic));
-        window = app->window();
-        view = app->movieView();
-        movie = CNMovie::movieWithFilePath(testing_support::mediaPath(QStringLiteral("gop1s.mp4")), true);
-        ASSERT_TRUE(movie);
-        window->show();
-        QWindow* native = window->widget()->windowHandle();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(native));
-        ASSERT_TRUE(waitUntil([&] { return window->alphaValue() == 1.0f; }, 5));
-        platform::NotificationCenter::defaultCenter().postNotificationName(CNPlaylistMovieChangedNotification,
-                                                                           movie.get());
-        view->start();
-        ASSERT_TRUE(waitUntil(
-            [&] { return view->renderSurface() && view->renderSurface()->renderedFrames() > 5; }, 10));
+        player->load(testing_support::onScreen(platform::MovieViewBase::kRenderAutomatic));
+        app = player->app();
+        window = player->window();
+        view = player->view();
+        ASSERT_TRUE(player->show(false));
+        ASSERT_TRUE(player->makeCurrent(testing_support::mediaPath(QStringLiteral("gop1s.mp4"))));
+        ASSERT_TRUE(player->play());
     }
-    void TearDown() override {
-        if (view) view->setMovie(nullptr);
-        app.reset();
-        movie.reset();
-        CNUserDefaults::resetForTesting(nullptr);
-    }
+    void TearDown() override { player.reset(); }
     void save(const QImage& shot, const char* what) {
         QDir().mkpath(QStringLiteral(CINELLE_BINARY_DIR "/tests/screenshots"));
         shot.save(QStringLiteral(CINELLE_BINARY_DIR "/tests/screenshots/resize_%1_%2.png")
@@ -89,11 +73,10 @@ class ResizeOnXTest : public ::testing::TestWithParam<bool> {
                            QLatin1String(what)));
     }
 
-    platform::UserDefaults _store{QString()};
-    std::unique_ptr<CNAppController> app;
+    std::optional<testing_support::OnScreenPlayer> player;
+    CNAppController* app = nullptr;
     CNFullScreenWindow* window = nullptr;
     CNMovieView* view = nullptr;
-    std::unique_ptr<CNMovie> movie;
     QRect _real, _low;
 };
 
@@ -109,7 +92,7 @@ TEST_P(ResizeOnXTest, ThePictureIsLetterboxedForTheNewSize) {
             const QImage s = screenshot();
             return window->widget()->geometry() == _low && black(s.pixel(lowLeft - 40, _low.height() / 2));
         },
-        10));
+        30));
     const QPoint besideLow(lowLeft - 40, _low.height() / 2);
     const QPoint belowLow(_real.center().x(), _low.bottom() + 60);
     QImage shot = screenshot();
@@ -124,7 +107,7 @@ TEST_P(ResizeOnXTest, ThePictureIsLetterboxedForTheNewSize) {
         // The screen's parameters changed: the window takes its screen's frame.
         app->applicationDidChangeScreenParameters();
     }
-    ASSERT_TRUE(waitUntil([&] { return platform::qtRectFromFrame(window->frame()).toRect() == _real; }, 10));
+    ASSERT_TRUE(waitUntil([&] { return platform::qtRectFromFrame(window->frame()).toRect() == _real; }, 30));
     // The movie is refitted: the whole height, 4/3 of it wide, and the edge zones follow.
     const int width = _real.height() * 4 / 3;
     const QRectF expected((_real.width() - width) / 2.0, 0, width, _real.height());
@@ -138,7 +121,7 @@ TEST_P(ResizeOnXTest, ThePictureIsLetterboxedForTheNewSize) {
             const QImage s = screenshot();
             return grey(s.pixel(besideLow)) && grey(s.pixel(belowLow));
         },
-        10));
+        30));
     shot = screenshot();
     save(shot, "after");
     // Black bars beside the picture, none above or below.

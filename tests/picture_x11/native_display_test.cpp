@@ -70,7 +70,7 @@ TEST(NativeDisplay, HardwareDecodingWithoutADecoderPlaysInSoftwareWithoutAnError
                 platform::renderOpenGLFrame(render.get(), static_cast<int>(target.handle()), 320, 240);
             return log.contains(QStringLiteral("MoviePlayerTracks: video decoder:"));
         },
-        10);
+        30);
     gTracingEnabled = tracing;
     player.setMovie(nullptr);
     render.reset();

@@ -1,17 +1,10 @@
 // The real player on the X server, with each renderer: a subtitle switched off and on again while
 // the movie is paused fades back in to full opacity on the screen.
 
+#include "support/player_process.h"
 #include "support/test_support.h"
 
-#include <QDir>
-#include <QFile>
-#include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QProcess>
-#include <QScreen>
-#include <QStandardPaths>
-#include <QTemporaryDir>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -19,15 +12,10 @@ using testing_support::waitUntil;
 
 namespace {
 
-QImage screenshot() {
-    QCoreApplication::processEvents();
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-}
-
 // The brightest grey level in the lower third of the screen, where the subtitle sits, over the
 // movie's dark grey (0x404040): about 255 for the white line at full opacity, about 160 at half.
 int subtitleBrightness() {
-    const QImage shot = screenshot();
+    const QImage shot = PlayerProcess::screenshot();
     int brightest = 0;
     for (int y = shot.height() * 2 / 3; y < shot.height(); y += 2) {
         for (int x = 0; x < shot.width(); x += 2) {
@@ -41,55 +29,35 @@ int subtitleBrightness() {
 class PausedSubtitleTest : public ::testing::TestWithParam<const char*> {
   protected:
     void SetUp() override {
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
-        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        if (xdotool.isEmpty()) GTEST_SKIP() << "needs xdotool to type into the player";
-        ASSERT_TRUE(folder.isValid());
+        const QString missing = PlayerProcess::missingForWholePlayerTests();
+        if (!missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
+        player = std::make_unique<PlayerProcess>(QString::fromLatin1(GetParam()));
         // 20 s of dark grey; one line from 0.5 s to 19 s.
-        ASSERT_TRUE(QFile::copy(testing_support::mediaPath(QStringLiteral("gop1s.mp4")), path("demo.mp4")));
-        QFile srt(path("demo.srt"));
-        ASSERT_TRUE(srt.open(QIODevice::WriteOnly));
-        srt.write("1\n00:00:00,500 --> 00:00:19,000\nSUBTITLE LINE HERE\n\n");
+        movie = player->copy(QStringLiteral("media/gop1s.mp4"), QStringLiteral("demo.mp4"));
+        player->write(QStringLiteral("demo.srt"), "1\n00:00:00,500 --> 00:00:19,000\nSUBTITLE LINE HERE\n\n");
     }
-    void TearDown() override {
-        if (player.state() != QProcess::NotRunning) {
-            player.kill();
-            player.waitForFinished(5000);
-        }
-    }
-    QString path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
-    void key(const char* name) {
-        ASSERT_EQ(QProcess::execute(xdotool, {QStringLiteral("key"), QString::fromLatin1(name)}), 0);
-    }
+    void key(const char* name) { player->key(QString::fromLatin1(name)); }
 
-    QTemporaryDir folder;
-    QString xdotool;
-    QProcess player;
+    std::unique_ptr<PlayerProcess> player;
+    QString movie;
 };
 
 }  // namespace
 
 TEST_P(PausedSubtitleTest, ASubtitleSwitchedOffAndOnWhilePausedComesBackInFull) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("CINELLE_RENDER"), QString::fromLatin1(GetParam()));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    player.setProcessEnvironment(env);
-    player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    player.start(QStringLiteral(CINELLE_BINARY_DIR "/cinelle"), {path("demo.mp4")});
-    ASSERT_TRUE(player.waitForStarted(10000));
-    ASSERT_TRUE(waitUntil([] { return subtitleBrightness() >= 250; }, 15)) << "the subtitle never showed";
+    ASSERT_TRUE(player->launch({movie}));
+    ASSERT_TRUE(waitUntil([] { return subtitleBrightness() >= 250; }, 30)) << "the subtitle never showed";
 
     key("space");  // pause
     key("s");      // subtitles off
-    ASSERT_TRUE(waitUntil([] { return subtitleBrightness() < 100; }, 5)) << subtitleBrightness();
+    ASSERT_TRUE(waitUntil([] { return subtitleBrightness() < 100; }, 30)) << subtitleBrightness();
     key("s");  // and on again, over the paused picture
-    EXPECT_TRUE(waitUntil([] { return subtitleBrightness() >= 250; }, 3))
+    EXPECT_TRUE(waitUntil([] { return subtitleBrightness() >= 250; }, 30))
         << "the subtitle stays at " << subtitleBrightness();
-    ASSERT_EQ(player.state(), QProcess::Running);
+    ASSERT_TRUE(player->running());
 
     key("Escape");
-    EXPECT_TRUE(player.waitForFinished(10000));
-    EXPECT_EQ(player.exitCode(), 0);
+    EXPECT_EQ(player->waitForExit(30), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, PausedSubtitleTest, ::testing::Values("software", "opengl"),

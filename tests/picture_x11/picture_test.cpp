@@ -14,6 +14,7 @@
 #include "playback/movie.h"
 #include "playback/movie_view.h"
 
+#include "support/on_screen_player.h"
 #include "support/test_support.h"
 
 #include <QEventLoop>
@@ -30,11 +31,18 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 using testing_support::mediaPath;
 using testing_support::waitUntil;
 
 namespace {
+
+constexpr QRgb kBlue = qRgb(0x33, 0x66, 0xcc);  // blue.mp4
+// The box over it at full opacity, and at half.
+constexpr QRgb kHalfWhiteOverBlue = qRgb((255 + 0x33) / 2, (255 + 0x66) / 2, (255 + 0xcc) / 2);
+constexpr QRgb kQuarterWhiteOverBlue =
+    qRgb(0x33 + (255 - 0x33) / 4, 0x66 + (255 - 0x66) / 4, 0xcc + (255 - 0xcc) / 4);
 
 // A centred 200 x 100 box of white at half opacity, no rounding or frame.
 class BoxOverlay : public CNChildOverlay {
@@ -54,8 +62,7 @@ class BoxOverlay : public CNChildOverlay {
 };
 
 QImage screenshot() {
-    QCoreApplication::processEvents();
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    return testing_support::OnScreenPlayer::screenshot();
 }
 
 bool near(QRgb pixel, int r, int g, int b, int tolerance) {
@@ -73,39 +80,40 @@ class PictureTest : public ::testing::Test {
     platform::MovieViewBase::RenderMode mode() const { return _mode; }
     void SetUp() override {
         if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
-        CNUserDefaults::resetForTesting(&_store);
-        auto* defaults = CNUserDefaults::standardUserDefaults();
-        defaults->setBool(false, CNAutoloadSubtitles);
-        defaults->setInteger(CNMovieView::kSizeFull, CNDefaultMovieSize);
-        defaults->setBool(false, CNControllerVisible);
-        app = std::make_unique<CNAppController>();
-        app->loadMainInterface(testing_support::onScreen(mode()));
-        window = app->window();
-        view = app->movieView();
+        fixture.emplace();
+        fixture->load(testing_support::onScreen(mode()));
+        app = fixture->app();
+        window = fixture->window();
+        view = fixture->view();
         movie = CNMovie::movieWithFilePath(mediaPath(QStringLiteral("blue.mp4")), true);
         ASSERT_TRUE(movie);
     }
     void TearDown() override {
         if (view) view->setMovie(nullptr);
-        app.reset();
+        fixture.reset();
         movie.reset();
-        CNUserDefaults::resetForTesting(nullptr);
     }
     // Shows the window and waits until it has faded in.
-    void showWindow() {
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window->widget()->windowHandle()));
-        ASSERT_TRUE(waitUntil([&] { return window->alphaValue() == 1.0f; }, 5));
-    }
-    // Shows the window and waits until the movie's first frame is drawn.
-    void showPicture() {
+    void showWindow() { ASSERT_TRUE(fixture->show(false)); }
+    // Shows the window and waits until the movie's first frame is drawn and the screen shows
+    // `colour` at `where` (the middle of the blue movie by default).
+    void showPicture(QPoint where = {}, QRgb colour = qRgb(0x33, 0x66, 0xcc)) {
         showWindow();
-        ASSERT_TRUE(waitUntil(
-            [&] { return view->renderSurface() && view->renderSurface()->renderedFrames() > 0; }, 10));
-        ASSERT_EQ(view->renderSurface()->kind(), mode() == platform::MovieViewBase::kRenderOpenGL
-                                                     ? platform::RenderSurface::kOpenGL
-                                                     : platform::RenderSurface::kSoftware);
-        testing_support::spinFor(0.3);
+        ASSERT_TRUE(fixture->waitForFrames(0));
+        ASSERT_TRUE(fixture->drawnBy(mode()));
+        if (where.isNull()) where = QGuiApplication::primaryScreen()->geometry().center();
+        ASSERT_TRUE(shows(where, colour, 8)) << describe(screenshot().pixel(where));
+    }
+    // Waits until the screen shows `colour` at `where`, within `tolerance`.
+    static bool shows(const QPoint& where, QRgb colour, int tolerance) {
+        return waitUntil(
+            [&] { return near(screenshot().pixel(where), qRed(colour), qGreen(colour), qBlue(colour), tolerance); },
+            30);
+    }
+    // Waits until the stopped or paused picture has drawn the frame it was due; the frames drawn.
+    int settled() {
+        EXPECT_TRUE(waitUntil([&] { return !view->renderSurface()->hasNewVideoFrame(); }, 30));
+        return view->renderSurface()->renderedFrames();
     }
 
     void TheMovieFillsItsPlaceOnAScreenCoveringWindow();
@@ -121,8 +129,8 @@ class PictureTest : public ::testing::Test {
     }
 
     platform::MovieViewBase::RenderMode _mode;
-    platform::UserDefaults _store{QString()};
-    std::unique_ptr<CNAppController> app;
+    std::optional<testing_support::OnScreenPlayer> fixture;
+    CNAppController* app = nullptr;
     CNFullScreenWindow* window = nullptr;
     CNMovieView* view = nullptr;
     std::unique_ptr<CNMovie> movie;
@@ -174,25 +182,18 @@ void PictureTest::ATranslucentOverlayBlendsOverThePicture() {
     showWindow();
     platform::NotificationCenter::defaultCenter().postNotificationName(CNPlaylistMovieChangedNotification,
                                                                        movie.get());
-    ASSERT_TRUE(waitUntil([&] { return view->renderSurface()->renderedFrames() > 0; }, 10));
-    testing_support::spinFor(0.3);
+    ASSERT_TRUE(fixture->waitForFrames(0));
+    const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
+    ASSERT_TRUE(shows(centre, kBlue, 8)) << describe(screenshot().pixel(centre));
     BoxOverlay box(window);
     box.show();
-    testing_support::spinFor(0.3);
-    const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
-    QImage shot = screenshot();
     // Half white over 0x3366cc.
-    EXPECT_TRUE(near(shot.pixel(centre), (255 + 0x33) / 2, (255 + 0x66) / 2, (255 + 0xcc) / 2, 10))
-        << describe(shot.pixel(centre));
-    EXPECT_TRUE(near(shot.pixel(centre + QPoint(120, 0)), 0x33, 0x66, 0xcc, 8)) << "beside the box";
+    EXPECT_TRUE(shows(centre, kHalfWhiteOverBlue, 10)) << describe(screenshot().pixel(centre));
+    EXPECT_TRUE(near(screenshot().pixel(centre + QPoint(120, 0)), 0x33, 0x66, 0xcc, 8)) << "beside the box";
 
     // Half way through a fade the box is fainter, the picture is the same.
     box.setAlphaValue(0.5f);
-    testing_support::spinFor(0.3);
-    shot = screenshot();
-    EXPECT_TRUE(near(shot.pixel(centre), 0x33 + (255 - 0x33) / 4, 0x66 + (255 - 0x66) / 4,
-                     0xcc + (255 - 0xcc) / 4, 10))
-        << describe(shot.pixel(centre));
+    EXPECT_TRUE(shows(centre, kQuarterWhiteOverBlue, 10)) << describe(screenshot().pixel(centre));
 }
 
 void PictureTest::APausedPictureIsNotDrawnAgainForOverlayChanges() {
@@ -201,23 +202,20 @@ void PictureTest::APausedPictureIsNotDrawnAgainForOverlayChanges() {
     showPicture();
     BoxOverlay box(window);
     box.show();
+    const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
     // The paused picture settles first: a loaded machine may still be drawing the frame shown.
-    int rendered = view->renderSurface()->renderedFrames();
-    for (int settle = 0; settle < 20; ++settle) {
-        testing_support::spinFor(0.3);
-        const int now = view->renderSurface()->renderedFrames();
-        if (now == rendered) break;
-        rendered = now;
-    }
+    ASSERT_TRUE(shows(centre, kHalfWhiteOverBlue, 10));
+    const int rendered = settled();
     platform::GLCompositor* composed = compositor();
     // The OpenGL picture is presented by the window's compositor; the software one by Qt's widgets.
     EXPECT_EQ(composed != nullptr, mode() == platform::MovieViewBase::kRenderOpenGL);
     const int presented = composed ? composed->composedFrames() : 0;
     const int images = composed ? composed->imageRenders() : 0;
+    // Each change on the screen before the next.
     for (int i = 0; i < 5; ++i) {
         box.setAlphaValue(i % 2 ? 1.0f : 0.5f);
         box.setPadding(static_cast<float>(i));
-        testing_support::spinFor(0.1);
+        EXPECT_TRUE(shows(centre, i % 2 ? kHalfWhiteOverBlue : kQuarterWhiteOverBlue, 10)) << i;
     }
     EXPECT_EQ(view->renderSurface()->renderedFrames(), rendered);
     if (composed) {
@@ -227,14 +225,10 @@ void PictureTest::APausedPictureIsNotDrawnAgainForOverlayChanges() {
         EXPECT_LE(composed->imageRenders(), images + 5);
     }
     // The last change reaches the screen too: from half opacity to full, as at the end of a fade.
-    const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
     box.setAlphaValue(0.5f);
-    testing_support::spinFor(0.2);
+    EXPECT_TRUE(shows(centre, kQuarterWhiteOverBlue, 10));
     box.setAlphaValue(1.0f);
-    testing_support::spinFor(0.2);
-    const QImage shot = screenshot();
-    EXPECT_TRUE(near(shot.pixel(centre), (255 + 0x33) / 2, (255 + 0x66) / 2, (255 + 0xcc) / 2, 10))
-        << describe(shot.pixel(centre));
+    EXPECT_TRUE(shows(centre, kHalfWhiteOverBlue, 10)) << describe(screenshot().pixel(centre));
     EXPECT_EQ(view->renderSurface()->renderedFrames(), rendered);
     // Playing draws each new frame once: no more frames than the 25 fps movie moved on by, and
     // those not drawn are the ones mpv dropped (a loaded machine drawing in software drops some).
@@ -243,10 +237,9 @@ void PictureTest::APausedPictureIsNotDrawnAgainForOverlayChanges() {
     const long long droppedBefore = player->droppedFrameCount();
     view->start();
     // Half a second of the movie, however long the machine takes to play it.
-    EXPECT_TRUE(waitUntil([&] { return player->pictureTime() - from >= 500; }, 10));
+    EXPECT_TRUE(waitUntil([&] { return player->pictureTime() - from >= 500; }, 30));
     view->stop();
-    testing_support::spinFor(0.2);
-    const int played = view->renderSurface()->renderedFrames() - rendered;
+    const int played = settled() - rendered;
     const int advanced = (player->pictureTime() - from) * 25 / 1000;
     const long long dropped = player->droppedFrameCount() - droppedBefore;
     EXPECT_GT(advanced, 10);
@@ -278,15 +271,16 @@ void PictureTest::ThePointerReachesTheWindowAndTheControllerBarThroughThePicture
                                                                        movie.get());
     showPicture();
     view->showController(true, false);
-    testing_support::spinFor(0.3);
+    ASSERT_TRUE(view->isControllerVisible());
+    // Each move once the X server has made it.
     auto pointer = [&](const QStringList& args) { return QProcess::execute(xdotool, args); };
+    const QString sync = QStringLiteral("--sync");
     // The left edge zone of the window sees the pointer come in.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    ASSERT_EQ(pointer({QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("360")}), 0);
-    testing_support::spinFor(0.2);
-    ASSERT_EQ(
-        pointer({QStringLiteral("mousemove"), QStringLiteral("10"), QString::number(screen.height() / 2)}),
-        0);
+    ASSERT_EQ(pointer({QStringLiteral("mousemove"), sync, QStringLiteral("640"), QStringLiteral("360")}), 0);
+    ASSERT_EQ(pointer({QStringLiteral("mousemove"), sync, QStringLiteral("10"),
+                       QString::number(screen.height() / 2)}),
+              0);
     EXPECT_TRUE(waitUntil(
         [&] {
             for (const platform::TrackingRect& t : window->trackingRects()) {
@@ -294,17 +288,17 @@ void PictureTest::ThePointerReachesTheWindowAndTheControllerBarThroughThePicture
             }
             return false;
         },
-        3));
-    ASSERT_EQ(pointer({QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("360")}), 0);
+        30));
+    ASSERT_EQ(pointer({QStringLiteral("mousemove"), sync, QStringLiteral("640"), QStringLiteral("360")}), 0);
     // A click on the bar's play button starts the paused movie.
     ASSERT_FALSE(view->isPlaying());
     const QPoint button =
         view->mapToGlobal(QPoint(platform::MovieViewBase::kControllerBarHeight / 2,
                                  view->height() - platform::MovieViewBase::kControllerBarHeight / 2));
-    ASSERT_EQ(pointer({QStringLiteral("mousemove"), QString::number(button.x()), QString::number(button.y()),
+    ASSERT_EQ(pointer({QStringLiteral("mousemove"), sync, QString::number(button.x()), QString::number(button.y()),
                        QStringLiteral("click"), QStringLiteral("1")}),
               0);
-    EXPECT_TRUE(waitUntil([&] { return view->isPlaying(); }, 3));
+    EXPECT_TRUE(waitUntil([&] { return view->isPlaying(); }, 30));
     view->stop();
 }
 
@@ -317,13 +311,11 @@ void PictureTest::AMovieViewPutInAWindowLaterShowsItsPicture() {
     late->setFrame(QRectF(0, 0, 320, 240));
     late->show();
     other.orderFront();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(other.widget()->windowHandle()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(other.widget()->windowHandle(), 30000));
     ASSERT_TRUE(
-        waitUntil([&] { return late->renderSurface() && late->renderSurface()->renderedFrames() > 0; }, 10));
-    testing_support::spinFor(0.3);
+        waitUntil([&] { return late->renderSurface() && late->renderSurface()->renderedFrames() > 0; }, 30));
     const QPoint centre = other.widget()->geometry().center();
-    const QImage shot = screenshot();
-    EXPECT_TRUE(near(shot.pixel(centre), 0x33, 0x66, 0xcc, 8)) << describe(shot.pixel(centre));
+    EXPECT_TRUE(shows(centre, kBlue, 8)) << describe(screenshot().pixel(centre));
     late->setMovieHandle(nullptr);
 }
 
@@ -334,13 +326,21 @@ void PictureTest::APictureCoveringTheWindowIsUprightWhilePlayingAndUnderOverlays
     ASSERT_TRUE(movie);
     platform::NotificationCenter::defaultCenter().postNotificationName(CNPlaylistMovieChangedNotification,
                                                                        movie.get());
-    showPicture();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    showPicture(QPoint(screen.width() / 2, screen.height() / 4), qRgb(0xcc, 0x66, 0x33));
     ASSERT_EQ(view->renderSurface()->widget()->size(), screen.size());
     const QPoint top(screen.width() / 2, screen.height() / 4),
         bottom(screen.width() / 2, screen.height() * 3 / 4);
     auto expectUpright = [&](const char* when) {
-        const QImage shot = screenshot();
+        // Once the screen shows the picture's three places as they should be, or as it is then.
+        QImage shot;
+        waitUntil(
+            [&] {
+                shot = screenshot();
+                return near(shot.pixel(top), 0xcc, 0x66, 0x33, 10) && near(shot.pixel(bottom), 0x33, 0x66, 0xcc, 10) &&
+                       near(shot.pixel(0, 0), 0xcc, 0x66, 0x33, 12);
+            },
+            30);
         EXPECT_TRUE(near(shot.pixel(top), 0xcc, 0x66, 0x33, 10)) << when << " " << describe(shot.pixel(top));
         EXPECT_TRUE(near(shot.pixel(bottom), 0x33, 0x66, 0xcc, 10))
             << when << " " << describe(shot.pixel(bottom));
@@ -355,13 +355,15 @@ void PictureTest::APictureCoveringTheWindowIsUprightWhilePlayingAndUnderOverlays
     platform::MoviePlayer* player = view->player();
     const int32_t from = player->pictureTime();
     view->start();
-    EXPECT_TRUE(waitUntil([&] { return player->pictureTime() - from >= 600; }, 10));
+    EXPECT_TRUE(waitUntil([&] { return player->pictureTime() - from >= 600; }, 30));
     if (composed) {
         EXPECT_GT(composed->straightFrames(), straightBefore);
     }
     expectUpright("playing");
     view->stop();
-    int rendered = view->renderSurface()->renderedFrames();
+    // The stopped picture settles: mpv may still draw a frame it had decoded, and says nothing
+    // when it has (no event to wait for), so the frames are counted until they stay the same.
+    int rendered = settled();
     for (int settle = 0; settle < 20; ++settle) {
         testing_support::spinFor(0.3);
         const int now = view->renderSurface()->renderedFrames();
@@ -374,14 +376,24 @@ void PictureTest::APictureCoveringTheWindowIsUprightWhilePlayingAndUnderOverlays
     // kept framebuffer, and each change blends over the same picture.
     BoxOverlay box(window);
     box.show();
+    const QPoint centre = screen.center();
+    const QPoint inTopHalf = centre + QPoint(0, -30);
+    // The box over the orange half, at full opacity or at half. On the OpenGL path each change is
+    // on the screen before the next; the software surface is only held to the last one (it does
+    // not present the box made fainter again over a picture that covers the window).
+    const QRgb overOrange = qRgb((255 + 0xcc) / 2, (255 + 0x66) / 2, (255 + 0x33) / 2);
+    const QRgb fainterOverOrange =
+        qRgb(0xcc + (255 - 0xcc) / 4, 0x66 + (255 - 0x66) / 4, 0x33 + (255 - 0x33) / 4);
     for (int i = 0; i < 5; ++i) {
         box.setAlphaValue(i % 2 ? 1.0f : 0.5f);
-        testing_support::spinFor(0.1);
+        if (composed) {
+            EXPECT_TRUE(shows(inTopHalf, i % 2 ? overOrange : fainterOverOrange, 10))
+                << i << " " << describe(screenshot().pixel(inTopHalf));
+        }
     }
     box.setAlphaValue(1.0f);
-    testing_support::spinFor(0.3);
+    EXPECT_TRUE(shows(inTopHalf, overOrange, 10));
     EXPECT_LE(view->renderSurface()->renderedFrames(), rendered + (composed ? 1 : 0));
-    const QPoint centre = screen.center();
     const QImage shot = screenshot();
     const QRgb inTop = shot.pixel(centre + QPoint(0, -30)), inBottom = shot.pixel(centre + QPoint(0, 30));
     EXPECT_TRUE(near(inTop, (255 + 0xcc) / 2, (255 + 0x66) / 2, (255 + 0x33) / 2, 10)) << describe(inTop);
@@ -394,10 +406,9 @@ void PictureTest::APictureCoveringTheWindowIsUprightWhilePlayingAndUnderOverlays
     const int32_t again = player->pictureTime();
     const long long droppedBefore = player->droppedFrameCount();
     view->start();
-    EXPECT_TRUE(waitUntil([&] { return player->pictureTime() - again >= 500; }, 10));
+    EXPECT_TRUE(waitUntil([&] { return player->pictureTime() - again >= 500; }, 30));
     view->stop();
-    testing_support::spinFor(0.2);
-    const int played = view->renderSurface()->renderedFrames() - rendered;
+    const int played = settled() - rendered;
     const int advanced = (player->pictureTime() - again) * 25 / 1000;
     const long long dropped = player->droppedFrameCount() - droppedBefore;
     EXPECT_GT(played, 0);

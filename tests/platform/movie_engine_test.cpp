@@ -1,6 +1,6 @@
+#include "platform/core/run_loop.h"
 #include "platform/movie/movie_handle.h"
 #include "platform/movie/movie_player.h"
-#include "platform/core/run_loop.h"
 
 #include "support/test_support.h"
 
@@ -95,8 +95,8 @@ TEST(MovieEngine, TimeSetBeforeLoadingIsReadBack) {
     EXPECT_EQ(movie->time(), 1200);
     movie->setTime(800);
     EXPECT_EQ(movie->time(), 800);
-    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
-    testing_support::spinFor(0.2);
+    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
+    ASSERT_TRUE(testing_support::settleMovie(*movie));
     EXPECT_NEAR(movie->time(), 800, 40);
     player.setMovie(nullptr);
     EXPECT_NEAR(movie->time(), 800, 40);  // kept by the movie let go
@@ -121,11 +121,39 @@ TEST(MovieEngine, StepsBeforeLoadingMoveTheStartingTime) {
         ASSERT_FALSE(player.isLoaded());
         player.step(c.direction);
         EXPECT_EQ(movie->time(), c.expected);
-        ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
-        testing_support::spinFor(0.1);
+        ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
+        ASSERT_TRUE(testing_support::settleMovie(*movie));
         EXPECT_NEAR(movie->time(), c.expected, 20);
         player.setMovie(nullptr);
     }
+}
+
+TEST(MovieEngine, AJumpOrAStartDropsTheStepsStillWaiting) {
+    // Steps given faster than mpv makes them wait; a time set or a start given after them
+    // supersedes those not yet made (the one in flight ends first).
+    MoviePlayer player(headless().player);
+    auto movie = openClip(QStringLiteral("clip25.mp4"));
+    player.setMovie(movie.get());
+    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
+    movie->setTime(400);
+    ASSERT_TRUE(testing_support::settleMovie(*movie));
+    for (int i = 0; i < 5; ++i) player.step(1);
+    EXPECT_TRUE(player.isStepping());
+    movie->setTime(1000);
+    ASSERT_TRUE(waitUntil([&] { return !player.isStepping() && !player.isSeeking(); },
+                          testing_support::kEventDeadline));
+    ASSERT_TRUE(testing_support::settleMovie(*movie));
+    EXPECT_EQ(player.pictureTime(), 1000);
+
+    // A step back pauses mpv: the movie plays on only if none is made after the start.
+    for (int i = 0; i < 5; ++i) player.step(-1);
+    player.start();
+    EXPECT_TRUE(waitUntil([&] { return player.pictureTime() > 1400; }, testing_support::kEventDeadline))
+        << player.pictureTime();
+    EXPECT_FALSE(player.isStepping());
+    EXPECT_TRUE(player.isPlaying());
+    player.stop();
+    player.setMovie(nullptr);
 }
 
 TEST(MovieEngine, PlaysWithOneCallbackPerFrameAndOneEnd) {
@@ -147,8 +175,8 @@ TEST(MovieEngine, PlaysWithOneCallbackPerFrameAndOneEnd) {
     player.start();
     EXPECT_TRUE(player.isPlaying());
     EXPECT_EQ(movie->rate(), 65536);
-    ASSERT_TRUE(waitUntil([&] { return ends > 0; }, 10));
-    testing_support::spinFor(0.3);
+    ASSERT_TRUE(waitUntil([&] { return ends > 0; }, testing_support::kEventDeadline));
+    ASSERT_TRUE(testing_support::settleMovie(*movie));  // what mpv had still to say has come
     EXPECT_EQ(ends, 1);
     EXPECT_FALSE(player.isPlaying());
     EXPECT_EQ(movie->rate(), 0);
@@ -162,7 +190,7 @@ TEST(MovieEngine, NegativeRateRewindsByEmulation) {
     auto movie = openClip(QStringLiteral("longgop.mp4"));
     player.setMovie(movie.get());
     movie->setTime(5000);
-    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
     // On the manual clock: the position moves back 8 s per second from 5 s, one tick at a time.
     RunLoop::setManualClock(true);
     player.setRate(-8.0f);
@@ -194,9 +222,9 @@ TEST(MovieEngine, MpvWarningsAndErrorsKeepTheirLevel) {
             auto movie = openClip(QStringLiteral("damaged.mkv"));
             ASSERT_TRUE(movie);
             player.setMovie(movie.get());
-            ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+            ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
             player.start();
-            ASSERT_TRUE(waitUntil([&] { return !player.isPlaying(); }, 10));
+            ASSERT_TRUE(waitUntil([&] { return !player.isPlaying(); }, testing_support::kEventDeadline));
         }
         gTracingEnabled = false;
         EXPECT_EQ(log.count(QStringLiteral("WARNING: MoviePlayer: mpv[mkv]: Discarding potentially broken")),
@@ -215,9 +243,9 @@ TEST(MovieEngine, WithoutAnAudioDeviceTheLogSaysSoOnce) {
         MoviePlayer player(MoviePlayer::Options{QStringLiteral("null"), QString()});
         auto movie = openClip(QStringLiteral("clip25.mp4"));
         player.setMovie(movie.get());
-        ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+        ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
         player.start();
-        ASSERT_TRUE(waitUntil([&] { return !player.isPlaying(); }, 10));
+        ASSERT_TRUE(waitUntil([&] { return !player.isPlaying(); }, testing_support::kEventDeadline));
     }
     EXPECT_EQ(log.lines(),
               QStringList{QStringLiteral("MoviePlayer: no audio device; movies play without sound.")});

@@ -44,7 +44,7 @@ TEST(MoviePreload, TheMovieSetNextTakesOverOrReplacesTheFileLoadedAhead) {
         player.preload(clipURL(c.preloaded));
         EXPECT_EQ(player.preloadedURL(), clipURL(c.preloaded));
         if (c.waitForPreload) {
-            ASSERT_TRUE(waitUntil([&] { return player.isPreloadLoaded(); }, 5));
+            ASSERT_TRUE(waitUntil([&] { return player.isPreloadLoaded(); }, testing_support::kEventDeadline));
         }
         EXPECT_EQ(loads, 0);  // nothing is announced before the movie is set
 
@@ -55,14 +55,15 @@ TEST(MoviePreload, TheMovieSetNextTakesOverOrReplacesTheFileLoadedAhead) {
         player.setMovie(movie.get());
         EXPECT_TRUE(player.preloadedURL().isEmpty());
         EXPECT_EQ(player.isLoaded(), c.loadedAtOnce);
-        ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
-        testing_support::spinFor(0.2);
+        ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
+        ASSERT_TRUE(testing_support::settleMovie(*movie));  // a second load would come before
         EXPECT_EQ(loads, 1);
         EXPECT_NEAR(movie->time(), c.startTime, 40);
 
         // It plays the movie's own file (mpv reports its duration).
         player.start();
-        ASSERT_TRUE(waitUntil([&] { return movie->time() >= c.startTime + 200; }, 5));
+        ASSERT_TRUE(
+            waitUntil([&] { return movie->time() >= c.startTime + 200; }, testing_support::kEventDeadline));
         EXPECT_NEAR(movie->duration(), c.duration, 40);
         player.setMovie(nullptr);
     }
@@ -81,7 +82,7 @@ TEST(MoviePreload, OnlyTheFirstFileAndOnlyBeforeAMovie) {
     other.setMovie(movie.get());
     other.preload(clipURL("clip25.mp4"));
     EXPECT_TRUE(other.preloadedURL().isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return other.isLoaded(); }, 5));
+    ASSERT_TRUE(waitUntil([&] { return other.isLoaded(); }, testing_support::kEventDeadline));
     EXPECT_NEAR(movie->duration(), 3000, 40);
     other.setMovie(nullptr);
 }

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <latch>
+#include <memory>
 #include <thread>
 
 using platform::MovieProber;
@@ -47,8 +48,8 @@ TEST(MovieProber, ResultsComeInTheBatchsOrder) {
     });
     EXPECT_TRUE(prober.isBusy());
     EXPECT_EQ(calls, 0);  // never from inside the call
-    ASSERT_TRUE(testing_support::waitUntil([&] { return calls > 0; }, 10));
-    testing_support::spinFor(0.05);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return calls > 0; }, testing_support::kEventDeadline));
+    testing_support::runEventLoopPasses();  // a second delivery would have been posted by now
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(prober.isBusy());
     ASSERT_EQ(results.size(), 6u);
@@ -69,8 +70,13 @@ TEST(MovieProber, ABatchGivenUpDeliversNothing) {
         std::atomic<bool> ended{false};
         std::latch release(1);
         int calls = 0;
+        // Every copy of the probe function holds the token: once it has gone, the worker left
+        // behind has ended, and whatever it posted is on its way.
+        auto token = std::make_shared<int>(0);
+        const std::weak_ptr<int> workersGone = token;
         {
-            MovieProber prober([&](const QUrl&, platform::MovieProbe*, std::stop_token stop) {
+            MovieProber prober([&, token](const QUrl&, platform::MovieProbe*, std::stop_token stop) {
+                (void)token;
                 started = true;
                 if (c.stops) {
                     while (!stop.stop_requested()) std::this_thread::yield();
@@ -80,16 +86,19 @@ TEST(MovieProber, ABatchGivenUpDeliversNothing) {
                 ended = true;
                 return platform::kMovieErrorTimedOut;
             });
+            token.reset();
             prober.probe(urls(1), [&](std::vector<MovieProber::Result>) { ++calls; });
-            ASSERT_TRUE(testing_support::waitUntil([&] { return started.load(); }, 5));
+            ASSERT_TRUE(
+                testing_support::waitUntil([&] { return started.load(); }, testing_support::kEventDeadline));
             prober.cancel();
             EXPECT_FALSE(prober.isBusy());
             // A probe that stops has been waited for; one that cannot is still out.
             EXPECT_EQ(ended.load(), c.stops);
         }
         release.count_down();
-        ASSERT_TRUE(testing_support::waitUntil([&] { return ended.load(); }, 5));
-        testing_support::spinFor(0.05);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return ended.load() && workersGone.expired(); },
+                                               testing_support::kEventDeadline));
+        testing_support::runEventLoopPasses();
         EXPECT_EQ(calls, 0);
     }
 }

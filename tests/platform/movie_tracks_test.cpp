@@ -16,6 +16,7 @@
 using namespace platform;
 using testing_support::dataPath;
 using testing_support::headless;
+using testing_support::kEventDeadline;
 using testing_support::mediaPath;
 using testing_support::waitUntil;
 
@@ -35,17 +36,16 @@ QString property(MoviePlayer& player, const char* name) {
     return text;
 }
 
-// The subtitle text the player shows at `time` (ms), the movie paused there. The text follows
-// the frame at the new time (a track just chosen takes the player a moment longer): it is read
-// once it is `expected`, or when that does not come (none expected: after a moment).
+// The subtitle text the player shows at `time` (ms), the movie paused there: read once the seek
+// there has ended and the text is `expected` (a track just chosen takes the player a moment
+// longer), or at the deadline when it does not come.
 QString subtitleTextAt(MoviePlayer& player, MovieHandle& movie, int32_t time, const QString& expected) {
+    bool jumped = false;
+    movie.callMeWhenTimeJumps([&] { jumped = true; });
     movie.setTime(time);
-    waitUntil([&] { return std::abs(player.pictureTime() - time) <= 40; }, 5);
-    if (expected.isEmpty()) {
-        testing_support::spinFor(0.3);
-    } else {
-        waitUntil([&] { return property(player, "sub-text") == expected; }, 3);
-    }
+    waitUntil([&] { return jumped && std::abs(player.pictureTime() - time) <= 40; }, kEventDeadline);
+    movie.cancelJumpCallback();
+    waitUntil([&] { return property(player, "sub-text") == expected; }, kEventDeadline);
     return property(player, "sub-text");
 }
 
@@ -172,17 +172,19 @@ TEST(MovieTracks, ATrackChosenBeforeLoadingIsDrawnAndTheNextMovieStartsWithout) 
     tracks.showSubtitleTrack(2);
     tracks.selectAudioTrack(2);
     EXPECT_EQ(tracks.selectedAudioTrack(), 2);  // the choice, before the file has loaded
-    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
     EXPECT_BECOMES(tracks.shownSubtitleTrack(), 2);
     EXPECT_EQ(property(player, "current-tracks/sub/codec"), QStringLiteral("ass"));
     EXPECT_EQ(tracks.selectedAudioTrack(), 2);
     EXPECT_EQ(property(player, "current-tracks/audio/codec"), QStringLiteral("ac3"));
     EXPECT_TEXT_AT(player, *first, 4000, QStringLiteral("LIGNE EN HAUT"));
 
+    // The player reads the present time again after the switch (a seek there); a seek in
+    // between would be taken past the next keyframe by the player.
+    bool reread = false;
+    first->callMeWhenTimeJumps([&] { reread = true; });
     tracks.showSubtitleTrack(1);
-    // The player reads the present time again after the switch; a seek in between would be
-    // taken past the next keyframe by the player.
-    testing_support::spinFor(2 * MoviePlayerTracks::kRefreshDelay);
+    ASSERT_TRUE(waitUntil([&] { return reread; }, kEventDeadline));
     EXPECT_TEXT_AT(player, *first, 2000, QStringLiteral("EMBEDDED ENGLISH LINE"));
     tracks.hideSubtitles();
     EXPECT_BECOMES(tracks.shownSubtitleTrack(), 0);
@@ -193,7 +195,7 @@ TEST(MovieTracks, ATrackChosenBeforeLoadingIsDrawnAndTheNextMovieStartsWithout) 
     tracks.showSubtitleTrack(1);
     auto second = openClip(kTracksMovie);
     player.setMovie(second.get());
-    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
     ASSERT_TRUE(settled(tracks));
     EXPECT_BECOMES(tracks.shownSubtitleTrack(), 0);
     EXPECT_BECOMES(tracks.selectedAudioTrack(), 1);
@@ -207,7 +209,7 @@ TEST(MovieTracks, SubtitleFilesAreAddedOnceAndReadInTheirCharacterSet) {
     player.setMovie(movie.get());
     const QString cues = dataPath(QStringLiteral("subtitles/tracks/cues.vtt"));
     tracks.showSubtitleFile(cues, QStringLiteral("auto"));
-    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
     // After the movie's own three subtitle tracks.
     EXPECT_BECOMES(tracks.shownSubtitleTrack(), 4);
     EXPECT_TEXT_AT(player, *movie, 1500, QStringLiteral("WEBVTT CUE LINE"));
@@ -240,7 +242,7 @@ TEST(MovieTracks, TheDelayMovesTheDrawnEntriesForThisMovieOnly) {
     player.setMovie(movie.get());
     tracks.showSubtitleTrack(1);  // 1.0-3.0 s
     tracks.setSubtitleDelay(1.0);
-    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
     EXPECT_DOUBLE_EQ(tracks.subtitleDelay(), 1.0);
     const QString line = QStringLiteral("EMBEDDED ENGLISH LINE");
     // Shown from 2.0 to 4.0 s.
@@ -256,7 +258,7 @@ TEST(MovieTracks, TheDelayMovesTheDrawnEntriesForThisMovieOnly) {
     player.setMovie(next.get());
     EXPECT_DOUBLE_EQ(tracks.subtitleDelay(), 0.0);
     tracks.showSubtitleTrack(1);
-    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
     EXPECT_EQ(property(player, "sub-delay").toDouble(), 0.0);
     EXPECT_TEXT_AT(player, *next, 1200, line);
 }
@@ -275,7 +277,7 @@ TEST(MovieTracks, PreferredLanguagesPickTheAudioTrack) {
         tracks.setPreferredAudioLanguages(c.languages);
         auto movie = openClip(kTracksMovie);
         player.setMovie(movie.get());
-        ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+        ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
         EXPECT_BECOMES(tracks.selectedAudioTrack(), c.expected);
     }
 }
@@ -291,10 +293,10 @@ TEST(MovieTracks, HardwareDecodingFallsBackToSoftwareWithoutAnError) {
     testing_support::LogCapture log;
     auto movie = openClip(kTracksMovie);
     player.setMovie(movie.get());
-    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
     player.start();
-    ASSERT_TRUE(
-        waitUntil([&] { return log.contains(QStringLiteral("MoviePlayerTracks: video decoder:")); }, 5));
+    ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("MoviePlayerTracks: video decoder:")); },
+                          testing_support::kEventDeadline));
     gTracingEnabled = tracing;
     // This machine has no usable decoder.
     EXPECT_TRUE(tracks.hardwareDecoder().isEmpty());
@@ -343,10 +345,10 @@ TEST(MovieTracks, ACutMoviePlaysToWhereItEndsWithItsTrackDrawn) {
     movie->callMeWhenStopped([&] { ++ends; });
     player.setMovie(movie.get());
     tracks.showSubtitleTrack(1);
-    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
     EXPECT_BECOMES(tracks.shownSubtitleTrack(), 1);
     player.start();
-    ASSERT_TRUE(waitUntil([&] { return ends > 0; }, 15));
+    ASSERT_TRUE(waitUntil([&] { return ends > 0; }, testing_support::kEventDeadline));
     EXPECT_GT(player.pictureTime(), 1000);
     EXPECT_LT(player.pictureTime(), 8000);
     EXPECT_EQ(log.count(QStringLiteral("ERROR: ")), 0) << log.lines().join(u'\n').toStdString();
@@ -357,13 +359,14 @@ TEST(MovieTracks, ATrackChosenWhilePausedShowsTheEntryOfThePresentTime) {
     MoviePlayerTracks tracks(&player);
     auto movie = openClip(kTracksMovie);
     player.setMovie(movie.get());
-    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 5));
+    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
     EXPECT_TEXT_AT(player, *movie, 2000, QString());
     const QString lines[] = {QStringLiteral("EMBEDDED ENGLISH LINE"), QStringLiteral("PREMIERE LIGNE")};
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         tracks.showSubtitleTrack(1 + i % 2);
-        EXPECT_TRUE(waitUntil([&] { return property(player, "sub-text") == lines[i % 2]; }, 3))
+        EXPECT_TRUE(waitUntil([&] { return property(player, "sub-text") == lines[i % 2]; },
+                              testing_support::kEventDeadline))
             << property(player, "sub-text").toStdString();
         EXPECT_EQ(movie->time(), 2000);
     }

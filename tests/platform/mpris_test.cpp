@@ -55,8 +55,8 @@ QString playerctl(const QStringList& args) {
     QProcess process;
     process.start(QStringLiteral("playerctl"),
                   QStringList{QStringLiteral("-p"), QStringLiteral("cinelle")} + args);
-    if (!process.waitForStarted(5000)) return QStringLiteral("<not started>");
-    waitUntil([&] { return process.state() == QProcess::NotRunning; }, 10);
+    if (!process.waitForStarted(30000)) return QStringLiteral("<not started>");
+    waitUntil([&] { return process.state() == QProcess::NotRunning; }, testing_support::kEventDeadline);
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
@@ -143,7 +143,7 @@ TEST_F(MprisTest, CommandsReachTheDelegate) {
     for (const Case& c : cases) {
         delegate.calls.clear();
         playerctl(c.args);
-        EXPECT_TRUE(waitUntil([&] { return !delegate.calls.isEmpty(); }, 5))
+        EXPECT_TRUE(waitUntil([&] { return !delegate.calls.isEmpty(); }, testing_support::kEventDeadline))
             << c.args.join(' ').toStdString();
         EXPECT_EQ(delegate.calls, QStringList{c.call}) << c.args.join(' ').toStdString();
     }
@@ -156,8 +156,10 @@ TEST_F(MprisTest, CommandsReachTheDelegate) {
     playerctl({QStringLiteral("previous")});
     delegate.calls.clear();
     playerctl({QStringLiteral("position"), QStringLiteral("9")});
-    testing_support::spinFor(0.2);
-    EXPECT_TRUE(delegate.calls.isEmpty()) << delegate.calls.join(", ").toStdString();
+    // A later command that does arrive shows that the ignored one brought nothing.
+    playerctl({QStringLiteral("play")});
+    EXPECT_TRUE(waitUntil([&] { return !delegate.calls.isEmpty(); }, testing_support::kEventDeadline));
+    EXPECT_EQ(delegate.calls, QStringList{QStringLiteral("Play")}) << delegate.calls.join(", ").toStdString();
 }
 
 TEST_F(MprisTest, SetPositionForATrackThatIsNoLongerCurrentIsIgnored) {
@@ -216,9 +218,12 @@ TEST_F(MprisTest, ChangesAreAnnouncedOnce) {
     delegate.state.volume = 0.5;
     service->update();
     service->update();
-    ASSERT_TRUE(waitUntil([&] { return watcher.changes.size() >= 2; }, 5));
-    testing_support::spinFor(0.1);
-    ASSERT_EQ(watcher.changes.size(), 2);
+    // A later change, announced after the others, shows that nothing more came before it.
+    delegate.state.shuffle = !delegate.state.shuffle;
+    service->update();
+    ASSERT_TRUE(waitUntil([&] { return watcher.changes.size() >= 3; }, testing_support::kEventDeadline));
+    ASSERT_EQ(watcher.changes.size(), 3);
+    EXPECT_EQ(watcher.changes[2].keys(), QStringList{QStringLiteral("Shuffle")});
     EXPECT_EQ(watcher.changes[0].keys(),
               (QStringList{QStringLiteral("Metadata"), QStringLiteral("PlaybackStatus")}));
     EXPECT_EQ(watcher.changes[0].value(QStringLiteral("PlaybackStatus")).toString(),

@@ -94,7 +94,8 @@ TEST(Panels, AQuitClosesTheOpenAlertsAsCancelledBeforeItIsCarriedOut) {
         QStringList paths;
         EXPECT_EQ(panels.runOpenPanel(QString(), {}, &paths), 0);
         f.events << QStringLiteral("opener unwound");
-        ASSERT_TRUE(testing_support::waitUntil([&] { return f.delegate.asked == 1; }, 5));
+        ASSERT_TRUE(testing_support::waitUntil([&] { return f.delegate.asked == 1; },
+                                               testing_support::kEventDeadline));
         EXPECT_EQ(f.events,
                   (QStringList{"quit requested", "alert returned", "opener unwound", "asked to quit"}));
         // The delegate refused: the application goes on, and panels open again.
@@ -130,7 +131,8 @@ TEST(Panels, NestedDialogsAllCloseInnermostFirst) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(openPanel, 0);
     EXPECT_EQ(alert, -1);
-    ASSERT_TRUE(testing_support::waitUntil([&] { return f.delegate.asked == 1; }, 5));
+    ASSERT_TRUE(
+        testing_support::waitUntil([&] { return f.delegate.asked == 1; }, testing_support::kEventDeadline));
     EXPECT_EQ(f.events, (QStringList{"alert returned", "open panel returned", "modal window returned",
                                      "asked to quit"}));
 }

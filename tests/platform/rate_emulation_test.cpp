@@ -1,13 +1,15 @@
 // Fast forward and rewind beyond what mpv plays: the movie's time moves at the rate (on the fake
 // clock), and the picture mpv shows follows it from keyframe to keyframe.
 
+#include "platform/core/run_loop.h"
 #include "platform/movie/movie_handle.h"
 #include "platform/movie/movie_player.h"
-#include "platform/core/run_loop.h"
 
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <mpv/client.h>
 
 #include <cmath>
 
@@ -27,7 +29,7 @@ class RateEmulationTest : public ::testing::Test {
         movie = MovieHandle::open(QUrl::fromLocalFile(mediaPath(QStringLiteral("gop1s.mp4"))), &error);
         ASSERT_TRUE(movie);
         player->setMovie(movie.get());
-        ASSERT_TRUE(waitUntil([&] { return player->isLoaded(); }, 5));
+        ASSERT_TRUE(waitUntil([&] { return player->isLoaded(); }, testing_support::kEventDeadline));
     }
     void TearDown() override {
         RunLoop::setManualClock(false);
@@ -40,11 +42,13 @@ class RateEmulationTest : public ::testing::Test {
         const int32_t target = movie->time();
         waitUntil(
             [&] { return player->pictureTime() <= target + 40 && player->pictureTime() >= target - 1040; },
-            2);
+            testing_support::kEventDeadline);
     }
-    // Waits until mpv has settled on the position it was sent to.
+    // Waits until mpv has settled on the position it was sent to: the seek has ended, and the
+    // frame shown is the one there.
     void settle(int32_t expected) {
-        waitUntil([&] { return std::abs(player->pictureTime() - expected) <= 40; }, 3);
+        waitUntil([&] { return !player->isSeeking() && std::abs(player->pictureTime() - expected) <= 40; },
+                  testing_support::kEventDeadline);
     }
 
     std::unique_ptr<MoviePlayer> player;
@@ -62,6 +66,8 @@ TEST_F(RateEmulationTest, FastRatesMoveTimeAndPictureAtTheRate) {
         player->stop();
         movie->setTime(c.from);
         settle(c.from);
+        // The position moves from the frame the seek showed (the one at or after the time).
+        const int32_t start = movie->time();
         RunLoop::setManualClock(true);
         player->setRate(c.rate);
         player->start();
@@ -70,7 +76,7 @@ TEST_F(RateEmulationTest, FastRatesMoveTimeAndPictureAtTheRate) {
         for (int i = 0; i < ticks; ++i) tick();
         const double elapsed = ticks * MoviePlayer::kEmulationInterval;
         const int32_t expected =
-            static_cast<int32_t>(std::lround(c.from + c.rate * elapsed * kMovieTimeScale));
+            static_cast<int32_t>(std::lround(start + c.rate * elapsed * kMovieTimeScale));
         EXPECT_NEAR(movie->time(), expected, 2) << c.rate;
         // The picture: the keyframe at or before the position, at most one second behind.
         EXPECT_LE(player->pictureTime(), expected + 40) << c.rate;
@@ -121,8 +127,11 @@ TEST(RenderContextWait, AFileWaitsForTheRenderContext) {
     player.setMovie(movie.get());
     movie->setTime(700);
     player.start();
-    testing_support::spinFor(0.3);
-    EXPECT_FALSE(player.isLoaded());  // nothing is loaded without a picture to show it in
+    // mpv answers in the order it is asked: a file given it before would be its path now.
+    char* path = mpv_get_property_string(player.mpvHandle(), "path");
+    EXPECT_EQ(path, nullptr) << path;  // nothing is loaded without a picture to show it in
+    mpv_free(path);
+    EXPECT_FALSE(player.isLoaded());
     EXPECT_EQ(movie->time(), 700);
     EXPECT_TRUE(player.isPlaying());
     player.setMovie(nullptr);
@@ -138,9 +147,9 @@ TEST_F(RateEmulationTest, SeeksMpvMergesStillEnd) {
     movie->setTime(5000);
     EXPECT_EQ(movie->time(), 5000);
     settle(5000);
-    EXPECT_TRUE(waitUntil([&] { return jumps == 1; }, 2));
+    EXPECT_TRUE(waitUntil([&] { return jumps == 1; }, testing_support::kEventDeadline));
     player->start();
     // The time follows playback again instead of staying at the last target.
-    EXPECT_TRUE(waitUntil([&] { return movie->time() > 5200; }, 5));
+    EXPECT_TRUE(waitUntil([&] { return movie->time() > 5200; }, testing_support::kEventDeadline));
     player->stop();
 }

@@ -44,8 +44,11 @@ TEST(RunLoop, DelayedPerformsRunOnALaterPassAndCanBeCancelled) {
     RunLoop::performAfterDelay(&other, 0, [&] { order << QStringLiteral("other"); });
     EXPECT_TRUE(order.isEmpty());  // never at once
     RunLoop::cancelPreviousPerformRequests(&other);
-    testing_support::spinFor(0.05);
-    EXPECT_EQ(order, (QStringList{"first", "second"}));
+    // A perform made later runs after any made before it: the cancelled one has not run.
+    RunLoop::performAfterDelay(&target, 0, [&] { order << QStringLiteral("later"); });
+    EXPECT_TRUE(testing_support::waitUntil([&] { return order.contains(QStringLiteral("later")); },
+                                           testing_support::kEventDeadline));
+    EXPECT_EQ(order, (QStringList{"first", "second", "later"}));
 }
 
 TEST(RunLoop, TimersKeepFiringWhileAModalDialogRuns) {

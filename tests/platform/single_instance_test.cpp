@@ -201,7 +201,7 @@ TEST(SingleInstance, TheSocketFolderIsTheUsersAloneOrUnused) {
             SingleInstance client(QStringLiteral("test.folder"));
             sent = client.sendToRunningInstance({QStringLiteral("/a.mp4")}, {}) ? 1 : 0;
         });
-        EXPECT_TRUE(waitUntil([&] { return sent >= 0; }, 10));
+        EXPECT_TRUE(waitUntil([&] { return sent >= 0; }, testing_support::kEventDeadline));
         second.join();
         EXPECT_EQ(sent, c.usable ? 1 : 0);
         EXPECT_EQ(received, c.usable ? QStringList{QStringLiteral("/a.mp4")} : QStringList());

@@ -7,6 +7,8 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QObject>
 #include <QProcess>
 
@@ -34,6 +36,16 @@ class FakeScreenSaver : public QObject {
     void UnInhibit(uint cookie) { released << cookie; }
 };
 
+// A round trip from the connection to itself through the bus: a call it sent before has
+// reached the stand-in by the end (a later event for "nothing more comes").
+void busRoundTrip(QDBusConnection& bus) {
+    const QDBusPendingCall ping = bus.asyncCall(
+        QDBusMessage::createMethodCall(bus.baseService(), QStringLiteral("/"),
+                                       QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
+    waitUntil([&] { return ping.isFinished(); }, testing_support::kEventDeadline);
+    testing_support::runEventLoopPasses();
+}
+
 }  // namespace
 
 TEST(SystemServices, MovieActivityInhibitsTheScreenSaverUntilItStops) {
@@ -41,8 +53,8 @@ TEST(SystemServices, MovieActivityInhibitsTheScreenSaverUntilItStops) {
     QProcess daemon;
     daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
                                                  QStringLiteral("--print-address=1")});
-    if (!daemon.waitForStarted(5000)) GTEST_SKIP() << "no dbus-daemon";
-    ASSERT_TRUE(daemon.waitForReadyRead(5000));
+    if (!daemon.waitForStarted(30000)) GTEST_SKIP() << "no dbus-daemon";
+    ASSERT_TRUE(daemon.waitForReadyRead(30000));
     const QByteArray address = daemon.readLine().trimmed();
     ASSERT_FALSE(address.isEmpty());
     setenv("DBUS_SESSION_BUS_ADDRESS", address.constData(), 1);
@@ -56,7 +68,7 @@ TEST(SystemServices, MovieActivityInhibitsTheScreenSaverUntilItStops) {
 
     platform::RunLoop::setManualClock(true);
     platform::reportUserActivity();
-    ASSERT_TRUE(waitUntil([&] { return !saver.inhibitors.isEmpty(); }, 5));
+    ASSERT_TRUE(waitUntil([&] { return !saver.inhibitors.isEmpty(); }, testing_support::kEventDeadline));
     EXPECT_EQ(saver.inhibitors, QStringList{QStringLiteral("Cinelle: Playing a movie")});
 
     // Every frame reports; one inhibition covers them all.
@@ -64,26 +76,26 @@ TEST(SystemServices, MovieActivityInhibitsTheScreenSaverUntilItStops) {
         platform::RunLoop::advance(0.5);
         platform::reportUserActivity();
     }
-    testing_support::spinFor(0.1);
+    busRoundTrip(bus);
     EXPECT_EQ(saver.inhibitors.size(), 1);
     EXPECT_TRUE(saver.released.isEmpty());
 
     // Paused: 30 seconds after the last frame the screen saver gets its way again.
     platform::RunLoop::advance(29);
-    testing_support::spinFor(0.1);
+    busRoundTrip(bus);
     EXPECT_TRUE(saver.released.isEmpty());
     platform::RunLoop::advance(2);
-    ASSERT_TRUE(waitUntil([&] { return !saver.released.isEmpty(); }, 5));
+    ASSERT_TRUE(waitUntil([&] { return !saver.released.isEmpty(); }, testing_support::kEventDeadline));
     EXPECT_EQ(saver.released, QList<uint>{42});
 
     // Playing again inhibits again.
     platform::reportUserActivity();
-    ASSERT_TRUE(waitUntil([&] { return saver.inhibitors.size() == 2; }, 5));
+    ASSERT_TRUE(waitUntil([&] { return saver.inhibitors.size() == 2; }, testing_support::kEventDeadline));
     platform::RunLoop::setManualClock(false);
 
     bus.unregisterService(QStringLiteral("org.freedesktop.ScreenSaver"));
     daemon.kill();
-    daemon.waitForFinished(2000);
+    daemon.waitForFinished(30000);
 }
 
 #include "system_services_test.moc"

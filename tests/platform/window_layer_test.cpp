@@ -181,7 +181,7 @@ TEST(WindowLayer, TheNativeWindowsMouseMovesReachTheWindow) {
     RecordingWindow window(QRectF(0, 0, screen.width(), screen.height()));
     const int zone = window.addTrackingRect(QRectF(0, screen.height() - 100, 100, 100), false);
     window.orderFront();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.widget()->windowHandle()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.widget()->windowHandle(), 30000));
     QTest::mouseMove(window.widget()->windowHandle(), QPoint(50, 50));  // top left on screen
     EXPECT_EQ(window.events, (QStringList{QStringLiteral("enter %1").arg(zone)}));
     EXPECT_EQ(window.moves, 0);  // not accepting mouse-moved events yet

@@ -116,7 +116,7 @@ TEST_F(FullScreenWindowTest, RestingInAZoneScrollsTheMovie) {
     window->setFadingInInterval(0);
     window->show();
     QWindow* native = window->widget()->windowHandle();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(native));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(native, 30000));
     // The top-left corner on screen, then along the top edge.
     QTest::mouseMove(native, QPoint(50, 50));
     EXPECT_EQ(window->movieView()->scrollDirection(), 17);

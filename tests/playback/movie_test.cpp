@@ -2,17 +2,19 @@
 // the notifications its callbacks turn into, with real libavformat probes and real libmpv.
 
 #include "playback/movie.h"
+#include "platform/core/notification_center.h"
+#include "platform/movie/movie_player.h"
 #include "settings/keys.h"
 #include "settings/user_defaults.h"
-#include "platform/movie/movie_player.h"
-#include "platform/core/notification_center.h"
 #include "subtitles/subtitle_source.h"
 #include "subtitles/subtitles.h"
 
 #include "support/test_support.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -217,9 +219,18 @@ TEST_F(MovieTest, SubtitleFilesBesideTheMovieAreOfferedInNameOrder) {
     EXPECT_TRUE(log.contains(QStringLiteral("CNMovie: Found \"MOVIE.idx\".")));
     EXPECT_TRUE(log.contains(QStringLiteral("CNMovie: 0 supported subtitle streams found.")));
 
-    // A file added beside the movie is found when the movie is opened again.
-    testing_support::spinFor(0.01);
-    touch(QStringLiteral("Movie.new.srt"));
+    // A file added beside the movie is found when the movie is opened again. The folder's
+    // time moves in the file system's ticks: the file is added again until the folder shows
+    // the change.
+    const QString folder = QFileInfo(moviePath).absolutePath();
+    const QDateTime listed = QFileInfo(folder).lastModified();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QFile::remove(QDir(folder).filePath(QStringLiteral("Movie.new.srt")));
+            touch(QStringLiteral("Movie.new.srt"));
+            return QFileInfo(folder).lastModified() != listed;
+        },
+        testing_support::kEventDeadline));
     offered.clear();
     auto again = CNMovie::movieWithURL(fileURL(moviePath), true, &source);
     ASSERT_TRUE(again);
@@ -260,20 +271,20 @@ TEST_F(MovieTest, JumpsAndTheEndBecomeNotifications) {
     });
     player.setMovie(movie->QTMovie());
     movie->resetCallbacks();
-    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, 10));
+    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
 
     // A jump posts at once, and again when the player reports the jump.
     interesting = 0;
     movie->setTime(1500);
     EXPECT_EQ(interesting, 1);
-    ASSERT_TRUE(waitUntil([&] { return interesting >= 2; }, 10));
+    ASSERT_TRUE(waitUntil([&] { return interesting >= 2; }, testing_support::kEventDeadline));
 
     // Playing to the end: frames advance the clock, and the end comes exactly once.
     interesting = 0;
     player.start();
-    ASSERT_TRUE(waitUntil([&] { return complete > 0; }, 10));
+    ASSERT_TRUE(waitUntil([&] { return complete > 0; }, testing_support::kEventDeadline));
     EXPECT_GT(interesting, 3);
-    testing_support::spinFor(0.3);
+    ASSERT_TRUE(testing_support::settleMovie(*movie->QTMovie()));  // what mpv had to say has come
     EXPECT_EQ(complete, 1);
 
     // With the callbacks cancelled, playing again posts nothing.
@@ -281,8 +292,10 @@ TEST_F(MovieTest, JumpsAndTheEndBecomeNotifications) {
     interesting = complete = 0;
     player.gotoBeginning();
     player.start();
-    testing_support::spinFor(0.5);
+    // Played through to its end: nothing was posted on the way.
+    ASSERT_TRUE(waitUntil([&] { return !player.isPlaying(); }, testing_support::kEventDeadline));
     EXPECT_EQ(interesting, 0);
+    EXPECT_EQ(complete, 0);
     player.setMovie(nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include <QTest>
 
 using platform::RunLoop;
+using testing_support::kEventDeadline;
 using testing_support::waitUntil;
 
 TEST_F(MovieViewTest, TheVolumeCarriesOverAndAForcedMuteIsLifted) {
@@ -183,16 +184,21 @@ TEST_F(MovieViewTest, TheViewsOwnKeys) {
 TEST_F(MovieViewTest, StepsMoveOneFrame) {
     CNMovie* movie = open("gop1s.mp4");
     view->setMovie(movie);
-    ASSERT_TRUE(waitUntil([&] { return view->player()->isLoaded(); }, 5));
+    ASSERT_TRUE(waitUntil([&] { return view->player()->isLoaded(); }, kEventDeadline));
+    // Each wait ends when mpv reports the frame shown and no step waits or is in flight.
+    auto settledAt = [&](int32_t time) {
+        return waitUntil(
+            [&] { return view->player()->pictureTime() == time && !view->player()->isStepping(); },
+            kEventDeadline);
+    };
     view->setTime(2000);
-    ASSERT_TRUE(waitUntil([&] { return std::abs(view->player()->pictureTime() - 2000) <= 1; }, 10));
+    ASSERT_TRUE(
+        waitUntil([&] { return std::abs(view->player()->pictureTime() - 2000) <= 1; }, kEventDeadline));
     view->stepForward();
-    EXPECT_TRUE(waitUntil([&] { return view->player()->pictureTime() == 2040; }, 10))
-        << view->player()->pictureTime();
+    EXPECT_TRUE(settledAt(2040)) << view->player()->pictureTime();
     view->stepBack();
     view->stepBack();
-    EXPECT_TRUE(waitUntil([&] { return view->player()->pictureTime() == 1960; }, 10))
-        << view->player()->pictureTime();
+    EXPECT_TRUE(settledAt(1960)) << view->player()->pictureTime();
 }
 
 TEST_F(MovieViewTest, DropsGoToTheApplicationController) {

@@ -4,8 +4,8 @@
 
 #include "playlist_test_support.h"
 
-#include "platform/movie/movie_engine.h"
 #include "platform/core/run_loop.h"
+#include "platform/movie/movie_engine.h"
 #include "playlist/shuffle.h"
 
 #include "support/test_support.h"
@@ -230,7 +230,8 @@ TEST_F(PlaylistTest, BadInputIsReportedAndTheBatchGoesOn) {
         // The network URL is probed on a worker: the batch is added once it has given up.
         EXPECT_FALSE(list.addURLs(batch, true, true));
         EXPECT_EQ(list.count(), 0u);
-        ASSERT_TRUE(testing_support::waitUntil([&] { return !list.isAddingURLs(); }, 10));
+        ASSERT_TRUE(testing_support::waitUntil([&] { return !list.isAddingURLs(); },
+                                               testing_support::kEventDeadline));
         EXPECT_EQ(names(list), (QStringList{"a.mp4", "b.mp4"}));
         EXPECT_EQ(log.count(QStringLiteral("ERROR: CNPlaylistController: QT failed to open movie.")), 4);
         EXPECT_TRUE(

@@ -4,8 +4,8 @@
 
 #include "playlist_test_support.h"
 
-#include "platform/movie/movie_engine.h"
 #include "platform/core/run_loop.h"
+#include "platform/movie/movie_engine.h"
 #include "playback/full_screen_window.h"
 
 #include "support/movie_server.h"
@@ -67,14 +67,14 @@ TEST_F(PlaylistNetworkTest, ASlowServerDoesNotHoldUpTheWindow) {
                              alphas.push_back(window->alphaValue());
                              if (server.answered && alphaWhenAnswered < 0) alphaWhenAnswered = alphas.back();
                          },
-                         20));
+                         testing_support::kEventDeadline));
     // The fade ran through while the server kept the probe waiting.
     EXPECT_TRUE(std::any_of(alphas.begin(), alphas.end(), [](float a) { return a > 0.0f && a < 1.0f; }));
     EXPECT_EQ(alphaWhenAnswered, 1.0f);
     EXPECT_GT(server.requests, 0);
 
     // Added in the batch's order, then the waiting batch, with the usual notifications.
-    ASSERT_TRUE(runUntil([&] { return !list.isAddingURLs(); }, [] {}, 10));
+    ASSERT_TRUE(runUntil([&] { return !list.isAddingURLs(); }, [] {}, testing_support::kEventDeadline));
     ASSERT_EQ(list.count(), 4u);
     EXPECT_EQ(list.movieAtIndex(1)->URL(), remote);
     EXPECT_EQ(relativeName(list.movieAtIndex(0)), "a.mp4");
@@ -96,10 +96,11 @@ TEST_F(PlaylistNetworkTest, APlaylistThatGoesLetsItsProbesGo) {
     auto list = std::make_unique<CNPlaylistController>(_app.get(), &_panels);
     EXPECT_FALSE(list->addURLs({QUrl(QStringLiteral("http://127.0.0.1:%1/x.mp4").arg(silent.serverPort()))},
                                true, false));
-    ASSERT_TRUE(testing_support::waitUntil([&] { return silent.hasPendingConnections(); }, 5));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return silent.hasPendingConnections(); },
+                                           testing_support::kEventDeadline));
     EXPECT_TRUE(list->isAddingURLs());
-    list.reset();  // gives the open up and waits for its worker
-    testing_support::spinFor(0.2);
+    list.reset();                           // gives the open up and waits for its worker
+    testing_support::runEventLoopPasses();  // a result posted before would have come by now
     EXPECT_TRUE(_panels.alerts.isEmpty());  // no result arrives for a playlist that is gone
     EXPECT_TRUE(_listChanges.empty());
 }

@@ -49,7 +49,11 @@ TEST_F(PlaylistPlaybackTest, PlaysThroughAndQuitsAfterTheLastMovie) {
     EXPECT_EQ(completedAtQuit, (QStringList{"a.mp4", "b.mp4", "c.mp4"}));
     EXPECT_TRUE(finishedAtQuit);
     EXPECT_EQ(list.index(), 2u);
-    testing_support::spinFor(0.3);
+    // What mpv had still to say has come, and a second end would have asked again by now.
+    if (CNMovie* last = view()->movie()) {
+        ASSERT_TRUE(testing_support::settleMovie(*last->QTMovie()));
+    }
+    testing_support::runEventLoopPasses();
     EXPECT_EQ(_quitWatcher.asked, 1);
 }
 

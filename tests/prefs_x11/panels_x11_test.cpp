@@ -17,6 +17,7 @@
 #include "playback/movie.h"
 #include "playback/movie_view.h"
 
+#include "support/on_screen_player.h"
 #include "support/test_support.h"
 
 #include <QColorDialog>
@@ -36,14 +37,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 using testing_support::waitUntil;
 
 namespace {
 
 QImage screenshot() {
-    QCoreApplication::processEvents();
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    return testing_support::OnScreenPlayer::screenshot();
 }
 
 // The share of the pixels of `widget`'s window that the screen shows as the window draws them:
@@ -75,40 +76,22 @@ class PanelsOnX : public ::testing::Test {
         if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
         xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
         if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool is not installed";
-        CNUserDefaults::resetForTesting(&_store);
-        auto* defaults = CNUserDefaults::standardUserDefaults();
-        defaults->setBool(false, CNAutoloadSubtitles);
-        defaults->setInteger(CNMovieView::kSizeFull, CNDefaultMovieSize);
-        defaults->setBool(false, CNControllerVisible);
-        defaults->setInteger(10, CNJumpInterval);
-        app = std::make_unique<CNAppController>();
-        app->loadMainInterface(testing_support::onScreen(_mode));
-        window = app->window();
-        view = app->movieView();
-        movie = CNMovie::movieWithFilePath(testing_support::mediaPath(QStringLiteral("gop1s.mp4")), true);
-        ASSERT_TRUE(movie);
-        window->show();
-        QWindow* native = window->widget()->windowHandle();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(native));
-        window->widget()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(native));
-        ASSERT_TRUE(waitUntil([&] { return window->alphaValue() == 1.0f; }, 5));
-        platform::NotificationCenter::defaultCenter().postNotificationName(CNPlaylistMovieChangedNotification,
-                                                                           movie.get());
-        view->start();
-        ASSERT_TRUE(waitUntil([&] { return frames() > 5; }, 10));
-        ASSERT_EQ(view->renderSurface()->kind(), _mode == platform::MovieViewBase::kRenderOpenGL
-                                                     ? platform::RenderSurface::kOpenGL
-                                                     : platform::RenderSurface::kSoftware);
+        player.emplace();
+        player->defaults()->setInteger(10, CNJumpInterval);
+        player->load(testing_support::onScreen(_mode));
+        app = player->app();
+        window = player->window();
+        view = player->view();
+        ASSERT_TRUE(player->show());
+        ASSERT_TRUE(player->makeCurrent(testing_support::mediaPath(QStringLiteral("gop1s.mp4"))));
+        ASSERT_TRUE(player->play());
+        ASSERT_TRUE(player->drawnBy(_mode));
     }
     void TearDown() override {
         CNColorWell::closeSharedColorPanel();
-        if (view) view->setMovie(nullptr);
-        app.reset();
-        movie.reset();
-        CNUserDefaults::resetForTesting(nullptr);
+        player.reset();
     }
-    int frames() const { return view->renderSurface() ? view->renderSurface()->renderedFrames() : 0; }
+    int frames() const { return player->frames(); }
     void key(const char* keys) {
         ASSERT_EQ(QProcess::execute(xdotool, {QStringLiteral("key"), QString::fromLatin1(keys)}), 0) << keys;
     }
@@ -120,21 +103,19 @@ class PanelsOnX : public ::testing::Test {
     }
     // `panel` is up, above the full-screen window and with the keys, while the movie plays.
     void expectInFrontWithTheMoviePlaying(QWidget* panel) {
-        ASSERT_TRUE(waitUntil([&] { return hasKeys(panel); }, 5)) << panel->windowTitle().toStdString();
-        testing_support::spinFor(0.3);
-        EXPECT_GT(shareOnTop(panel), 0.9) << panel->windowTitle().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return hasKeys(panel); }, 30)) << panel->windowTitle().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return shareOnTop(panel) > 0.9; }, 30)) << panel->windowTitle().toStdString();
         const int before = frames();
-        EXPECT_TRUE(waitUntil([&] { return frames() > before + 5; }, 5)) << "the movie stopped";
+        EXPECT_TRUE(waitUntil([&] { return frames() > before + 5; }, 30)) << "the movie stopped";
         EXPECT_TRUE(view->isPlaying());
     }
     void WindowsComeUpAboveTheMovieAndTakeTheKeys();
 
     platform::MovieViewBase::RenderMode _mode;
-    platform::UserDefaults _store{QString()};
-    std::unique_ptr<CNAppController> app;
+    std::optional<testing_support::OnScreenPlayer> player;
+    CNAppController* app = nullptr;
     CNFullScreenWindow* window = nullptr;
     CNMovieView* view = nullptr;
-    std::unique_ptr<CNMovie> movie;
     QString xdotool;
 };
 
@@ -166,16 +147,19 @@ void PanelsOnX::WindowsComeUpAboveTheMovieAndTakeTheKeys() {
     prefs->jumpInterval()->selectAll();
     type(QStringLiteral("42"));
     EXPECT_TRUE(waitUntil(
-        [&] { return CNUserDefaults::standardUserDefaults()->integerForKey(CNJumpInterval) == 42; }, 5));
+        [&] { return CNUserDefaults::standardUserDefaults()->integerForKey(CNJumpInterval) == 42; }, 30));
     key("space");  // in the field: no pause
-    testing_support::spinFor(0.3);
+    // The next key reaches the field after it: the space has been taken by then.
+    key("BackSpace");
+    EXPECT_TRUE(waitUntil(
+        [&] { return CNUserDefaults::standardUserDefaults()->integerForKey(CNJumpInterval) == 4; }, 30));
     EXPECT_TRUE(view->isPlaying());
 
     // The feedback fades in and out behind the window.
     CNFeedbackOverlay* feedback = CNFeedbackOverlay::sharedFeedbackOverlay();
     feedback->postFeedback(QStringLiteral("Behind"));
-    EXPECT_TRUE(waitUntil([&] { return feedback->alphaValue() >= feedback->maxAlpha(); }, 5));
-    EXPECT_TRUE(waitUntil([&] { return feedback->alphaValue() <= feedback->minAlpha(); }, 10));
+    EXPECT_TRUE(waitUntil([&] { return feedback->alphaValue() >= feedback->maxAlpha(); }, 30));
+    EXPECT_TRUE(waitUntil([&] { return feedback->alphaValue() <= feedback->minAlpha(); }, 30));
     EXPECT_GT(shareOnTop(prefsWindow), 0.9);
 
     // A style editor comes up above the preferences, the colour panel above the editor.
@@ -189,16 +173,16 @@ void PanelsOnX::WindowsComeUpAboveTheMovieAndTakeTheKeys() {
 
     // Escape closes each in turn and gives the keys back to the one below, the last to the movie.
     key("Escape");
-    EXPECT_TRUE(waitUntil([&] { return !panel->isVisible() && hasKeys(editor->window()); }, 5));
+    EXPECT_TRUE(waitUntil([&] { return !panel->isVisible() && hasKeys(editor->window()); }, 30));
     key("Escape");
-    EXPECT_TRUE(waitUntil([&] { return !editor->window()->isVisible() && hasKeys(prefsWindow); }, 5));
+    EXPECT_TRUE(waitUntil([&] { return !editor->window()->isVisible() && hasKeys(prefsWindow); }, 30));
     key("Escape");
-    EXPECT_TRUE(waitUntil([&] { return !prefsWindow->isVisible() && hasKeys(window->widget()); }, 5));
+    EXPECT_TRUE(waitUntil([&] { return !prefsWindow->isVisible() && hasKeys(window->widget()); }, 30));
     EXPECT_TRUE(view->isPlaying());
     EXPECT_TRUE(window->isVisible());
     // The movie has the keys again: Space pauses it, with its feedback.
     key("space");
-    EXPECT_TRUE(waitUntil([&] { return !view->isPlaying(); }, 5));
+    EXPECT_TRUE(waitUntil([&] { return !view->isPlaying(); }, 30));
 }
 
 TEST_F(OpenGLPanels, WindowsComeUpAboveTheMovieAndTakeTheKeys) {
@@ -218,5 +202,5 @@ TEST_F(SoftwarePanels, AboveAWindowThatStaysOnTopThePreferencesStayOnTopToo) {
     EXPECT_EQ(prefsWindow->windowHandle()->transientParent(), window->widget()->windowHandle());
     expectInFrontWithTheMoviePlaying(prefsWindow);
     key("Escape");
-    EXPECT_TRUE(waitUntil([&] { return !prefsWindow->isVisible() && hasKeys(window->widget()); }, 5));
+    EXPECT_TRUE(waitUntil([&] { return !prefsWindow->isVisible() && hasKeys(window->widget()); }, 30));
 }

@@ -27,7 +27,7 @@ TEST(PreferencesTabsOnX, EachTabShowsItsOwnControls) {
         prefs.syncWithDefaults();
         QDialog* window = prefs.window();
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window->windowHandle()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window->windowHandle(), 30000));
         const QString folder = QStringLiteral(CINELLE_BINARY_DIR "/screenshots");
         QDir().mkpath(folder);
         QList<QImage> shots;
@@ -37,7 +37,8 @@ TEST(PreferencesTabsOnX, EachTabShowsItsOwnControls) {
         ASSERT_EQ(prefs.tabs()->count(), names.size());
         for (int i = 0; i < prefs.tabs()->count(); ++i) {
             prefs.tabs()->setCurrentIndex(i);
-            testing_support::spinFor(0.1);
+            // The tab's layout requests are handled; the grab below draws the window itself.
+            QCoreApplication::sendPostedEvents();
             EXPECT_FALSE(prefs.tabs()->currentWidget()->findChildren<QWidget*>().isEmpty()) << i;
             const QImage shot = window->grab().toImage();
             for (const QImage& other : shots) EXPECT_NE(shot, other) << names.at(i).toStdString();
@@ -47,8 +48,8 @@ TEST(PreferencesTabsOnX, EachTabShowsItsOwnControls) {
         CNOverlayStyleController* editor = prefs.subtitlesStyleController();
         editor->syncWithModel();
         editor->window()->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor->window()->windowHandle()));
-        testing_support::spinFor(0.1);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor->window()->windowHandle(), 30000));
+        QCoreApplication::sendPostedEvents();
         EXPECT_TRUE(editor->window()->grab().toImage().save(folder + QStringLiteral("/style-editor.png")));
     }
     CNUserDefaults::resetForTesting(nullptr);

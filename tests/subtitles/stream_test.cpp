@@ -16,6 +16,7 @@ using subtitles_test::Entry;
 using subtitles_test::SubtitlesTest;
 using subtitles_test::TestEntry;
 using subtitles_test::TestStream;
+using subtitles_test::waitForCount;
 
 namespace {
 
@@ -209,13 +210,6 @@ TEST_F(StreamLoading, DescriptionNamesClassTitleAndCount) {
 }
 
 class ThreadedStream : public SubtitlesTest {};
-
-// Waits (bounded) until the worker has appended `n` entries.
-bool waitForCount(const CNSubtitles& stream, size_t n) {
-    for (int i = 0; i < 5000 && stream.count() < n; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return stream.count() >= n;
-}
 
 TEST_F(ThreadedStream, LookupsSeeTheEntriesLoadedSoFar) {
     TestStream stream(fourEntries(), true);

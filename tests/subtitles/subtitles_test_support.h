@@ -38,6 +38,11 @@ inline std::vector<Entry> entriesOf(const CNSubtitles& stream) {
     return entries;
 }
 
+// Waits until the loading thread has appended `n` entries (bounded by the deadline).
+inline bool waitForCount(const CNSubtitles& stream, size_t n) {
+    return testing_support::waitUntil([&] { return stream.count() >= n; }, testing_support::kEventDeadline);
+}
+
 inline QString fixture(const char* name) {
     return testing_support::dataPath(QStringLiteral("subtitles/") + name);
 }

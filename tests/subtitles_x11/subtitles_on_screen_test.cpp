@@ -17,6 +17,7 @@
 #include "subtitles/subtitles.h"
 #include "subtitling/subtitles_controller.h"
 
+#include "support/on_screen_player.h"
 #include "support/test_support.h"
 
 #include <QFile>
@@ -31,14 +32,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using testing_support::waitUntil;
 
 namespace {
 
 QImage screenshot() {
-    QCoreApplication::processEvents();
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    return testing_support::OnScreenPlayer::screenshot();
 }
 
 // Pixels of `rect` (clipped to the shot) for which `test` holds.
@@ -72,55 +73,43 @@ class SubtitlesOnScreenTest : public ::testing::Test {
     void SetUp() override {
         if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
         ASSERT_TRUE(folder.isValid());
-        CNUserDefaults::resetForTesting(&_store);
-        auto* defaults = CNUserDefaults::standardUserDefaults();
-        defaults->setBool(true, CNAutoloadSubtitles);
-        defaults->setBool(true, CNDisplaySubtitles);
-        defaults->setInteger(CNMovieView::kSizeFull, CNDefaultMovieSize);
-        defaults->setBool(false, CNControllerVisible);
-        app = std::make_unique<CNAppController>();
-        app->loadMainInterface(testing_support::onScreen());
-        window = app->window();
-        view = app->movieView();
+        player.emplace();
+        player->defaults()->setBool(true, CNAutoloadSubtitles);
+        player->defaults()->setBool(true, CNDisplaySubtitles);
+        player->load(testing_support::onScreen());
+        app = player->app();
+        window = player->window();
+        view = player->view();
         app->subtitles();  // as at launch: before the first movie
         ASSERT_TRUE(QFile::copy(testing_support::mediaPath(QStringLiteral("gop1s.mp4")), path("Movie.mp4")));
     }
-    void TearDown() override {
-        if (view) view->setMovie(nullptr);
-        app.reset();
-        movie.reset();
-        CNUserDefaults::resetForTesting(nullptr);
-    }
+    void TearDown() override { player.reset(); }
     QString path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
     // Opens the movie (its subtitle files are found beside it), makes it current and waits for
     // its picture on the faded-in window.
     void openAndShow() {
-        movie = CNMovie::movieWithFilePath(path("Movie.mp4"), true);
-        ASSERT_TRUE(movie);
+        ASSERT_TRUE(player->show(false));
+        ASSERT_TRUE(player->makeCurrent(path("Movie.mp4")));
+        movie = player->movie();
         ASSERT_TRUE(movie->subtitles());
         ASSERT_EQ(movie->subtitles()->size(), 1u);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window->widget()->windowHandle()));
-        ASSERT_TRUE(waitUntil([&] { return window->alphaValue() == 1.0f; }, 5));
-        platform::NotificationCenter::defaultCenter().postNotificationName(CNPlaylistMovieChangedNotification,
-                                                                           movie.get());
-        ASSERT_TRUE(waitUntil(
-            [&] { return view->renderSurface() && view->renderSurface()->renderedFrames() > 0; }, 10));
+        ASSERT_TRUE(player->waitForFrames(0));
         ASSERT_EQ(app->subtitles()->current(), movie->subtitles()->front());
     }
-    // Moves the paused movie to `ms` and lets the picture and the overlay settle.
-    void seek(int32_t ms, const std::function<bool()>& settled) {
+    // Moves the paused movie to `ms` and waits until `settled` holds (the overlay is shown or
+    // gone there) and the screen shows what `shown` looks for.
+    void seek(int32_t ms, const std::function<bool()>& settled, const std::function<bool(const QImage&)>& shown) {
         movie->setTime(ms);
-        ASSERT_TRUE(waitUntil(settled, 5)) << ms;
-        testing_support::spinFor(0.4);
+        ASSERT_TRUE(waitUntil(settled, 30)) << ms;
+        ASSERT_TRUE(waitUntil([&] { return shown(screenshot()); }, 30)) << ms;
     }
 
     QTemporaryDir folder;
-    platform::UserDefaults _store{QString()};
-    std::unique_ptr<CNAppController> app;
+    std::optional<testing_support::OnScreenPlayer> player;
+    CNAppController* app = nullptr;
     CNFullScreenWindow* window = nullptr;
     CNMovieView* view = nullptr;
-    std::unique_ptr<CNMovie> movie;
+    CNMovie* movie = nullptr;
 };
 
 }  // namespace
@@ -136,7 +125,12 @@ TEST_F(SubtitlesOnScreenTest, ASubRipEntryShowsOverThePictureAtItsTimeAndGoesAft
     CNTextSubView* textView = app->subtitles()->textView();
     ASSERT_NE(textView, nullptr);
 
-    seek(2000, [&] { return textView->isVisible() && textView->alphaValue() >= textView->maxAlpha(); });
+    auto textRegion = [&] { return onScreen(textView->frame()); };
+    seek(
+        2000, [&] { return textView->isVisible() && textView->alphaValue() >= textView->maxAlpha(); },
+        [&](const QImage& shot) {
+            return count(shot, textRegion(), white) > 150 && count(shot, textRegion(), red) > 50;
+        });
     EXPECT_EQ(textView->text(), QStringLiteral("WHITE RED & WHITE"));
     const QRect region = onScreen(textView->frame());
     ASSERT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(region));
@@ -148,7 +142,9 @@ TEST_F(SubtitlesOnScreenTest, ASubRipEntryShowsOverThePictureAtItsTimeAndGoesAft
     // Nothing of it outside its place.
     EXPECT_EQ(count(shown, region.translated(0, -2 * region.height()), white), 0);
 
-    seek(5000, [&] { return !textView->isVisible() && textView->alphaValue() == 0.0f; });
+    seek(
+        5000, [&] { return !textView->isVisible() && textView->alphaValue() == 0.0f; },
+        [&](const QImage& shot) { return count(shot, region, white) == 0 && count(shot, region, red) == 0; });
     const QImage gone = screenshot();
     EXPECT_EQ(count(gone, region, white), 0);
     EXPECT_EQ(count(gone, region, red), 0);
@@ -170,7 +166,17 @@ TEST_F(SubtitlesOnScreenTest, AVobSubPictureShowsWhereItsRectangleSays) {
     ASSERT_NE(imageView, nullptr);
 
     const QRect before = onScreen(view->frame());
-    seek(1500, [&] { return imageView->isVisible() && imageView->alphaValue() >= imageView->maxAlpha(); });
+    auto imageRegion = [&] { return onScreen(imageView->frame()); };
+    // The grey picture drawn: its middle, far from the subpicture.
+    auto pictureShown = [&](const QImage& shot) {
+        return count(shot, QRect(onScreen(view->frame()).center(), QSize(20, 20)), notGrey) == 0;
+    };
+    seek(
+        1500, [&] { return imageView->isVisible() && imageView->alphaValue() >= imageView->maxAlpha(); },
+        [&](const QImage& shot) {
+            const QRect r = imageRegion();
+            return pictureShown(shot) && count(shot, r, notGrey) > r.width() * r.height() / 10;
+        });
     const std::shared_ptr<CNSubtitle> entry = stream->subtitles().front();
     ASSERT_EQ(imageView->subtitle(), entry);
     // Where the rectangle says: a 720 x 576 frame stretched over the 4:3 picture, origin at its
@@ -195,6 +201,8 @@ TEST_F(SubtitlesOnScreenTest, AVobSubPictureShowsWhereItsRectangleSays) {
     const QRect above = expected.translated(0, -expected.height() - 20);
     EXPECT_LT(count(shown, above, notGrey), area / 100);
 
-    seek(3500, [&] { return !imageView->isVisible() && imageView->alphaValue() == 0.0f; });
+    seek(
+        3500, [&] { return !imageView->isVisible() && imageView->alphaValue() == 0.0f; },
+        [&](const QImage& shot) { return pictureShown(shot) && count(shot, expected, notGrey) < area / 100; });
     EXPECT_LT(count(screenshot(), expected, notGrey), area / 100);
 }

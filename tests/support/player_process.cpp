@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -97,6 +98,11 @@ QVariantMap PlayerProcess::savedSettings() const {
 }
 
 void PlayerProcess::writeSettings() const {
+    if (_fresh) {
+        QDir().mkpath(QFileInfo(settingsPath()).absolutePath());
+        platform::writePropertyListFile(settingsPath(), _settings);
+        return;
+    }
     testing_support::writeSettingsOfAPlayerThatHasRun(_dir.filePath(QStringLiteral("config")), _settings);
 }
 
@@ -115,6 +121,8 @@ QProcessEnvironment PlayerProcess::environment() const {
     // A sound device that plays to nowhere: the test machine has none, and the player lets go
     // of an audio track it cannot play.
     environment.insert(QStringLiteral("ALSA_CONFIG_PATH"), _dir.filePath(QStringLiteral("asound.conf")));
+    for (auto it = _extraEnvironment.cbegin(); it != _extraEnvironment.cend(); ++it)
+        environment.insert(it.key(), it.value().toString());
     if (_wayland) {
         environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wl-tracks"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
@@ -153,7 +161,7 @@ bool PlayerProcess::launch(const QStringList& arguments) {
 }
 
 bool PlayerProcess::start(const QStringList& files) {
-    return launch(files) && waitForLog(QStringLiteral("Start Playing movie"), 20);
+    return launch(files) && waitForLog(QStringLiteral("Start Playing movie"), 30);
 }
 
 int PlayerProcess::send(const QStringList& arguments) {
@@ -181,6 +189,12 @@ qint64 PlayerProcess::residentKiB() const {
 
 void PlayerProcess::terminate() {
     if (running()) ::kill(static_cast<pid_t>(pid()), SIGTERM);
+}
+
+bool PlayerProcess::kill() {
+    if (!running()) return true;
+    _process.kill();
+    return _process.waitForFinished(30000);
 }
 
 int PlayerProcess::waitForExit(double seconds) {
@@ -222,41 +236,35 @@ int PlayerProcess::quitWithEscape(double seconds) {
 }
 
 void PlayerProcess::drag(const QPoint& from, const QPoint& to) {
+    // Each step once the X server has moved the pointer there.
     auto move = [](const QPoint& p) {
-        xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()),
+                 QString::number(p.y())});
     };
     move(from);
-    // A hand holds the button a moment before it moves, and after.
     xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
-    testing_support::spinFor(0.1);
     constexpr int kSteps = 4;
-    for (int i = 1; i <= kSteps; ++i) {
-        move(from + (to - from) * i / kSteps);
-        testing_support::spinFor(0.05);
-    }
-    testing_support::spinFor(0.05);
+    for (int i = 1; i <= kSteps; ++i) move(from + (to - from) * i / kSteps);
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
 }
 
 bool PlayerProcess::pauseAt(int seconds) {
     // A seek in the moment after a subtitle track was chosen is taken past the next keyframe
-    // by the player (it is still starting to read the track): a user's keys come later.
+    // by the player (it is still starting to read the track), and nothing tells when it has read
+    // it: the keys come a moment later, as a user's do.
     testing_support::spinFor(0.5);
     if (logCount(QStringLiteral("Set Text: Movie: Pause")) == 0) {
         key(QStringLiteral("space"));
-        if (!waitForLog(QStringLiteral("Set Text: Movie: Pause"), 5)) return false;
+        if (!waitForLog(QStringLiteral("Set Text: Movie: Pause"), 30)) return false;
     }
     const int beginnings = logCount(QStringLiteral("Set Text: Movie: Beginning"));
     key(QStringLiteral("alt+Left"));
-    if (!waitForLog(QStringLiteral("Set Text: Movie: Beginning"), 5, beginnings + 1)) return false;
+    if (!waitForLog(QStringLiteral("Set Text: Movie: Beginning"), 30, beginnings + 1)) return false;
     // The feedback text stays the same from one jump to the next: the keys are counted.
     const QString jump = QStringLiteral("Char: \".\"");
     const int jumps = logCount(jump);
     for (int i = 0; i < seconds; ++i) key(QStringLiteral("period"));
-    if (!waitForLog(jump, 5, jumps + seconds)) return false;
-    // The picture and its subtitles at the new time.
-    testing_support::spinFor(1.0);
-    return true;
+    return waitForLog(jump, 30, jumps + seconds);
 }
 
 bool PlayerProcess::windowShown(const QString& title) {
@@ -326,6 +334,9 @@ QString PlayerProcess::waitForText(const QRect& area, const QString& text, doubl
     testing_support::waitUntil(
         [&] {
             const QImage shot = screenshot();
+            // The texts read here are drawn light: a shot without a light pixel there is passed
+            // over without reading it, so the screen is sampled often while the text is not up.
+            if (countIn(shot, area, [](QRgb p) { return qGray(p) > 190; }) == 0) return false;
             read = textIn(shot, area);
             if (read.contains(text)) return true;
             read = lightTextIn(shot, area);

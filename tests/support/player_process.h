@@ -42,7 +42,15 @@ class PlayerProcess {
     // tracing on, a one-second jump, feedback and subtitles on and no quit at the end of the list.
     // Later starts find the file as the player left it.
     void setSetting(const QString& key, const QVariant& value) { _settings.insert(key, value); }
+    // A player that never ran: its first settings file holds only what setSetting gives from
+    // here on (none of the settings above), so it asks its first-start questions.
+    void startAfresh() {
+        _fresh = true;
+        _settings.clear();
+    }
     QString settingsPath() const;
+    // An environment variable for the player's later starts (the autosave interval, say).
+    void setEnvironment(const QString& name, const QString& value) { _extraEnvironment.insert(name, value); }
     // The settings file as it is on disk now.
     QVariantMap savedSettings() const;
 
@@ -62,6 +70,8 @@ class PlayerProcess {
     // The player's resident memory (VmRSS) in KiB, or -1 when it is not running.
     qint64 residentKiB() const;
     void terminate();
+    // SIGKILL, as a crash or a power loss ends it: nothing saved on the way out; whether it ended.
+    bool kill();
     // Waits for the player to end by itself; its exit code, or -1 when it does not end.
     int waitForExit(double seconds);
 
@@ -78,7 +88,8 @@ class PlayerProcess {
     // Drags with the left button from `from` to `to` (screen coordinates), in small steps.
     static void drag(const QPoint& from, const QPoint& to);
     // Pauses the movie at `seconds` from its beginning (whole seconds: one jump forward each),
-    // and waits for the picture to settle there.
+    // once the player has taken every jump's key. The picture gets there a moment later: read it
+    // with the waits below.
     bool pauseAt(int seconds);
     // Whether a window whose title contains `title` is shown.
     static bool windowShown(const QString& title);
@@ -95,7 +106,8 @@ class PlayerProcess {
     // The same for light text over a picture too bright for tesseract to tell from it: only
     // the light pixels of `area` are read, as black on white.
     static QString lightTextIn(const QImage& shot, const QRect& area);
-    // Waits until the text read in `area` (either way) contains `text`; the last text read.
+    // Waits until the text read in `area` (either way) contains `text`; the last text read. The
+    // text is light (the player's feedback, display and subtitles).
     QString waitForText(const QRect& area, const QString& text, double seconds);
     // Waits until neither way reads `text` in `area`; whether it went.
     bool waitForTextGone(const QRect& area, const QString& text, double seconds);
@@ -117,7 +129,9 @@ class PlayerProcess {
     QString _renderer;
     QTemporaryDir _dir;
     QVariantMap _settings;
+    QVariantMap _extraEnvironment;
     bool _started = false;
+    bool _fresh = false;
     QProcess _process;
     QProcess _compositor;
     bool _wayland = false;

@@ -132,6 +132,16 @@ QByteArray makeStoredRar5(const std::vector<RarMember>& members) {
             putVint(extra, std::uint64_t(record.size()));
             extra.append(record);
         }
+        if (m.kind == RarMember::Kind::EncryptedFile) {
+            QByteArray record;
+            putVint(record, 1);  // file encryption: version 0, no flags, KDF count, salt, IV
+            putVint(record, 0);
+            putVint(record, 0);
+            record.append(char(15));
+            record.append(QByteArray(32, '\x5A'));
+            putVint(extra, std::uint64_t(record.size()));
+            extra.append(record);
+        }
         QByteArray header;
         putVint(header, 2);                                        // type: file header
         putVint(header, 0x0002 | (extra.isEmpty() ? 0 : 0x0001));  // data area (and extra area)
@@ -140,7 +150,7 @@ QByteArray makeStoredRar5(const std::vector<RarMember>& members) {
         putVint(header, (folder ? 0x0001 : 0) | 0x0004);  // file flags: folder, CRC32 present
         putVint(header, unpacked);
         putVint(header, folder ? 040755u : link ? 0120777u : 0100644u);  // attributes
-        put32(header, crc32(data));
+        put32(header, crc32(data) ^ (m.kind == RarMember::Kind::DamagedFile ? 1u : 0u));
         putVint(header, 0);  // compression: version 0, stored
         putVint(header, 1);  // host OS: Unix
         putVint(header, std::uint64_t(m.name.size()));

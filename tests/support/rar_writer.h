@@ -13,7 +13,9 @@
 namespace testing_support {
 
 struct RarMember {
-    enum class Kind { File, Folder, Symlink, HardLink };
+    // RAR5 only: an encrypted file (an encryption record, the data as given), a file whose
+    // stored CRC-32 does not match its data.
+    enum class Kind { File, Folder, Symlink, HardLink, EncryptedFile, DamagedFile };
     Kind kind = Kind::File;
     QByteArray name;  // as stored, '/' separated (RAR4 gets '\' written as the format wants)
     QByteArray data;  // file contents, or the link target

@@ -3,10 +3,12 @@
 #include "platform/core/bundle.h"
 #include "platform/core/defaults_store.h"
 #include "platform/core/property_list.h"
+#include "platform/movie/movie_handle.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMetaObject>
 #include <QThread>
 
 namespace testing_support {
@@ -83,6 +85,24 @@ bool waitUntil(const std::function<bool()>& done, double timeoutSeconds) {
         QThread::msleep(1);
     }
     return true;
+}
+
+bool settleMovie(platform::MovieHandle& movie) {
+    bool jumped = false;
+    movie.callMeWhenTimeJumps([&] { jumped = true; });
+    movie.setTime(movie.time());
+    const bool ended = waitUntil([&] { return jumped; }, kEventDeadline);
+    movie.cancelJumpCallback();
+    return ended;
+}
+
+void runEventLoopPasses(int passes) {
+    for (int i = 0; i < passes; ++i) {
+        bool arrived = false;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&] { arrived = true; }, Qt::QueuedConnection);
+        waitUntil([&] { return arrived; }, kEventDeadline);
+    }
 }
 
 void spinFor(double seconds) {

@@ -14,8 +14,9 @@
 #include <mutex>
 
 namespace platform {
+class MovieHandle;
 class UserDefaults;
-}
+}  // namespace platform
 
 namespace testing_support {
 
@@ -63,11 +64,21 @@ class LogCapture {
     platform::LogSink _previous;
 };
 
+// The deadline of a wait for an event: long, since it only bounds a failure.
+constexpr double kEventDeadline = 30.0;
+
 // Runs the Qt event loop (and the run loop's timers) until `done` answers true or
 // `timeoutSeconds` pass. Returns whether `done` became true.
 bool waitUntil(const std::function<bool()>& done, double timeoutSeconds);
 // Runs the event loop for `seconds`.
 void spinFor(double seconds);
+// Seeks `movie`, shown by a player that has loaded it, to the time it reads now, and waits
+// for that seek to end: mpv has then answered everything it was given before (a later event
+// for "nothing more comes"). Takes the movie's time-jump callback.
+bool settleMovie(platform::MovieHandle& movie);
+// Runs `passes` whole passes of the event loop, each ended by a call queued behind what was
+// pending (a later event for "nothing more comes" of queued calls, sockets and zero timers).
+void runEventLoopPasses(int passes = 3);
 
 // Stands in for the application's delegate to see quit requests arrive: it counts them, calls
 // `onQuit` when set, and refuses to quit.

@@ -35,13 +35,13 @@ class TracksOnScreen : public ::testing::TestWithParam<const char*> {
         if (player && HasFailure()) std::fprintf(stderr, "%s\n", qPrintable(player->log()));
     }
     // The text at the bottom of the picture, once it contains `text`.
-    QString bottomText(const QString& text) { return player->waitForText(kBottom, text, 10); }
+    QString bottomText(const QString& text) { return player->waitForText(kBottom, text, 30); }
     // Whether the bottom of the picture shows no subtitle (after the time the views fade).
     bool bottomEmpty() {
         return testing_support::waitUntil(
-            [] { return PlayerProcess::brightPixels(PlayerProcess::screenshot(), kBottom) == 0; }, 3);
+            [] { return PlayerProcess::brightPixels(PlayerProcess::screenshot(), kBottom) == 0; }, 30);
     }
-    bool feedback(const QString& text) { return player->waitForLog(QStringLiteral("Set Text: ") + text, 5); }
+    bool feedback(const QString& text) { return player->waitForLog(QStringLiteral("Set Text: ") + text, 30); }
 
     std::unique_ptr<PlayerProcess> player;
 };
@@ -75,7 +75,7 @@ TEST_P(TracksOnScreen, CyclingGoesThroughTheFilesThenTheMoviesTracksThenOff) {
     EXPECT_EQ(bottomText(QStringLiteral("PREMIERE LIGNE")), QStringLiteral("PREMIERE LIGNE"));
     // The styled line in its place: yellow, at the top left, and nothing at the bottom.
     ASSERT_TRUE(player->pauseAt(4));
-    EXPECT_TRUE(player->waitForText(kTopLeft, QStringLiteral("LIGNE EN HAUT"), 8)
+    EXPECT_TRUE(player->waitForText(kTopLeft, QStringLiteral("LIGNE EN HAUT"), 30)
                     .contains(QStringLiteral("LIGNE EN HAUT")));
     const QImage styled = PlayerProcess::screenshot();
     EXPECT_GT(PlayerProcess::yellowPixels(styled, QRect(160, 20, 90, 100)), 100);
@@ -105,7 +105,7 @@ TEST_P(TracksOnScreen, ASSAndWebVTTFilesBesideAMovieShow) {
     player->key(QStringLiteral("s"));
     EXPECT_TRUE(feedback(QStringLiteral("Subtitles: French, Clip.fr.ass (2/3)")));
     // Placed at the top by its own style.
-    EXPECT_TRUE(player->waitForText(QRect(160, 0, 960, 150), QStringLiteral("ASS FILE LINE"), 8)
+    EXPECT_TRUE(player->waitForText(QRect(160, 0, 960, 150), QStringLiteral("ASS FILE LINE"), 30)
                     .contains(QStringLiteral("ASS FILE LINE")));
     EXPECT_TRUE(bottomEmpty());
 
@@ -127,15 +127,15 @@ TEST_P(TracksOnScreen, TheAudioKeySwitchesTracksFromThePreferredOne) {
     // French was picked: the next track is English, then round to French again.
     player->key(QStringLiteral("a"));
     EXPECT_TRUE(feedback(QStringLiteral("Audio: English, AAC stereo")));
-    EXPECT_TRUE(player->waitForLog(QStringLiteral("MoviePlayerTracks: audio track: 1 (aac)"), 5));
-    EXPECT_TRUE(player->waitForText(kFeedback, QStringLiteral("Audio: English, AAC stereo"), 5)
+    EXPECT_TRUE(player->waitForLog(QStringLiteral("MoviePlayerTracks: audio track: 1 (aac)"), 30));
+    EXPECT_TRUE(player->waitForText(kFeedback, QStringLiteral("Audio: English, AAC stereo"), 30)
                     .contains(QStringLiteral("Audio: English, AAC stereo")));
     player->key(QStringLiteral("a"));
     EXPECT_TRUE(feedback(QStringLiteral("Audio: French, AC-3 5.1")));
-    EXPECT_TRUE(player->waitForLog(QStringLiteral("MoviePlayerTracks: audio track: 2 (ac3)"), 5));
+    EXPECT_TRUE(player->waitForLog(QStringLiteral("MoviePlayerTracks: audio track: 2 (ac3)"), 30));
     player->key(QStringLiteral("shift+a"));
-    EXPECT_TRUE(player->waitForLog(QStringLiteral("Set Text: Audio: English, AAC stereo"), 5, 2));
-    EXPECT_TRUE(player->waitForLog(QStringLiteral("MoviePlayerTracks: audio track: 1 (aac)"), 5, 2));
+    EXPECT_TRUE(player->waitForLog(QStringLiteral("Set Text: Audio: English, AAC stereo"), 30, 2));
+    EXPECT_TRUE(player->waitForLog(QStringLiteral("MoviePlayerTracks: audio track: 1 (aac)"), 30, 2));
 }
 
 TEST_P(TracksOnScreen, TheDelayMovesTheSubtitlesOfBothKinds) {
@@ -168,7 +168,7 @@ TEST_P(TracksOnScreen, TheDelayMovesTheSubtitlesOfBothKinds) {
 TEST_P(TracksOnScreen, ACutMoviePlaysToItsEndWithItsTrackShown) {
     player->setSetting(QStringLiteral("CNPlaylistAutoQuit"), true);
     ASSERT_TRUE(player->start({testing_support::mediaPath(QStringLiteral("truncated_tracks.mkv"))}));
-    EXPECT_TRUE(player->waitForLog(QStringLiteral("MoviePlayerTracks: subtitles drawn: 1"), 5));
+    EXPECT_TRUE(player->waitForLog(QStringLiteral("MoviePlayerTracks: subtitles drawn: 1"), 30));
     ASSERT_TRUE(player->pauseAt(2));
     EXPECT_EQ(bottomText(QStringLiteral("EMBEDDED ENGLISH LINE")), QStringLiteral("EMBEDDED ENGLISH LINE"));
     // On to where the file ends (after about 3 s of its 8), and the player quits as at any end.

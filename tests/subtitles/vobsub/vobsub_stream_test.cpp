@@ -13,11 +13,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <chrono>
-#include <thread>
 
 using namespace spu_writer;
 using subtitles_test::SubtitlesTest;
+using subtitles_test::waitForCount;
 
 namespace {
 
@@ -71,13 +70,6 @@ std::vector<int32_t> ends(const CNSubtitles& stream) {
     std::vector<int32_t> out;
     for (const auto& subtitle : stream.subtitles()) out.push_back(subtitle->end());
     return out;
-}
-
-// Waits (bounded) until the worker has appended `n` entries.
-bool waitForCount(const CNSubtitles& stream, size_t n) {
-    for (int i = 0; i < 10000 && stream.count() < n; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return stream.count() >= n;
 }
 
 class VobSubStream : public SubtitlesTest {
