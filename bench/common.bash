@@ -68,22 +68,26 @@ kib_to_mib() {
 }
 
 # start_xvfb NAME: a private 1280x720 X server (no window manager, no compositing manager) in
-# DISPLAY, ended by stop_xvfb; its log in $tmp/xvfb.log.
+# DISPLAY, ended by stop_xvfb; its log in $tmp/xvfb.log. The display is a free one of :1 to :9:
+# mpv takes a display numbered 10 or more for a remote one and turns X shared memory off (its
+# --vo=x11 would then send every frame through the socket), so the references run as on a
+# local desktop. The display taken is printed.
 bench_xvfb_pid=
 start_xvfb() {
     local n
-    for n in $(seq 70 99); do
+    for n in $(seq 1 9); do
         [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
         Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
         bench_xvfb_pid=$!
         sleep 1
         if kill -0 "$bench_xvfb_pid" 2>/dev/null; then
             export DISPLAY=":$n"
+            echo "$1: private Xvfb on display :$n (local: X shared memory on)"
             return 0
         fi
         bench_xvfb_pid=
     done
-    echo "$1: cannot start Xvfb" >&2
+    echo "$1: cannot start Xvfb (no free display from :1 to :9)" >&2
     return 1
 }
 stop_xvfb() {

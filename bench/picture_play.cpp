@@ -29,6 +29,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <sys/resource.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -190,7 +192,13 @@ int main(int argc, char** argv) {
         }
     };
     int rendered = 0, presented = 0;
+    double cpuAtEnd = -1;  // user + system seconds of the process when the movie ended
     observers.add(CNMovieCompleteNotification, [&](const platform::Notification&) {
+        rusage usage{};
+        if (getrusage(RUSAGE_SELF, &usage) == 0) {
+            cpuAtEnd = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        }
         dropped = view->player()->droppedFrameCount();
         if (platform::RenderSurface* surface = view->renderSurface()) rendered = surface->renderedFrames();
         if (auto* compositor = platform::GLCompositor::forTopLevel(controller.window()->widget(), false))
@@ -202,6 +210,8 @@ int main(int argc, char** argv) {
     std::printf("dropped frames: %lld\n", dropped);
     // Movie frames rendered, and presentations of the composed window (OpenGL path).
     std::printf("rendered frames: %d, presentations: %d\n", rendered, presented);
+    // The CPU time up to the movie's end, the quit sequence left out.
+    std::printf("cpu at end of movie: %.3f\n", cpuAtEnd);
     overlay.reset();
     return status;
 }

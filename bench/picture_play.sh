@@ -8,8 +8,10 @@
 #   its window presented by its own compositor, against mpv with the same rasterizer (--vo=gpu
 #   --gpu-sw=yes): target at most 1.2 x mpv's CPU per frame shown;
 # - the player's software picture against mpv --vo=x11: target at most 1.0 x.
-# CPU is user + system time of the whole process (bench_launch), and the peak resident memory
-# of each is given beside mpv's. On a loaded machine a player that falls behind drops frames
+# CPU is user + system time of the whole process up to the movie's end, the quit sequence left
+# out for both (the harness reads its own when the movie completes; a script in mpv reads
+# /proc/self/stat at end-file), and the peak resident memory of each is given beside mpv's;
+# the player's software run lets it choose its renderer (automatic), as a user's would. On a loaded machine a player that falls behind drops frames
 # and so spends less CPU: the comparison is of CPU per frame shown, and of each player's runs
 # the one cheapest per frame shown counts.
 set -euo pipefail
@@ -18,7 +20,7 @@ BUILD=${BUILD:-"$here/../build"}
 . "$here/common.bash"
 player="$BUILD/bench/bench_picture_play"
 launch="$BUILD/bench/bench_launch"
-need_built picture_play "$player" "$launch"
+need_built picture_play "$player" "$launch" "$BUILD/cinelle-gl-probe"
 need_tools picture_play Xvfb mpv ffmpeg
 
 media="$BUILD/bench-media"
@@ -35,6 +37,9 @@ tmp=$(mktemp -d)
 trap 'stop_xvfb; rm -rf "$tmp"' EXIT
 start_xvfb picture_play
 export QT_QPA_PLATFORM=xcb
+# The harness lives in bench/, away from the renderer probe program the player finds beside
+# itself: it is named, so that the automatic choice is made as the player makes it.
+export CINELLE_GL_PROBE="$BUILD/cinelle-gl-probe"
 # The player's settings and runtime files stay in the scratch folder.
 export XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/runtime"
 mkdir -p "$XDG_CONFIG_HOME" && mkdir -m 700 -p "$XDG_RUNTIME_DIR"
@@ -45,7 +50,19 @@ local vo, dec = 0, 0
 mp.observe_property("frame-drop-count", "number", function(_, v) vo = v or vo end)
 mp.observe_property("decoder-frame-drop-count", "number", function(_, v) dec = v or dec end)
 mp.register_event("shutdown", function() io.stderr:write(string.format("dropped frames: %d\n", vo + dec)) end)
+-- The CPU time up to the end of the file (user + system ticks of /proc/self/stat).
+local ticks = tonumber(os.getenv("CLK_TCK") or "100")
+mp.register_event("end-file", function()
+    local f = io.open("/proc/self/stat")
+    if not f then return end
+    local stat = f:read("*l")
+    f:close()
+    local fields = {}
+    for word in stat:gsub("^.*%) ", ""):gmatch("%S+") do fields[#fields + 1] = word end
+    io.stderr:write(string.format("cpu at end of movie: %.3f\n", (tonumber(fields[12]) + tonumber(fields[13])) / ticks))
+end)
 EOF
+export CLK_TCK=$(getconf CLK_TCK)
 
 # Runs a command, answering "cpu-seconds dropped-frames peak-kib"; its output goes to $tmp/<name>.log.
 measure() {
@@ -53,7 +70,8 @@ measure() {
     shift
     out=$("$launch" --log "$tmp/$name.log" --timeout 120 -- "$@")
     dropped=$(grep -o 'dropped frames: [0-9]*' "$tmp/$name.log" | tail -1 | awk '{print $3}')
-    echo "$(awk -v c="$(field "$out" cpu)" 'BEGIN { printf "%.2f", c }') ${dropped:-?} $(field "$out" maxrss_kib)"
+    ended=$(grep -o 'cpu at end of movie: [0-9.]*' "$tmp/$name.log" | tail -1 | awk '{print $6}')
+    echo "$(awk -v c="${ended:--1}" 'BEGIN { printf "%.2f", c }') ${dropped:-?} $(field "$out" maxrss_kib)"
 }
 
 # CPU milliseconds per frame shown: "cpu-seconds dropped-frames" -> ms.
@@ -96,17 +114,17 @@ echo "picture_play: $(basename "$clip") (10 s, 1280x720, 25 fps) full screen on 
     "(user + system CPU, best of $rounds)"
 line "cinelle, OpenGL in software (overlay shown)" cinelle_gl
 line "mpv --vo=gpu --gpu-sw=yes --osd-level=3" mpv_gpu
-ratios "ratio cinelle OpenGL / mpv gpu-sw (target <= 1.20)" cinelle_gl mpv_gpu
+ratios "ratio cinelle OpenGL / mpv gpu-sw (target <= 1.00)" cinelle_gl mpv_gpu
 line "cinelle as it chooses (software picture, overlay)" cinelle
 line "mpv --vo=x11 --osd-level=3" mpv_x11
 ratios "ratio cinelle / mpv gpu-sw" cinelle mpv_gpu
 ratios "ratio cinelle / mpv x11" cinelle mpv_x11
 
 compare_row "playback CPU per frame, OpenGL vs mpv --vo=gpu (llvmpipe)" "${frame[cinelle_gl]}" \
-    "${frame[mpv_gpu]}" ms 1.20
+    "${frame[mpv_gpu]}" ms 1.00
 compare_row "playback CPU per frame, software vs mpv --vo=x11" "${frame[cinelle]}" \
     "${frame[mpv_x11]}" ms 1.00
 compare_row "peak memory playing 720p, OpenGL vs mpv --vo=gpu" "$(kib_to_mib "${rss[cinelle_gl]}")" \
-    "$(kib_to_mib "${rss[mpv_gpu]}")" MiB - 0
-compare_row "peak memory playing 720p, software vs mpv --vo=x11" "$(kib_to_mib "${rss[cinelle]}")" \
-    "$(kib_to_mib "${rss[mpv_x11]}")" MiB - 0
+    "$(kib_to_mib "${rss[mpv_gpu]}")" MiB 1.10 0
+compare_row "peak memory playing 720p, automatic (software here) vs mpv --vo=x11" "$(kib_to_mib "${rss[cinelle]}")" \
+    "$(kib_to_mib "${rss[mpv_x11]}")" MiB 1.10 0

@@ -5,11 +5,16 @@
 #   in one process (bench_avformat_open, best of 3);
 # - what a player pays: mpv --frames=0 given the 200 files (one process opening each file in
 #   turn, no picture, no sound; whole process, best of 3), per file;
-# - the time to the first frame of the first movie: `cinelle FOLDER` on a private Xvfb (to the
-#   first-frame trace line, or the picture on the screen without it; the window's fade-in not
-#   counted) against mpv --vo=x11 given the folder (to its picture on the screen), best of 3.
-# Targets: the player's probe per file at most mpv's cost per file; the first frame at most
-# 1.2 x mpv's.
+# - the time to the first picture of the first movie: `cinelle FOLDER` on a private Xvfb against
+#   mpv given the folder, both from launch to their picture on the screen (the window's fade-in
+#   not counted), each renderer against its kind (software vs --vo=x11, OpenGL vs --vo=gpu
+#   --gpu-sw=yes), best of 3; for the 200-file folder and for a 5,000-file one (hard links to
+#   the same clips, kept with the build);
+# - the memory a playlist entry takes: the peak resident memory over the first 5 s of playing
+#   the 5,000-file folder less that of the 200-file one, over the 4,800 entries between, for
+#   both players (software picture, --vo=x11).
+# Targets: the player's probe per file at most mpv's cost per file; the first picture at most
+# 1.2 x mpv's (both folders, both renderers); at most 1.5 KB a playlist entry.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 BUILD=${BUILD:-"$here/../build"}
@@ -54,36 +59,72 @@ mpv_file=$(awk -v s="$mpv_batch" -v n="$count" 'BEGIN { printf "%.1f", s * 1e6 /
 printf '%-34s %10s us per file\n' "libavformat open + stream info" "$(field "$av" us_per_file)" \
     "mpv --frames=0, $count files" "$mpv_file"
 
-# The first frame of the first movie.
+# The 5,000-file folder: hard links to the clips of the batch, made once.
+big="$BUILD/bench-data/folder-5000"
+if [ "$(find "$big" -type f 2>/dev/null | wc -l)" -ne 5000 ]; then
+    rm -rf "$big" && mkdir -p "$big.tmp"
+    for i in $(seq 1 5000); do
+        c=${clips[$(( (i - 1) % ${#clips[@]} ))]}
+        ln "$dir/movie $(( (i - 1) % ${#clips[@]} + 1 )).${c##*.}" "$big.tmp/movie $i.${c##*.}"
+    done
+    mv "$big.tmp" "$big"
+fi
+
+# The first picture of the first movie.
 start_xvfb playlist_open
 printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$tmp/asound.conf"
 export QT_QPA_PLATFORM=xcb ALSA_CONFIG_PATH="$tmp/asound.conf"
 export XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/runtime"
 mkdir -p "$XDG_CONFIG_HOME" && mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 player_settings CNOverlayStyles '<dict><key>Fullscreen</key><dict><key>FadingInInterval</key><real>0</real></dict></dict>'
-first_cinelle=
-first_mpv=
-seen=trace
-for _ in 1 2 3; do
-    out=$("$launch" --log "$tmp/cinelle.log" --marker "CNMovieView: first frame at monotonic" --screen --stop \
-        --timeout 30 -- "$player" "$dir")
-    t=$(field "$out" traced)
-    if awk -v t="$t" 'BEGIN { exit !(t < 0) }'; then
-        t=$(field "$out" screen)
-        seen=screen
-    fi
-    awk -v t="$t" 'BEGIN { exit !(t > 0) }' && first_cinelle=$(smaller "$t" "$first_cinelle")
-    out=$("$launch" --log "$tmp/mpv.log" --screen --stop --timeout 30 -- mpv --no-config --fs --hwdec=no --vo=x11 "$dir")
-    t=$(field "$out" screen)
-    awk -v t="$t" 'BEGIN { exit !(t > 0) }' && first_mpv=$(smaller "$t" "$first_mpv")
+declare -A first peak
+keep_first() {  # KEY SECONDS
+    awk -v t="$2" 'BEGIN { exit !(t > 0) }' && first[$1]=$(smaller "$2" "${first[$1]:-}")
+    return 0
+}
+for folder in small big; do
+    path=$dir
+    [ $folder = big ] && path=$big
+    for _ in 1 2 3; do
+        out=$(CINELLE_RENDER=software "$launch" --log "$tmp/cinelle.log" --screen --stop --timeout 60 -- "$player" "$path")
+        keep_first "cinelle_sw_$folder" "$(field "$out" screen)"
+        out=$("$launch" --log "$tmp/mpv.log" --screen --stop --timeout 60 -- mpv --no-config --fs --hwdec=no --vo=x11 "$path")
+        keep_first "mpv_x11_$folder" "$(field "$out" screen)"
+        out=$(CINELLE_RENDER=opengl "$launch" --log "$tmp/cinelle.log" --screen --stop --timeout 60 -- "$player" "$path")
+        keep_first "cinelle_gl_$folder" "$(field "$out" screen)"
+        out=$("$launch" --log "$tmp/mpv.log" --screen --stop --timeout 60 -- mpv --no-config --fs --hwdec=no \
+            --vo=gpu --gpu-sw=yes "$path")
+        keep_first "mpv_gpu_$folder" "$(field "$out" screen)"
+    done
+    # Memory: the first 5 s of playing the folder.
+    out=$(CINELLE_RENDER=software "$launch" --log "$tmp/cinelle.log" --timeout 5 -- "$player" "$path")
+    peak[cinelle_$folder]=$(field "$out" maxrss_kib)
+    out=$("$launch" --log "$tmp/mpv.log" --timeout 5 -- mpv --no-config --fs --hwdec=no --vo=x11 "$path")
+    peak[mpv_$folder]=$(field "$out" maxrss_kib)
 done
 ms() { awk -v s="${1:-0}" 'BEGIN { printf "%.0f", s * 1000 }'; }
-printf '%-34s %10s ms (to the %s)\n' "first frame, cinelle FOLDER" "$(ms "$first_cinelle")" \
-    "$([ "$seen" = trace ] && echo "first-frame trace line" || echo "picture on the screen")"
-printf '%-34s %10s ms (to the picture on the screen)\n' "first frame, mpv --vo=x11 FOLDER" "$(ms "$first_mpv")"
+per_entry() {  # KEY: bytes per entry between the folders, in KB (1,000 bytes)
+    awk -v a="${peak[${1}_small]}" -v b="${peak[${1}_big]}" 'BEGIN { printf "%.2f", (b - a) * 1024 / 4800 / 1000 }'
+}
+for key in cinelle_sw_small mpv_x11_small cinelle_gl_small mpv_gpu_small cinelle_sw_big mpv_x11_big cinelle_gl_big \
+    mpv_gpu_big; do
+    printf '%-34s %10s ms (launch to the picture on the screen)\n' "first picture, $key" "$(ms "${first[$key]:-}")"
+done
+for key in cinelle mpv; do
+    printf '%-34s %7s / %7s KiB peak, %s KB per entry\n' "memory, $key 200 / 5,000 files" "${peak[${key}_small]}" \
+        "${peak[${key}_big]}" "$(per_entry "$key")"
+done
 
 compare_row "batch of $count files, per file, vs mpv --frames=0" "$per_file" "$mpv_file" us 1.00
 compare_row "batch of $count files, per file, vs libavformat open+info" \
     "$per_file" "$(field "$av" us_per_file)" us -
-compare_row "batch of $count files, first movie's first frame vs mpv x11" \
-    "$(ms "$first_cinelle")" "$(ms "$first_mpv")" ms 1.20 0
+compare_row "200-file folder to the first picture, software vs mpv --vo=x11" \
+    "$(ms "${first[cinelle_sw_small]:-}")" "$(ms "${first[mpv_x11_small]:-}")" ms 1.20 0
+compare_row "200-file folder to the first picture, OpenGL vs mpv --vo=gpu" \
+    "$(ms "${first[cinelle_gl_small]:-}")" "$(ms "${first[mpv_gpu_small]:-}")" ms 1.20 0
+compare_row "5,000-file folder to the first picture, software vs mpv --vo=x11" \
+    "$(ms "${first[cinelle_sw_big]:-}")" "$(ms "${first[mpv_x11_big]:-}")" ms 1.20 0
+compare_row "5,000-file folder to the first picture, OpenGL vs mpv --vo=gpu" \
+    "$(ms "${first[cinelle_gl_big]:-}")" "$(ms "${first[mpv_gpu_big]:-}")" ms 1.20 0
+limit_row "memory per playlist entry (5,000 vs 200 files, peak over 5 s)" "$(per_entry cinelle)" KB "<=" 1.5 2
+compare_row "memory per playlist entry vs mpv --vo=x11" "$(per_entry cinelle)" "$(per_entry mpv)" KB - 2

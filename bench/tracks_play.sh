@@ -4,6 +4,9 @@
 # screen on a private 1280x720 Xvfb by the real `cinelle` (it quits at the end of its playlist)
 # and by mpv (--sid=1), with each renderer class: CPU (user + system) and peak resident memory
 # of the whole process (bench_launch), best of the rounds. (Start-up is bench/startup.sh's.)
+# The real player gives no sign of its movie's end to stop the clock at, so these CPU rows
+# count the whole process, its quit sequence included, and carry no target; playback CPU to
+# the movie's end is bench/picture_play.sh's.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 BUILD=${BUILD:-"$here/../build"}
@@ -69,9 +72,9 @@ line "cinelle, software picture" cinelle_sw
 line "mpv --vo=x11 --sid=1" mpv_x11
 line "cinelle, OpenGL in software" cinelle_gl
 line "mpv --vo=gpu --gpu-sw=yes --sid=1" mpv_gpu
-compare_row "CPU with a subtitle track, software vs mpv --vo=x11" "${cpus[cinelle_sw]}" \
+compare_row "CPU with a subtitle track (whole process, quit included), software vs mpv --vo=x11" "${cpus[cinelle_sw]}" \
     "${cpus[mpv_x11]}" s - 2
-compare_row "CPU with a subtitle track, OpenGL vs mpv --vo=gpu" "${cpus[cinelle_gl]}" \
+compare_row "CPU with a subtitle track (whole process, quit included), OpenGL vs mpv --vo=gpu" "${cpus[cinelle_gl]}" \
     "${cpus[mpv_gpu]}" s - 2
 compare_row "peak memory with a subtitle track, software vs mpv --vo=x11" "$(kib_to_mib "${rss[cinelle_sw]}")" \
     "$(kib_to_mib "${rss[mpv_x11]}")" MiB - 0

@@ -5,13 +5,18 @@
 # the first 2,000 and 4,000 entries of the damaged index over the same data file.
 # cinelle-subtool dump --no-digest, best of five runs each.
 # Targets: the damaged 8,000-entry pair in well under a second (at most 0.25 s) and no slower
-# than the undamaged one; the damaged loads growing linearly with the number of entries.
+# than the undamaged one; the damaged loads growing linearly with the number of entries: the
+# 8,000 against the 2,000 entries measured in process (bench_vobsub_first_entry's BM_LoadAll,
+# the stream's whole load, median of 5), where a process's start-up would hide how it grows.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 BUILD=${BUILD:-"$here/../build"}
 . "$here/common.bash"
 tool="$BUILD/cinelle-subtool"
-[ -x "$tool" ] || { echo "missing $tool (build first)"; exit 1; }
+loader="$BUILD/bench/bench_vobsub_first_entry"
+for bin in "$tool" "$loader"; do
+    [ -x "$bin" ] || { echo "missing $bin (build first)"; exit 1; }
+done
 
 # The pair takes a while to render: it is made once and kept with the build.
 data="$BUILD/bench-data/vobsub-8000"
@@ -48,15 +53,27 @@ undamaged=$(best "$data/big.idx")
 d2=$(best "$work/damaged-2000.idx")
 d4=$(best "$work/damaged-4000.idx")
 d8=$(best "$work/damaged-8000.idx")
-awk -v u="$undamaged" -v d2="$d2" -v d4="$d4" -v d8="$d8" 'BEGIN {
+# In process: the load alone, in ns (median of 5).
+load() {
+    "$loader" "$1" --benchmark_filter='^BM_LoadAll' --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+        --benchmark_format=csv 2>/dev/null | awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) col[$i] = i; next }
+        { gsub(/"/, "", $1) } $1 ~ /_median$/ { t = $col["real_time"]; u = $col["time_unit"]
+          print t * (u == "ms" ? 1e6 : u == "us" ? 1e3 : u == "s" ? 1e9 : 1) }'
+}
+l2=$(load "$work/damaged-2000.idx")
+l4=$(load "$work/damaged-4000.idx")
+l8=$(load "$work/damaged-8000.idx")
+awk -v u="$undamaged" -v l2="$l2" -v l4="$l4" -v l8="$l8" -v d2="$d2" -v d4="$d4" -v d8="$d8" 'BEGIN {
     printf "%-44s %8.1f ms\n", "undamaged, 8,000 entries (best of 5)", u / 1e6
     printf "%-44s %8.1f ms\n", "damaged, 2,000 entries", d2 / 1e6
     printf "%-44s %8.1f ms\n", "damaged, 4,000 entries", d4 / 1e6
     printf "%-44s %8.1f ms\n", "damaged, 8,000 entries", d8 / 1e6
     ok = d8 <= 0.25e9 && d8 <= u
     printf "damaged 8,000: %.3f s (target <= 0.25 s and <= undamaged) %s\n", d8 / 1e9, ok ? "ok" : "MISSED"
-    printf "damaged 8,000 / 2,000: %.1f (linear or better: at most about 4)\n", d8 / d2
+    printf "%-44s %8.2f / %.2f / %.2f ms\n", "in process, damaged 2,000 / 4,000 / 8,000", l2 / 1e6, l4 / 1e6, l8 / 1e6
+    if (l2 <= 0) l2 = -1
+    printf "damaged 8,000 / 2,000, in process: %.1f (linear or better: at most about 4)\n", l8 / l2
     printf "ROW|damaged VobSub pair, 8,000 entries, vs undamaged|%.0f ms|%.0f ms|%.2f|<= 250 ms and <= 1.00 x|%s\n",
         d8 / 1e6, u / 1e6, d8 / u, ok ? "met" : "not met"
-    printf "ROW|damaged VobSub pair, 8,000 vs 2,000 entries|%.0f ms|%.0f ms|%.2f|<= 4.40 x (linear)|%s\n",
-        d8 / 1e6, d2 / 1e6, d8 / d2, d8 / d2 <= 4.4 ? "met" : "not met" }'
+    printf "ROW|damaged VobSub pair, 8,000 vs 2,000 entries, load in process|%.2f ms|%.2f ms|%.2f|<= 4.40 x (linear)|%s\n",
+        l8 / 1e6, l2 / 1e6, l8 / l2, (l2 > 0 && l8 / l2 <= 4.4) ? "met" : "not met" }'

@@ -7,8 +7,8 @@
 #   median of 9). Target: at most 0.5 of libavcodec's CPU time.
 # - from outside, for the record: cinelle-subtool dump (which also hashes every picture, work
 #   the player never does, on a few threads) and dump --no-digest (the pictures decoded as the
-#   player does, not hashed) against ffprobe -show_frames (a process start-up included in all),
-#   best of five, taken in turns.
+#   player does, not hashed) against ffprobe -show_frames, best of five, taken in turns; each
+#   program's start-up (the same run on the three-entry fixture one.idx) subtracted.
 # - the time from selecting the stream to its first entry (BM_FirstEntry). Target: under 20 ms.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -53,25 +53,35 @@ printf '  %-40s %9.3f ms wall %9.3f ms CPU (median of 9)\n' "libavformat + libav
 # From outside: whole processes.
 now() { date +%s%N; }
 declare -A best
+tiny="$here/../tests/data/subtitles/vobsub/one.idx"
 for _ in 1 2 3 4 5; do
     for key in dump nodigest ffprobe; do
-        start=$(now)
-        case $key in
-            dump) "$tool" dump "$idx" >/dev/null ;;
-            nodigest) "$tool" dump "$idx" --no-digest >/dev/null ;;
-            ffprobe) ffprobe -v error -show_frames "$idx" >/dev/null ;;
-        esac
-        best[$key]=$(smaller $(($(now) - start)) "${best[$key]:-}")
+        for pair in big tiny; do
+            file=$idx
+            [ $pair = tiny ] && file=$tiny
+            start=$(now)
+            case $key in
+                dump) "$tool" dump "$file" >/dev/null ;;
+                nodigest) "$tool" dump "$file" --no-digest >/dev/null ;;
+                ffprobe) ffprobe -v error -show_frames "$file" >/dev/null ;;
+            esac
+            best[$key$pair]=$(smaller $(($(now) - start)) "${best[$key$pair]:-}")
+        done
+        best[$key]=$((best[${key}big] - best[${key}tiny]))
     done
 done
 ms() { awk -v ns="$1" 'BEGIN { printf "%.1f", ns / 1e6 }'; }
+printf '  %-40s %9s ms\n' "start-up (one.idx): subtool dump" "$(ms "${best[dumptiny]}")" \
+    "start-up (one.idx): dump --no-digest" "$(ms "${best[nodigesttiny]}")" \
+    "start-up (one.idx): ffprobe -show_frames" "$(ms "${best[ffprobetiny]}")"
+echo "  start-up subtracted:"
 printf '  %-40s %9s ms\n' "cinelle-subtool dump (hashing)" "$(ms "${best[dump]}")" \
     "cinelle-subtool dump --no-digest" "$(ms "${best[nodigest]}")" "ffprobe -show_frames" "$(ms "${best[ffprobe]}")"
 
 compare_row "VobSub load, 2,000 pictures, CPU vs libavcodec dvdsub" "$load_cpu" "$av_cpu" ms 0.50
 compare_row "VobSub load, 2,000 pictures, wall vs libavcodec dvdsub" "$load_wall" "$av_wall" ms -
-compare_row "subtool dump --no-digest vs ffprobe -show_frames" \
+compare_row "subtool dump --no-digest vs ffprobe -show_frames, start-up subtracted" \
     "$(ms "${best[nodigest]}")" "$(ms "${best[ffprobe]}")" ms -
-compare_row "subtool dump (hashing) vs ffprobe -show_frames" \
+compare_row "subtool dump (hashing) vs ffprobe -show_frames, start-up subtracted" \
     "$(ms "${best[dump]}")" "$(ms "${best[ffprobe]}")" ms -
 limit_row "VobSub stream selected to its first entry" "$first_entry" ms "<" 20 2

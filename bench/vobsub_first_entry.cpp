@@ -89,7 +89,7 @@ void BM_DecodeSubpicture(benchmark::State& state) {
     }
     for (auto _ : state) {
         CNVobSubPacket copy = *packet;
-        benchmark::DoNotOptimize(copy.decodeWithInfo(*info));
+        benchmark::DoNotOptimize(copy.decodePicture(*info));
     }
 }
 
@@ -115,7 +115,7 @@ void BM_DecodeEverySubpicture(benchmark::State& state) {
     for (auto _ : state) {
         for (const CNVobSubPacket& packet : packets) {
             CNVobSubPacket copy = packet;
-            benchmark::DoNotOptimize(copy.decodeWithInfo(*info));
+            benchmark::DoNotOptimize(copy.decodePicture(*info));
         }
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(packets.size()));

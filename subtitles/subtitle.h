@@ -8,6 +8,8 @@
 // the main thread; start and end may be corrected by a stream's loading thread while the main
 // thread reads them, so they are atomic.
 
+#include "subtitles/vobsub/vobsub_picture.h"
+
 #include <QImage>
 #include <QRectF>
 #include <QSizeF>
@@ -21,6 +23,8 @@ class CNSubtitle {
   public:
     static std::shared_ptr<CNSubtitle> subtitleWithText(const QString& text, int32_t start, int32_t end);
     static std::shared_ptr<CNSubtitle> subtitleWithImage(const QImage& image, int32_t start, int32_t end);
+    static std::shared_ptr<CNSubtitle> subtitleWithImage(const CNVobSubPicture& picture, int32_t start,
+                                                         int32_t end);
 
     // A text entry with null text and times 0.
     CNSubtitle() = default;
@@ -32,12 +36,19 @@ class CNSubtitle {
     // The text, lines separated by the line ends kept from the file; null for a picture entry.
     QString text() const { return _text; }
     void setText(const QString& text) { _text = text; }
-    // The picture; null for a text entry. VobSub pictures are 8-bit indexed (Format_Indexed8,
-    // a colour table of straight-alpha colours) to keep a film's subtitles small; a view
-    // converts the one it shows once, to Format_ARGB32_Premultiplied, and draws that (QPainter
-    // would otherwise convert an indexed picture on every paint).
-    QImage image() const { return _picture ? _picture->image : QImage(); }
+    // The picture; null for a text entry. VobSub pictures are kept at 2 bits a pixel
+    // (CNVobSubPicture) to keep a film's subtitles small: image() gives them expanded to 8-bit
+    // indexed (Format_Indexed8, a colour table of straight-alpha colours), made at each call.
+    QImage image() const;
+    // The picture as a view draws it: a VobSub one expanded once, straight to
+    // Format_RGBA8888_Premultiplied (QPainter would otherwise convert an indexed picture on
+    // every paint); an indexed one converted so; any other as it is.
+    QImage shownImage() const;
+    // Whether the entry has a picture, and its size in pixels, without expanding it.
+    bool hasImage() const;
+    QSize pixelSize() const;
     void setImage(const QImage& image);
+    void setImage(const CNVobSubPicture& picture);
 
     int32_t start() const { return _start.load(std::memory_order_relaxed); }
     void setStart(int32_t start) { _start.store(start, std::memory_order_relaxed); }
@@ -59,6 +70,7 @@ class CNSubtitle {
     // What only picture entries have, kept apart so that text entries stay small.
     struct Picture {
         QImage image;
+        CNVobSubPicture packed;  // a VobSub picture (image then null)
         QSizeF imageSize;
         QRectF rect;
     };

@@ -236,21 +236,19 @@ const CNVobSubSubtitles* CNImageSubView::currentVobSub() const {
 void CNImageSubView::setSubtitle(std::shared_ptr<CNSubtitle> subtitle) {
     if (subtitle == _subtitle) return;
     _subtitle = std::move(subtitle);
-    QImage picture = _subtitle ? _subtitle->image() : QImage();
+    // Decoded VobSub pictures are kept small; the view draws their premultiplied RGBA form,
+    // made once here rather than by the painter at every paint.
+    const QImage picture = _subtitle ? _subtitle->shownImage() : QImage();
     if (picture.isNull()) {
         hide();
         return;
     }
-    // Decoded VobSub pictures are indexed, to keep a film's subtitles small; the view draws
-    // their premultiplied RGBA form, made once here rather than by the painter at every paint.
-    if (picture.format() == QImage::Format_Indexed8)
-        picture = picture.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     setImage(picture, _subtitle->imageSize());
     show();
 }
 
 void CNImageSubView::show() {
-    if (!_subtitle || _subtitle->image().isNull()) return;
+    if (!_subtitle || !_subtitle->hasImage()) return;
     CNImageOverlay::show();
 }
 

@@ -547,10 +547,10 @@ void writeHeader(JsonWriter& out, const CNSubtitles& stream, size_t streamCount)
 std::deque<PictureFacts> pictureSizes(const CNSubtitles::SubtitleList& entries) {
     std::deque<PictureFacts> facts(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
-        const QImage image = entries[i]->image();
-        if (image.isNull()) continue;
-        facts[i].width = image.width();
-        facts[i].height = image.height();
+        if (!entries[i]->hasImage()) continue;
+        const QSize size = entries[i]->pixelSize();
+        facts[i].width = size.width();
+        facts[i].height = size.height();
         facts[i].sized = true;
     }
     return facts;

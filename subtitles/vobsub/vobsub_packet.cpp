@@ -10,6 +10,10 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -433,6 +437,7 @@ struct CNVobSubPacket::Decoder {
     struct Fields {
         std::array<int, 2> position;
         int plane;
+        bool cleared;  // the data ended before the last line: the rest was cleared
     };
 
     // Draws the `h` lines of a `w`-pixel display area into `pixels` (rows `stride` apart), the
@@ -443,7 +448,7 @@ struct CNVobSubPacket::Decoder {
     // line drawn beside one whose field ran out drew) is cleared.
     Fields drawFields(std::uint8_t* pixels, std::ptrdiff_t stride, int w, int h, std::array<int, 2> starts,
                       std::array<int, 2> ends) const {
-        Fields f{starts, 0};
+        Fields f{starts, 0, false};
         int x = 0;
         int y = 0;
         auto lineDrawn = [&](const Pen& pen, Step step) {
@@ -471,7 +476,8 @@ struct CNVobSubPacket::Decoder {
             const auto [firstStep, secondStep] = _drawTwoLines(first, second, w);
             if (!lineDrawn(first, firstStep) || !lineDrawn(second, secondStep)) break;
         }
-        if (y < h) std::fill(pixels + stride * y + x, pixels + stride * h, kClear);
+        f.cleared = y < h;
+        if (f.cleared) std::fill(pixels + stride * y + x, pixels + stride * h, kClear);
         return f;
     }
 };
@@ -562,12 +568,87 @@ CNVobSubPacket::Box cutOf(const CNVobSubPacket::Box& shown, int w, int h, CNVobS
 
 }  // namespace
 
+namespace {
+
+// The code a 2-bit picture gives its transparent pixels: that of a fully transparent colour
+// (whose own pixels are drawn as kClear, so the code is free), or kNoClearCode when every
+// colour shows.
+int clearCodeOf(const std::uint8_t (*runs)[16]) {
+    for (int i = 0; i < 4; ++i)
+        if (runs[i][0] == kClear) return i;
+    return CNVobSubPicture::kNoClearCode;
+}
+
+#if defined(__SSE2__)
+// Sixteen pixels (values 0..3 or kClear) of `at`, the first `n` of them, with kClear as
+// `codes`, folded into the low byte of each 32-bit lane: pairs of bytes, then pairs of nibbles,
+// are or-ed together. The pixels past the n-th count as value 0 (no bits).
+inline __m128i packedLanes(const std::uint8_t* at, __m128i codes, int n = 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    if (n < 16) {
+        const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        v = _mm_and_si128(v, _mm_cmpgt_epi8(_mm_set1_epi8(char(n)), lanes));
+    }
+    const __m128i clear = _mm_cmpeq_epi8(v, _mm_set1_epi8(char(kClear)));
+    __m128i t = _mm_or_si128(_mm_and_si128(v, _mm_set1_epi8(3)), _mm_and_si128(clear, codes));
+    t = _mm_and_si128(_mm_or_si128(t, _mm_srli_epi16(t, 6)), _mm_set1_epi16(0x000F));
+    return _mm_and_si128(_mm_or_si128(t, _mm_srli_epi32(t, 12)), _mm_set1_epi32(0xFF));
+}
+#endif
+
+// Packs `w` x `h` pixels of `from` (rows `stride` apart, values 0..3 or kClear, each row
+// readable 15 bytes past its end) four to a byte into `to` (rows `toStride` apart, the last
+// one writable 4 bytes past its end), kClear becoming `clearCode`, the bits past a row's end
+// zero. Rows are packed in order, 64 pixels at a time, then 16 (what a group writes past its
+// row's end the next row overwrites).
+void packRows(const std::uint8_t* from, std::ptrdiff_t stride, int w, int h, int clearCode, std::uint8_t* to,
+              int toStride) {
+    const auto code = std::uint8_t(clearCode & 3);
+#if defined(__SSE2__)
+    const __m128i codes = _mm_set1_epi8(char(code));
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = from + stride * y;
+        std::uint8_t* out = to + std::ptrdiff_t(toStride) * y;
+        int x = 0;
+        for (; x + 64 <= w; x += 64) {
+            const __m128i low =
+                _mm_packs_epi32(packedLanes(row + x, codes), packedLanes(row + x + 16, codes));
+            const __m128i high =
+                _mm_packs_epi32(packedLanes(row + x + 32, codes), packedLanes(row + x + 48, codes));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x / 4), _mm_packus_epi16(low, high));
+        }
+        for (; x < w; x += 16) {
+            const __m128i lanes = packedLanes(row + x, codes, std::min(16, w - x));
+            const __m128i zero = _mm_setzero_si128();
+            const int packed = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(lanes, zero), zero));
+            std::memcpy(out + x / 4, &packed, 4);
+        }
+    }
+#else
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = from + stride * y;
+        std::uint8_t* out = to + std::ptrdiff_t(toStride) * y;
+        std::memset(out, 0, std::size_t(toStride));
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t value = row[x] == kClear ? code : std::uint8_t(row[x] & 3);
+            out[x / 4] = std::uint8_t(out[x / 4] | (value << (2 * (x % 4))));
+        }
+    }
+#endif
+}
+
+}  // namespace
+
 QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info, CNVobSubPictureStore* store) {
+    return decodePicture(info, store).indexed();
+}
+
+CNVobSubPicture CNVobSubPacket::decodePicture(const CNVobSubInfo& info, CNVobSubPictureStore* store) {
     const int w = _rect.width();
     const int h = _rect.height();
     if (w <= 0 || h <= 0) return {};
     // The whole display area is drawn into the bitmap (every pixel of it, so that a reused one
-    // never shows what was drawn before), then its visible part is copied into the picture.
+    // never shows what was drawn before), then its visible part is packed into the picture.
     const std::ptrdiff_t stride = Decoder::strideOf(w);
     CNVobSubPictureStore ownStore;
     CNVobSubPictureStore& memory = store ? *store : ownStore;
@@ -589,15 +670,25 @@ QImage CNVobSubPacket::decodeWithInfo(const CNVobSubInfo& info, CNVobSubPictureS
     _offset = {std::uint16_t(fields.position[0] >> 1), std::uint16_t(fields.position[1] >> 1)};
 
     const Box cut = cutOf(shownBox(pixels, stride, w, h), w, h, &_crop);
-    QImage picture = store ? store->picture(cut.width(), cut.height())
-                           : QImage(cut.width(), cut.height(), QImage::Format_Indexed8);
-    if (picture.isNull()) return picture;
-    picture.setColorTable(colours);
-    uchar* const rows = picture.bits();
-    const qsizetype rowBytes = picture.bytesPerLine();
     const std::uint8_t* const from = pixels + stride * cut.top + cut.left;
-    for (int row = 0; row < cut.height(); ++row)
-        std::memcpy(rows + rowBytes * row, from + stride * row, std::size_t(cut.width()));
     _rect = Box{_rect.left + cut.left, _rect.top + cut.top, _rect.left + cut.right, _rect.top + cut.bottom};
-    return picture;
+    const int clearCode = clearCodeOf(runs);
+    if (fields.cleared && clearCode == CNVobSubPicture::kNoClearCode) {
+        // Four colours that show and pixels the data did not reach: five values, kept at 8 bits.
+        QImage picture(cut.width(), cut.height(), QImage::Format_Indexed8);
+        if (picture.isNull()) return {};
+        picture.setColorTable(colours);
+        for (int row = 0; row < cut.height(); ++row)
+            std::memcpy(picture.scanLine(row), from + stride * row, std::size_t(cut.width()));
+        return CNVobSubPicture(picture);
+    }
+    const int rowBytes = CNVobSubPicture::strideOf(cut.width());
+    const std::size_t bytes = std::size_t(rowBytes) * std::size_t(cut.height()) + 4;  // packRows' overrun
+    std::shared_ptr<std::uint8_t> bits =
+        store ? store->pixels(bytes)
+              : std::shared_ptr<std::uint8_t>(new (std::nothrow) std::uint8_t[bytes],
+                                              std::default_delete<std::uint8_t[]>());
+    if (!bits) return {};
+    packRows(from, stride, cut.width(), cut.height(), clearCode, bits.get(), rowBytes);
+    return CNVobSubPicture(std::move(bits), cut.width(), cut.height(), rowBytes, colours, clearCode);
 }

@@ -16,6 +16,8 @@
 //
 // Thread: a packet is made, decoded and dropped on one thread (the stream's loading thread).
 
+#include "subtitles/vobsub/vobsub_picture.h"
+
 #include <QImage>
 
 #include <array>
@@ -56,11 +58,14 @@ class CNVobSubPacket {
                                                             const CNVobSubPos& pos, int idx,
                                                             std::uint64_t limit = ~std::uint64_t(0));
 
-    // Decodes the pixels with the info's palette (or custom colours) and palette cache into an
-    // indexed picture (see above), and narrows rect() to the visible part. A null image when
+    // Decodes the pixels with the info's palette (or custom colours) and palette cache into a
+    // picture kept at 2 bits a pixel (CNVobSubPicture; expanded, the indexed picture described
+    // above), and narrows rect() to the visible part. A null picture when
     // the display area is empty or the picture cannot be allocated. Call once per packet. With
     // a store (a load's), the bitmap drawn into is the store's and the picture is cut from its
     // blocks; without one, both are allocated for this picture alone.
+    CNVobSubPicture decodePicture(const CNVobSubInfo& info, CNVobSubPictureStore* store = nullptr);
+    // The same, expanded to the 8-bit indexed picture (for tools and tests).
     QImage decodeWithInfo(const CNVobSubInfo& info, CNVobSubPictureStore* store = nullptr);
 
     // Size of the whole subpicture unit, and offset in it of the first control sequence.

@@ -84,33 +84,39 @@ std::uint8_t* CNVobSubPictureStore::bitmap(std::size_t size) {
     return _bitmap.get();
 }
 
-QImage CNVobSubPictureStore::picture(int width, int height) {
-    if (width <= 0 || height <= 0) return {};
-    const qsizetype stride = (qsizetype(width) + 3) / 4 * 4;
-    const std::size_t bytes =
-        (std::size_t(stride) * std::size_t(height) + kAlignment - 1) / kAlignment * kAlignment;
-    if (bytes > kHugePageSize / 4) return QImage(width, height, QImage::Format_Indexed8);
-    if (!_block.get() || _used + bytes > _block->memory.size()) {
-        const std::size_t size = _blocksMapped < 3 ? kFirstBlockSize << _blocksMapped : kHugePageSize;
-        void* base = mapAligned(size, size >= kHugePageSize ? kHugePageSize : 4096);
-        if (!base) return {};
-        auto* block = new (std::nothrow) Block(base, size);
-        if (!block) {
-            ::munmap(base, size);
-            return {};
+std::shared_ptr<std::uint8_t> CNVobSubPictureStore::pixels(std::size_t size) {
+    if (size == 0) return {};
+    const std::size_t bytes = (size + kAlignment - 1) / kAlignment * kAlignment;
+    try {
+        if (bytes > kHugePageSize / 4) {
+            std::uint8_t* own = new (std::nothrow) std::uint8_t[size];
+            if (!own) return {};
+            return std::shared_ptr<std::uint8_t>(own, std::default_delete<std::uint8_t[]>());
         }
-        if (size >= kHugePageSize) ::madvise(base, size, MADV_HUGEPAGE);
-        _block.reset(block);
-        _used = 0;
-        ++_blocksMapped;
+        if (!_block.get() || _used + bytes > _block->memory.size()) {
+            const std::size_t blockSize =
+                _blocksMapped < 3 ? kFirstBlockSize << _blocksMapped : kHugePageSize;
+            void* base = mapAligned(blockSize, blockSize >= kHugePageSize ? kHugePageSize : 4096);
+            if (!base) return {};
+            auto* block = new (std::nothrow) Block(base, blockSize);
+            if (!block) {
+                ::munmap(base, blockSize);
+                return {};
+            }
+            if (blockSize >= kHugePageSize) ::madvise(base, blockSize, MADV_HUGEPAGE);
+            _block.reset(block);
+            _used = 0;
+            ++_blocksMapped;
+        }
+        auto* at = static_cast<std::uint8_t*>(_block->memory.base()) + _used;
+        Block* const block = _block.get();
+        block->references.fetch_add(1, std::memory_order_relaxed);
+        // On a failed allocation of its count, shared_ptr calls the deleter, which drops the
+        // reference just taken.
+        std::shared_ptr<std::uint8_t> memory(at, [block](std::uint8_t*) { release(block); });
+        _used += bytes;
+        return memory;
+    } catch (const std::bad_alloc&) {
+        return {};
     }
-    auto* pixels = static_cast<uchar*>(_block->memory.base()) + _used;
-    _block->references.fetch_add(1, std::memory_order_relaxed);
-    QImage image(pixels, width, height, stride, QImage::Format_Indexed8, release, _block.get());
-    if (image.isNull()) {
-        release(_block.get());
-        return image;
-    }
-    _used += bytes;
-    return image;
 }

@@ -15,8 +15,6 @@
 // Thread: a store is used by one thread (the stream's loading thread); the pictures it makes may
 // be copied and destroyed anywhere.
 
-#include <QImage>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -32,10 +30,10 @@ class CNVobSubPictureStore {
     // when it cannot be allocated.
     std::uint8_t* bitmap(std::size_t size);
 
-    // A new `width` x `height` Format_Indexed8 picture (rows of whole 32-bit words, contents
-    // undefined) in the current block; a picture of its own for one larger than a block would
-    // hold well. Null when no memory is left.
-    QImage picture(int width, int height);
+    // `size` bytes for a new picture's pixels (contents undefined, starting on a cache line) in
+    // the current block; an allocation of their own for more than a block would hold well.
+    // Null when no memory is left. The memory lives as long as the last copy of the pointer.
+    std::shared_ptr<std::uint8_t> pixels(std::size_t size);
 
     // Blocks mapped so far (for the tests).
     int blocksMapped() const { return _blocksMapped; }

@@ -266,8 +266,8 @@ std::shared_ptr<CNSubtitle> CNVobSubSubtitles::Load::readSubtitle(LoadSink& sink
         const int32_t start = sink.ajustToMovieTimeScale(pos._timestamp);
         const int32_t end =
             sink.ajustToMovieTimeScale(endMilliseconds(pos._timestamp, packet->displayTime()));
-        const QImage picture =
-            packet->decodeWithInfo(*info, pictures.get());  // narrows rect() to the visible part
+        const CNVobSubPicture picture =
+            packet->decodePicture(*info, pictures.get());  // narrows rect() to the visible part
         auto subtitle = CNSubtitle::subtitleWithImage(picture, start, end);
         // Without a stop-display command the subpicture lasts until the next one starts.
         sink.linkToPrevious(subtitle, packet->displayTime() == 0);

@@ -367,13 +367,13 @@ TEST_F(VobSubPacket, AStoreCarriesNothingIntoTheNextPicture) {
         alone.push_back(packet->decodeWithInfo(*palette));
         rects.push_back(packet->rect());
     }
-    std::vector<QImage> stored;
+    std::vector<CNVobSubPicture> stored;
     {
         CNVobSubPictureStore store;
         for (std::size_t i = 0; i < units.size(); ++i) {
             auto packet = read(units[i]);
             ASSERT_TRUE(packet);
-            stored.push_back(packet->decodeWithInfo(*palette, &store));
+            stored.push_back(packet->decodePicture(*palette, &store));
             EXPECT_EQ(packet->rect(), rects[i]) << i;
         }
         EXPECT_EQ(store.blocksMapped(), 1);
@@ -383,19 +383,78 @@ TEST_F(VobSubPacket, AStoreCarriesNothingIntoTheNextPicture) {
     ASSERT_EQ(stored.size(), alone.size());
     for (std::size_t i = 0; i < stored.size(); ++i) {
         ASSERT_FALSE(stored[i].isNull()) << i;
-        EXPECT_EQ(stored[i], alone[i]) << i;
-        EXPECT_EQ(stored[i].colorTable(), alone[i].colorTable()) << i;
+        // Kept at 2 bits a pixel, expanded as the picture decoded alone.
+        ASSERT_TRUE(stored[i].bits()) << i;
+        EXPECT_EQ(stored[i].stride(), (stored[i].width() + 3) / 4) << i;
+        const QImage expanded = stored[i].indexed();
+        EXPECT_EQ(expanded, alone[i]) << i;
+        EXPECT_EQ(expanded.colorTable(), alone[i].colorTable()) << i;
     }
     EXPECT_EQ(stored[0].size(), QSize(20, 7));
-    EXPECT_EQ(pixel(stored[2], 300, 2), kClear);
+    EXPECT_EQ(pixel(stored[2].indexed(), 300, 2), kClear);
     // With the last picture cut from it, the block's memory is given back.
-    const auto page = reinterpret_cast<std::uintptr_t>(stored[0].constBits()) & ~std::uintptr_t(4095);
+    const auto page = reinterpret_cast<std::uintptr_t>(stored[0].bits()) & ~std::uintptr_t(4095);
     unsigned char resident = 0;
     ASSERT_EQ(::mincore(reinterpret_cast<void*>(page), 4096, &resident), 0);
     stored.clear();
     errno = 0;
     EXPECT_EQ(::mincore(reinterpret_cast<void*>(page), 4096, &resident), -1);
     EXPECT_EQ(errno, ENOMEM);
+}
+
+TEST_F(VobSubPacket, PicturesAreKeptAtTwoBitsAPixelAndExpandAsDrawn) {
+    // Widths around the four pixels of a byte and the eight of a packing step; the usual
+    // palette (pixel value 0 transparent) or an opaque one; every row with data, or the last
+    // one without (cleared: with four colours that show, a fifth value, kept at 8 bits).
+    struct Case {
+        int width;
+        bool opaque;
+        bool ended;
+    };
+    const std::vector<Case> cases{
+        {1, false, false}, {3, false, true}, {4, true, false},   {5, false, false},  {7, true, false},
+        {8, false, true},  {9, true, false}, {15, false, false}, {16, true, false},  {17, false, true},
+        {33, true, false}, {31, true, true}, {64, false, false}, {130, true, false}, {203, false, true}};
+    const auto usual = info();
+    const auto opaque = info("custom colors: ON, tridx: 0000, colors: 336699, ffffff, ff0000, 0000ff\n");
+    constexpr int kHeight = 4;
+    auto valueAt = [](int x, int y) { return (x * 7 + y * 3 + 1) % 4; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        SCOPED_TRACE(c.opaque);
+        Field top, bottom;
+        for (int y = 0; y < kHeight - (c.ended ? 1 : 0); ++y) {
+            Field& f = y % 2 ? bottom : top;
+            for (int x = 0; x < c.width; ++x) f.run(1, valueAt(x, y));
+            f.align();
+        }
+        auto packet =
+            read(join(blocks(0, unit(top.bytes(), bottom.bytes(),
+                                     {firstSequence(displayArea(0, c.width - 1, 0, kHeight - 1))}))));
+        ASSERT_TRUE(packet);
+        const CNVobSubPicture picture = packet->decodePicture(c.opaque ? *opaque : *usual);
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.bits() == nullptr, c.opaque && c.ended);
+        if (picture.bits()) {
+            EXPECT_EQ(picture.stride(), (picture.width() + 3) / 4);
+        }
+        const QImage indexed = picture.indexed();
+        ASSERT_EQ(indexed.format(), QImage::Format_Indexed8);
+        ASSERT_EQ(indexed.colorCount(), 5);
+        const CNVobSubPacket::Box& crop = packet->crop();
+        ASSERT_EQ(indexed.size(), picture.size());
+        for (int y = 0; y < indexed.height(); ++y) {
+            for (int x = 0; x < indexed.width(); ++x) {
+                const int sx = x + crop.left;
+                const int sy = y + crop.top;
+                int expected = sy < kHeight - (c.ended ? 1 : 0) ? valueAt(sx, sy) : 4;
+                if (expected == 0 && !c.opaque) expected = 4;  // a transparent colour's pixels
+                EXPECT_EQ(indexed.pixelIndex(x, y), expected) << x << "," << y;
+            }
+        }
+        // What the view draws is what converting the indexed picture gives, bit for bit.
+        EXPECT_EQ(picture.premultiplied(), indexed.convertToFormat(QImage::Format_RGBA8888_Premultiplied));
+    }
 }
 
 TEST_F(VobSubPacket, TransparentCustomColourDoesNotGrowTheCrop) {
