@@ -24,12 +24,13 @@ TEST_F(ResumeTest, AMovieLeftInTheMiddleGoesOnThereInAnotherPlaylistAndOneLeftNe
     ASSERT_TRUE(QFile::copy(grey, film));
     ASSERT_TRUE(QFile::copy(blue, early));
 
-    // Left at 1:05, then another at 0:10, each opened on its own.
+    // Left at 1:05, then another at 0:10, each opened on its own (jumps of 5 s: 13 and 2).
+    player->setSetting(QStringLiteral("CNJumpInterval"), 5);
     ASSERT_TRUE(player->launch({film}));
-    ASSERT_TRUE(player->pauseAt(65));
+    ASSERT_TRUE(player->pauseAt(13));
     ASSERT_EQ(player->quitWithEscape(60), 0);
     ASSERT_TRUE(player->launch({early}));
-    ASSERT_TRUE(player->pauseAt(10));
+    ASSERT_TRUE(player->pauseAt(2));
     ASSERT_EQ(player->quitWithEscape(60), 0);
 
     // The folder's playlist: its second movie goes on at 1:05, its third starts at 0.
