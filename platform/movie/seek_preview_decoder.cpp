@@ -69,7 +69,7 @@ class SeekPreviewDecoder::Reader {
     QImage preview(int second) {
         const AVStream* stream = _format->streams[_stream];
         const int64_t target =
-            av_rescale_q(static_cast<int64_t>(second) * AV_TIME_BASE, AV_TIME_BASE_Q, stream->time_base) +
+            av_rescale_q(static_cast<int64_t>(second) * AV_TIME_BASE, AVRational{1, AV_TIME_BASE}, stream->time_base) +
             (stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0);
         if (av_seek_frame(_format.get(), _stream, target, AVSEEK_FLAG_BACKWARD) < 0) return {};
         avcodec_flush_buffers(_codec.get());
