@@ -26,16 +26,15 @@ TEST_F(ResumeTest, AMovieLeftInTheMiddleGoesOnThereInAnotherPlaylistAndOneLeftNe
 
     // Left at 1:05, then another at 0:10, each opened on its own (jumps of 5 s: 13 and 2).
     player->setSetting(QStringLiteral("CNJumpInterval"), 5);
-    ASSERT_TRUE(player->launch({film}));
+    ASSERT_TRUE(player->start({film}));
     ASSERT_TRUE(player->pauseAt(13));
     ASSERT_EQ(player->quitWithEscape(60), 0);
-    ASSERT_TRUE(player->launch({early}));
+    ASSERT_TRUE(player->start({early}));
     ASSERT_TRUE(player->pauseAt(2));
     ASSERT_EQ(player->quitWithEscape(60), 0);
 
     // The folder's playlist: its second movie goes on at 1:05, its third starts at 0.
-    ASSERT_TRUE(player->launch({folder}));
-    ASSERT_TRUE(player->waitForLog(QStringLiteral("first frame at monotonic"), 60));
+    ASSERT_TRUE(player->start({folder}));
     player->key(QStringLiteral("ctrl+Right"));
     EXPECT_TRUE(player->waitForText(kFeedback, QStringLiteral("Resumed at 0:01:05"), 30)
                     .contains(QStringLiteral("Resumed at 0:01:05")));
