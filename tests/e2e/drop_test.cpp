@@ -40,15 +40,24 @@ bool dropOntoPlayer(PlayerProcess& player, const QStringList& entries, bool cont
         xdotool({QStringLiteral("mousemove"), QStringLiteral("80"), QStringLiteral("60")});
         xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
         // Small steps, as a hand moves: the drag starts past its distance, then crosses the player.
+        // Each step waits until the pointer is there.
         const QPoint from(80, 60), to = kScreen.center();
         for (int i = 1; i <= 12; ++i) {
             const QPoint p = from + (to - from) * i / 12;
-            xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
-            testing_support::spinFor(0.05);
+            xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()),
+                     QString::number(p.y())});
         }
+        // Released once the player has answered the drag over it with an action it takes.
+        QByteArray said;
+        dropped = testing_support::waitUntil(
+            [&] {
+                said += source.readAll();
+                return said.contains("drag action: ") && !said.endsWith("drag action: 0\n");
+            },
+            30);
         xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
         // Ctrl stays down until the player has taken the drop.
-        dropped = player.waitForLog(taken, 30, batches + 1);
+        dropped = dropped && player.waitForLog(taken, 30, batches + 1);
         if (control) xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl")});
     }
     source.terminate();

@@ -2,8 +2,10 @@
 // left-button press starts a QDrag carrying the URLs given on its command line as
 // text/uri-list (paths become file URLs), offering copy, move and link as a file manager does.
 // The test drives it with xdotool: press on the window, move over the player, release. It
-// prints "drag finished: ACTION" when the drag is over and ends at once, as small drag tools
-// do: the data cannot be read from it after the drop.
+// prints "drag action: ACTION" each time the window under the pointer answers with another
+// action (a target that takes the drag answers with one other than 0), and "drag finished:
+// ACTION" when the drag is over; then it ends at once, as small drag tools do: the data cannot
+// be read from it after the drop.
 
 #include <QApplication>
 #include <QDrag>
@@ -34,6 +36,10 @@ class DragSource : public QWidget {
         auto* data = new QMimeData;
         data->setUrls(_urls);
         drag->setMimeData(data);
+        QObject::connect(drag, &QDrag::actionChanged, this, [](Qt::DropAction action) {
+            std::printf("drag action: %d\n", static_cast<int>(action));
+            std::fflush(stdout);
+        });
         const Qt::DropAction action =
             drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
         std::printf("drag finished: %d\n", static_cast<int>(action));
