@@ -6,6 +6,7 @@
 #include <QProcess>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace e2e {
 
@@ -70,6 +71,15 @@ bool middleShows(const QImage& shot, QRgb colour) {
     const QPoint middle = kScreen.center();
     return PlayerProcess::pixelsNear(shot, QRect(middle - QPoint(20, 20), QSize(41, 41)), colour) >
            41 * 41 * 9 / 10;
+}
+
+bool sameRect(const QRect& a, const QRect& b, int slack) {
+    return std::abs(a.left() - b.left()) <= slack && std::abs(a.top() - b.top()) <= slack &&
+           std::abs(a.right() - b.right()) <= slack && std::abs(a.bottom() - b.bottom()) <= slack;
+}
+
+std::string describe(const QRect& r) {
+    return QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.left()).arg(r.top()).toStdString();
 }
 
 void PlayerTest::SetUp() {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace e2e {
 
@@ -40,6 +41,10 @@ QString generatedClip(const QString& name, const QString& input, const QStringLi
 
 // The colour in the middle of the screen is near `colour`.
 bool middleShows(const QImage& shot, QRgb colour);
+// Whether `a` and `b` are the same within `slack` pixels at each edge.
+bool sameRect(const QRect& a, const QRect& b, int slack = 3);
+// "WxH+X+Y", for a failure's message.
+std::string describe(const QRect& r);
 
 class PlayerTest : public ::testing::Test {
   protected:

@@ -21,21 +21,6 @@ QRect pictureOn(const QImage& shot) {
     return QRect(QPoint(top.left(), top.top()), QPoint(top.right(), bottom.bottom()));
 }
 
-// Whether `a` and `b` are the same within `slack` pixels at each edge.
-bool sameRect(const QRect& a, const QRect& b, int slack = 3) {
-    return std::abs(a.left() - b.left()) <= slack && std::abs(a.top() - b.top()) <= slack &&
-           std::abs(a.right() - b.right()) <= slack && std::abs(a.bottom() - b.bottom()) <= slack;
-}
-
-std::string describe(const QRect& r) {
-    return QStringLiteral("%1x%2+%3+%4")
-        .arg(r.width())
-        .arg(r.height())
-        .arg(r.left())
-        .arg(r.top())
-        .toStdString();
-}
-
 // The steps of the test, each on the player as the one before left it.
 class PictureTest : public PlayerTest {
   protected:

@@ -30,20 +30,6 @@ QString turnedClip(int degrees) {
     return QFile::rename(partial, path) ? path : QString();
 }
 
-bool sameRect(const QRect& a, const QRect& b, int slack = 3) {
-    return std::abs(a.left() - b.left()) <= slack && std::abs(a.top() - b.top()) <= slack &&
-           std::abs(a.right() - b.right()) <= slack && std::abs(a.bottom() - b.bottom()) <= slack;
-}
-
-std::string describe(const QRect& r) {
-    return QStringLiteral("%1x%2+%3+%4")
-        .arg(r.width())
-        .arg(r.height())
-        .arg(r.left())
-        .arg(r.top())
-        .toStdString();
-}
-
 class RotationTest : public PlayerTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(RotationTest, ATurnedMovieShowsUprightAtItsDisplayedSize) {
