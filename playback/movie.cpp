@@ -1,10 +1,10 @@
 #include "playback/movie.h"
 
-#include "settings/keys.h"
-#include "settings/user_defaults.h"
 #include "platform/core/log.h"
 #include "platform/core/notification_center.h"
 #include "platform/system/system_services.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 #include "subtitles/drawn/embedded_subtitles.h"
 #include "subtitles/subtitle_source.h"
 #include "subtitles/subtitle_source_folder.h"
@@ -117,9 +117,13 @@ QString CNMovie::description() const {
 }
 
 int CNMovie::compare(const CNMovie& other) const {
+    return compareURLs(URL(), other.URL());
+}
+
+int CNMovie::compareURLs(const QUrl& first, const QUrl& second) {
     auto* defaults = CNUserDefaults::standardUserDefaults();
-    QString a = URL().path();
-    QString b = other.URL().path();
+    QString a = first.path();
+    QString b = second.path();
     if (defaults->boolForKey(CNSortOnlyFilenames)) {
         a = QFileInfo(a).fileName();
         b = QFileInfo(b).fileName();
@@ -203,8 +207,8 @@ void CNMovie::fetchSubtitleFiles() {
         addSubtitleFile(folder + u'/' + name);
     }
     // Then the wider search (Subs/ folders, other releases, archives), after every prefix match.
-    SubtitleList around = source.streamsAroundMovie(movieFile.filePath(), names,
-                                                    CNSubtitlesOwner(timeScale(), frameRate()));
+    SubtitleList around =
+        source.streamsAroundMovie(movieFile.filePath(), names, CNSubtitlesOwner(timeScale(), frameRate()));
     if (!around.empty() && !_subtitles) _subtitles = std::make_unique<SubtitleList>();
     for (auto& stream : around) _subtitles->push_back(std::move(stream));
     CN_TRACE(QStringLiteral("CNMovie: %1 supported subtitle streams found.")

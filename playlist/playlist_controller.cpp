@@ -50,6 +50,28 @@ class AddingScope {
     bool& _adding;
 };
 
+// A batch's own error reporting and arrangement while it is added; the present ones afterwards.
+class BatchSettings {
+  public:
+    BatchSettings(bool& reports, bool& arranges, bool batchReports, bool batchArranges)
+        : _reports(reports),
+          _arranges(arranges),
+          _savedReports(std::exchange(reports, batchReports)),
+          _savedArranges(std::exchange(arranges, batchArranges)) {}
+    ~BatchSettings() {
+        _reports = _savedReports;
+        _arranges = _savedArranges;
+    }
+    BatchSettings(const BatchSettings&) = delete;
+    BatchSettings& operator=(const BatchSettings&) = delete;
+
+  private:
+    bool& _reports;
+    bool& _arranges;
+    bool _savedReports;
+    bool _savedArranges;
+};
+
 QString lastPathComponent(const QUrl& url) {
     return QFileInfo(url.path()).fileName();
 }
@@ -142,30 +164,30 @@ bool CNPlaylistController::_runBatches() {
             // The batch is added once its network URLs have answered; until then it holds back
             // the batches after it.
             _adding = true;
-            if (!_prober) _prober = std::make_unique<platform::MovieProber>();
-            _prober->probe(network, [this, batch = std::move(batch)](ProbeResults results) {
+            prober().probe(network, [this, batch = std::move(batch)](ProbeResults results) {
                 _addBatch(batch, results);
                 _runBatches();
             });
             break;
         }
-        const bool added = _addBatch(batch, {});
+        const bool added = _opensInOrder(batch) ? _startInOrder(std::move(batch)) : _addBatch(batch, {});
         if (first) answer = added;
         first = false;
     }
     return answer;
 }
 
+platform::MovieProber& CNPlaylistController::prober() {
+    if (!_prober) _prober = std::make_unique<platform::MovieProber>(_probeFunction);
+    return *_prober;
+}
+
 bool CNPlaylistController::_addBatch(const Batch& batch, const ProbeResults& probed) {
     bool added;
     {
         AddingScope adding(_adding);
-        // The batch's own settings while it is added; the present ones afterwards.
-        const bool reports = std::exchange(_reports_error, batch.reportsError);
-        const bool arranges = std::exchange(_arranges_batches, batch.arranges);
+        const BatchSettings settings(_reports_error, _arranges_batches, batch.reportsError, batch.arranges);
         added = _addMovies(batch, probed);
-        _reports_error = reports;
-        _arranges_batches = arranges;
     }
     if (batch.then) batch.then(added);
     return added;
@@ -176,22 +198,122 @@ bool CNPlaylistController::_addMovies(const Batch& batch, const ProbeResults& pr
     added.reserve(static_cast<size_t>(batch.urls.size()));
     size_t nextProbed = 0;
     for (const QUrl& url : batch.urls) {
-        CN_TRACE(
-            QStringLiteral("CNPlaylistController: Adding to playlist movie file: %1").arg(url.toString()));
         const ProbeResult* probe = nullptr;
         if (_probesOnWorker(url) && nextProbed < probed.size()) probe = &probed[nextProbed++];
-        std::unique_ptr<CNMovie> movie = _openMovieToAdd(url, probe);
-        if (!movie) continue;
-        // Where the Open panel starts next time: the folder of the last movie opened. Only file
-        // URLs have one; a server's path is no folder of this machine.
-        const QString folder = abbreviatedFolder(movie->URL());
-        if (!folder.isEmpty()) CNUserDefaults::standardUserDefaults()->setObject(folder, kOpenPanelFolderKey);
-        added.push_back(std::move(movie));
+        if (std::unique_ptr<CNMovie> movie = _openForBatch(url, probe)) added.push_back(std::move(movie));
     }
     const bool any = !added.empty();
     if (any) _takeMovies(std::move(added), batch);
     if (!_playlist) return _offerOpenPanel(!batch.urls.isEmpty()) && any;
     return any;
+}
+
+std::unique_ptr<CNMovie> CNPlaylistController::_openForBatch(const QUrl& url, const ProbeResult* probe) {
+    CN_TRACE(QStringLiteral("CNPlaylistController: Adding to playlist movie file: %1").arg(url.toString()));
+    std::unique_ptr<CNMovie> movie = _openMovieToAdd(url, probe);
+    if (!movie) return nullptr;
+    // Where the Open panel starts next time: the folder of the last movie opened. Only file
+    // URLs have one; a server's path is no folder of this machine.
+    const QString folder = abbreviatedFolder(movie->URL());
+    if (!folder.isEmpty()) CNUserDefaults::standardUserDefaults()->setObject(folder, kOpenPanelFolderKey);
+    return movie;
+}
+
+// A large batch of files, in order
+
+bool CNPlaylistController::_opensInOrder(const Batch& batch) const {
+    if (!_opensOnWorkers || batch.urls.size() <= kOpensAtOnce) return false;
+    return std::none_of(batch.urls.begin(), batch.urls.end(),
+                        [](const QUrl& url) { return platform::isNetworkURL(url); });
+}
+
+void CNPlaylistController::_arrangeURLs(QList<QUrl>& urls) const {
+    const long long arrangement =
+        CNUserDefaults::standardUserDefaults()->integerForKey(CNPlaylistDefaultArrangement);
+    if (arrangement == kArrangementSort) {
+        // As the movies would be sorted once opened, stable too.
+        std::stable_sort(urls.begin(), urls.end(),
+                         [](const QUrl& a, const QUrl& b) { return CNMovie::compareURLs(a, b) < 0; });
+    } else if (arrangement == kArrangementShuffle) {
+        std::vector<QUrl> shuffled(urls.begin(), urls.end());
+        CNShuffle(shuffled);
+        urls = QList<QUrl>(shuffled.begin(), shuffled.end());
+    }
+}
+
+bool CNPlaylistController::_startInOrder(Batch batch) {
+    // Arranged now, so that the movie started first is the one the arranged list begins with
+    // and the others come in their places.
+    if (batch.arranges) _arrangeURLs(batch.urls);
+    _adding = true;
+    _inOrder = std::make_unique<InOrder>(InOrder{std::move(batch)});
+    InOrder& run = *_inOrder;
+    MovieList first;
+    {
+        const BatchSettings settings(_reports_error, _arranges_batches, run.batch.reportsError,
+                                     run.batch.arranges);
+        while (first.empty() && run.next < run.batch.urls.size()) {
+            if (auto movie = _openForBatch(run.batch.urls[run.next++], nullptr))
+                first.push_back(std::move(movie));
+        }
+    }
+    _takeInOrder(std::move(first));
+    const bool added = run.added;
+    if (run.next == run.batch.urls.size()) {
+        _finishInOrder(false);
+        return added;
+    }
+    CN_TRACE(QStringLiteral("CNPlaylistController: %1 more movies are probed as the first plays.")
+                 .arg(run.batch.urls.size() - run.next));
+    prober().probeInOrder(run.batch.urls.mid(run.next),
+                          [this](ProbeResults results, bool last) { _addProbed(std::move(results), last); });
+    return added;
+}
+
+void CNPlaylistController::_addProbed(ProbeResults results, bool last) {
+    InOrder& run = *_inOrder;
+    MovieList added;
+    {
+        const BatchSettings settings(_reports_error, _arranges_batches, run.batch.reportsError,
+                                     run.batch.arranges);
+        for (const ProbeResult& result : results) {
+            if (auto movie = _openForBatch(run.batch.urls[run.next++], &result))
+                added.push_back(std::move(movie));
+        }
+    }
+    _takeInOrder(std::move(added));
+    if (last) _finishInOrder(true);
+}
+
+void CNPlaylistController::_takeInOrder(MovieList added) {
+    InOrder& run = *_inOrder;
+    if (added.empty()) return;
+    const BatchSettings settings(_reports_error, _arranges_batches, run.batch.reportsError,
+                                 run.batch.arranges);
+    if (!std::exchange(run.added, true)) {
+        run.newList = !_playlist || run.batch.replace;
+        _takeMovies(std::move(added), run.batch);
+        return;
+    }
+    // The batch's URLs were arranged: after its first movie, a new list only grows at its end;
+    // an appended batch joins the list as it would have at once.
+    for (auto& m : added) _playlist->push_back(std::move(m));
+    if (!run.newList && _arranges_batches) rearrange();
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        CNPlaylistChangedNotification, static_cast<const MovieList*>(_playlist.get()));
+}
+
+void CNPlaylistController::_finishInOrder(bool later) {
+    bool added = _inOrder->added;
+    if (!_playlist) {
+        const BatchSettings settings(_reports_error, _arranges_batches, _inOrder->batch.reportsError,
+                                     _inOrder->batch.arranges);
+        added = _offerOpenPanel(true) && added;
+    }
+    const std::unique_ptr<InOrder> run = std::move(_inOrder);
+    _adding = false;
+    if (run->batch.then) run->batch.then(added);
+    if (later) _runBatches();
 }
 
 std::unique_ptr<CNMovie> CNPlaylistController::_openMovieToAdd(const QUrl& url, const ProbeResult* probe) {
@@ -295,6 +417,11 @@ QStringList CNPlaylistController::arrayWithURLsAsStrings() const {
     for (const auto& m : *_playlist) {
         const QString s = m->URL().toString(QUrl::FullyEncoded);
         if (!s.isEmpty()) out.append(s);
+    }
+    // A list saved before its files have all been probed keeps those still to come.
+    if (_inOrder && _inOrder->added) {
+        for (qsizetype i = _inOrder->next; i < _inOrder->batch.urls.size(); ++i)
+            out.append(_inOrder->batch.urls[i].toString(QUrl::FullyEncoded));
     }
     return out;
 }

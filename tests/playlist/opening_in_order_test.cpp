@@ -1,0 +1,163 @@
+// A large folder: its first movie (in the list's arrangement) is added and started at once,
+// the other files are probed on workers and join the list in order as they answer; a file that
+// cannot be opened among them is dropped with its log line and alert; batches handed over
+// meanwhile wait; the list saved meanwhile keeps the files still to come.
+
+#include "playlist_test_support.h"
+
+#include "platform/movie/movie_engine.h"
+#include "playlist/url_lists.h"
+
+#include "support/test_support.h"
+
+#include <QFile>
+
+#include <condition_variable>
+#include <mutex>
+
+using namespace playlist_testing;
+using testing_support::LogCapture;
+using testing_support::mediaPath;
+
+namespace {
+
+// Holds every probe on the workers until opened.
+class ProbeGate {
+  public:
+    platform::MovieProber::ProbeFunction probeFunction() {
+        return [this](const QUrl& url, platform::MovieProbe* probe, std::stop_token stop) {
+            {
+                std::unique_lock lock(_mutex);
+                ++_waiting;
+                _opened.wait(lock, [&] { return _open || stop.stop_requested(); });
+            }
+            return platform::probeMovie(url, probe, stop);
+        };
+    }
+    void open() {
+        std::lock_guard lock(_mutex);
+        _open = true;
+        _opened.notify_all();
+    }
+    int waiting() {
+        std::lock_guard lock(_mutex);
+        return _waiting;
+    }
+    ~ProbeGate() { open(); }
+
+  private:
+    std::mutex _mutex;
+    std::condition_variable _opened;
+    bool _open = false;
+    int _waiting = 0;
+};
+
+class OpeningInOrderTest : public PlaylistFixture {
+  protected:
+    // "Clip 1.mp4" ... "Clip <count>.mp4" in a folder of their own; `bad` is no movie.
+    QString folderOfClips(int count, int bad) {
+        for (int i = 1; i <= count; ++i) {
+            const QString name = QStringLiteral("folder/Clip %1.mp4").arg(i);
+            clip(name, i == bad ? QStringLiteral("not_a_movie.mp4") : QStringLiteral("blue.mp4"));
+        }
+        return _dir.filePath(QStringLiteral("folder"));
+    }
+    static QStringList clipNames(int from, int to, int except) {
+        QStringList names;
+        for (int i = from; i <= to; ++i) {
+            if (i != except) names << QStringLiteral("folder/Clip %1.mp4").arg(i);
+        }
+        return names;
+    }
+};
+
+}  // namespace
+
+TEST_F(OpeningInOrderTest, FirstMoviePlaysWhileTheOthersJoinInOrder) {
+    // Numeric sorting: the folder lists "Clip 1, Clip 10, Clip 11, ..., Clip 2", the list is 1..31.
+    constexpr int kCount = 31;
+    constexpr int kBad = 15;
+    const QList<QUrl> urls = CNURLLists::urlsWithPathStrings({folderOfClips(kCount, kBad)}, {});
+    ASSERT_EQ(urls.size(), kCount);
+    ASSERT_GT(urls.size(), CNPlaylistController::kOpensAtOnce);
+    ProbeGate gate;
+    CNPlaylistController& list = *_app->playlist();
+    list.setProbeFunction(gate.probeFunction());
+    const LogCapture log;
+    clearRecords();
+
+    ASSERT_TRUE(list.addURLs(urls, true, true));
+    // Started before any other file has been probed.
+    EXPECT_EQ(names(list), clipNames(1, 1, 0));
+    EXPECT_EQ(list.index(), 0u);
+    ASSERT_EQ(_announced.size(), 1u);
+    EXPECT_EQ(relativeName(_announced[0]), QStringLiteral("folder/Clip 1.mp4"));
+    EXPECT_TRUE(view()->isPlaying());
+    EXPECT_TRUE(list.isAddingURLs());
+    ASSERT_TRUE(
+        testing_support::waitUntil([&] { return gate.waiting() > 0; }, testing_support::kEventDeadline));
+    // Saved now, the list keeps the files still being probed, in their order.
+    const QStringList saved = list.arrayWithURLsAsStrings();
+    ASSERT_EQ(saved.size(), kCount);
+    EXPECT_TRUE(saved.last().endsWith(QStringLiteral("Clip%2031.mp4"))) << saved.last().toStdString();
+    // A batch handed over meanwhile waits for the folder.
+    EXPECT_FALSE(list.addURLs({clip(QStringLiteral("folder2/Clip 40.mp4"))}, false, true));
+    EXPECT_EQ(list.count(), 1u);
+
+    gate.open();
+    ASSERT_TRUE(
+        testing_support::waitUntil([&] { return !list.isAddingURLs(); }, testing_support::kEventDeadline));
+    QStringList expected = clipNames(1, kCount, kBad);
+    expected << QStringLiteral("folder2/Clip 40.mp4");
+    EXPECT_EQ(names(list), expected);
+    EXPECT_EQ(list.arrayWithURLsAsStrings().size(), expected.size());
+    // The first movie stayed current and playing; the numbering counts every movie.
+    EXPECT_EQ(_announced.size(), 1u);
+    EXPECT_EQ(list.movie(), _announced[0]);
+    EXPECT_TRUE(view()->isPlaying());
+    EXPECT_EQ(list.currentInfoAsString(), QStringLiteral("Clip 1.mp4 (1/31)"));
+    EXPECT_GE(_listChanges.size(), 2u);
+    EXPECT_EQ(_panels.alertTitles(), QStringList{QStringLiteral("QTUnableToOpenFileError")});
+    EXPECT_EQ(log.count(QStringLiteral("QT failed to open movie")), 1);
+}
+
+TEST_F(OpeningInOrderTest, AppendedFolderIsSortedIntoTheListAroundTheCurrentMovie) {
+    CNPlaylistController& list = *_app->playlist();
+    ProbeGate gate;
+    gate.open();
+    list.setProbeFunction(gate.probeFunction());
+    ASSERT_TRUE(list.addURLs({clip(QStringLiteral("other/Clip 7b.mp4"))}, true, true));
+    CNMovie* playing = list.movie();
+    const QList<QUrl> urls = CNURLLists::urlsWithPathStrings({folderOfClips(20, 0)}, {});
+    list.addURLs(urls, false, true);
+    ASSERT_TRUE(
+        testing_support::waitUntil([&] { return !list.isAddingURLs(); }, testing_support::kEventDeadline));
+    QStringList expected = clipNames(1, 7, 0);
+    expected << QStringLiteral("other/Clip 7b.mp4") << clipNames(8, 20, 0);
+    EXPECT_EQ(names(list), expected);
+    EXPECT_EQ(list.movie(), playing);
+    EXPECT_EQ(list.index(), 7u);
+    EXPECT_TRUE(view()->isPlaying());
+}
+
+TEST_F(OpeningInOrderTest, FolderWithoutAPlayableMovieOffersTheOpenPanel) {
+    CNPlaylistController& list = *_app->playlist();
+    ProbeGate gate;
+    gate.open();
+    list.setProbeFunction(gate.probeFunction());
+    for (int i = 1; i <= 20; ++i)
+        clip(QStringLiteral("bad/Bad %1.mp4").arg(i), QStringLiteral("not_a_movie.mp4"));
+    defaults()->setBool(false, CNSortNumerically);
+    list.setReportsError(false);
+    bool told = false;
+    bool answer = true;
+    list.addURLs(CNURLLists::urlsWithPathStrings({_dir.filePath(QStringLiteral("bad"))}, {}), true, true,
+                 [&](bool added) {
+                     told = true;
+                     answer = added;
+                 });
+    ASSERT_TRUE(testing_support::waitUntil([&] { return told; }, testing_support::kEventDeadline));
+    EXPECT_FALSE(answer);
+    EXPECT_EQ(list.count(), 0u);
+    EXPECT_EQ(_panels.alertTitles(), QStringList{QStringLiteral("NoPlayableMoviesInListMessage")});
+}
