@@ -194,8 +194,7 @@ void CNMovie::fetchSubtitleFiles() {
     const QStringList types = source.fileTypes();
     QStringList names;
     if (!types.isEmpty()) {
-        for (const QString& name : CNSubtitleFolder::of(folder).names()) {
-            if (!name.startsWith(baseName, Qt::CaseInsensitive)) continue;
+        for (const QString& name : CNSubtitleFolder::of(folder).namesWithPrefix(baseName)) {
             const qsizetype dot = name.lastIndexOf(u'.');
             if (dot < 0 || !types.contains(name.mid(dot + 1).toLower())) continue;
             if (!QFileInfo(folder + u'/' + name).isFile()) continue;

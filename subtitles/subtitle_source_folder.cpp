@@ -6,11 +6,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <numeric>
+#include <vector>
 
 namespace {
 
 constexpr qint64 kKeepMs = 5000;
 constexpr size_t kFolders = 8;
+
+std::atomic<quint64> gComparisons{0};
 
 }  // namespace
 
@@ -45,10 +50,65 @@ void CNSubtitleFolder::_list(const QString& folder, const QDateTime& modified) {
         entries.next();
         _names << entries.fileName();
     }
-    std::sort(_names.begin(), _names.end(), [](const QString& a, const QString& b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
+    _index();
+}
+
+void CNSubtitleFolder::_index() {
+    QStringList folded;
+    folded.reserve(_names.size());
+    for (const QString& name : _names) folded << name.toCaseFolded();
+    std::vector<qsizetype> order(static_cast<size_t>(_names.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return folded[a] != folded[b] ? folded[a] < folded[b] : _names[a] < _names[b];
     });
+    QStringList names;
+    names.reserve(_names.size());
+    _folded.clear();
+    _folded.reserve(_names.size());
+    _byExtension.clear();
+    for (const qsizetype i : order) {
+        const qsizetype dot = _names[i].lastIndexOf(u'.');
+        if (dot >= 0) _byExtension[_names[i].mid(dot + 1).toLower()].append(names.size());
+        names << _names[i];
+        _folded << folded[i];
+    }
+    _names = std::move(names);
+}
+
+quint64 CNSubtitleFolder::comparisons() {
+    return gComparisons.load(std::memory_order_relaxed);
+}
+
+QStringList CNSubtitleFolder::namesWithPrefix(const QString& prefix) const {
+    // The names beginning with the key are the run of keys from the first not below it.
+    const QString key = prefix.toCaseFolded();
+    const auto first =
+        std::lower_bound(_folded.begin(), _folded.end(), key, [](const QString& a, const QString& b) {
+            gComparisons.fetch_add(1, std::memory_order_relaxed);
+            return a < b;
+        });
+    QStringList found;
+    for (qsizetype i = first - _folded.begin(); i < _folded.size(); ++i) {
+        gComparisons.fetch_add(1, std::memory_order_relaxed);
+        if (!_folded[i].startsWith(key)) break;
+        found << _names[i];
+    }
+    return found;
+}
+
+QStringList CNSubtitleFolder::namesWithExtensions(const QStringList& extensions) const {
+    std::vector<qsizetype> positions;
+    for (const QString& extension : extensions) {
+        const auto it = _byExtension.constFind(extension);
+        if (it != _byExtension.constEnd()) positions.insert(positions.end(), it->begin(), it->end());
+    }
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    QStringList found;
+    found.reserve(static_cast<qsizetype>(positions.size()));
+    for (const qsizetype i : positions) found << _names[i];
+    return found;
 }
 
 CNSubtitleName CNSubtitleFolder::parsedName(const QString& baseName) {

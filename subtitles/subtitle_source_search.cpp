@@ -44,6 +44,18 @@ const QStringList& CNSubtitleSearch::subtitleFolderNames() {
     return names;
 }
 
+const QString& CNSubtitleSearch::subtitleFolderNamesPrefix() {
+    // What every name of subtitleFolderNames() begins with.
+    static const QString prefix = [] {
+        QString common = subtitleFolderNames().front();
+        for (const QString& name : subtitleFolderNames()) {
+            while (!name.startsWith(common)) common.chop(1);
+        }
+        return common;
+    }();
+    return prefix;
+}
+
 const QStringList& CNSubtitleSearch::archiveTypes() {
     static const QStringList types{QStringLiteral("zip"), QStringLiteral("rar"), QStringLiteral("7z")};
     return types;
@@ -73,19 +85,19 @@ bool CNSubtitleSearch::isArchive(const QFileInfo& file) const {
 CNSubtitleSearch::SubtitleList CNSubtitleSearch::run(const QStringList& taken) {
     if (_types.isEmpty()) return {};
     const QString folder = _movie.absolutePath() + QLatin1Char('/');
-    // The batch's shared listing: only names of the kinds searched are looked at further.
-    const QStringList names = CNSubtitleFolder::of(_movie.absolutePath()).names();
-    for (const QString& name : names) {
+    // The batch's shared listing, looked up: only names of the kinds searched are looked at.
+    const QStringList folders =
+        CNSubtitleFolder::of(_movie.absolutePath()).namesWithPrefix(subtitleFolderNamesPrefix());
+    for (const QString& name : folders) {
         if (!subtitleFolderNames().contains(name.toLower())) continue;
         const QFileInfo entry(folder + name);
         if (entry.isDir()) searchSubtitleFolder(entry);
     }
-    searchOtherReleases(names, taken);
+    searchOtherReleases(taken);
     const QString base = _movie.completeBaseName();
     // Asked again: the subfolders' listings may have taken its place.
     CNSubtitleFolder& listing = CNSubtitleFolder::of(_movie.absolutePath());
-    for (const QString& name : names) {
-        if (!archiveTypes().contains(suffixOfName(name))) continue;
+    for (const QString& name : listing.namesWithExtensions(archiveTypes())) {
         if (!name.startsWith(base, Qt::CaseInsensitive) &&
             !listing.parsedName(baseOfName(name)).sameMovie(_name))
             continue;
@@ -131,11 +143,11 @@ void CNSubtitleSearch::searchSubtitleFolder(const QFileInfo& folder) {
     }
 }
 
-void CNSubtitleSearch::searchOtherReleases(const QStringList& names, const QStringList& taken) {
+void CNSubtitleSearch::searchOtherReleases(const QStringList& taken) {
     const QString base = _movie.completeBaseName();
     CNSubtitleFolder& listing = CNSubtitleFolder::of(_movie.absolutePath());
-    for (const QString& name : names) {
-        if (!_types.contains(suffixOfName(name)) || taken.contains(name)) continue;
+    for (const QString& name : listing.namesWithExtensions(_types)) {
+        if (taken.contains(name)) continue;
         // The name-prefix rule took (or left) those already.
         if (name.startsWith(base, Qt::CaseInsensitive)) continue;
         if (!listing.parsedName(baseOfName(name)).sameMovie(_name)) continue;
