@@ -265,8 +265,9 @@ bool CNPlaylistController::_startInOrder(Batch batch) {
     }
     CN_TRACE(QStringLiteral("CNPlaylistController: %1 more movies are probed as the first plays.")
                  .arg(run.batch.urls.size() - run.next));
-    prober().probeInOrder(run.batch.urls.mid(run.next),
-                          [this](ProbeResults results, bool last) { _addProbed(std::move(results), last); });
+    prober().probeInOrder(
+        run.batch.urls.mid(run.next),
+        [this](ProbeResults results, bool last) { _addProbed(std::move(results), last); }, 1);
     return added;
 }
 

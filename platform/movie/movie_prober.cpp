@@ -10,6 +10,10 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -73,7 +77,7 @@ void MovieProber::probe(const QList<QUrl>& urls, Done done) {
     });
 }
 
-void MovieProber::probeInOrder(const QList<QUrl>& urls, Ready ready) {
+void MovieProber::probeInOrder(const QList<QUrl>& urls, Ready ready, int workers) {
     cancel();
     enterMovies();  // once, on the main thread, before any worker opens
     auto job = std::make_shared<Job>();
@@ -89,12 +93,15 @@ void MovieProber::probeInOrder(const QList<QUrl>& urls, Ready ready) {
             _context.get(), [this] { deliver(); }, Qt::QueuedConnection);
         return;
     }
-    const int workers = static_cast<int>(std::min<qsizetype>(urls.size(), kMaxWorkers));
+    workers = static_cast<int>(std::min<qsizetype>(urls.size(), std::clamp(workers, 1, kMaxWorkers)));
     job->running = workers;
     for (int w = 0; w < workers; ++w) {
         // The posted call runs on the main thread in the prober's context, which the prober
         // replaces (dropping the call) when it gives a batch up.
         job->workers.emplace_back([job, probeFunction = _probeFunction, this] {
+            // Behind the movie that plays meanwhile (its decoding, its picture) for the processor.
+            ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()),
+                          ::getpriority(PRIO_PROCESS, 0) + kWorkerNiceness);
             const std::stop_token stop = job->stop.get_token();
             for (;;) {
                 const qsizetype i = job->next.fetch_add(1);
@@ -130,10 +137,16 @@ void MovieProber::deliver() {
         job->posted.store(false);
         std::vector<Result> ready;
         const qsizetype count = job->urls.size();
-        while (job->delivered < count && job->finished[static_cast<size_t>(job->delivered)].load())
+        const qsizetype end = std::min(count, job->delivered + kDeliveryRun);
+        while (job->delivered < end && job->finished[static_cast<size_t>(job->delivered)].load())
             ready.push_back(std::move(job->results[static_cast<size_t>(job->delivered++)]));
         const bool last = job->delivered == count;
         if (ready.empty() && !last) break;
+        // More ready than one run: the rest on a later pass, after the events waiting now.
+        if (!last && job->delivered == end && job->finished[static_cast<size_t>(end)].load() &&
+            !job->posted.exchange(true))
+            QMetaObject::invokeMethod(
+                _context.get(), [this] { deliver(); }, Qt::QueuedConnection);
         Ready deliverTo = _ready;  // `ready` may replace the prober's own
         if (last) {
             for (auto& worker : job->workers) worker.join();  // each has finished its last URL
@@ -142,7 +155,7 @@ void MovieProber::deliver() {
             _busy = false;
         }
         deliverTo(std::move(ready), last);
-        if (last || _job != job) break;
+        if (last || _job != job || job->posted.load()) break;
     }
     _delivering = false;
     // A delivery that came while `ready` ran (for a batch it started) is made up for.

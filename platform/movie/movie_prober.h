@@ -39,6 +39,10 @@ class MovieProber {
 
     // Workers per batch at most.
     static constexpr int kMaxWorkers = 4;
+    // Results handed to `ready` at most at a time: the main thread's other events go between.
+    static constexpr qsizetype kDeliveryRun = 32;
+    // How much the workers. niceness is raised (a probe yields to the movie playing).
+    static constexpr int kWorkerNiceness = 10;
     // How long giving a batch up waits for its workers to stop.
     static constexpr double kGiveUpSeconds = 1.0;
 
@@ -54,8 +58,10 @@ class MovieProber {
     // The same, `ready` being called with each run of results that are ready, in order, until
     // the last. The URLs are taken in order, so the first ones answer first. A delivery does
     // not nest: results that become ready while `ready` runs (an alert) come after it returns.
-    // `ready` may give the batch up or start another.
-    void probeInOrder(const QList<QUrl>& urls, Ready ready);
+    // `ready` may give the batch up or start another. `workers` (1 to kMaxWorkers) probe at
+    // once: several for servers that keep a probe waiting, one for local files, which answer
+    // at once and would only take the processor from the movie playing meanwhile.
+    void probeInOrder(const QList<QUrl>& urls, Ready ready, int workers = kMaxWorkers);
     bool isBusy() const { return _busy; }
     // Gives up the batch in flight: its `done` (or `ready`) is not called again.
     void cancel();
