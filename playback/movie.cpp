@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -116,19 +118,35 @@ QString CNMovie::description() const {
     return URL().toString();
 }
 
-int CNMovie::compare(const CNMovie& other) const {
-    return compareURLs(URL(), other.URL());
+namespace {
+
+// What the playlist order compares of a movie's URL.
+QString sortNameOf(const QUrl& url, bool onlyFilenames) {
+    const QString path = url.path();
+    return onlyFilenames ? QFileInfo(path).fileName() : path;
 }
 
-int CNMovie::compareURLs(const QUrl& first, const QUrl& second) {
+}  // namespace
+
+int CNMovie::compare(const CNMovie& other) const {
     auto* defaults = CNUserDefaults::standardUserDefaults();
-    QString a = first.path();
-    QString b = second.path();
-    if (defaults->boolForKey(CNSortOnlyFilenames)) {
-        a = QFileInfo(a).fileName();
-        b = QFileInfo(b).fileName();
-    }
-    return CNCompareNames(a, b, defaults->boolForKey(CNSortNumerically));
+    const bool onlyFilenames = defaults->boolForKey(CNSortOnlyFilenames);
+    return CNCompareNames(sortNameOf(URL(), onlyFilenames), sortNameOf(other.URL(), onlyFilenames),
+                          defaults->boolForKey(CNSortNumerically));
+}
+
+void CNMovie::sortURLs(QList<QUrl>& urls) {
+    // The names made once each, not once per comparison.
+    auto* defaults = CNUserDefaults::standardUserDefaults();
+    const bool onlyFilenames = defaults->boolForKey(CNSortOnlyFilenames);
+    const bool numerically = defaults->boolForKey(CNSortNumerically);
+    std::vector<std::pair<QString, QUrl>> named;
+    named.reserve(static_cast<size_t>(urls.size()));
+    for (const QUrl& url : urls) named.emplace_back(sortNameOf(url, onlyFilenames), url);
+    std::stable_sort(named.begin(), named.end(), [numerically](const auto& a, const auto& b) {
+        return CNCompareNames(a.first, b.first, numerically) < 0;
+    });
+    for (qsizetype i = 0; i < urls.size(); ++i) urls[i] = std::move(named[static_cast<size_t>(i)].second);
 }
 
 int32_t CNMovie::time() const {

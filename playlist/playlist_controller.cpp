@@ -50,28 +50,6 @@ class AddingScope {
     bool& _adding;
 };
 
-// A batch's own error reporting and arrangement while it is added; the present ones afterwards.
-class BatchSettings {
-  public:
-    BatchSettings(bool& reports, bool& arranges, bool batchReports, bool batchArranges)
-        : _reports(reports),
-          _arranges(arranges),
-          _savedReports(std::exchange(reports, batchReports)),
-          _savedArranges(std::exchange(arranges, batchArranges)) {}
-    ~BatchSettings() {
-        _reports = _savedReports;
-        _arranges = _savedArranges;
-    }
-    BatchSettings(const BatchSettings&) = delete;
-    BatchSettings& operator=(const BatchSettings&) = delete;
-
-  private:
-    bool& _reports;
-    bool& _arranges;
-    bool _savedReports;
-    bool _savedArranges;
-};
-
 QString lastPathComponent(const QUrl& url) {
     return QFileInfo(url.path()).fileName();
 }
@@ -186,7 +164,7 @@ bool CNPlaylistController::_addBatch(const Batch& batch, const ProbeResults& pro
     bool added;
     {
         AddingScope adding(_adding);
-        const BatchSettings settings(_reports_error, _arranges_batches, batch.reportsError, batch.arranges);
+        const BatchSettings settings(*this, batch);
         added = _addMovies(batch, probed);
     }
     if (batch.then) batch.then(added);
@@ -217,104 +195,6 @@ std::unique_ptr<CNMovie> CNPlaylistController::_openForBatch(const QUrl& url, co
     const QString folder = abbreviatedFolder(movie->URL());
     if (!folder.isEmpty()) CNUserDefaults::standardUserDefaults()->setObject(folder, kOpenPanelFolderKey);
     return movie;
-}
-
-// A large batch of files, in order
-
-bool CNPlaylistController::_opensInOrder(const Batch& batch) const {
-    if (!_opensOnWorkers || batch.urls.size() <= kOpensAtOnce) return false;
-    return std::none_of(batch.urls.begin(), batch.urls.end(),
-                        [](const QUrl& url) { return platform::isNetworkURL(url); });
-}
-
-void CNPlaylistController::_arrangeURLs(QList<QUrl>& urls) const {
-    const long long arrangement =
-        CNUserDefaults::standardUserDefaults()->integerForKey(CNPlaylistDefaultArrangement);
-    if (arrangement == kArrangementSort) {
-        // As the movies would be sorted once opened, stable too.
-        std::stable_sort(urls.begin(), urls.end(),
-                         [](const QUrl& a, const QUrl& b) { return CNMovie::compareURLs(a, b) < 0; });
-    } else if (arrangement == kArrangementShuffle) {
-        std::vector<QUrl> shuffled(urls.begin(), urls.end());
-        CNShuffle(shuffled);
-        urls = QList<QUrl>(shuffled.begin(), shuffled.end());
-    }
-}
-
-bool CNPlaylistController::_startInOrder(Batch batch) {
-    // Arranged now, so that the movie started first is the one the arranged list begins with
-    // and the others come in their places.
-    if (batch.arranges) _arrangeURLs(batch.urls);
-    _adding = true;
-    _inOrder = std::make_unique<InOrder>(InOrder{std::move(batch)});
-    InOrder& run = *_inOrder;
-    MovieList first;
-    {
-        const BatchSettings settings(_reports_error, _arranges_batches, run.batch.reportsError,
-                                     run.batch.arranges);
-        while (first.empty() && run.next < run.batch.urls.size()) {
-            if (auto movie = _openForBatch(run.batch.urls[run.next++], nullptr))
-                first.push_back(std::move(movie));
-        }
-    }
-    _takeInOrder(std::move(first));
-    const bool added = run.added;
-    if (run.next == run.batch.urls.size()) {
-        _finishInOrder(false);
-        return added;
-    }
-    CN_TRACE(QStringLiteral("CNPlaylistController: %1 more movies are probed as the first plays.")
-                 .arg(run.batch.urls.size() - run.next));
-    prober().probeInOrder(
-        run.batch.urls.mid(run.next),
-        [this](ProbeResults results, bool last) { _addProbed(std::move(results), last); }, 1);
-    return added;
-}
-
-void CNPlaylistController::_addProbed(ProbeResults results, bool last) {
-    InOrder& run = *_inOrder;
-    MovieList added;
-    {
-        const BatchSettings settings(_reports_error, _arranges_batches, run.batch.reportsError,
-                                     run.batch.arranges);
-        for (const ProbeResult& result : results) {
-            if (auto movie = _openForBatch(run.batch.urls[run.next++], &result))
-                added.push_back(std::move(movie));
-        }
-    }
-    _takeInOrder(std::move(added));
-    if (last) _finishInOrder(true);
-}
-
-void CNPlaylistController::_takeInOrder(MovieList added) {
-    InOrder& run = *_inOrder;
-    if (added.empty()) return;
-    const BatchSettings settings(_reports_error, _arranges_batches, run.batch.reportsError,
-                                 run.batch.arranges);
-    if (!std::exchange(run.added, true)) {
-        run.newList = !_playlist || run.batch.replace;
-        _takeMovies(std::move(added), run.batch);
-        return;
-    }
-    // The batch's URLs were arranged: after its first movie, a new list only grows at its end;
-    // an appended batch joins the list as it would have at once.
-    for (auto& m : added) _playlist->push_back(std::move(m));
-    if (!run.newList && _arranges_batches) rearrange();
-    platform::NotificationCenter::defaultCenter().postNotificationName(
-        CNPlaylistChangedNotification, static_cast<const MovieList*>(_playlist.get()));
-}
-
-void CNPlaylistController::_finishInOrder(bool later) {
-    bool added = _inOrder->added;
-    if (!_playlist) {
-        const BatchSettings settings(_reports_error, _arranges_batches, _inOrder->batch.reportsError,
-                                     _inOrder->batch.arranges);
-        added = _offerOpenPanel(true) && added;
-    }
-    const std::unique_ptr<InOrder> run = std::move(_inOrder);
-    _adding = false;
-    if (run->batch.then) run->batch.then(added);
-    if (later) _runBatches();
 }
 
 std::unique_ptr<CNMovie> CNPlaylistController::_openMovieToAdd(const QUrl& url, const ProbeResult* probe) {

@@ -36,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 class CNMovie;
@@ -170,6 +171,25 @@ class CNPlaylistController {
         bool arranges;
         Added then;
     };
+    // A batch's own error reporting and arrangement while it is added; the present ones after.
+    class BatchSettings {
+      public:
+        BatchSettings(CNPlaylistController& list, const Batch& batch)
+            : _list(list),
+              _reports(std::exchange(list._reports_error, batch.reportsError)),
+              _arranges(std::exchange(list._arranges_batches, batch.arranges)) {}
+        ~BatchSettings() {
+            _list._reports_error = _reports;
+            _list._arranges_batches = _arranges;
+        }
+        BatchSettings(const BatchSettings&) = delete;
+        BatchSettings& operator=(const BatchSettings&) = delete;
+
+      private:
+        CNPlaylistController& _list;
+        bool _reports;
+        bool _arranges;
+    };
     using ProbeResult = platform::MovieProber::Result;
     using ProbeResults = std::vector<ProbeResult>;
 
@@ -195,6 +215,8 @@ class CNPlaylistController {
     bool _startInOrder(Batch batch);
     void _addProbed(ProbeResults results, bool last);
     void _takeInOrder(MovieList added);
+    // Puts `movie` where the list's arrangement places it, the current movie kept current.
+    void _insertArranged(std::unique_ptr<CNMovie> movie);
     void _finishInOrder(bool later);
     std::unique_ptr<CNMovie> _openForBatch(const QUrl& url, const ProbeResult* probe);
     void _arrangeURLs(QList<QUrl>& urls) const;

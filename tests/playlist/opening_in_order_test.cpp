@@ -6,12 +6,14 @@
 #include "playlist_test_support.h"
 
 #include "platform/movie/movie_engine.h"
+#include "playlist/shuffle.h"
 #include "playlist/url_lists.h"
 
 #include "support/test_support.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
@@ -160,4 +162,28 @@ TEST_F(OpeningInOrderTest, FolderWithoutAPlayableMovieOffersTheOpenPanel) {
     EXPECT_FALSE(answer);
     EXPECT_EQ(list.count(), 0u);
     EXPECT_EQ(_panels.alertTitles(), QStringList{QStringLiteral("NoPlayableMoviesInListMessage")});
+}
+
+TEST_F(OpeningInOrderTest, AppendedFolderIsShuffledIntoTheListAroundTheCurrentMovie) {
+    defaults()->setInteger(CNPlaylistController::kArrangementShuffle, CNPlaylistDefaultArrangement);
+    CNPlaylistController& list = *_app->playlist();
+    ProbeGate gate;
+    gate.open();
+    list.setProbeFunction(gate.probeFunction());
+    ASSERT_TRUE(list.addURLs({clip(QStringLiteral("other/Clip 7b.mp4"))}, true, true));
+    CNMovie* playing = list.movie();
+    CNSeedShuffle(11);
+    list.addURLs(CNURLLists::urlsWithPathStrings({folderOfClips(24, 0)}, {}), false, true);
+    ASSERT_TRUE(
+        testing_support::waitUntil([&] { return !list.isAddingURLs(); }, testing_support::kEventDeadline));
+    QStringList expected = clipNames(1, 24, 0);
+    expected << QStringLiteral("other/Clip 7b.mp4");
+    QStringList listed = names(list);
+    EXPECT_NE(listed, expected);
+    std::sort(listed.begin(), listed.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(list.movie(), playing);
+    EXPECT_EQ(relativeName(list.movieAtIndex(list.index())), QStringLiteral("other/Clip 7b.mp4"));
+    EXPECT_TRUE(view()->isPlaying());
 }
