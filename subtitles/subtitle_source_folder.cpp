@@ -67,6 +67,7 @@ void CNSubtitleFolder::_index() {
     _folded.clear();
     _folded.reserve(_names.size());
     _byExtension.clear();
+    _byTitle.clear();
     for (const qsizetype i : order) {
         const qsizetype dot = _names[i].lastIndexOf(u'.');
         if (dot >= 0) _byExtension[_names[i].mid(dot + 1).toLower()].append(names.size());
@@ -107,6 +108,31 @@ QStringList CNSubtitleFolder::namesWithExtensions(const QStringList& extensions)
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
     QStringList found;
     found.reserve(static_cast<qsizetype>(positions.size()));
+    for (const qsizetype i : positions) found << _names[i];
+    return found;
+}
+
+QStringList CNSubtitleFolder::namesMaybeOfMovie(const CNSubtitleName& movie, const QStringList& extensions) {
+    const QString kinds = extensions.join(u',');
+    auto index = _byTitle.find(kinds);
+    if (index == _byTitle.end()) {
+        index = _byTitle.insert(kinds, {});
+        for (const QString& extension : extensions) {
+            for (const qsizetype i : _byExtension.value(extension)) {
+                const qsizetype dot = _names[i].lastIndexOf(u'.');
+                for (const QString& key : parsedName(_names[i].left(dot)).titleKeys())
+                    (*index)[key].append(i);
+            }
+        }
+    }
+    std::vector<qsizetype> positions;
+    for (const QString& key : movie.titleKeys()) {
+        const auto it = index->constFind(key);
+        if (it != index->constEnd()) positions.insert(positions.end(), it->begin(), it->end());
+    }
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    QStringList found;
     for (const qsizetype i : positions) found << _names[i];
     return found;
 }

@@ -29,6 +29,10 @@ class CNSubtitleFolder {
     // The names whose extension (after the last dot, in lower case) is one of `extensions`
     // (lower case), in name order.
     QStringList namesWithExtensions(const QStringList& extensions) const;
+    // The names with one of `extensions` that may name the same movie as `movie`: every one
+    // whose parsed name is sameMovie() with it, and few others, in name order. Indexed by
+    // their titles once per listing and set of extensions.
+    QStringList namesMaybeOfMovie(const CNSubtitleName& movie, const QStringList& extensions);
     // The names compared by the lookups so far, in every listing (tests: a lookup stays a
     // binary search as a folder grows).
     static quint64 comparisons();
@@ -47,4 +51,6 @@ class CNSubtitleFolder {
     QStringList _folded;                            // the names case-folded, in the same (ascending) order
     QHash<QString, QList<qsizetype>> _byExtension;  // positions in _names, ascending
     QHash<QString, CNSubtitleName> _parsed;
+    // By the extensions asked for (joined), by title key: positions in _names, ascending.
+    QHash<QString, QHash<QString, QList<qsizetype>>> _byTitle;
 };

@@ -146,7 +146,7 @@ void CNSubtitleSearch::searchSubtitleFolder(const QFileInfo& folder) {
 void CNSubtitleSearch::searchOtherReleases(const QStringList& taken) {
     const QString base = _movie.completeBaseName();
     CNSubtitleFolder& listing = CNSubtitleFolder::of(_movie.absolutePath());
-    for (const QString& name : listing.namesWithExtensions(_types)) {
+    for (const QString& name : listing.namesMaybeOfMovie(_name, _types)) {
         if (taken.contains(name)) continue;
         // The name-prefix rule took (or left) those already.
         if (name.startsWith(base, Qt::CaseInsensitive)) continue;

@@ -78,3 +78,33 @@ TEST(SubtitleFolder, PrefixLookupStaysABinarySearchAsTheFolderGrows) {
     EXPECT_GT(small, 3.0);
     EXPECT_LT(large, small * 1.6) << small << " per lookup for 500 movies, " << large << " for 5,000";
 }
+
+TEST(SubtitleFolder, FindsTheNamesOfOtherReleasesByTheirTitles) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name :
+         {"Film.2019.720p.WEB.en.srt", "Film.srt", "film_fr.ass", "Film 2019 2020.srt", "Film.mkv",
+          "Other.Film.srt", "Film.Extra.srt", "2_English.srt", "Show S01E02.srt", "Show.S01E03.srt"})
+        touch(dir.filePath(QString::fromUtf8(name)));
+    CNSubtitleFolder& listing = CNSubtitleFolder::of(dir.path());
+    const QStringList types{"srt", "ass"};
+    struct Case {
+        const char* movie;
+        QStringList found;  // a superset of those of the same movie, in name order
+    } cases[] = {
+        {"Film.1080p.BluRay", {"Film.2019.720p.WEB.en.srt", "Film.srt", "film_fr.ass"}},
+        {"Film (2019)", {"Film 2019 2020.srt", "Film.2019.720p.WEB.en.srt", "Film.srt", "film_fr.ass"}},
+        {"Show.S01E02.HDTV", {"Show S01E02.srt", "Show.S01E03.srt"}},
+        {"Unknown", {}},
+    };
+    for (const Case& c : cases) {
+        const CNSubtitleName movie = CNSubtitleName::parse(QString::fromUtf8(c.movie));
+        const QStringList found = listing.namesMaybeOfMovie(movie, types);
+        EXPECT_EQ(found, c.found) << c.movie;
+        // Nothing of the same movie is missed.
+        for (const QString& name : listing.namesWithExtensions(types)) {
+            const bool same = listing.parsedName(name.left(name.lastIndexOf(u'.'))).sameMovie(movie);
+            EXPECT_TRUE(!same || found.contains(name)) << c.movie << " " << name.toStdString();
+        }
+    }
+}
