@@ -87,7 +87,7 @@ bool CNPlaylistController::_probesOnWorker(const QUrl& url) const {
 CNPlaylistController::CNPlaylistController(CNPlaylistHost* host, platform::Panels* panels, MovieOpener opener)
     : _host(host),
       _panels(panels),
-      _openMovie(opener ? std::move(opener) : MovieOpener(openMovie)),
+      _openMovie(opener ? opener : MovieOpener(openMovie)),  // copied: `opener` is read next
       _opensOnWorkers(!opener) {
     auto* defaults = CNUserDefaults::standardUserDefaults();
     _looping = static_cast<int32_t>(defaults->integerForKey(CNPlaylistDefaultLooping));

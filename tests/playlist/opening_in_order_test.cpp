@@ -187,3 +187,16 @@ TEST_F(OpeningInOrderTest, AppendedFolderIsShuffledIntoTheListAroundTheCurrentMo
     EXPECT_EQ(relativeName(list.movieAtIndex(list.index())), QStringLiteral("other/Clip 7b.mp4"));
     EXPECT_TRUE(view()->isPlaying());
 }
+
+TEST_F(OpeningInOrderTest, AGivenOpenerOpensALargeBatchWholeAtOnce) {
+    int opened = 0;
+    CNPlaylistController list(_app.get(), &_panels, [&](const QUrl& url, int* sticky) {
+        ++opened;
+        *sticky = 0;
+        return CNMovie::movieWithURL(url, true);
+    });
+    ASSERT_TRUE(list.addURLs(CNURLLists::urlsWithPathStrings({folderOfClips(20, 0)}, {}), true, false));
+    EXPECT_EQ(opened, 20);
+    EXPECT_EQ(names(list), clipNames(1, 20, 0));
+    EXPECT_FALSE(list.isAddingURLs());
+}
