@@ -10,7 +10,8 @@
 #   not counted), each renderer against its kind (software vs --vo=x11, OpenGL vs --vo=gpu
 #   --gpu-sw=yes), best of 3; for the 200-file folder and for a 5,000-file one (hard links to
 #   the same clips, kept with the build);
-# - the memory a playlist entry takes: the peak resident memory over the first 5 s of playing
+# - the heap a playlist entry keeps, in process (bench_playlist_open), and the memory it takes:
+#   the peak resident memory over the first 5 s of playing
 #   the 5,000-file folder less that of the 200-file one, over the 4,800 entries between, for
 #   both players (software picture, --vo=x11).
 # Targets: the player's probe per file at most mpv's cost per file; the first picture at most
@@ -45,6 +46,9 @@ csv=$("$bin" "$dir" --benchmark_format=csv --benchmark_min_time=0.5 2>/dev/null)
 echo "$csv" | awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) col[$i] = i; next }
     { gsub(/"/, "", $1); rate = $col["items_per_second"];
       printf "%-34s %10.1f us per file   (%.1f ms per batch)\n", "cinelle " $1, 1e6 / rate, $col["real_time"] }'
+kept=$(echo "$csv" | awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) col[$i] = i; next }
+    { gsub(/"/, "") } $1 == "BM_PlaylistBatchKept" { split($col["label"], w, " "); printf "%s", w[1] }')
+printf '%-34s %10s bytes of heap per movie kept (in process)\n' "cinelle playlist entry" "$kept"
 per_file=$(echo "$csv" | awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) col[$i] = i; next }
     { gsub(/"/, "", $1) } $1 == "BM_ProbeBatch" { printf "%.1f", 1e6 / $col["items_per_second"] }')
 
