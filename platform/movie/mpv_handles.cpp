@@ -1,11 +1,14 @@
 #include "platform/movie/mpv_handles.h"
 
+#include "platform/movie/vdpau_output.h"
+
 #include <mpv/client.h>
 #include <mpv/render.h>
 
 namespace platform {
 
 MpvCore createMpvCore() {
+    routeVdpauOutput();
     mpv_handle* core = mpv_create();
     if (!core) return nullptr;
     return MpvCore(core, [](mpv_handle* h) { mpv_terminate_destroy(h); });
