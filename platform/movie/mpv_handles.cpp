@@ -1,6 +1,6 @@
 #include "platform/movie/mpv_handles.h"
 
-#include "platform/movie/vdpau_output.h"
+#include "platform/movie/probe_output.h"
 
 #include <mpv/client.h>
 #include <mpv/render.h>
@@ -8,7 +8,6 @@
 namespace platform {
 
 MpvCore createMpvCore() {
-    routeVdpauOutput();
     mpv_handle* core = mpv_create();
     if (!core) return nullptr;
     return MpvCore(core, [](mpv_handle* h) { mpv_terminate_destroy(h); });
@@ -24,7 +23,10 @@ MpvRenderContext createMpvRenderContext(const MpvCore& core, mpv_render_param* p
     if (error) *error = MPV_ERROR_UNINITIALIZED;
     if (!core) return nullptr;
     mpv_render_context* context = nullptr;
-    const int err = mpv_render_context_create(&context, core.get(), params);
+    // Making the context loads the hardware decoders' interops, whose libraries write to the
+    // terminal when they find no driver (and keeps the VDPAU definition in every program).
+    const int err =
+        runWithProbeOutputCaught([&] { return mpv_render_context_create(&context, core.get(), params); });
     if (error) *error = err;
     if (err < 0) return nullptr;
     return MpvRenderContext(context, MpvRenderContextDeleter{core});

@@ -1,4 +1,4 @@
-#include "platform/movie/vdpau_output.h"
+#include "platform/movie/probe_output.h"
 
 #include "platform/core/log.h"
 
@@ -30,12 +30,12 @@ void writeAll(int fd, const char* data, size_t size) {
     }
 }
 
-// Hands the caught text on, line by line: the library's to the log, the others to `terminal`.
+// Hands the caught text on, line by line: the probing lines to the log, the others to `terminal`.
 void route(const QByteArray& caught, int terminal) {
     for (const QByteArray& line : caught.split('\n')) {
         if (line.isEmpty()) continue;
-        if (isVdpauProbeLine(line.constData())) {
-            CN_TRACE(QStringLiteral("MoviePlayer: libvdpau: ") + QString::fromUtf8(line));
+        if (isProbeOutputLine(line.constData())) {
+            CN_TRACE(QStringLiteral("MoviePlayer: hardware probe: ") + QString::fromUtf8(line));
         } else {
             writeAll(terminal, line.constData(), static_cast<size_t>(line.size()));
             writeAll(terminal, "\n", 1);
@@ -53,11 +53,27 @@ QByteArray readAll(int fd) {
 
 }  // namespace
 
-void routeVdpauOutput() {}
+int runWithProbeOutputCaught(const std::function<int()>& call) {
+    static std::mutex catching;
+    const std::lock_guard<std::mutex> lock(catching);
+    const int terminal = ::dup(STDERR_FILENO);
+    const int caught = ::memfd_create("cinelle-probe-output", MFD_CLOEXEC);
+    if (terminal < 0 || caught < 0 || ::dup2(caught, STDERR_FILENO) < 0) {
+        if (terminal >= 0) ::close(terminal);
+        if (caught >= 0) ::close(caught);
+        return call();
+    }
+    const int result = call();
+    ::dup2(terminal, STDERR_FILENO);
+    route(readAll(caught), terminal);
+    ::close(caught);
+    ::close(terminal);
+    return result;
+}
 
-bool isVdpauProbeLine(const char* line) {
-    static const char* const kPrefixes[] = {"Failed to open VDPAU backend",
-                                            "Failed to construct driver path"};
+bool isProbeOutputLine(const char* line) {
+    static const char* const kPrefixes[] = {"Failed to open VDPAU backend", "Failed to construct driver path",
+                                            "Cannot load libcuda.so", "Could not dynamically load CUDA"};
     for (const char* prefix : kPrefixes) {
         if (std::strncmp(line, prefix, std::strlen(prefix)) == 0) return true;
     }
@@ -66,27 +82,13 @@ bool isVdpauProbeLine(const char* line) {
 
 }  // namespace platform
 
-// Called by mpv's and libavutil's decoder threads. One call at a time catches standard error
-// (the descriptor is the process's); a call that cannot catch it calls the library as it is.
+// Called by mpv's and libavutil's decoder threads for VDPAU's device.
 extern "C" __attribute__((visibility("default"))) int vdp_device_create_x11(void* display, int screen,
                                                                             uint32_t* device,
                                                                             void** getProcAddress) {
     static const auto library =
         reinterpret_cast<platform::CreateDevice>(dlsym(RTLD_NEXT, "vdp_device_create_x11"));
     if (!library) return platform::kVdpStatusNoImplementation;
-    static std::mutex catching;
-    const std::lock_guard<std::mutex> lock(catching);
-    const int terminal = ::dup(STDERR_FILENO);
-    const int caught = ::memfd_create("cinelle-vdpau-output", MFD_CLOEXEC);
-    if (terminal < 0 || caught < 0 || ::dup2(caught, STDERR_FILENO) < 0) {
-        if (terminal >= 0) ::close(terminal);
-        if (caught >= 0) ::close(caught);
-        return library(display, screen, device, getProcAddress);
-    }
-    const int status = library(display, screen, device, getProcAddress);
-    ::dup2(terminal, STDERR_FILENO);
-    platform::route(platform::readAll(caught), terminal);
-    ::close(caught);
-    ::close(terminal);
-    return status;
+    return platform::runWithProbeOutputCaught(
+        [&] { return library(display, screen, device, getProcAddress); });
 }
