@@ -1313,5 +1313,13 @@ Ein Filmplayer für den Vollbildschirm.</translation>
         <source>Chapters</source>
         <translation>Kapitel</translation>
     </message>
+    <message>
+        <source>These subtitles run at another speed and cannot be corrected</source>
+        <translation>Diese Untertitel laufen mit einer anderen Geschwindigkeit und lassen sich nicht korrigieren</translation>
+    </message>
+    <message>
+        <source>These subtitles were made for %@ fps and cannot be corrected</source>
+        <translation>Diese Untertitel wurden für %@ fps erstellt und lassen sich nicht korrigieren</translation>
+    </message>
 </context>
 </TS>

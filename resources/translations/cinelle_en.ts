@@ -1312,5 +1312,13 @@ A full-screen movie player.</source>
         <source>Chapters</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>These subtitles run at another speed and cannot be corrected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>These subtitles were made for %@ fps and cannot be corrected</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

@@ -1313,5 +1313,13 @@ Un lecteur de films en plein écran.</translation>
         <source>Chapters</source>
         <translation>Chapitres</translation>
     </message>
+    <message>
+        <source>These subtitles run at another speed and cannot be corrected</source>
+        <translation>Ces sous-titres défilent à une autre vitesse et ne peuvent pas être corrigés</translation>
+    </message>
+    <message>
+        <source>These subtitles were made for %@ fps and cannot be corrected</source>
+        <translation>Ces sous-titres ont été faits pour %@ i/s et ne peuvent pas être corrigés</translation>
+    </message>
 </context>
 </TS>
