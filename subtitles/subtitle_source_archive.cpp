@@ -93,6 +93,14 @@ std::shared_ptr<CNSubtitleArchive> CNSubtitleArchive::archiveOfIndex(const QStri
 
 CNSubtitleArchive::~CNSubtitleArchive() = default;
 
+QStringList CNSubtitleArchive::languagesOfIndex(const QString& relativeName) const {
+    platform::ArchiveExtractOptions options = extractOptions();
+    options.wanted = [relativeName](const QString& relative) { return relative == relativeName; };
+    const auto extracted = platform::ExtractedArchive::extract(_path, QStringLiteral("index"), options);
+    if (!extracted) return {};
+    return indexLanguages(extracted->folderPath() + QLatin1Char('/') + relativeName);
+}
+
 void CNSubtitleArchive::extract(std::function<void()> done) {
     if (_state == State::Extracted || _state == State::Failed) {
         if (done) done();
