@@ -36,6 +36,16 @@ bool isEmptyPacket(const AVPacket& packet, AVCodecID codec) {
     return codec == AV_CODEC_ID_MOV_TEXT && packet.size <= 2;
 }
 
+// A PGS display set whose composition holds no object clears the picture: it ends the entry
+// before it and is none itself. Its first segment is the composition: type 0x16, a 16-bit size,
+// then width, height (16 bits each), frame rate, number (16 bits), state, palette update flag,
+// palette id and, at byte 13 of the packet, the number of objects.
+bool isClearingPacket(const AVPacket& packet, AVCodecID codec) {
+    constexpr int kObjectCount = 13;
+    if (codec != AV_CODEC_ID_HDMV_PGS_SUBTITLE || packet.size <= kObjectCount) return false;
+    return packet.data[0] == 0x16 && packet.data[kObjectCount] == 0;
+}
+
 // Ends the entries whose packets had no duration at the next entry's start.
 void closeOpenEntries(std::vector<Entry>& entries, const std::vector<bool>& open) {
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -44,6 +54,14 @@ void closeOpenEntries(std::vector<Entry>& entries, const std::vector<bool>& open
         if (i + 1 < entries.size()) end = std::min(end, std::max(entries[i + 1].start, entries[i].start));
         entries[i].end = end;
     }
+}
+
+// Ends the last entry at `time` when its packet had no duration.
+void closeLast(std::vector<Entry>& entries, std::vector<bool>& open, double time) {
+    if (entries.empty() || !open.back()) return;
+    Entry& last = entries.back();
+    last.end = std::clamp(time, last.start, last.start + EmbeddedSubtitleTimes::kLongestUnknownSeconds);
+    open.back() = false;
 }
 
 class TrackReader {
@@ -85,8 +103,12 @@ class TrackReader {
                 !isEmptyPacket(*packet, codec)) {
                 const double start = packet->pts * unit - _start;
                 const bool known = packet->duration > 0;
-                entries->push_back({start, known ? start + packet->duration * unit : start});
-                open.push_back(!known);
+                if (isClearingPacket(*packet, codec)) {
+                    closeLast(*entries, open, start);
+                } else {
+                    entries->push_back({start, known ? start + packet->duration * unit : start});
+                    open.push_back(!known);
+                }
             }
             report(packet->pos);
             av_packet_unref(packet.get());

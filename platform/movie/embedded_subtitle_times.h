@@ -4,7 +4,7 @@
 // that track are demuxed (the container's other streams are discarded) and nothing is decoded:
 // an entry is a packet's time and duration. A packet without a duration lasts until the next
 // one, at most kLongestUnknownSeconds; empty packets (the gaps some containers store) are left
-// out.
+// out, and so are the PGS display sets that clear the picture (they end the entry before them).
 //
 // read() runs on the thread that calls it (never the main thread: it reads the whole file);
 // a stop requested through its token ends it within a packet, the opening within the library's

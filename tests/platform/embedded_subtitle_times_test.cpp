@@ -1,10 +1,16 @@
 // The entry times of a subtitle track inside a movie, read from the file alone: SubRip, ASS and
-// DVD pictures in Matroska, mov_text in MP4 (whose empty gap samples are not entries), and the
-// tracks or files that cannot give any.
+// DVD pictures in Matroska, mov_text in MP4 (whose empty gap samples are not entries), PGS
+// pictures without durations (whose clearing display sets end them), and the tracks or files
+// that cannot give any.
 
 #include "platform/movie/embedded_subtitle_times.h"
 
+#include "support/rar_writer.h"
 #include "support/test_support.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +48,52 @@ TEST(EmbeddedSubtitleTimes, EachTrackGivesTheTimesOfItsEntries) {
             EXPECT_NEAR(result.entries[i].end, c.entries[i].second, 0.002) << i;
         }
     }
+}
+
+// A PGS stream of display sets (composition and end segments): a picture shown at each
+// (start, end), cleared by a composition without objects.
+QByteArray pgsStream(const std::vector<std::pair<double, double>>& shown) {
+    const auto segment = [](double seconds, char type, const QByteArray& data) {
+        QByteArray out("PG");
+        char number[4];
+        qToBigEndian<quint32>(quint32(seconds * 90000), number);
+        out += QByteArray(number, 4) + QByteArray(4, '\0') + type;
+        qToBigEndian<quint16>(quint16(data.size()), number);
+        return out + QByteArray(number, 2) + data;
+    };
+    const auto composition = [](bool object) {
+        // 320x240, 25 fps, number 1, epoch start, palette 0; one object at (0, 0) or none.
+        const QByteArray data = QByteArray::fromHex("014000f0100001800000");
+        return object ? data + '\1' + QByteArray(8, '\0') : data + '\0';
+    };
+    QByteArray out;
+    for (const auto& [start, end] : shown) {
+        out += segment(start, 0x16, composition(true)) + segment(start, char(0x80), {});
+        out += segment(end, 0x16, composition(false)) + segment(end, char(0x80), {});
+    }
+    return out;
+}
+
+TEST(EmbeddedSubtitleTimes, APgsPictureLastsUntilTheDisplaySetThatClearsIt) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(testing_support::writeBytes(dir.filePath("pictures.sup"), pgsStream({{1, 3}, {5, 6.5}})));
+    const QString movie = dir.filePath("pgs.mkv");
+    QProcess mux;
+    mux.start(
+        QStringLiteral("ffmpeg"),
+        {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "color=c=gray:s=320x240:r=25:d=8", "-i",
+         dir.filePath("pictures.sup"), "-map", "0", "-map", "1", "-c:v", "mpeg4", "-c:s", "copy", movie});
+    ASSERT_TRUE(mux.waitForFinished(120000) && mux.exitCode() == 0)
+        << mux.readAllStandardError().toStdString();
+    const auto result = EmbeddedSubtitleTimes::read(movie, 1, std::stop_token());
+    ASSERT_EQ(result.error, Error::None);
+    ASSERT_EQ(result.entries.size(), 2u);
+    // Where the track starts is the muxer's choice; the lengths and the gap are the stream's.
+    const auto& first = result.entries[0];
+    const auto& second = result.entries[1];
+    EXPECT_NEAR(first.end - first.start, 2, 0.002);
+    EXPECT_NEAR(second.start - first.start, 4, 0.002);
+    EXPECT_NEAR(second.end - second.start, 1.5, 0.002);
 }
 
 TEST(EmbeddedSubtitleTimes, AStopRequestedEndsTheReadWithNothing) {
