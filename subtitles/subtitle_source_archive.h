@@ -60,7 +60,7 @@ class CNSubtitleArchive : public std::enable_shared_from_this<CNSubtitleArchive>
     // The language codes of the VobSub index member `relativeName`, one per stream of the index
     // in order ("en" of "id: en, index: 0"); read from that member alone, extracted on the
     // calling thread into a private folder that goes before this returns. Empty when it cannot
-    // be read.
+    // be read or does not declare a size of at most 8 MiB.
     QStringList languagesOfIndex(const QString& relativeName) const;
     // Drops the extraction and the streams read from it; a later extract() extracts again.
     void release();

@@ -384,4 +384,9 @@ TEST_F(SubtitleSearch, AnIndexInsideAnArchiveGivesAStreamPerLanguage) {
         stream.reset();
         EXPECT_TRUE(extractions().isEmpty());
     }
+    // An index too long to be read as the movie opens stays one stream.
+    nextCase();
+    write(QStringLiteral("Film.zip"),
+          makeStoredZip({{"Film.idx", idx + QByteArray(9 << 20, '#')}, {"Film.sub", sub}}));
+    EXPECT_EQ(titles(search(QStringLiteral("Film.mkv"))), QStringList{"in Film.zip"});
 }
