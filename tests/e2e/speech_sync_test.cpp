@@ -143,10 +143,14 @@ TEST_F(SpeechSyncTest, TheKeyBringsALateTrackInsideTheMovieBackToTheSpeech) {
     EXPECT_TRUE(PlayerProcess::waitForScreen(
         [](const QImage& shot) { return PlayerProcess::brightPixels(shot, kBottom) == 0; }, 30));
     // Paused, the player reads a track inside the movie no further than the picture, so the
-    // line is looked for while it plays, at half speed from before its speech.
+    // line is caught while it plays, at half speed from before its speech, and held by a pause
+    // to be read.
     ASSERT_TRUE(player->pauseAt(spokenSecond(0) - 2));
     player->key(QStringLiteral("shift+t shift+t shift+t shift+t shift+t"));
     ASSERT_TRUE(player->waitForLog(QStringLiteral("Set Text: Speed: 0.5×"), 30));
+    player->key(QStringLiteral("space"));
+    ASSERT_TRUE(PlayerProcess::waitForScreen(
+        [](const QImage& shot) { return PlayerProcess::brightPixels(shot, kBottom) > 0; }, 30));
     player->key(QStringLiteral("space"));
     EXPECT_TRUE(player->waitForText(kBottom, QStringLiteral("seven in the morning"), 30)
                     .contains(QStringLiteral("seven in the morning")));
