@@ -1334,5 +1334,13 @@ Tasten bei der Wiedergabe: Leertaste Wiedergabe/Pause, Links/Rechts schneller La
         <extracomment>%@ is the option as typed.</extracomment>
         <translation>cinelle: unbekannte Option %@ (siehe --help)</translation>
     </message>
+    <message>
+        <source>These subtitles run at another speed and cannot be corrected</source>
+        <translation>Diese Untertitel laufen mit einer anderen Geschwindigkeit und lassen sich nicht korrigieren</translation>
+    </message>
+    <message>
+        <source>These subtitles were made for %@ fps and cannot be corrected</source>
+        <translation>Diese Untertitel wurden für %@ fps erstellt und lassen sich nicht korrigieren</translation>
+    </message>
 </context>
 </TS>

@@ -1333,5 +1333,13 @@ Up/Down volume, Esc quits; F1 shows the Help panel with all of them.</translatio
         <extracomment>%@ is the option as typed.</extracomment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>These subtitles run at another speed and cannot be corrected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>These subtitles were made for %@ fps and cannot be corrected</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

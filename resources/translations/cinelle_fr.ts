@@ -1334,5 +1334,13 @@ Touches pendant la lecture&#xa0;: Espace lecture/pause, Gauche/Droite lecture ra
         <extracomment>%@ is the option as typed.</extracomment>
         <translation>cinelle&#xa0;: option inconnue %@ (essayez --help)</translation>
     </message>
+    <message>
+        <source>These subtitles run at another speed and cannot be corrected</source>
+        <translation>Ces sous-titres défilent à une autre vitesse et ne peuvent pas être corrigés</translation>
+    </message>
+    <message>
+        <source>These subtitles were made for %@ fps and cannot be corrected</source>
+        <translation>Ces sous-titres ont été faits pour %@ i/s et ne peuvent pas être corrigés</translation>
+    </message>
 </context>
 </TS>
