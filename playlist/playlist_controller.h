@@ -17,7 +17,7 @@
 // probed) waits for it. Network URLs are probed on worker threads (platform/movie/movie_prober.h);
 // the batch is then added on a later pass, with the same alerts and notifications. A large
 // batch of files (a folder) is arranged by its URLs first; its first movie that opens is added
-// and started at once, and the others are probed on workers and added in order as they come,
+// and started at once, and the others are probed on a worker and added in order as they come,
 // on later passes (the list grows, each step announced, while the first movie plays).
 //
 // The playlist owns its movies. Main thread only.
@@ -84,8 +84,8 @@ class CNPlaylistController {
     bool addURLs(const QList<QUrl>& urls, bool replace, bool start) {
         return addURLs(urls, replace, start, {});
     }
-    // A batch of more files than this opens its first movie at once and probes the others on
-    // workers; a smaller one is opened whole at once.
+    // A batch of more files than this opens its first movie at once and probes the others on a
+    // worker; a smaller one is opened whole at once.
     static constexpr qsizetype kOpensAtOnce = 16;
     // What probes the files of a large batch and the network URLs (tests slow it down);
     // platform::probeMovie by default. Before the first batch.
