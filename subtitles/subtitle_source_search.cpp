@@ -20,11 +20,7 @@ QString suffixOf(const QFileInfo& file) {
     return file.suffix().toLower();
 }
 
-// The extension (lower case) and the rest of a file name.
-QString suffixOfName(const QString& name) {
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? QString() : name.mid(dot + 1).toLower();
-}
+// The rest of a file name without its extension.
 QString baseOfName(const QString& name) {
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot < 0 ? name : name.left(dot);
@@ -119,14 +115,13 @@ void CNSubtitleSearch::searchSubtitleFolder(const QFileInfo& folder) {
     const QString path = folder.filePath();
     const QString shown = folder.fileName() + QLatin1Char('/');
     CNSubtitleFolder& listing = CNSubtitleFolder::of(path);
-    const QStringList names = listing.names();
-    for (const QString& name : names) {
-        if (!_types.contains(suffixOfName(name))) continue;
+    for (const QString& name : listing.namesWithExtensions(_types)) {
         const CNSubtitleName parsed = listing.parsedName(baseOfName(name));
         if (!parsed.episodeAgrees(_name) || (parsed.hasOwnTitle() && !parsed.sameMovie(_name))) continue;
         const QFileInfo entry(path + QLatin1Char('/') + name);
         if (entry.isFile()) addFile(entry, shown + name);
     }
+    const QStringList names = listing.names();  // a copy: the loop reads the folders inside
     for (const QString& name : names) {
         const CNSubtitleName parsed = listing.parsedName(name);
         const bool thisEpisode = !parsed.episode.isEmpty() && parsed.episode == _name.episode;
@@ -137,8 +132,7 @@ void CNSubtitleSearch::searchSubtitleFolder(const QFileInfo& folder) {
             if (isSubtitleFile(file)) addFile(file, shown + name + QLatin1Char('/') + file.fileName());
         }
     }
-    for (const QString& name : names) {
-        if (!archiveTypes().contains(suffixOfName(name))) continue;
+    for (const QString& name : listing.namesWithExtensions(archiveTypes())) {
         if (!listing.parsedName(baseOfName(name)).episodeAgrees(_name)) continue;
         const QFileInfo entry(path + QLatin1Char('/') + name);
         if (isArchive(entry)) _archives << entry;
