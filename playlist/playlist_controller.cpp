@@ -98,12 +98,15 @@ CNPlaylistController::CNPlaylistController(CNPlaylistHost* host, platform::Panel
                    [this](const platform::Notification& n) { movieDidComplete(n); });
     _observers.add(CNPreferencesChangedNotification,
                    [this](const platform::Notification& n) { preferencesChanged(n); });
+    _observers.add(CNMovieInterestingTimeNotification,
+                   [this](const platform::Notification& n) { movieShowsPicture(n); });
 }
 
 CNPlaylistController::~CNPlaylistController() {
     _observers.removeAll();
     _prober.reset();
     platform::RunLoop::cancelPreviousPerformRequests(this);
+    if (_inOrder) platform::RunLoop::cancelPreviousPerformRequests(_inOrder.get());
     // The movie view must not keep showing a movie that goes with the list.
     if (CNMovieView* view = movieView(); view && _playlist) {
         for (const auto& m : *_playlist) {

@@ -87,6 +87,8 @@ class CNPlaylistController {
     // A batch of more files than this opens its first movie at once and probes the others on a
     // worker; a smaller one is opened whole at once.
     static constexpr qsizetype kOpensAtOnce = 16;
+    // How long those probes wait for the picture of the movie started first at most, in seconds.
+    static constexpr double kPictureWait = 1.0;
     // What probes the files of a large batch and the network URLs (tests slow it down);
     // platform::probeMovie by default. Before the first batch.
     void setProbeFunction(platform::MovieProber::ProbeFunction probe) { _probeFunction = std::move(probe); }
@@ -214,6 +216,10 @@ class CNPlaylistController {
     bool _opensInOrder(const Batch& batch) const;
     bool _startInOrder(Batch batch);
     void _addProbed(ProbeResults results, bool last);
+    // Starts the probes of the files after the first movie (once).
+    void _probeRest();
+    // A frame of `notification`'s movie was shown: the probes waiting for it start.
+    void movieShowsPicture(const platform::Notification& notification);
     void _takeInOrder(MovieList added);
     // Puts `movie` where the list's arrangement places it, the current movie kept current.
     void _insertArranged(std::unique_ptr<CNMovie> movie);
@@ -244,12 +250,13 @@ class CNPlaylistController {
     std::deque<Batch> _batches;
     bool _adding = false;
     // The large batch being added in order: its URLs (arranged), the next one to open, whether
-    // a movie of it is in the list, whether it began a list of its own.
+    // a movie of it is in the list, whether it began a list of its own, whether its probes wait.
     struct InOrder {
         Batch batch;
         qsizetype next = 0;
         bool added = false;
         bool newList = false;
+        bool waitsForPicture = false;  // the probes start at the first movie's picture
     };
     std::unique_ptr<InOrder> _inOrder;
     platform::MovieProber::ProbeFunction _probeFunction;

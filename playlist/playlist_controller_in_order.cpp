@@ -3,8 +3,10 @@
 #include "playlist/playlist_controller.h"
 
 #include "platform/core/log.h"
+#include "platform/core/run_loop.h"
 #include "platform/movie/movie_engine.h"
 #include "playback/movie.h"
+#include "playback/movie_view.h"
 #include "playlist/shuffle.h"
 #include "settings/keys.h"
 #include "settings/user_defaults.h"
@@ -50,12 +52,33 @@ bool CNPlaylistController::_startInOrder(Batch batch) {
         _finishInOrder(false);
         return added;
     }
+    // The picture of the movie started first comes first: the probes and their additions would
+    // take the processor and the main thread from it. Without a picture soon (a movie of sound
+    // alone), they start all the same.
+    const CNMovieView* view = movieView();
+    if (run.newList && view && view->isPlaying() && view->movie() == movie()) {
+        run.waitsForPicture = true;
+        platform::RunLoop::performAfterDelay(&run, kPictureWait, [this] { _probeRest(); });
+    } else {
+        _probeRest();
+    }
+    return added;
+}
+
+void CNPlaylistController::_probeRest() {
+    if (!_inOrder) return;
+    InOrder& run = *_inOrder;
+    run.waitsForPicture = false;
+    platform::RunLoop::cancelPreviousPerformRequests(&run);
     CN_TRACE(QStringLiteral("CNPlaylistController: %1 more movies are probed as the first plays.")
                  .arg(run.batch.urls.size() - run.next));
     prober().probeInOrder(
         run.batch.urls.mid(run.next),
         [this](ProbeResults results, bool last) { _addProbed(std::move(results), last); }, 1);
-    return added;
+}
+
+void CNPlaylistController::movieShowsPicture(const platform::Notification& notification) {
+    if (_inOrder && _inOrder->waitsForPicture && notification.objectAs<CNMovie>() == movie()) _probeRest();
 }
 
 void CNPlaylistController::_addProbed(ProbeResults results, bool last) {

@@ -5,6 +5,7 @@
 
 #include "playlist_test_support.h"
 
+#include "platform/core/run_loop.h"
 #include "platform/movie/movie_engine.h"
 #include "playlist/shuffle.h"
 #include "playlist/url_lists.h"
@@ -87,6 +88,12 @@ TEST_F(OpeningInOrderTest, FirstMoviePlaysWhileTheOthersJoinInOrder) {
     list.setProbeFunction(gate.probeFunction());
     const LogCapture log;
     clearRecords();
+    // Frames of the first movie shown; its first one comes before any other file is probed.
+    int frames = 0;
+    platform::Observers observers;
+    observers.add(CNMovieInterestingTimeNotification, [&](const platform::Notification& n) {
+        if (!_announced.empty() && n.objectAs<CNMovie>() == _announced[0]) ++frames;
+    });
 
     ASSERT_TRUE(list.addURLs(urls, true, true));
     // Started before any other file has been probed.
@@ -98,6 +105,7 @@ TEST_F(OpeningInOrderTest, FirstMoviePlaysWhileTheOthersJoinInOrder) {
     EXPECT_TRUE(list.isAddingURLs());
     ASSERT_TRUE(
         testing_support::waitUntil([&] { return gate.waiting() > 0; }, testing_support::kEventDeadline));
+    EXPECT_GT(frames, 0);
     // Saved now, the list keeps the files still being probed, in their order.
     const QStringList saved = list.arrayWithURLsAsStrings();
     ASSERT_EQ(saved.size(), kCount);
@@ -199,4 +207,36 @@ TEST_F(OpeningInOrderTest, AGivenOpenerOpensALargeBatchWholeAtOnce) {
     EXPECT_EQ(opened, 20);
     EXPECT_EQ(names(list), clipNames(1, 20, 0));
     EXPECT_FALSE(list.isAddingURLs());
+}
+
+TEST_F(OpeningInOrderTest, TheListFillsWhateverTheFirstMovieShows) {
+    // A first movie of sound alone, one stopped before its first frame: the others are probed
+    // all the same (at the latest once the probes have waited long enough for a picture).
+    struct Case {
+        const char* what;
+        const char* firstClip;
+        bool stopped;
+    } cases[] = {{"sound alone", "tone.m4a", false}, {"stopped at once", "blue.mp4", true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = QStringLiteral("case%1").arg(++n);
+        for (int i = 1; i <= 20; ++i)
+            clip(QStringLiteral("%1/Clip %2.mp4").arg(folder).arg(i),
+                 i == 1 ? QString::fromUtf8(c.firstClip) : QStringLiteral("blue.mp4"));
+        ProbeGate gate;
+        gate.open();
+        CNPlaylistController list(_app.get(), &_panels);
+        list.setProbeFunction(gate.probeFunction());
+        ASSERT_TRUE(list.addURLs(CNURLLists::urlsWithPathStrings({_dir.filePath(folder)}, {}), true, true));
+        EXPECT_EQ(list.count(), 1u);
+        ASSERT_TRUE(view()->isPlaying());
+        if (c.stopped) view()->stop();
+        platform::RunLoop::advance(CNPlaylistController::kPictureWait);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return !list.isAddingURLs(); },
+                                               testing_support::kEventDeadline));
+        EXPECT_EQ(list.count(), 20u);
+        EXPECT_EQ(gate.waiting(), 19);
+        view()->stop();
+    }
 }
