@@ -124,6 +124,6 @@ void CNAppController::doOpenURL(int type) {
     const int result = panel->runModalWithType(type);
     panel->setMainInterface(nullptr);  // the panel outlives this controller
     if (result != CNOpenURLPanel::kOkTag) return;
-    const bool option = (CNGetModifierFlags() & platform::kAlternateKeyMask) != 0;
-    addURLs(panel->urls(), !option, true);
+    // Alt as it was held when OK was given, not as it is once the panel is gone.
+    addURLs(panel->urls(), !panel->addsToPlaylist(), true);
 }

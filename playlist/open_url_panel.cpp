@@ -15,12 +15,16 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <utility>
 
 namespace {
 
@@ -44,6 +48,18 @@ class URLForm : public QDialog {
         }
     }
     void accept() override { _owner->doOpenURL(CNOpenURLPanel::kOkTag); }
+    // Alt+Return is OK with Alt held, in both forms (a plain Return makes a new line in the
+    // several-line form). The entries leave it to the form.
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
+        if (enter && held == Qt::AltModifier) {
+            event->accept();
+            if (_owner->panel() == this && isVisible()) _owner->doOpenURL(CNOpenURLPanel::kOkTag, true);
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
 
   private:
     CNOpenURLPanel* _owner;
@@ -58,7 +74,11 @@ QPushButton* addButtons(CNOpenURLPanel* owner, QDialog* form, QVBoxLayout* layou
     QPushButton* ok = box->addButton(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "OK")),
                                      QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
-    QObject::connect(ok, &QPushButton::clicked, owner, [owner] { owner->doOpenURL(CNOpenURLPanel::kOkTag); });
+    // The modifiers are those of the click itself: Alt+click adds.
+    QObject::connect(ok, &QPushButton::clicked, owner, [owner] {
+        const bool alt = QGuiApplication::keyboardModifiers().testFlag(Qt::AltModifier);
+        owner->doOpenURL(CNOpenURLPanel::kOkTag, alt);
+    });
     QObject::connect(cancel, &QPushButton::clicked, owner,
                      [owner] { owner->doOpenURL(CNOpenURLPanel::kCancelTag); });
     layout->addWidget(box);
@@ -156,11 +176,25 @@ int CNOpenURLPanel::runModalWithType(int32_t type) {
     _validateOkButton();
     if (!_panel) return kCancelTag;
     placeAboveMainWindow();
+    focusEntry();
+    _adds = false;
     _running = true;
     const int result = platform::Application::shared()->runModalForWindow(_panel);
-    _running = false;
+    // Still running: a quit closed the form (hidden, never closed). It keeps its text as Cancel
+    // does.
+    if (std::exchange(_running, false)) _saveURLs();
     returnKeysToMainWindow();
     return result;
+}
+
+void CNOpenURLPanel::focusEntry() {
+    // A click on OK left the keys on the button; the next run gives them back to the entry.
+    if (_panel == _panelS && _urlCombo) {
+        _urlCombo->setFocus(Qt::OtherFocusReason);
+        if (QLineEdit* line = _urlCombo->lineEdit()) line->selectAll();
+    } else if (_panel == _panelM && _urlText) {
+        _urlText->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void CNOpenURLPanel::placeAboveMainWindow() {
@@ -251,7 +285,8 @@ void CNOpenURLPanel::_addRecentURL(const QString& text) {
     _urlCombo->setEditText(text);
 }
 
-void CNOpenURLPanel::doOpenURL(int tag) {
+void CNOpenURLPanel::doOpenURL(int tag, bool adding) {
+    _adds = tag == kOkTag && adding;
     if (tag == kOkTag) {
         const QList<QUrl> chosen = urls();
         if (!chosen.isEmpty()) {
