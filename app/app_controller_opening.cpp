@@ -9,6 +9,7 @@
 #include "platform/core/run_loop.h"
 #include "platform/window/input.h"
 #include "platform/window/panels.h"
+#include "playlist/open_failure.h"
 #include "playlist/open_url_panel.h"
 #include "playlist/playlist_controller.h"
 #include "playlist/url_lists.h"
@@ -84,7 +85,13 @@ void CNAppController::handOverFiles(const QStringList& batch, bool replace) {
             CN_ERROR(QStringLiteral("CNAppController: No such file or folder: %1").arg(entry));
             urls += QUrl::fromLocalFile(entry);
         } else {
-            urls += CNURLLists::urlsWithPathStrings({entry}, supportedFileTypes());
+            const QList<QUrl> found = CNURLLists::urlsWithPathStrings({entry}, supportedFileTypes());
+            // A folder that gives nothing is said to be so, rather than silently left out.
+            if (found.isEmpty() && QFileInfo(entry).isDir()) {
+                CN_ERROR(QStringLiteral("CNAppController: No movies in folder: %1").arg(entry));
+                CNAlertFolderWithoutMovies(_panels, entry);
+            }
+            urls += found;
         }
     }
     addURLs(urls, replace, true);

@@ -50,12 +50,24 @@ QString CNOpenFailureCode(int error) {
     return QStringLiteral("error %1: %2").arg(error).arg(platform::movieErrorString(error));
 }
 
-void CNAlertOpenFailure(platform::Panels* panels, const QUrl& url, int error) {
+namespace {
+
+void alertCannotOpen(platform::Panels* panels, const QString& name, const QString& reason) {
     if (!panels) return;
     panels->runAlertPanel(
         CNStringWithFormat(
             //: Alert title. %@: the file name.
-            CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "QTUnableToOpenFileError")), {fileName(url)}),
-        CNOpenFailureReason(url, error), CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "OK")), QString(),
-        QString());
+            CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "QTUnableToOpenFileError")), {name}),
+        reason, CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "OK")), QString(), QString());
+}
+
+}  // namespace
+
+void CNAlertOpenFailure(platform::Panels* panels, const QUrl& url, int error) {
+    alertCannotOpen(panels, fileName(url), CNOpenFailureReason(url, error));
+}
+
+void CNAlertFolderWithoutMovies(platform::Panels* panels, const QString& path) {
+    alertCannotOpen(panels, QFileInfo(path).fileName(),
+                    CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "OpenFailedNoMoviesInFolder")));
 }

@@ -48,14 +48,15 @@ class URLForm : public QDialog {
         }
     }
     void accept() override { _owner->doOpenURL(CNOpenURLPanel::kOkTag); }
-    // Alt+Return is OK with Alt held, in both forms (a plain Return makes a new line in the
-    // several-line form). The entries leave it to the form.
+    // Ctrl+Return is OK and Alt+Return OK with Alt held, in both forms: the several-line form,
+    // where a plain Return makes a new line, is confirmed from the keyboard too. The entries
+    // leave these keys to the form.
     void keyPressEvent(QKeyEvent* event) override {
         const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
         const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
-        if (enter && held == Qt::AltModifier) {
+        if (enter && (held == Qt::AltModifier || held == Qt::ControlModifier)) {
             event->accept();
-            if (_owner->panel() == this && isVisible()) _owner->doOpenURL(CNOpenURLPanel::kOkTag, true);
+            if (_owner->panel() == this && isVisible()) _owner->confirmFromKeyboard(held == Qt::AltModifier);
             return;
         }
         QDialog::keyPressEvent(event);
@@ -303,6 +304,12 @@ void CNOpenURLPanel::doOpenURL(int tag, bool adding) {
     _running = false;
     if (_panel) _panel->close();
     if (running) platform::Application::shared()->stopModalWithCode(tag);
+}
+
+void CNOpenURLPanel::confirmFromKeyboard(bool adding) {
+    // As a click on OK: only while it is enabled.
+    QPushButton* ok = _type == kMultiLine ? _btnOkM : _btnOkS;
+    if (ok && ok->isEnabled()) doOpenURL(kOkTag, adding);
 }
 
 void CNOpenURLPanel::windowWillClose(QWidget* window) {

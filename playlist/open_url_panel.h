@@ -6,7 +6,8 @@
 // OK is enabled only while the entry holds text. The panel opens nothing: after OK (result
 // 1) the caller reads `urls`, and `addsToPlaylist` says whether OK came with Alt held (an
 // Alt+click on OK, or Alt+Return, which several desktops leave to the player where they take
-// Alt+click for moving windows). Both forms remember their texts whether the run ends with OK,
+// Alt+click for moving windows). Ctrl+Return is OK in both forms (Return alone makes a new line
+// in the several-line one). Both forms remember their texts whether the run ends with OK,
 // with Cancel, or with a quit of the player while the form is up.
 //
 // Each run starts with the keys in the entry: the single line's text (the URL opened last)
@@ -62,6 +63,8 @@ class CNOpenURLPanel : public QObject {
     // line); any tag closes the form and ends the modal run with the tag. `adding`: OK came with
     // Alt held.
     void doOpenURL(int tag, bool adding = false);
+    // OK from the keyboard (Ctrl+Return; Alt+Return when `adding`), while OK is enabled.
+    void confirmFromKeyboard(bool adding);
     // Whether the last run ended with OK given with Alt held: the URLs are added to the playlist
     // rather than replacing it.
     bool addsToPlaylist() const { return _adds; }

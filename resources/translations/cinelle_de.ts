@@ -1313,5 +1313,9 @@ Ein Filmplayer für den Vollbildschirm.</translation>
         <source>Chapters</source>
         <translation>Kapitel</translation>
     </message>
+    <message>
+        <source>OpenFailedNoMoviesInFolder</source>
+        <translation>Der Ordner enthält keine Filme, die dieser Player abspielen kann: Er ist leer, oder nichts darin ist ein Film.</translation>
+    </message>
 </context>
 </TS>

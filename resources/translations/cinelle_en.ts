@@ -1312,5 +1312,9 @@ A full-screen movie player.</source>
         <source>Chapters</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>OpenFailedNoMoviesInFolder</source>
+        <translation>The folder holds no movies this player can play: it is empty, or nothing in it is a movie.</translation>
+    </message>
 </context>
 </TS>

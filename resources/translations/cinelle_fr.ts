@@ -1313,5 +1313,9 @@ Un lecteur de films en plein écran.</translation>
         <source>Chapters</source>
         <translation>Chapitres</translation>
     </message>
+    <message>
+        <source>OpenFailedNoMoviesInFolder</source>
+        <translation>Le dossier ne contient aucun film que ce lecteur peut lire : il est vide, ou rien de ce qu’il contient n’est un film.</translation>
+    </message>
 </context>
 </TS>

@@ -2,7 +2,8 @@
 // picture and takes the keys typed through the X server while the movie goes on behind it;
 // once it is closed the keys reach the movie again. Run after run, keys and clicks through the
 // X server: after a click on OK the next run starts with the last URL selected, so typing
-// replaces it; Alt+Return and Alt+click on OK add to the playlist, in both forms.
+// replaces it; Alt+Return and Alt+click on OK add to the playlist, in both forms; Ctrl+Return
+// confirms the several-line form.
 
 #include "app/app_controller.h"
 #include "settings/keys.h"
@@ -241,10 +242,16 @@ TEST(OpenURLOnX, AfterOKTheLastURLIsSelectedForTypingAndAltAdds) {
         xdotool({QStringLiteral("key"), QStringLiteral("alt+Return")});
     });
 
-    ASSERT_EQ(batches.size(), 4);
-    const QList<QUrl> opened[] = {{QUrl(a)}, {QUrl(b)}, {QUrl(b)}, {QUrl(a), QUrl(c)}};
-    const bool replaced[] = {true, false, false, false};
-    for (int i = 0; i < 4; ++i) {
+    // The text is kept; Ctrl+Return confirms it from the keyboard, replacing the list.
+    run(CNOpenURLPanel::kMultiLine, [&](QDialog*) {
+        EXPECT_EQ(panel->urlText()->toPlainText(), a + QStringLiteral("\n") + c);
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+Return")});
+    });
+
+    ASSERT_EQ(batches.size(), 5);
+    const QList<QUrl> opened[] = {{QUrl(a)}, {QUrl(b)}, {QUrl(b)}, {QUrl(a), QUrl(c)}, {QUrl(a), QUrl(c)}};
+    const bool replaced[] = {true, false, false, false, true};
+    for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(batches[i].urls, opened[i]) << i;
         EXPECT_EQ(batches[i].replace, replaced[i]) << i;
     }
