@@ -133,7 +133,8 @@ void CNVersionCheck::checkLatestVersion(bool userInitiated) {
         // check's time is up.
         if (platform::Application::shared()->isQuitting()) break;
         if (platform::now() >= deadline && nextMirror < mirrors.size()) {
-            failures << QStringLiteral("The version check ran out of its %1 seconds; %2 mirrors were not tried.")
+            failures << QStringLiteral(
+                            "The version check ran out of its %1 seconds; %2 mirrors were not tried.")
                             .arg(kTimeBudget)
                             .arg(mirrors.size() - nextMirror);
             nextMirror = mirrors.size();
@@ -211,7 +212,8 @@ bool CNVersionCheck::takeRedirect(const QUrl& rootURL, const QVariantMap& data, 
     if (target.size() > kMaxServerText ||
         !CNVersionDataLoader::isAllowedRedirect(rootURL,
                                                 QUrl(CNURLLists::stringByAddingPercentEscapes(target)))) {
-        noteFailure(QStringLiteral("Refused the RedirectURL \"%1\" of %2.").arg(target.left(200), rootURL.toString()));
+        noteFailure(QStringLiteral("Refused the RedirectURL \"%1\" of %2.")
+                        .arg(target.left(200), rootURL.toString()));
         return false;
     }
     *redirect = target;

@@ -180,8 +180,9 @@ TEST(OpenURLOnX, AfterOKTheLastURLIsSelectedForTypingAndAltAdds) {
     player.defaults()->setBool(false, CNDisplayFeedback);
     QList<Batch> batches;
     player.load(testing_support::onScreen(platform::MovieViewBase::kRenderSoftware),
-                testing_support::recordingPlaylist(
-                    [&](const QList<QUrl>& urls, bool replace, bool) { batches.append({urls, replace}); }));
+                testing_support::recordingPlaylist([&](const QList<QUrl>& urls, bool replace, bool) {
+                    batches.append({urls, replace});
+                }));
     CNAppController& app = *player.app();
     ASSERT_TRUE(player.show());
     CNOpenURLPanel* panel = CNOpenURLPanel::openURLPanel();

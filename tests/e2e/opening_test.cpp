@@ -38,7 +38,8 @@ TEST_F(OpeningTest, AFolderWithoutMoviesNamedOnTheCommandLineSaysSo) {
         ASSERT_TRUE(player->waitForWindow(alert, 30)) << player->log().toStdString();
         const QString read = player->waitForText(kDialogs, QStringLiteral("holds no movies"), 30);
         EXPECT_TRUE(read.contains(QStringLiteral("holds no movies"))) << read.toStdString();
-        EXPECT_EQ(player->logCount(QStringLiteral("ERROR: CNAppController: No movies in folder: ") + folder), 1);
+        EXPECT_EQ(player->logCount(QStringLiteral("ERROR: CNAppController: No movies in folder: ") + folder),
+                  1);
         // Once it is answered, the player offers to open something else.
         ASSERT_TRUE(player->typeInto(alert, QStringLiteral("Return"), 30));
         EXPECT_TRUE(player->waitForWindow(QStringLiteral("Open"), 30));
@@ -55,8 +56,8 @@ TEST_F(OpeningTest, TextTypedInOpenURLsIsKeptWhenThePlayerQuitsWithThePanelUp) {
 
     player->key(QStringLiteral("ctrl+shift+u"));
     const QString title = QStringLiteral("Open URLs");
-    ASSERT_TRUE(testing_support::waitUntil(
-        [&] { return PlayerProcess::focusedWindowTitle().contains(title); }, 30));
+    ASSERT_TRUE(
+        testing_support::waitUntil([&] { return PlayerProcess::focusedWindowTitle().contains(title); }, 30));
     const QString first = QStringLiteral("http://movies.invalid/first.mp4");
     const QString second = QStringLiteral("http://movies.invalid/lastline");
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), first});
