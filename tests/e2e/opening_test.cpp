@@ -42,7 +42,8 @@ TEST_F(OpeningTest, AFolderWithoutMoviesNamedOnTheCommandLineSaysSo) {
                   1);
         // Once it is answered, the player offers to open something else.
         ASSERT_TRUE(player->typeInto(alert, QStringLiteral("Return"), 30));
-        EXPECT_TRUE(player->waitForWindow(QStringLiteral("Open"), 30));
+        EXPECT_TRUE(testing_support::waitUntil([&] { return !PlayerProcess::windowShown(alert); }, 30));
+        EXPECT_TRUE(player->waitForWindow(QStringLiteral("^Open$"), 30));
         EXPECT_TRUE(player->running());
         player->terminate();
         EXPECT_EQ(player->waitForExit(30), 0);
