@@ -166,7 +166,9 @@ TEST_F(OpenURLPanelTest, OKIsEnabledExactlyWhileTheEntryHoldsText) {
     defaults()->setObject(QStringList{kA, kB}, CNOpenURLRecentListS);
     run(CNOpenURLPanel::kSingleLine, [&](CNOpenURLPanel& p) {
         EXPECT_FALSE(p.btnOkS()->isEnabled());
-        QTest::keyClicks(p.urlCombo()->lineEdit(), QStringLiteral("h"));
+        // A letter no recent entry starts with: the entry, which has the keys, completes
+        // nothing.
+        QTest::keyClicks(p.urlCombo()->lineEdit(), QStringLiteral("x"));
         EXPECT_TRUE(p.btnOkS()->isEnabled());
         QTest::keyClick(p.urlCombo()->lineEdit(), Qt::Key_Backspace);
         EXPECT_FALSE(p.btnOkS()->isEnabled());
