@@ -8,6 +8,7 @@
 #include "e2e/e2e_test.h"
 
 #include "support/http_test_server.h"
+#include "support/movie_server.h"
 #include "support/test_support.h"
 
 #include <QFile>
@@ -122,6 +123,25 @@ TEST_F(DropTest, ADropOnTheEmptyScreenPlaysAndADropOfNothingPlayableKeepsTheList
     EXPECT_TRUE(player->running());
     EXPECT_TRUE(
         PlayerProcess::waitForScreen([](const QImage& shot) { return middleShows(shot, kYellow); }, 30));
+}
+
+TEST_F(DropTest, ADropOfAFileAndAURLOpensBothInTheirOrder) {
+    const QString blue = colourClip(kBlue, 30);
+    const QString red = colourClip(kRed, 30);
+    const QString magenta = colourClip(kMagenta, 30);
+    ASSERT_FALSE(blue.isEmpty() || red.isEmpty() || magenta.isEmpty());
+    testing_support::MovieServer server(magenta, 0);
+    ASSERT_TRUE(server.listen());
+    const QString url = server.url(QStringLiteral("magenta.mp4")).toString();
+    ASSERT_TRUE(player->start({blue}));
+    ASSERT_TRUE(shows(kBlue));
+
+    ASSERT_TRUE(dropOntoPlayer(*player, {red, url}, false));
+    EXPECT_TRUE(shows(kRed));
+    EXPECT_TRUE(player->waitForLog(QStringLiteral("Adding to playlist movie file: ") + url, 30));
+    player->key(QStringLiteral("ctrl+Right"));
+    EXPECT_TRUE(shows(kMagenta)) << "the URL dropped with the file is the next movie";
+    EXPECT_GT(server.requests, 0);
 }
 
 using MistypedURLTest = PlayerTest;
