@@ -4,6 +4,7 @@
 #include "platform/movie/movie_engine.h"
 #include "platform/window/panels.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -68,6 +69,8 @@ void CNAlertOpenFailure(platform::Panels* panels, const QUrl& url, int error) {
 }
 
 void CNAlertFolderWithoutMovies(platform::Panels* panels, const QString& path) {
-    alertCannotOpen(panels, QFileInfo(path).fileName(),
+    // Named as the shell completes it, with a slash at the end, too.
+    const QString name = QDir(path).dirName();
+    alertCannotOpen(panels, name.isEmpty() ? path : name,
                     CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "OpenFailedNoMoviesInFolder")));
 }

@@ -22,10 +22,11 @@ using OpeningTest = PlayerTest;
 TEST_F(OpeningTest, AFolderWithoutMoviesNamedOnTheCommandLineSaysSo) {
     struct Case {
         const char* folder;
-        const char* file;  // a file it holds, or none
+        const char* file;   // a file it holds, or none
+        const char* named;  // how the command line names it: as the shell completes it, too
     } cases[] = {
-        {"empty", nullptr},
-        {"notes only", "readme.txt"},
+        {"empty", nullptr, ""},
+        {"notes only", "readme.txt", "/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
@@ -33,12 +34,13 @@ TEST_F(OpeningTest, AFolderWithoutMoviesNamedOnTheCommandLineSaysSo) {
         ASSERT_TRUE(QDir().mkpath(folder));
         if (c.file) player->write(QLatin1String(c.folder) + u'/' + QLatin1String(c.file), "not a movie\n");
 
-        ASSERT_TRUE(player->launch({folder}));
+        ASSERT_TRUE(player->launch({folder + QLatin1String(c.named)}));
         const QString alert = QStringLiteral("\u201c%1\u201d cannot be opened").arg(QLatin1String(c.folder));
         ASSERT_TRUE(player->waitForWindow(alert, 30)) << player->log().toStdString();
         const QString read = player->waitForText(kDialogs, QStringLiteral("holds no movies"), 30);
         EXPECT_TRUE(read.contains(QStringLiteral("holds no movies"))) << read.toStdString();
-        EXPECT_EQ(player->logCount(QStringLiteral("ERROR: CNAppController: No movies in folder: ") + folder),
+        EXPECT_EQ(player->logCount(QStringLiteral("ERROR: CNAppController: No movies in folder: ") + folder +
+                                   QLatin1String(c.named)),
                   1);
         // Once it is answered, the player offers to open something else.
         ASSERT_TRUE(player->typeInto(alert, QStringLiteral("Return"), 30));
