@@ -216,7 +216,8 @@ class CNAppController : public platform::ApplicationDelegate,
     void _applyPlayerSubtitleStyle();
     static std::span<const CNLiveSetting<CNAppController>> liveSettingTable();
     void addURLs(const QList<QUrl>& urls, bool replace, bool start);
-    // Converts a collected batch of paths and URL strings and hands it to the playlist.
+    // Converts a collected batch of paths and URL strings and hands it to the playlist; a folder
+    // of the batch that holds no movie is reported (alert and log line).
     void handOverFiles(const QStringList& batch, bool replace);
     // Whether a command-line entry is a URL string (a scheme before "://", not a file URL).
     static bool isURLString(const QString& s);
