@@ -7,6 +7,7 @@
 #include "app/main_menus.h"
 #include "platform/core/log.h"
 #include "platform/core/run_loop.h"
+#include "platform/movie/movie_engine.h"
 #include "platform/window/input.h"
 #include "platform/window/panels.h"
 #include "playlist/open_failure.h"
@@ -131,6 +132,11 @@ void CNAppController::doOpenURL(int type) {
     const int result = panel->runModalWithType(type);
     panel->setMainInterface(nullptr);  // the panel outlives this controller
     if (result != CNOpenURLPanel::kOkTag) return;
+    // Text that is no URL is said to be so, as an address that does not open is.
+    for (const QString& text : panel->rejectedStrings()) {
+        CN_ERROR(QStringLiteral("CNAppController: Not a URL: %1").arg(text));
+        CNAlertOpenFailure(_panels, QUrl(text), platform::kMovieErrorInvalidURL);
+    }
     // Alt as it was held when OK was given, not as it is once the panel is gone.
     addURLs(panel->urls(), !panel->addsToPlaylist(), true);
 }

@@ -241,7 +241,19 @@ QStringList CNOpenURLPanel::urlStrings() const {
 }
 
 QList<QUrl> CNOpenURLPanel::urls() const {
-    return CNURLLists::urlsWithURLStrings(urlStrings());
+    // A URL pasted with a space or a line end around it is still that URL.
+    QStringList lines;
+    for (const QString& line : urlStrings()) lines << line.trimmed();
+    return CNURLLists::urlsWithURLStrings(lines);
+}
+
+QStringList CNOpenURLPanel::rejectedStrings() const {
+    QStringList rejected;
+    for (const QString& line : urlStrings()) {
+        const QString text = line.trimmed();
+        if (!text.isEmpty() && CNURLLists::urlsWithURLStrings({text}).isEmpty()) rejected << text;
+    }
+    return rejected;
 }
 
 void CNOpenURLPanel::_validateOkButton() {

@@ -55,9 +55,12 @@ class CNOpenURLPanel : public QObject {
     // the tag of the button that ended it (1 for OK).
     int runModalWithType(int32_t type);
     // The entered text: the line (type 0; empty when there is none), or the text split at each
-    // line feed (type 1). Empty lines and text that is not a URL are dropped by `urls`.
+    // line feed (type 1). `urls` takes each line without the white space around it, and drops
+    // empty lines and text that is not a URL; `rejectedStrings` are those it drops that are not
+    // empty, for the caller to report.
     QStringList urlStrings() const;
     QList<QUrl> urls() const;
+    QStringList rejectedStrings() const;
 
     // A button of the running form: tag 1 with at least one URL updates the recent list (single
     // line); any tag closes the form and ends the modal run with the tag. `adding`: OK came with
