@@ -3,6 +3,7 @@
 // menus from the playlist's notifications, and the main window's handlers (key status, size).
 
 #include "control/movie_controller.h"
+#include "platform/core/file_names.h"
 #include "control/movie_controller_host.h"
 #include "platform/core/localization.h"
 #include "platform/core/log.h"
@@ -40,7 +41,7 @@ bool enabled(CNMovieController&, QAction*) {
 // The last path component of a movie's URL, the title of its playlist item.
 QString movieItemTitle(const CNMovie& movie) {
     const QUrl url = movie.URL();
-    const QString name = QFileInfo(url.path()).fileName();
+    const QString name = platform::FileNames::forDisplay(QFileInfo(url.path()).fileName());
     return name.isEmpty() ? url.toDisplayString() : name;
 }
 

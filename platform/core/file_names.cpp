@@ -135,8 +135,8 @@ bool isReadable(QStringView path) {
     return ::access(encode(path).constData(), R_OK) == 0;
 }
 
-QString urlText(const QUrl& url) {
-    if (!url.isLocalFile() || !hasEscapes(url.path())) return url.toString();
+QString urlText(const QUrl& url, QUrl::FormattingOptions options) {
+    if (!url.isLocalFile() || !hasEscapes(url.path())) return url.toString(options);
     return QStringLiteral("file://") + QString::fromLatin1(encode(url.toLocalFile()).toPercentEncoding("/"));
 }
 

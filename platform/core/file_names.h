@@ -36,10 +36,11 @@ bool status(QStringView path, struct stat* out, bool ofLink = false);
 // Whether the file at `path` may be read.
 bool isReadable(QStringView path);
 
-// A URL as text for the saved records: QUrl::toString(), but a local file whose path holds
-// escapes is written with its bytes percent-escaped ("file:///a/b-%E9%FF.mp4"), which is how
-// other programs name it too; an older reader takes it for a missing file.
-QString urlText(const QUrl& url);
+// A URL as text for the saved records and other programs: url.toString(options), but a local
+// file whose path holds escapes is written with its bytes percent-escaped
+// ("file:///a/b-%E9%FF.mp4"), as other programs name it; an older reader takes it for a missing
+// file.
+QString urlText(const QUrl& url, QUrl::FormattingOptions options = QUrl::PrettyDecoded);
 // The URL written by urlText (a valid URL with a scheme), or an invalid one.
 QUrl urlFromText(const QString& text);
 

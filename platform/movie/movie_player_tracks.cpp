@@ -1,11 +1,11 @@
 #include "platform/movie/movie_player_tracks.h"
 
 #include "platform/core/log.h"
+#include "platform/core/file_names.h"
 #include "platform/core/run_loop.h"
 #include "platform/movie/movie_engine.h"
 #include "platform/movie/movie_player.h"
 
-#include <QFile>
 
 #include <mpv/client.h>
 
@@ -56,7 +56,7 @@ QHash<QString, int> subtitleFileTracks(const QVariant& list) {
 QVariant nodeValue(const mpv_node& node) {
     switch (node.format) {
         case MPV_FORMAT_STRING:
-            return QFile::decodeName(node.u.string);
+            return FileNames::decode(node.u.string);
         case MPV_FORMAT_FLAG:
             return node.u.flag != 0;
         case MPV_FORMAT_INT64:
@@ -295,7 +295,7 @@ void MoviePlayerTracks::_addSubtitleFile() {
     };
     // Added without being chosen ("auto"), then chosen below: a choice made meanwhile stays.
     _send({Request::Kind::Command,
-           {"sub-add", QFile::encodeName(path), "auto"},
+           {"sub-add", FileNames::encode(path), "auto"},
            [this, path, codepage, generation, current, failed](int error, const QVariant&) {
                if (error < 0) return failed(error);
                _send(
