@@ -7,14 +7,10 @@
 #include "platform/core/file_names.h"
 #include "settings/keys.h"
 
+#include "support/native_files.h"
 #include "support/test_support.h"
 
 #include <QDir>
-#include <QFile>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace e2e {
 namespace {
@@ -38,36 +34,13 @@ const OddName kNames[] = {
 
 class OddNamesTest : public PlayerTest, public ::testing::WithParamInterface<OddName> {
   protected:
-    void TearDown() override {
-        // Qt's own removal of the test's folder cannot name these.
-        for (auto it = _made.crbegin(); it != _made.crend(); ++it) {
-            if (::unlink(it->constData()) != 0) ::rmdir(it->constData());
-        }
-        PlayerTest::TearDown();
-    }
-    // Copies `clip` to the file named by the bytes `target`; whether it could.
-    bool copyTo(const QString& clip, const QByteArray& target) {
-        QFile source(clip);
-        if (!source.open(QIODevice::ReadOnly)) return false;
-        const QByteArray content = source.readAll();
-        const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0) return false;
-        _made << target;
-        const bool written = ::write(fd, content.constData(), content.size()) == content.size();
-        return ::close(fd) == 0 && written;
-    }
-    bool makeFolder(const QByteArray& path) {
-        if (::mkdir(path.constData(), 0700) != 0) return false;
-        _made << path;
-        return true;
-    }
     // How the log writes the movie's turn to play.
     static QString nextMovieLine(const QByteArray& path) {
         return QStringLiteral("Next movie: ") +
                FileNames::forDisplay(QUrl::fromLocalFile(FileNames::decode(path)).toString());
     }
 
-    QList<QByteArray> _made;
+    testing_support::NativeFiles files;
 };
 
 TEST_P(OddNamesTest, PlayFromTheCommandLineAFolderAHandOverAndTheSavedList) {
@@ -82,10 +55,10 @@ TEST_P(OddNamesTest, PlayFromTheCommandLineAFolderAHandOverAndTheSavedList) {
     const QByteArray folder = base + "/more-" + part;
     const QByteArray inFolder = folder + "/b-" + part + ".mp4";
     const QByteArray handed = base + "/c-" + part + ".mp4";
-    ASSERT_TRUE(copyTo(red, first));
-    ASSERT_TRUE(makeFolder(folder));
-    ASSERT_TRUE(copyTo(green, inFolder));
-    ASSERT_TRUE(copyTo(blue, handed));
+    ASSERT_TRUE(files.copy(red, first));
+    ASSERT_TRUE(files.makeFolder(folder));
+    ASSERT_TRUE(files.copy(green, inFolder));
+    ASSERT_TRUE(files.copy(blue, handed));
     player->setSetting(CNOnLaunchDefaultAction, 1);  // open the saved list at launch
 
     ASSERT_TRUE(player->launchWithBytes({first, folder}));

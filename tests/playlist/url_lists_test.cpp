@@ -5,6 +5,7 @@
 
 #include "platform/core/file_names.h"
 
+#include "support/native_files.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -12,8 +13,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -132,8 +131,9 @@ TEST_F(UrlListsTest, APipeNamedByItselfIsSaidNotLeftOutSilently) {
 // is told by its content, read through its bytes too.
 TEST_F(UrlListsTest, NamesThatAreNotUTF8OrHoldANewlineAreFoundByTheirBytes) {
     namespace FileNames = platform::FileNames;
+    testing_support::NativeFiles files;
     const QByteArray folder = QFile::encodeName(_dir.path()) + "/drop-\351\377";
-    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    ASSERT_TRUE(files.makeFolder(folder));
     QFile clip(mediaPath(QStringLiteral("blue.mp4")));
     ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
     const QByteArray movie = clip.readAll();
@@ -150,25 +150,12 @@ TEST_F(UrlListsTest, NamesThatAreNotUTF8OrHoldANewlineAreFoundByTheirBytes) {
         {"f-\377", "text\n", false},
         {"pipe-\377.mp4", QByteArray(), false},       // a named pipe
     };
-    // Qt cannot remove what it cannot name: the folder and its entries go when the test ends,
-    // however it ends.
-    const std::unique_ptr<const char, int (*)(const char*)> folderRemoval(folder.constData(), &::rmdir);
     QList<QByteArray> made;
-    const std::unique_ptr<QList<QByteArray>, void (*)(QList<QByteArray>*)> removal(&made, [](QList<QByteArray>* list) {
-        for (auto it = list->crbegin(); it != list->crend(); ++it) ::unlink(it->constData());
-    });
     QStringList expected;
     for (const Entry& e : entries) {
         const QByteArray native = folder + '/' + e.name;
         made << native;
-        if (e.name.startsWith("pipe")) {
-            ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
-            continue;
-        }
-        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT, 0600);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::write(fd, e.content.constData(), e.content.size()), e.content.size());
-        ::close(fd);
+        ASSERT_TRUE(e.name.startsWith("pipe") ? files.makePipe(native) : files.write(native, e.content));
         if (e.found) expected << FileNames::decode(native);
     }
     const QStringList types{QStringLiteral("mp4"), QStringLiteral("'video/mp4'")};
