@@ -2,42 +2,27 @@
 
 #include "platform/core/file_names.h"
 #include "platform/core/log.h"
-#include "platform/core/unique_fd.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace CNURLLists {
 namespace {
 
-// The names in `folder` but "." and "..", in name order (as QDir::Name sorts them), read as the
-// file system gives them: QDir would turn bytes that are not UTF-8 into U+FFFD.
-QStringList entryNames(const QString& folder) {
-    QStringList names;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(platform::FileNames::encode(folder).constData()), &::closedir);
-    if (!dir) return names;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-        names << platform::FileNames::decode(entry->d_name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Depth first, entries in name order, descending into a folder where it is met. Links to
 // folders are neither entered nor kept, so a link pointing back up cannot make the walk endless.
 void walkFolder(const QString& folder, const QStringList& types, QList<QUrl>* out, int depth) {
     if (depth > 64) return;
-    for (const QString& name : entryNames(folder)) {
+    // In name order, as QDir::Name sorts them.
+    QStringList names = platform::FileNames::entries(folder);
+    std::sort(names.begin(), names.end());
+    for (const QString& name : names) {
         const QString path = folder + u'/' + name;
         struct stat st = {};
         if (!platform::FileNames::status(path, &st)) continue;  // a dangling link
@@ -54,9 +39,9 @@ void walkFolder(const QString& folder, const QStringList& types, QList<QUrl>* ou
 // The type of the file at `path`; a name that is not UTF-8 is read by its bytes.
 QMimeType mimeType(const QMimeDatabase& database, const QString& path) {
     if (!platform::FileNames::hasEscapes(path)) return database.mimeTypeForFile(path);
-    const platform::UniqueFd fd(::open(platform::FileNames::encode(path).constData(), O_RDONLY | O_CLOEXEC));
     QFile file;
-    if (!fd || !file.open(fd.get(), QIODevice::ReadOnly)) return database.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    if (!platform::FileNames::openForReading(&file, path))
+        return database.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
     return database.mimeTypeForFileNameAndData(path, &file);
 }
 

@@ -1,5 +1,10 @@
 #include "platform/core/file_names.h"
 
+#include <cstring>
+#include <memory>
+
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform::FileNames {
@@ -133,6 +138,29 @@ bool status(QStringView path, struct stat* out, bool ofLink) {
 
 bool isReadable(QStringView path) {
     return ::access(encode(path).constData(), R_OK) == 0;
+}
+
+QStringList entries(QStringView path) {
+    QStringList names;
+    std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(encode(path).constData()), &::closedir);
+    if (!folder) return names;
+    while (const dirent* entry = ::readdir(folder.get())) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        names << decode(entry->d_name);
+    }
+    return names;
+}
+
+bool openForReading(QFile* file, const QString& path) {
+    if (!hasEscapes(path)) {
+        file->setFileName(path);
+        return file->open(QIODevice::ReadOnly);
+    }
+    const int fd = ::open(encode(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    if (file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return true;
+    ::close(fd);
+    return false;
 }
 
 QString urlText(const QUrl& url, QUrl::FormattingOptions options) {
