@@ -304,7 +304,7 @@ void CNMovieController::currentMovieChanged(const platform::Notification& notifi
         if (items.size() < 2) menu->addSeparator();
         int32_t index = 0;
         for (const std::shared_ptr<CNSubtitles>& stream : *streams) {
-            QAction* item = menu->addAction(stream ? stream->title() : QString());
+            QAction* item = menu->addAction(stream ? platform::FileNames::forDisplay(stream->title()) : QString());
             setMenuCommand(item, kCNMenuChangeSubtitles, index++);
             item->setCheckable(true);
         }
