@@ -14,7 +14,6 @@
 #include "playlist/playlist_controller.h"
 #include "playlist/url_lists.h"
 
-
 bool CNAppController::isURLString(const QString& s) {
     const qsizetype colon = s.indexOf(QStringLiteral("://"));
     return colon > 1 && !s.startsWith(QLatin1String("file://"), Qt::CaseInsensitive);

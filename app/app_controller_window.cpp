@@ -67,7 +67,8 @@ QList<QUrl> droppedURLs(const QMimeData* data) {
     for (const QByteArray& line : data->data(QStringLiteral("text/uri-list")).split('\n')) {
         const QByteArray entry = line.trimmed();
         if (entry.isEmpty() || entry.startsWith('#')) continue;
-        if (const QUrl url = platform::FileNames::urlFromText(QString::fromUtf8(entry)); url.isValid()) urls << url;
+        if (const QUrl url = platform::FileNames::urlFromText(QString::fromUtf8(entry)); url.isValid())
+            urls << url;
     }
     return urls.isEmpty() ? data->urls() : urls;
 }

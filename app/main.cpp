@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
             continue;
         }
         const QString path = url.isLocalFile() ? url.toLocalFile() : text;
-        paths << QFileInfo(QFileInfo(path).isRelative() ? workingFolder() + u'/' + path : path).absoluteFilePath();
+        paths << QFileInfo(QFileInfo(path).isRelative() ? workingFolder() + u'/' + path : path)
+                     .absoluteFilePath();
         // Said where the command was typed; the playlist logs them too.
         if (const QString why = CNURLLists::whyNotAMovieFile(paths.last()); !why.isEmpty())
             std::fprintf(stderr, "cinelle: %s is not a movie file (%s).\n", arg, qPrintable(why));

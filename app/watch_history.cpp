@@ -1,8 +1,8 @@
 #include "app/watch_history.h"
 
 #include "overlays/feedback_overlay.h"
-#include "platform/core/file_names.h"
 #include "platform/core/defaults_store.h"
+#include "platform/core/file_names.h"
 #include "platform/core/localization.h"
 #include "platform/core/log.h"
 #include "platform/core/run_loop.h"

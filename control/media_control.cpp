@@ -1,9 +1,9 @@
 #include "control/media_control.h"
 
 #include "control/movie_controller.h"
-#include "platform/core/file_names.h"
 #include "overlays/feedback_overlay.h"
 #include "overlays/osd_overlay.h"
+#include "platform/core/file_names.h"
 #include "platform/core/localization.h"
 #include "platform/core/log.h"
 #include "platform/core/run_loop.h"

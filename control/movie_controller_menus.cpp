@@ -3,8 +3,8 @@
 // menus from the playlist's notifications, and the main window's handlers (key status, size).
 
 #include "control/movie_controller.h"
-#include "platform/core/file_names.h"
 #include "control/movie_controller_host.h"
+#include "platform/core/file_names.h"
 #include "platform/core/localization.h"
 #include "platform/core/log.h"
 #include "platform/window/menu_extensions.h"
@@ -304,7 +304,8 @@ void CNMovieController::currentMovieChanged(const platform::Notification& notifi
         if (items.size() < 2) menu->addSeparator();
         int32_t index = 0;
         for (const std::shared_ptr<CNSubtitles>& stream : *streams) {
-            QAction* item = menu->addAction(stream ? platform::FileNames::forDisplay(stream->title()) : QString());
+            QAction* item =
+                menu->addAction(stream ? platform::FileNames::forDisplay(stream->title()) : QString());
             setMenuCommand(item, kCNMenuChangeSubtitles, index++);
             item->setCheckable(true);
         }

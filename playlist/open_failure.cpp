@@ -1,7 +1,7 @@
 #include "playlist/open_failure.h"
 
-#include "platform/core/localization.h"
 #include "platform/core/file_names.h"
+#include "platform/core/localization.h"
 #include "platform/movie/movie_engine.h"
 #include "platform/window/panels.h"
 

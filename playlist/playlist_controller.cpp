@@ -1,7 +1,7 @@
 #include "playlist/playlist_controller.h"
 
-#include "platform/core/localization.h"
 #include "platform/core/file_names.h"
+#include "platform/core/localization.h"
 #include "platform/core/log.h"
 #include "platform/core/run_loop.h"
 #include "platform/movie/movie_engine.h"

@@ -4,7 +4,6 @@
 #include "platform/core/file_names.h"
 #include "platform/core/log.h"
 
-
 #include <algorithm>
 #include <array>
 #include <atomic>

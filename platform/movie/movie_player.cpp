@@ -1,7 +1,7 @@
 #include "platform/movie/movie_player.h"
 
-#include "platform/core/log.h"
 #include "platform/core/file_names.h"
+#include "platform/core/log.h"
 #include "platform/core/run_loop.h"
 #include "platform/movie/movie_player_tracks.h"
 

@@ -1,11 +1,10 @@
 #include "platform/movie/movie_player_tracks.h"
 
-#include "platform/core/log.h"
 #include "platform/core/file_names.h"
+#include "platform/core/log.h"
 #include "platform/core/run_loop.h"
 #include "platform/movie/movie_engine.h"
 #include "platform/movie/movie_player.h"
-
 
 #include <mpv/client.h>
 

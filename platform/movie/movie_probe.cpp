@@ -1,8 +1,8 @@
 // Opening and probing movies with libavformat; the framework's errors and lifetime.
 
 #include "platform/movie/movie_engine.h"
-#include "platform/core/file_names.h"
 
+#include "platform/core/file_names.h"
 #include "platform/core/log.h"
 
 #include <QElapsedTimer>

@@ -1,8 +1,7 @@
 #include "platform/movie/seek_preview_decoder.h"
 
-#include "platform/core/log.h"
 #include "platform/core/file_names.h"
-
+#include "platform/core/log.h"
 
 #include <memory>
 

@@ -484,7 +484,8 @@ TEST_F(SavedStateTest, NamesThatAreNotUTF8OrHoldANewlineComeBackInTheSavedList) 
         const QStringList paths{FileNames::decode(base + "/a-" + part + ".mp4"),
                                 FileNames::decode(base + "/b-" + part + ".mp4")};
         for (const QString& path : paths)
-            ASSERT_TRUE(files.copy(testing_support::mediaPath(QStringLiteral("short.mp4")), FileNames::encode(path)));
+            ASSERT_TRUE(
+                files.copy(testing_support::mediaPath(QStringLiteral("short.mp4")), FileNames::encode(path)));
         launch(paths);
         ASSERT_EQ(list().count(), 2u);
         list().setIndex(1);

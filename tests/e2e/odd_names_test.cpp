@@ -19,8 +19,8 @@ namespace FileNames = platform::FileNames;
 
 struct OddName {
     const char* what;
-    QByteArray bytes;    // in each name
-    QString shown;       // as the screen shows them
+    QByteArray bytes;  // in each name
+    QString shown;     // as the screen shows them
 };
 
 void PrintTo(const OddName& name, std::ostream* out) {
@@ -69,7 +69,9 @@ TEST_P(OddNamesTest, PlayFromTheCommandLineAFolderAHandOverAndTheSavedList) {
     }
     EXPECT_EQ(player->logCount(nextMovieLine(first)), 1);
     EXPECT_EQ(player->logCount(nextMovieLine(inFolder)), 1);
-    EXPECT_EQ(player->logCount(QStringLiteral("No such file or folder")) + player->logCount(QStringLiteral("QT failed to open")), 0)
+    EXPECT_EQ(player->logCount(QStringLiteral("No such file or folder")) +
+                  player->logCount(QStringLiteral("QT failed to open")),
+              0)
         << "no alert, no file left out";
 
     EXPECT_EQ(player->sendWithBytes({handed}), 0);
@@ -80,8 +82,10 @@ TEST_P(OddNamesTest, PlayFromTheCommandLineAFolderAHandOverAndTheSavedList) {
     player->key(QStringLiteral("d"));
     ASSERT_TRUE(player->waitForLog(QStringLiteral("Set Text: Time: "), 30));
     player->key(QStringLiteral("d"));
-    EXPECT_TRUE(player->waitForLog(QStringLiteral("Set Text: Movie: c-") + GetParam().shown + QStringLiteral(".mp4"), 30));
-    EXPECT_TRUE(player->waitForText(kScreen, QStringLiteral("Movie: c-"), 30).contains(QStringLiteral("Movie: c-")));
+    EXPECT_TRUE(player->waitForLog(
+        QStringLiteral("Set Text: Movie: c-") + GetParam().shown + QStringLiteral(".mp4"), 30));
+    EXPECT_TRUE(
+        player->waitForText(kScreen, QStringLiteral("Movie: c-"), 30).contains(QStringLiteral("Movie: c-")));
 
     EXPECT_EQ(player->quitWithEscape(60), 0);
     const QStringList saved = player->savedSettings()
@@ -90,7 +94,8 @@ TEST_P(OddNamesTest, PlayFromTheCommandLineAFolderAHandOverAndTheSavedList) {
                                   .value(QStringLiteral("CNSavedPlaylist"))
                                   .toStringList();
     ASSERT_EQ(saved.size(), 1);
-    EXPECT_EQ(FileNames::urlFromText(saved.first()).toLocalFile(), FileNames::decode(handed)) << saved.first().toStdString();
+    EXPECT_EQ(FileNames::urlFromText(saved.first()).toLocalFile(), FileNames::decode(handed))
+        << saved.first().toStdString();
 
     // Again, without files: the saved list, the handed movie in it.
     ASSERT_TRUE(player->launch({}));
@@ -101,7 +106,9 @@ TEST_P(OddNamesTest, PlayFromTheCommandLineAFolderAHandOverAndTheSavedList) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, OddNamesTest, ::testing::ValuesIn(kNames),
-                         [](const ::testing::TestParamInfo<OddName>& name) { return std::string(name.param.what); });
+                         [](const ::testing::TestParamInfo<OddName>& name) {
+                             return std::string(name.param.what);
+                         });
 
 }  // namespace
 }  // namespace e2e

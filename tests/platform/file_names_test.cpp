@@ -34,9 +34,9 @@ QString hex(const QByteArray& bytes) {
 }
 
 // Bytes that lead, continue or break UTF-8 sequences, and the bounds between them.
-const unsigned char kEdges[] = {0x00, 0x2F, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1,
-                                0xC2, 0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF4, 0xF5,
-                                0xF7, 0xF8, 0xFB, 0xFC, 0xFE, 0xFF};
+const unsigned char kEdges[] = {0x00, 0x2F, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF,
+                                0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF,
+                                0xF0, 0xF1, 0xF4, 0xF5, 0xF7, 0xF8, 0xFB, 0xFC, 0xFE, 0xFF};
 
 void expectRoundTrip(const QByteArray& bytes) {
     const QString path = FileNames::decode(bytes);
@@ -101,7 +101,8 @@ TEST(FileNames, ValidUTF8IsDecodedAndEncodedAsQtDoes) {
 TEST(FileNames, NamesThatAreNotUTF8AreEscapedShownAsReplacementsAndFoundByTheirBytes) {
     const QByteArray bytes = "/movies/non-utf8-\351\377.mp4";
     const QString path = FileNames::decode(bytes);
-    EXPECT_EQ(path, QStringLiteral("/movies/non-utf8-") + QChar(0xDCE9) + QChar(0xDCFF) + QStringLiteral(".mp4"));
+    EXPECT_EQ(path,
+              QStringLiteral("/movies/non-utf8-") + QChar(0xDCE9) + QChar(0xDCFF) + QStringLiteral(".mp4"));
     EXPECT_TRUE(FileNames::hasEscapes(path));
     EXPECT_EQ(FileNames::forDisplay(path), QStringLiteral("/movies/non-utf8-\ufffd\ufffd.mp4"));
     // Overlong forms, encoded surrogates and a cut-off sequence are bytes, not characters.

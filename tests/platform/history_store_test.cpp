@@ -104,9 +104,11 @@ TEST(HistoryStore, PathsThatAreNotUTF8ComeBackByteForByteAndOthersStayUTF8Text) 
     platform::SqliteStatement s = db.prepare("SELECT hex(path) FROM movies ORDER BY played");
     QStringList stored;
     while (s.step() == 100 /* SQLITE_ROW */) stored << s.text(0);
-    EXPECT_EQ(stored, (QStringList{QString::fromLatin1(QByteArray("/m/non-utf8-\351\377.mp4").toHex().toUpper()),
-                                   QString::fromLatin1(QByteArray("/m/new\nline.mp4").toHex().toUpper()),
-                                   QString::fromLatin1(QStringLiteral("/m/\u00e9t\u00e9.mp4").toUtf8().toHex().toUpper())}));
+    EXPECT_EQ(stored,
+              (QStringList{
+                  QString::fromLatin1(QByteArray("/m/non-utf8-\351\377.mp4").toHex().toUpper()),
+                  QString::fromLatin1(QByteArray("/m/new\nline.mp4").toHex().toUpper()),
+                  QString::fromLatin1(QStringLiteral("/m/\u00e9t\u00e9.mp4").toUtf8().toHex().toUpper())}));
 }
 
 TEST(HistoryStore, ADamagedFileIsSetAsideAndANewOneBegun) {

@@ -351,7 +351,8 @@ bool closedByServer(int fd) {
 TEST(SingleInstance, RequestsCarryAnyByteAndNameTheirVersion) {
     const OpenRequest request{
         {QStringLiteral("/movies/two\nlines.mp4"), QStringLiteral("/movies/\u00e9t\u00e9 \u6771.mkv"),
-         QStringLiteral("/movies/colon:5:and E.mp4"), platform::FileNames::decode("/movies/non-utf8-\351\377.mp4")},
+         QStringLiteral("/movies/colon:5:and E.mp4"),
+         platform::FileNames::decode("/movies/non-utf8-\351\377.mp4")},
         {QStringLiteral("https://example.invalid/a b?c=\n")}};
     const QByteArray bytes = OpenRequestCodec::encode(request);
     // A path travels as the bytes the file system names it by.

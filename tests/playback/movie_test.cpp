@@ -7,8 +7,8 @@
 #include "platform/movie/movie_player.h"
 #include "settings/keys.h"
 #include "settings/user_defaults.h"
-#include "subtitles/subtitle_source.h"
 #include "subtitles/subtitle_file.h"
+#include "subtitles/subtitle_source.h"
 #include "subtitles/subtitles.h"
 
 #include "support/native_files.h"
@@ -363,6 +363,7 @@ TEST_F(MovieTest, AMovieAndItsSubtitlesNamedByBytesThatAreNotUTF8OpenAndAreRead)
     ASSERT_TRUE(file) << error.toStdString();
     std::string_view line;
     QStringList lines;
-    while (file->readLine(&line)) lines << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())).trimmed();
+    while (file->readLine(&line))
+        lines << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())).trimmed();
     EXPECT_EQ(lines.value(2), QStringLiteral("Hello"));
 }

@@ -143,12 +143,12 @@ TEST_F(UrlListsTest, NamesThatAreNotUTF8OrHoldANewlineAreFoundByTheirBytes) {
         bool found;
     } entries[] = {
         {"a.mp4", "text\n", true},
-        {"b-\351\377.mp4", "text\n", true},         // by its extension
+        {"b-\351\377.mp4", "text\n", true},  // by its extension
         {"c-new\nline.mp4", "text\n", true},
         {"d-\351\377.txt", "text\n", false},
-        {"e-\377", movie, true},                     // by its content
+        {"e-\377", movie, true},  // by its content
         {"f-\377", "text\n", false},
-        {"pipe-\377.mp4", QByteArray(), false},       // a named pipe
+        {"pipe-\377.mp4", QByteArray(), false},  // a named pipe
     };
     QList<QByteArray> made;
     QStringList expected;

@@ -18,7 +18,8 @@ bool NativeFiles::write(const QByteArray& path, const QByteArray& content) {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     _made << path;
-    const bool written = ::write(fd, content.constData(), static_cast<size_t>(content.size())) == content.size();
+    const bool written =
+        ::write(fd, content.constData(), static_cast<size_t>(content.size())) == content.size();
     return ::close(fd) == 0 && written;
 }
 
