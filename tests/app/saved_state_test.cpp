@@ -605,7 +605,13 @@ TEST(SavedPlaybackState, TheRecordReadsBackAndMistypedEntriesReadAsNone) {
     EXPECT_EQ(back.time, 12345);
     EXPECT_EQ(back.looping, 2);
     EXPECT_EQ(back.subtitlesPath, state.subtitlesPath);
+    EXPECT_EQ(d.value("CNSavedSubtitles").toString(), "/m/a.idx");
     EXPECT_EQ(back.subtitlesIndex, 2u);
+    // A subtitle file whose name is not UTF-8 is saved as its bytes, percent-escaped, and comes
+    // back exactly.
+    state.subtitlesPath = platform::FileNames::decode("/m/a-\351\377.srt");
+    EXPECT_EQ(state.dictionary().value("CNSavedSubtitles").toString(), "file:///m/a-%E9%FF.srt");
+    EXPECT_EQ(CNSavedPlaybackState::fromDictionary(state.dictionary()).subtitlesPath, state.subtitlesPath);
 
     // No stream: neither subtitle entry.
     state.subtitlesPath.clear();
