@@ -9,7 +9,7 @@
 //
 // Only the boundaries use these: the command line, folder listings, the hand-over, opening
 // and probing a file, and the saved records; the screen shows the escapes as U+FFFD
-// (forDisplay). Pure functions; any thread.
+// (forDisplay). Any thread.
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -6,6 +6,8 @@
 #include "platform/movie/movie_engine.h"
 #include "platform/movie/movie_player.h"
 
+#include <QFile>
+
 #include <mpv/client.h>
 
 #include <iterator>
@@ -38,7 +40,8 @@ QByteArray numberText(double value) {
     return QByteArray::number(value, 'f', 3);
 }
 
-QVariant nodeValue(const mpv_node& node);
+// `fileName`: the string is a path, whose bytes that are not UTF-8 are kept (FileNames).
+QVariant nodeValue(const mpv_node& node, bool fileName = false);
 
 // The track list's subtitle files: the number the player gave each, by path.
 QHash<QString, int> subtitleFileTracks(const QVariant& list) {
@@ -52,10 +55,10 @@ QHash<QString, int> subtitleFileTracks(const QVariant& list) {
     return tracks;
 }
 
-QVariant nodeValue(const mpv_node& node) {
+QVariant nodeValue(const mpv_node& node, bool fileName) {
     switch (node.format) {
         case MPV_FORMAT_STRING:
-            return FileNames::decode(node.u.string);
+            return fileName ? FileNames::decode(node.u.string) : QFile::decodeName(node.u.string);
         case MPV_FORMAT_FLAG:
             return node.u.flag != 0;
         case MPV_FORMAT_INT64:
@@ -69,8 +72,10 @@ QVariant nodeValue(const mpv_node& node) {
         }
         case MPV_FORMAT_NODE_MAP: {
             QVariantMap map;
-            for (int i = 0; i < node.u.list->num; ++i)
-                map.insert(QString::fromUtf8(node.u.list->keys[i]), nodeValue(node.u.list->values[i]));
+            for (int i = 0; i < node.u.list->num; ++i) {
+                const QString key = QString::fromUtf8(node.u.list->keys[i]);
+                map.insert(key, nodeValue(node.u.list->values[i], key == u"external-filename"));
+            }
             return map;
         }
         default:
