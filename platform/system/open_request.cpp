@@ -91,7 +91,7 @@ void appendItem(QByteArray& out, char kind, const QByteArray& bytes) {
 QByteArray OpenRequestCodec::encode(const OpenRequest& request) {
     QByteArray out = kMagic + QByteArray::number(kVersion) + "\n\n";
     for (const QString& path : request.paths) appendItem(out, 'F', FileNames::encode(path));
-    for (const QString& url : request.urls) appendItem(out, 'U', url.toUtf8());
+    for (const QString& url : request.urls) appendItem(out, 'U', FileNames::encode(url));
     out += 'E';
     return out;
 }
@@ -118,7 +118,7 @@ OpenRequestCodec::Parsed OpenRequestCodec::parse(const QByteArray& bytes) {
         if (kind == 'F')
             parsed.request.paths << FileNames::decode(item);
         else
-            parsed.request.urls << QString::fromUtf8(item);
+            parsed.request.urls << FileNames::decode(item);
     }
     return {};
 }
