@@ -44,7 +44,7 @@ class OddNamesTest : public PlayerTest, public ::testing::WithParamInterface<Odd
 };
 
 TEST_P(OddNamesTest, PlayFromTheCommandLineAFolderAHandOverAndTheSavedList) {
-    const QString red = colourClip(kRed, 1);
+    const QString red = colourClip(kRed, 2);
     const QString green = colourClip(kGreen, 3);
     const QString blue = colourClip(kBlue, 30);
     ASSERT_FALSE(red.isEmpty() || green.isEmpty() || blue.isEmpty());
