@@ -344,6 +344,11 @@ void CNAppController::showPreferences() {
             _window->makeKeyAndOrderFront();
             if (_view) _view->setFocus(Qt::OtherFocusReason);
         };
+        hooks.looping = [this] {
+            return _playlist ? _playlist->looping()
+                             : static_cast<int>(CNUserDefaults::standardUserDefaults()->integerForKey(
+                                   CNPlaylistDefaultLooping));
+        };
         _preferences = std::make_unique<CNPreferencesController>(std::move(hooks));
     }
     _preferences->syncWithDefaults();
