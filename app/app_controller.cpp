@@ -6,6 +6,7 @@
 
 #include "app/empty_player_hint.h"
 #include "app/first_run.h"
+#include "app/help_page.h"
 #include "app/main_menus.h"
 #include "app/player_subtitle_style.h"
 #include "app/preferences_controller.h"
@@ -38,7 +39,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QStandardPaths>
@@ -60,8 +60,7 @@ class HelpPanel : public QDialog {
         setWindowTitle(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Cinelle Help")));
         auto* layout = new QVBoxLayout(this);
         auto* text = new QTextBrowser(this);
-        QFile file(QStringLiteral(":/help.html"));
-        if (file.open(QIODevice::ReadOnly)) text->setHtml(QString::fromUtf8(file.readAll()));
+        text->setHtml(CNHelpPageHTML());
         text->setOpenExternalLinks(true);
         layout->addWidget(text);
         resize(640, 560);
