@@ -87,7 +87,7 @@ void CNAppController::handOverFiles(const QStringList& batch, bool replace) {
         } else {
             const QList<QUrl> found = CNURLLists::urlsWithPathStrings({entry}, supportedFileTypes());
             // A folder that gives nothing is said to be so, rather than silently left out.
-            if (found.isEmpty() && QFileInfo(entry).isDir()) {
+            if (found.isEmpty() && S_ISDIR(st.st_mode)) {
                 CN_ERROR(QStringLiteral("CNAppController: No movies in folder: %1").arg(entry));
                 CNAlertFolderWithoutMovies(_panels, entry);
             }

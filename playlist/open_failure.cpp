@@ -72,6 +72,6 @@ void CNAlertOpenFailure(platform::Panels* panels, const QUrl& url, int error) {
 void CNAlertFolderWithoutMovies(platform::Panels* panels, const QString& path) {
     // Named as the shell completes it, with a slash at the end, too.
     const QString name = QDir(path).dirName();
-    alertCannotOpen(panels, name.isEmpty() ? path : name,
+    alertCannotOpen(panels, platform::FileNames::forDisplay(name.isEmpty() ? path : name),
                     CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "OpenFailedNoMoviesInFolder")));
 }
