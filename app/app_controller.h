@@ -217,7 +217,8 @@ class CNAppController : public platform::ApplicationDelegate,
     static std::span<const CNLiveSetting<CNAppController>> liveSettingTable();
     void addURLs(const QList<QUrl>& urls, bool replace, bool start);
     // Converts a collected batch of paths and URL strings and hands it to the playlist; a folder
-    // of the batch that holds no movie is reported (alert and log line).
+    // of the batch that holds no movie is reported (alert and log line), as one chosen in the
+    // Open panel is.
     void handOverFiles(const QStringList& batch, bool replace);
     // Whether a command-line entry is a URL string (a scheme before "://", not a file URL).
     static bool isURLString(const QString& s);

@@ -16,6 +16,22 @@
 #include "playlist/playlist_controller.h"
 #include "playlist/url_lists.h"
 
+namespace {
+
+// The movies at `path` (a file of a supported type, or a folder searched for them). A folder
+// that holds none is said to be so (an alert and a log line) rather than silently left out.
+QList<QUrl> moviesAt(const QString& path, platform::Panels* panels) {
+    const QList<QUrl> found = CNURLLists::urlsWithPathStrings({path}, CNAppController::supportedFileTypes());
+    struct stat st = {};
+    if (found.isEmpty() && platform::FileNames::status(path, &st) && S_ISDIR(st.st_mode)) {
+        CN_ERROR(QStringLiteral("CNAppController: No movies in folder: %1").arg(path));
+        CNAlertFolderWithoutMovies(panels, path);
+    }
+    return found;
+}
+
+}  // namespace
+
 bool CNAppController::isURLString(const QString& s) {
     const qsizetype colon = s.indexOf(QStringLiteral("://"));
     return colon > 1 && !s.startsWith(QLatin1String("file://"), Qt::CaseInsensitive);
@@ -85,13 +101,7 @@ void CNAppController::handOverFiles(const QStringList& batch, bool replace) {
             CN_ERROR(QStringLiteral("CNAppController: No such file or folder: %1").arg(entry));
             urls += QUrl::fromLocalFile(entry);
         } else {
-            const QList<QUrl> found = CNURLLists::urlsWithPathStrings({entry}, supportedFileTypes());
-            // A folder that gives nothing is said to be so, rather than silently left out.
-            if (found.isEmpty() && S_ISDIR(st.st_mode)) {
-                CN_ERROR(QStringLiteral("CNAppController: No movies in folder: %1").arg(entry));
-                CNAlertFolderWithoutMovies(_panels, entry);
-            }
-            urls += found;
+            urls += moviesAt(entry, _panels);
         }
     }
     addURLs(urls, replace, true);
@@ -121,7 +131,9 @@ void CNAppController::doOpen() {
         return;
     }
     const bool option = (CNGetModifierFlags() & platform::kAlternateKeyMask) != 0;
-    addURLs(CNURLLists::urlsWithPathStrings(paths, supportedFileTypes()), !option, true);
+    QList<QUrl> urls;
+    for (const QString& path : paths) urls += moviesAt(path, _panels);
+    addURLs(urls, !option, true);
 }
 
 void CNAppController::doOpenURL(int type) {

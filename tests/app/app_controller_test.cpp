@@ -218,6 +218,21 @@ TEST(AppController, CursorHidesAfterTheSetDelay) {
     }
 }
 
+TEST(AppController, AFolderWithoutMoviesChosenInTheOpenPanelSaysSo) {
+    ControllerFixture f;
+    const QString empty = f.dir.filePath(QStringLiteral("empty"));
+    ASSERT_TRUE(QDir().mkpath(empty));
+    testing_support::LogCapture log;
+    f.panels.openPanelAnswer = 1;
+    f.panels.openPanelPaths = {empty, f.files[0], f.dir.path()};
+    f.controller->doOpen();
+    // The folder of movies and the movie open; the empty folder is said to be empty.
+    ASSERT_EQ(f.batches.size(), 1);
+    EXPECT_EQ(names(f.batches[0].urls), (QStringList{"b.mp4", "a.mkv", "b.mp4", "c.avi"}));
+    EXPECT_EQ(f.panels.alertMessages(), QStringList{QStringLiteral("OpenFailedNoMoviesInFolder")});
+    EXPECT_EQ(log.count(QStringLiteral("ERROR: CNAppController: No movies in folder: ") + empty), 1);
+}
+
 TEST(AppController, DragsAnswerAndDropLikeTheirSource) {
     ControllerFixture f;
     QMimeData files;
