@@ -78,7 +78,7 @@ void CNMovieController::_saveScreenshot(bool withSubtitles, bool feedback) {
     // Answered once the file is written: the overlay is the process's, the controller may
     // have gone by then.
     view->screenshots()->save(
-        withSubtitles, folder, name, [feedback](const QString& path, const QString& error) {
+        withSubtitles, folder, name, {}, [feedback](const QString& path, const QString& error) {
             if (!feedback) return;
             CNFeedbackOverlay::sharedFeedbackOverlay()->postFeedback(
                 path.isEmpty() ? CNStringWithFormat(CNLocalizedString(QT_TRANSLATE_NOOP(
