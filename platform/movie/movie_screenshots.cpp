@@ -127,9 +127,10 @@ QString MovieScreenshots::writePNG(const QImage& image, const QString& folder, c
         const bool full = file.error() == QFileDevice::ResourceError;
         const QString reason = file.errorString();
         file.cancelWriting();
-        *error = full ? CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "the disk is full"))
-                      : CNStringWithFormat(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "cannot write %@")),
-                                           {QFileInfo(path).fileName()});
+        *error =
+            full ? CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "the disk is full"))
+                 : CNStringWithFormat(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "cannot write %@")),
+                                      {QFileInfo(path).fileName()});
         log(QStringLiteral("ERROR: %1: cannot write \"%2\": %3").arg(kClassName, path, reason));
         return {};
     }

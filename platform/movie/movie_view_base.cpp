@@ -1,9 +1,9 @@
 #include "platform/movie/movie_view_base.h"
 
-#include "platform/movie/composed_render_surface.h"
-#include "platform/window/controller_bar.h"
 #include "platform/core/log.h"
+#include "platform/movie/composed_render_surface.h"
 #include "platform/movie/movie_render_surface.h"
+#include "platform/window/controller_bar.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -117,6 +117,11 @@ void MovieViewBase::showController(bool show, bool adjustingSize) {
 void MovieViewBase::setFrame(const QRectF& frame) {
     _frame = frame;
     applyFrame();
+}
+
+QRectF MovieViewBase::pictureFrame() const {
+    const qreal bar = _controllerVisible ? kControllerBarHeight : 0;
+    return QRectF(_frame.x(), _frame.y() + bar, _frame.width(), std::max<qreal>(0, _frame.height() - bar));
 }
 
 QRectF MovieViewBase::superviewBounds() const {

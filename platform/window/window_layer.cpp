@@ -537,7 +537,8 @@ QImage Window::renderContent(qreal scaleX, qreal scaleY) const {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
     // The view's own size may differ from the frame's by the rounding to pixels.
     painter.scale(size.width() / std::max<qreal>(1, _contentView->width()),
                   size.height() / std::max<qreal>(1, _contentView->height()));

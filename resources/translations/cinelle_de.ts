@@ -1313,5 +1313,13 @@ Ein Filmplayer für den Vollbildschirm.</translation>
         <source>Chapters</source>
         <translation>Kapitel</translation>
     </message>
+    <message>
+        <source>the disk is full</source>
+        <translation>der Datenträger ist voll</translation>
+    </message>
+    <message>
+        <source>cannot write %@</source>
+        <translation>%@ kann nicht geschrieben werden</translation>
+    </message>
 </context>
 </TS>

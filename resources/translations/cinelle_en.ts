@@ -1312,5 +1312,13 @@ A full-screen movie player.</source>
         <source>Chapters</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>the disk is full</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot write %@</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

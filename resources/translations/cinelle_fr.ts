@@ -1313,5 +1313,13 @@ Un lecteur de films en plein écran.</translation>
         <source>Chapters</source>
         <translation>Chapitres</translation>
     </message>
+    <message>
+        <source>the disk is full</source>
+        <translation>le disque est plein</translation>
+    </message>
+    <message>
+        <source>cannot write %@</source>
+        <translation>impossible d’écrire %@</translation>
+    </message>
 </context>
 </TS>

@@ -75,14 +75,16 @@ TEST(MovieScreenshots, AFullOrReadOnlyDiskLeavesNoFileAndSaysWhy) {
         } unmount{mountPoint};
         if (c.full) fill(folder);
         if (c.flags) {
-            ASSERT_EQ(::mount("cinelle-test", mountPoint.constData(), "tmpfs", MS_REMOUNT | c.flags, nullptr), 0)
+            ASSERT_EQ(::mount("cinelle-test", mountPoint.constData(), "tmpfs", MS_REMOUNT | c.flags, nullptr),
+                      0)
                 << std::strerror(errno);
         }
         const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
 
         LogCapture log;
         QString error;
-        const QString path = MovieScreenshots::writePNG(image, folder, QStringLiteral("Film 0-42-13"), &error);
+        const QString path =
+            MovieScreenshots::writePNG(image, folder, QStringLiteral("Film 0-42-13"), &error);
         EXPECT_TRUE(path.isEmpty()) << path.toStdString();
         EXPECT_EQ(error.toStdString(), c.said);
         EXPECT_EQ(log.count(QStringLiteral("ERROR: MovieScreenshots: cannot write \"") + folder +
@@ -100,7 +102,8 @@ TEST(MovieScreenshots, AFullOrReadOnlyDiskLeavesNoFileAndSaysWhy) {
         } else {
             ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/filler")));
         }
-        const QString written = MovieScreenshots::writePNG(image, folder, QStringLiteral("Film 0-42-13"), &error);
+        const QString written =
+            MovieScreenshots::writePNG(image, folder, QStringLiteral("Film 0-42-13"), &error);
         EXPECT_EQ(written, folder + QStringLiteral("/Film 0-42-13.png"));
         EXPECT_EQ(QImage(written).convertToFormat(QImage::Format_RGB888), image);
     }

@@ -13,6 +13,8 @@
 
 #include "support/test_support.h"
 
+#include "platform/movie/movie_render_surface.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -186,6 +188,89 @@ TEST_F(ViewingOnScreen, TheSubtitlesVariantHasTheDrawnSubtitlesInIt) {
     const QRect bottom(0, 160, 320, 80);
     EXPECT_EQ(PlayerProcess::brightPixels(plain, bottom), 0);
     EXPECT_GT(PlayerProcess::brightPixels(drawn, bottom), 50);
+}
+
+TEST_F(ViewingOnScreen, TheSubtitlesVariantHasThePlayersOwnSubtitleViewsInItAtTheirPlace) {
+    // gop1s.mp4 is 160x120 of 0x404040, shown six times as large in the middle of the screen.
+    const QRect picture(160, 0, 960, 720);
+    const QRect lowerHalf(160, 360, 960, 360);
+    struct Case {
+        const char* name;
+        QRgb colour;
+        // Where it shows, exactly on screen; in the saved frame, six times smaller and blended.
+        int screenTolerance;
+        int frameTolerance;
+    } cases[] = {
+        {"a SubRip entry in magenta", 0xffff00ff, 24, 96},
+        // "Hello, world" from 1 to 2.49 s, light on the grey.
+        {"a VobSub picture", 0xffffffff, 40, 96},
+    };
+    // Whoever presents the window: the player's compositor over an OpenGL picture, or Qt.
+    const char* renderers[] = {"software", "opengl"};
+    for (const char* renderer : renderers) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + renderer);
+            if (QLatin1String(renderer) == QLatin1String("opengl") && !platform::openGLAvailable()) continue;
+            player = std::make_unique<PlayerProcess>(QLatin1String(renderer));
+            const QString pictures = usePicturesFolder(*player);
+            ASSERT_FALSE(pictures.isEmpty());
+            const QString movie = player->copy(QStringLiteral("media/gop1s.mp4"), QStringLiteral("Film.mp4"));
+            if (c.colour == 0xffff00ff) {
+                player->write(
+                    QStringLiteral("Film.srt"),
+                    "1\n00:00:01,000 --> 00:00:03,000\n<font color=\"#ff00ff\">MMMM WWWW MMMM</font>\n\n");
+            } else {
+                player->copy(QStringLiteral("subtitles/vobsub/one.idx"), QStringLiteral("Film.idx"));
+                player->copy(QStringLiteral("subtitles/vobsub/one.sub"), QStringLiteral("Film.sub"));
+            }
+            ASSERT_TRUE(player->start({movie}));
+            ASSERT_TRUE(player->pauseAt(2));
+            // Where the view shows it over the picture, in the frame's pixels.
+            QRect shown;
+            ASSERT_TRUE(PlayerProcess::waitForScreen(
+                [&](const QImage& shot) {
+                    const QImage lower = shot.copy(lowerHalf);
+                    if (PlayerProcess::pixelsNear(lower, lower.rect(), c.colour, c.screenTolerance) < 100)
+                        return false;
+                    shown = PlayerProcess::extentOf(lower, c.colour, c.screenTolerance, 1)
+                                .translated(lowerHalf.topLeft());
+                    return true;
+                },
+                30));
+            const QRectF expected((shown.left() - picture.left()) / 6.0, (shown.top() - picture.top()) / 6.0,
+                                  shown.width() / 6.0, shown.height() / 6.0);
+
+            player->key(QStringLiteral("g"));
+            ASSERT_TRUE(feedback(QStringLiteral("Screenshot: Film 0-00-02.png")));
+            player->key(QStringLiteral("shift+g"));
+            ASSERT_TRUE(feedback(QStringLiteral("Screenshot: Film 0-00-02 subtitles.png")));
+            const QImage plain(pictures + QStringLiteral("/Cinelle/Film 0-00-02.png"));
+            const QImage drawn(pictures + QStringLiteral("/Cinelle/Film 0-00-02 subtitles.png"));
+            ASSERT_EQ(plain.size(), QSize(160, 120));
+            ASSERT_EQ(drawn.size(), QSize(160, 120));
+            EXPECT_EQ(PlayerProcess::pixelsNear(plain, plain.rect(), c.colour, c.frameTolerance), 0);
+            EXPECT_GT(PlayerProcess::pixelsNear(drawn, drawn.rect(), c.colour, c.frameTolerance), 20);
+            // At the place and the size the view has over the picture, to a pixel or two.
+            const QRect found = PlayerProcess::extentOf(drawn, c.colour, c.frameTolerance, 1);
+            EXPECT_NEAR(found.left(), expected.left(), 2)
+                << "shown on screen at " << shown.x() << "," << shown.y();
+            EXPECT_NEAR(found.right() + 1, expected.right(), 2);
+            EXPECT_NEAR(found.top(), expected.top(), 2);
+            EXPECT_NEAR(found.bottom() + 1, expected.bottom(), 2);
+            // Elsewhere the frame is the plain one.
+            const QRect around = found.adjusted(-3, -3, 3, 3);
+            int changed = 0;
+            for (int y = 0; y < drawn.height(); ++y) {
+                for (int x = 0; x < drawn.width(); ++x) {
+                    if (!around.contains(x, y) &&
+                        !PlayerProcess::pixelsNear(drawn, QRect(x, y, 1, 1), plain.pixel(x, y), 8))
+                        ++changed;
+                }
+            }
+            EXPECT_EQ(changed, 0);
+            player->terminate();
+        }
+    }
 }
 
 TEST_F(ViewingOnScreen, AFolderThatCannotBeMadeGivesAnErrorFeedbackAndALogLine) {
