@@ -120,8 +120,11 @@ QString MovieScreenshots::writePNG(const QImage& image, const QString& folder, c
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = dir.filePath(QStringLiteral("%1 %2.png").arg(name).arg(n));
     // Written beside its name and renamed once whole: a failure (a full disk) leaves nothing.
+    // The flush comes first: a commit does not see a failure to write what was left in the
+    // file's buffer (all of a small picture), and would rename a file cut short.
     QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
+    const bool written =
+        file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.flush() && file.commit();
     if (!written) {
         // Read before the cancel, which puts its own reason in their place.
         const bool full = file.error() == QFileDevice::ResourceError;

@@ -6,6 +6,7 @@
 
 #include "support/test_support.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -51,18 +52,25 @@ void fill(const QString& folder) {
 
 TEST(MovieScreenshots, AFullOrReadOnlyDiskLeavesNoFileAndSaysWhy) {
     if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system for the full disk needs root";
+    // A frame of one colour packs into less than the file's write buffer: it reaches the disk
+    // only when the file is closed.
+    QImage plain(320, 240, QImage::Format_RGB888);
+    plain.fill(QColor(0xcc, 0x33, 0x33));
+    const QImage noisy = noise();
     struct Case {
         const char* name;
+        const QImage& image;
         bool full;
         unsigned long flags;
         const char* said;
         const char* logged;
     } cases[] = {
-        {"full", true, 0, "the disk is full", "No space left on device"},
-        {"read-only", false, MS_RDONLY, "cannot write Film 0-42-13.png", "Read-only file system"},
+        {"full, a large picture", noisy, true, 0, "the disk is full", "No space left on device"},
+        {"full, a small picture", plain, true, 0, "the disk is full", "No space left on device"},
+        {"read-only", noisy, false, MS_RDONLY, "cannot write Film 0-42-13.png", "Read-only file system"},
     };
-    const QImage image = noise();
     for (const Case& c : cases) {
+        const QImage& image = c.image;
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const QString folder = dir.path();
@@ -93,7 +101,8 @@ TEST(MovieScreenshots, AFullOrReadOnlyDiskLeavesNoFileAndSaysWhy) {
             << log.lines().join(u'\n').toStdString();
         EXPECT_EQ(log.lines().size(), 1);
         // Nothing of the picture is left, under its name or another.
-        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString(),
+                  before.join(u' ').toStdString());
 
         // With room again, the same picture is written whole.
         if (c.flags) {

@@ -23,6 +23,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 // Where the feedback is drawn, at the top of the screen.
@@ -285,6 +291,53 @@ TEST_F(ViewingOnScreen, AFolderThatCannotBeMadeGivesAnErrorFeedbackAndALogLine) 
     EXPECT_TRUE(player->running());
     EXPECT_TRUE(player->waitForText(QRect(0, 0, 1280, 90), QStringLiteral("Screenshot failed"), 30)
                     .contains(QStringLiteral("failed")));
+}
+
+TEST_F(ViewingOnScreen, AFullDiskGivesAnErrorFeedbackAndALogLineAndLeavesNoFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system for the full disk needs root";
+    const QString pictures = usePicturesFolder(*player);
+    ASSERT_FALSE(pictures.isEmpty());
+    const QString folder = pictures + QStringLiteral("/Cinelle");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray mountPoint = QFile::encodeName(folder);
+    if (::mount("cinelle-test", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
+    struct Unmount {
+        QByteArray path;
+        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+    } unmount{mountPoint};
+    {
+        // Filled to its last byte.
+        QFile f(folder + QStringLiteral("/filler"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (f.write(block) > 0) {
+        }
+        while (f.write("x", 1) > 0) {
+        }
+    }
+    const QString movie = player->copy(QStringLiteral("media/chapters.mkv"), QStringLiteral("Film.mkv"));
+    ASSERT_TRUE(player->start({movie}));
+    player->key(QStringLiteral("space"));
+    ASSERT_TRUE(feedback(QStringLiteral("Movie: Pause")));
+    player->key(QStringLiteral("alt+Left"));
+    ASSERT_TRUE(feedback(QStringLiteral("Movie: Beginning")));
+
+    player->key(QStringLiteral("g"));
+    EXPECT_TRUE(feedback(QStringLiteral("Screenshot failed: the disk is full")));
+    EXPECT_TRUE(player->waitForLog(QStringLiteral("ERROR: MovieScreenshots: cannot write \"") + folder +
+                                       QStringLiteral("/Film 0-00-00.png\": No space left on device"),
+                                   30));
+    EXPECT_TRUE(
+        player->waitForText(kFeedback, QStringLiteral("disk is full"), 30).contains(QStringLiteral("full")));
+    // Nothing of the picture is left beside the filler.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString(), "filler");
+    // With room again, the next one is saved.
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/filler")));
+    player->key(QStringLiteral("g"));
+    EXPECT_TRUE(feedback(QStringLiteral("Screenshot: Film 0-00-00.png")));
+    EXPECT_EQ(QImage(folder + QStringLiteral("/Film 0-00-00.png")).size(), QSize(320, 240));
+    player->terminate();
 }
 
 namespace {
