@@ -196,14 +196,52 @@ TEST_F(ViewingOnScreen, TheSubtitlesVariantHasTheDrawnSubtitlesInIt) {
     EXPECT_GT(PlayerProcess::brightPixels(drawn, bottom), 50);
 }
 
+namespace {
+
+// gop1s.mp4 is 160x120 of 0x404040, shown six times as large in the middle of the screen.
+const QRect kSmallPicture(160, 0, 960, 720);
+constexpr double kSmallScale = 6.0;
+
+// Where `colour` shows in the lower half of the picture on screen, once it does (a hundred
+// pixels of it at least), in the movie's own pixels; empty when it never does.
+QRectF shownInMovie(QRgb colour, int tolerance) {
+    const QRect lowerHalf(kSmallPicture.left(), kSmallPicture.center().y(), kSmallPicture.width(),
+                          kSmallPicture.height() / 2);
+    QRect shown;
+    PlayerProcess::waitForScreen(
+        [&](const QImage& shot) {
+            const QImage lower = shot.copy(lowerHalf);
+            if (PlayerProcess::pixelsNear(lower, lower.rect(), colour, tolerance) < 100) return false;
+            shown = PlayerProcess::extentOf(lower, colour, tolerance, 1).translated(lowerHalf.topLeft());
+            return true;
+        },
+        30);
+    if (shown.isEmpty()) return {};
+    return QRectF((shown.left() - kSmallPicture.left()) / kSmallScale,
+                  (shown.top() - kSmallPicture.top()) / kSmallScale, shown.width() / kSmallScale,
+                  shown.height() / kSmallScale);
+}
+
+// The pixels of `drawn` outside `except` that differ from `plain`'s.
+int changedOutside(const QImage& drawn, const QImage& plain, const QRect& except) {
+    int changed = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (!except.contains(x, y) &&
+                !PlayerProcess::pixelsNear(drawn, QRect(x, y, 1, 1), plain.pixel(x, y), 8))
+                ++changed;
+        }
+    }
+    return changed;
+}
+
+}  // namespace
+
 TEST_F(ViewingOnScreen, TheSubtitlesVariantHasThePlayersOwnSubtitleViewsInItAtTheirPlace) {
-    // gop1s.mp4 is 160x120 of 0x404040, shown six times as large in the middle of the screen.
-    const QRect picture(160, 0, 960, 720);
-    const QRect lowerHalf(160, 360, 960, 360);
     struct Case {
         const char* name;
         QRgb colour;
-        // Where it shows, exactly on screen; in the saved frame, six times smaller and blended.
+        // Exactly on screen; in the saved frame, six times smaller, blended with the grey.
         int screenTolerance;
         int frameTolerance;
     } cases[] = {
@@ -212,8 +250,7 @@ TEST_F(ViewingOnScreen, TheSubtitlesVariantHasThePlayersOwnSubtitleViewsInItAtTh
         {"a VobSub picture", 0xffffffff, 40, 96},
     };
     // Whoever presents the window: the player's compositor over an OpenGL picture, or Qt.
-    const char* renderers[] = {"software", "opengl"};
-    for (const char* renderer : renderers) {
+    for (const char* renderer : {"software", "opengl"}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + ", " + renderer);
             if (QLatin1String(renderer) == QLatin1String("opengl") && !platform::openGLAvailable()) continue;
@@ -231,20 +268,8 @@ TEST_F(ViewingOnScreen, TheSubtitlesVariantHasThePlayersOwnSubtitleViewsInItAtTh
             }
             ASSERT_TRUE(player->start({movie}));
             ASSERT_TRUE(player->pauseAt(2));
-            // Where the view shows it over the picture, in the frame's pixels.
-            QRect shown;
-            ASSERT_TRUE(PlayerProcess::waitForScreen(
-                [&](const QImage& shot) {
-                    const QImage lower = shot.copy(lowerHalf);
-                    if (PlayerProcess::pixelsNear(lower, lower.rect(), c.colour, c.screenTolerance) < 100)
-                        return false;
-                    shown = PlayerProcess::extentOf(lower, c.colour, c.screenTolerance, 1)
-                                .translated(lowerHalf.topLeft());
-                    return true;
-                },
-                30));
-            const QRectF expected((shown.left() - picture.left()) / 6.0, (shown.top() - picture.top()) / 6.0,
-                                  shown.width() / 6.0, shown.height() / 6.0);
+            const QRectF expected = shownInMovie(c.colour, c.screenTolerance);
+            ASSERT_FALSE(expected.isEmpty());
 
             player->key(QStringLiteral("g"));
             ASSERT_TRUE(feedback(QStringLiteral("Screenshot: Film 0-00-02.png")));
@@ -258,22 +283,12 @@ TEST_F(ViewingOnScreen, TheSubtitlesVariantHasThePlayersOwnSubtitleViewsInItAtTh
             EXPECT_GT(PlayerProcess::pixelsNear(drawn, drawn.rect(), c.colour, c.frameTolerance), 20);
             // At the place and the size the view has over the picture, to a pixel or two.
             const QRect found = PlayerProcess::extentOf(drawn, c.colour, c.frameTolerance, 1);
-            EXPECT_NEAR(found.left(), expected.left(), 2)
-                << "shown on screen at " << shown.x() << "," << shown.y();
+            EXPECT_NEAR(found.left(), expected.left(), 2);
             EXPECT_NEAR(found.right() + 1, expected.right(), 2);
             EXPECT_NEAR(found.top(), expected.top(), 2);
             EXPECT_NEAR(found.bottom() + 1, expected.bottom(), 2);
             // Elsewhere the frame is the plain one.
-            const QRect around = found.adjusted(-3, -3, 3, 3);
-            int changed = 0;
-            for (int y = 0; y < drawn.height(); ++y) {
-                for (int x = 0; x < drawn.width(); ++x) {
-                    if (!around.contains(x, y) &&
-                        !PlayerProcess::pixelsNear(drawn, QRect(x, y, 1, 1), plain.pixel(x, y), 8))
-                        ++changed;
-                }
-            }
-            EXPECT_EQ(changed, 0);
+            EXPECT_EQ(changedOutside(drawn, plain, found.adjusted(-3, -3, 3, 3)), 0);
             player->terminate();
         }
     }
