@@ -4,6 +4,20 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
+namespace {
+
+// `place` (in fractions of the picture) moved into the picture as far as it fits: an overlay
+// beside the picture (subtitles in the bar under a letterboxed movie) comes to its edge.
+QRectF inside(const QRectF& place) {
+    auto fit = [](qreal at, qreal size) { return size >= 1 ? at : std::clamp(at, qreal(0), 1 - size); };
+    return QRectF(fit(place.x(), place.width()), fit(place.y(), place.height()), place.width(),
+                  place.height());
+}
+
+}  // namespace
+
 CNOverlaySnapshot CNOverlaySnapshot::take(const QRectF& picture, const QSize& frameSize,
                                           std::span<platform::Window* const> overlays) {
     CNOverlaySnapshot snapshot;
@@ -19,7 +33,7 @@ CNOverlaySnapshot CNOverlaySnapshot::take(const QRectF& picture, const QSize& fr
         const QRectF place((r.x() - picture.x()) / picture.width(),
                            (picture.y() + picture.height() - (r.y() + r.height())) / picture.height(),
                            r.width() / picture.width(), r.height() / picture.height());
-        snapshot._layers.push_back(Layer{std::move(image), place, overlay->alphaValue()});
+        snapshot._layers.push_back(Layer{std::move(image), inside(place), overlay->alphaValue()});
     }
     return snapshot;
 }

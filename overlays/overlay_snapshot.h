@@ -2,7 +2,8 @@
 // CNOverlaySnapshot: overlays as they are over the movie picture at one moment, to be drawn
 // over a frame of the movie at the frame's own size: each at its place relative to the picture
 // and at the picture's scale (from the size the picture is shown at to the frame's), at the
-// alpha it had.
+// alpha it had. One that lies partly or wholly beside the picture (subtitles in the bar under
+// a letterboxed movie) is moved in to the picture's edge, as far as it fits.
 //
 // Taken on the main thread: each overlay's content is drawn then, at the frame's scale, so
 // that text is drawn sharp at that size rather than stretched. Drawn on any thread: it holds

@@ -1,7 +1,7 @@
 // Overlays taken over a picture on screen and drawn over a frame of the movie: each at its place
 // relative to the picture (screen coordinates grow upwards, the frame's rows downwards), scaled
-// from the picture's size to the frame's, at its alpha; overlays off screen or transparent are
-// left out, and the frame keeps its format.
+// from the picture's size to the frame's, at its alpha, moved in from beside the picture; overlays
+// off screen or transparent are left out, and the frame keeps its format.
 
 #include "overlays/overlay_snapshot.h"
 
@@ -60,6 +60,8 @@ TEST(OverlaySnapshot, OverlaysComeAtTheirPlaceOverThePictureScaledToTheFrame) {
         {{200, 200, 40, 20}, Qt::blue, 0.5f, true},
         {{120, 120, 40, 40}, Qt::green, 1.0f, false},  // ordered out
         {{240, 100, 40, 40}, Qt::yellow, 0.0f, true},  // fully transparent
+        // In the bar below the picture and across its right edge: moved in to the corner.
+        {{340, 10, 40, 16}, Qt::white, 1.0f, true},
     };
     std::vector<std::unique_ptr<platform::Window>> overlays;
     std::vector<platform::Window*> given;
@@ -92,8 +94,12 @@ TEST(OverlaySnapshot, OverlaysComeAtTheirPlaceOverThePictureScaledToTheFrame) {
     // The blue one at half its alpha: 160, 50 in the picture.
     EXPECT_EQ(countNear(frame, qRgb(0, 0, 128), 2), 20 * 10);
     EXPECT_NEAR(qBlue(frame.pixel(80, 25)), 128, 2);
+    // The one beside the picture, whole in the bottom right corner.
+    EXPECT_EQ(countNear(frame, qRgb(255, 255, 255)), 20 * 8);
+    EXPECT_EQ(frame.pixel(140, 112), qRgb(255, 255, 255));
+    EXPECT_EQ(frame.pixel(159, 119), qRgb(255, 255, 255));
     // Nothing of the others, and black elsewhere.
-    EXPECT_EQ(countNear(frame, qRgb(0, 0, 0), 0), 160 * 120 - 32 * 16 - 20 * 10);
+    EXPECT_EQ(countNear(frame, qRgb(0, 0, 0), 0), 160 * 120 - 32 * 16 - 20 * 10 - 20 * 8);
 
     // A frame of another size than taken for: stretched to it.
     QImage wide(320, 120, QImage::Format_RGB32);
