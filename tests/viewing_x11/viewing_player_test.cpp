@@ -6,8 +6,10 @@
 //
 // chapters.mkv is 30 s, 320x240 shown 960x720 in the middle of the 1280x720 screen: 0xcc3333
 // for 10 s, 0x33cc33 for 10 s, 0x3333cc for 10 s, with the chapters "Opening" (0 s), "The
-// Heist" (10 s) and "Getaway" (20 s). Screenshots of it, and of tracks.mkv with its SubRip
-// track drawn in, are read back from the Pictures folder the player is given.
+// Heist" (10 s) and "Getaway" (20 s). Screenshots of it, of tracks.mkv with its SubRip track
+// drawn in by mpv, and of grey clips with the player's own subtitles drawn in (a SubRip file's
+// text, a VobSub pair's picture), are read back from the Pictures folder the player is given;
+// and one written on a full disk is not.
 
 #include "support/player_process.h"
 
@@ -292,6 +294,41 @@ TEST_F(ViewingOnScreen, TheSubtitlesVariantHasThePlayersOwnSubtitleViewsInItAtTh
             player->terminate();
         }
     }
+}
+
+TEST_F(ViewingOnScreen, ASubtitleInTheBarBelowALetterboxedPictureComesInAtTheFramesBottomEdge) {
+    const QString pictures = usePicturesFolder(*player);
+    ASSERT_FALSE(pictures.isEmpty());
+    // 240x100 of grey, shown across the screen with bars above and below it.
+    const QString movie = player->copy(QStringLiteral("media/scope.mp4"), QStringLiteral("Scope.mp4"));
+    player->write(QStringLiteral("Scope.srt"),
+                  "1\n00:00:01,000 --> 00:00:03,000\n<font color=\"#ff00ff\">MMMM WWWW MMMM</font>\n\n");
+    ASSERT_TRUE(player->start({movie}));
+    ASSERT_TRUE(player->pauseAt(2));
+    // The picture, and the entry under it, in the bar.
+    QRect picture, shown;
+    ASSERT_TRUE(PlayerProcess::waitForScreen(
+        [&](const QImage& shot) {
+            picture = PlayerProcess::extentOf(shot, 0xff404040, 4);
+            shown = PlayerProcess::extentOf(shot, 0xffff00ff, 24, 1);
+            return picture.width() == 1280 && picture.height() > 400 && shown.width() > 50 &&
+                   PlayerProcess::pixelsNear(shot, shown, 0xffff00ff) > 100;
+        },
+        30));
+    EXPECT_GT(shown.top(), picture.bottom()) << "the entry shows in the bar";
+    const double scale = picture.width() / 240.0;
+
+    player->key(QStringLiteral("shift+g"));
+    ASSERT_TRUE(feedback(QStringLiteral("Screenshot: Scope 0-00-02 subtitles.png")));
+    const QImage drawn(pictures + QStringLiteral("/Cinelle/Scope 0-00-02 subtitles.png"));
+    ASSERT_EQ(drawn.size(), QSize(240, 100));
+    // Whole, at the bottom of the frame, across it where it is across the screen.
+    const QRect found = PlayerProcess::extentOf(drawn, 0xffff00ff, 96, 1);
+    EXPECT_GT(PlayerProcess::pixelsNear(drawn, drawn.rect(), 0xffff00ff, 96), 20);
+    EXPECT_NEAR(found.left(), shown.left() / scale, 2);
+    EXPECT_NEAR(found.right() + 1, (shown.right() + 1) / scale, 2);
+    EXPECT_NEAR(found.height(), shown.height() / scale, 2);
+    EXPECT_GE(found.bottom(), 95);
 }
 
 TEST_F(ViewingOnScreen, AFolderThatCannotBeMadeGivesAnErrorFeedbackAndALogLine) {
