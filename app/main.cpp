@@ -11,6 +11,7 @@
 #include "playlist/url_lists.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,20 +23,14 @@
 
 namespace {
 
-void printUsage() {
-    std::printf(
-        "Usage: cinelle [FILE|FOLDER|URL]...\n"
-        "Plays movies full screen, one after the other.\n"
-        "\n"
-        "Files, folders (searched for movies to any depth) and URLs become the playlist.\n"
-        "While a player runs, starting cinelle again hands the files to it:\n"
-        "they replace its playlist (hold Alt to append).\n"
-        "\n"
-        "  -h, --help     show this help and exit\n"
-        "  -v, --version  show the version and exit\n"
-        "\n"
-        "Keys while playing: Space play/pause, Left/Right fast play, , and . jump,\n"
-        "Up/Down volume, Esc quits; F1 shows the Help panel with all of them.\n");
+// Says `key`'s text (a format of one argument `argument`, if any) as a line on `stream`, in the
+// user's language: the command line is answered before the application is made, so a core
+// application of its own loads the translations for the moment.
+void say(FILE* stream, int argc, char** argv, const char* key, const QString& argument = QString()) {
+    QCoreApplication core(argc, argv);
+    platform::installTranslations();
+    const QString text = CNStringWithFormat(CNLocalizedString(key), {argument});
+    std::fputs((text + u'\n').toUtf8().constData(), stream);
 }
 
 }  // namespace
@@ -51,13 +46,17 @@ int main(int argc, char** argv) {
             if (std::strcmp(arg, "--") == 0) {
                 endOfOptions = true;
             } else if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
-                printUsage();
+                //: The answer to "cinelle --help": what the command takes, its options and main keys.
+                say(stdout, argc, argv, QT_TRANSLATE_NOOP("Localizable", "CommandLineUsage"));
                 return 0;
             } else if (std::strcmp(arg, "-v") == 0 || std::strcmp(arg, "--version") == 0) {
                 std::printf("cinelle %s (build %d)\n", CINELLE_VERSION_STRING, CINELLE_BUILD_NUMBER);
                 return 0;
             } else {
-                std::fprintf(stderr, "cinelle: unknown option %s (try --help)\n", arg);
+                //: %@ is the option as typed.
+                say(stderr, argc, argv,
+                    QT_TRANSLATE_NOOP("Localizable", "cinelle: unknown option %@ (try --help)"),
+                    QString::fromLocal8Bit(arg));
                 return 2;
             }
             continue;

@@ -328,13 +328,21 @@ void MoviePlayerTracks::_applyDelay() {
 }
 
 void MoviePlayerTracks::setSubtitleStyle(const PlayerSubtitleStyle& style) {
+    // The same look again (the view's size changed by a step that leaves it) sends nothing.
+    if (_styleSent && style == _style) return;
     _style = style;
+    _styleSent = true;
+    // mpv draws a box behind the text when its background colour has any opacity; the box
+    // reaches the border size beyond the letters, whose outline takes the box's colour, and no
+    // shadow is drawn then.
+    const bool box = style.boxColor.alpha() > 0;
     if (!style.fontFamily.isEmpty()) _setProperty("sub-font", style.fontFamily.toUtf8());
     _setProperty("sub-font-size", numberText(style.fontSize));
     _setProperty("sub-color", colorText(style.color));
-    _setProperty("sub-border-size", numberText(style.outlineSize));
-    _setProperty("sub-border-color", colorText(style.outlineColor));
-    _setProperty("sub-shadow-offset", numberText(style.shadowOffset));
+    _setProperty("sub-back-color", colorText(box ? style.boxColor : QColor(0, 0, 0, 0)));
+    _setProperty("sub-border-size", numberText(box ? style.boxPadding : style.outlineSize));
+    _setProperty("sub-border-color", colorText(box ? style.boxColor : style.outlineColor));
+    _setProperty("sub-shadow-offset", numberText(box ? 0 : style.shadowOffset));
     _setProperty("sub-shadow-color", colorText(style.shadowColor));
 }
 

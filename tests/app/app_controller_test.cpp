@@ -1,13 +1,13 @@
 #include "app/app_controller.h"
 #include "app/first_run.h"
 #include "overlays/osd_overlay.h"
-#include "settings/keys.h"
-#include "settings/user_defaults.h"
-#include "platform/window/input.h"
 #include "platform/core/run_loop.h"
 #include "platform/system/single_instance.h"
 #include "platform/system/system_services.h"
+#include "platform/window/input.h"
 #include "platform/window/window_layer.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 
 #include "support/fake_logind.h"
 #include "support/fake_panels.h"
@@ -177,9 +177,11 @@ TEST(AppController, ASecondInvocationHandsItsFilesOverAsOneBatch) {
         EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
         // Handed over before the next start, so that the batches keep the starts' order.
         ++starts;
-        ASSERT_TRUE(testing_support::waitUntil([&] { return received == starts; }, testing_support::kEventDeadline));
+        ASSERT_TRUE(
+            testing_support::waitUntil([&] { return received == starts; }, testing_support::kEventDeadline));
     }
-    ASSERT_TRUE(testing_support::waitUntil([&] { return f.batches.size() == 2; }, testing_support::kEventDeadline));
+    ASSERT_TRUE(
+        testing_support::waitUntil([&] { return f.batches.size() == 2; }, testing_support::kEventDeadline));
     EXPECT_EQ(names(f.batches[0].urls), (QStringList{"b.mp4", "a.mkv", "c.avi"}));
     EXPECT_EQ(names(f.batches[1].urls), (QStringList{"a.mkv"}));
 }
@@ -353,22 +355,33 @@ TEST(AppController, TheDisplayFollowsTheControllerMadeLastUntilItGoes) {
     EXPECT_EQ(CNOSDOverlay::informationSource(), nullptr);
 }
 
+// The command line is answered in the desktop's language, without a display.
 TEST(Program, AnswersHelpVersionAndBadOptions) {
     struct Case {
         const char* arg;
+        const char* language;  // LANGUAGE
         int exitCode;
         const char* output;
-    } cases[] = {{"--help", 0, "Usage: cinelle"},
-                 {"-h", 0, "Usage: cinelle"},
-                 {"--version", 0, "cinelle 0."},
-                 {"--frobnicate", 2, "unknown option"}};
+    } cases[] = {{"--help", "en", 0, "Usage: cinelle"},
+                 {"-h", "en", 0, "Usage: cinelle"},
+                 {"--help", "de", 0, "Aufruf: cinelle [DATEI|ORDNER|URL]"},
+                 {"-h", "fr", 0, "Utilisation\u00a0: cinelle [FICHIER|DOSSIER|URL]"},
+                 {"--version", "de", 0, "cinelle 0."},
+                 {"--frobnicate", "en", 2, "unknown option --frobnicate"},
+                 {"--frobnicate", "de", 2, "unbekannte Option --frobnicate"}};
     for (const Case& c : cases) {
         QProcess p;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("LANGUAGE"), QLatin1String(c.language));
+        p.setProcessEnvironment(environment);
         p.start(QStringLiteral(CINELLE_BINARY_DIR "/cinelle"), {QLatin1String(c.arg)});
         ASSERT_TRUE(p.waitForFinished(30000));
-        EXPECT_EQ(p.exitCode(), c.exitCode) << c.arg;
-        const QByteArray out = p.readAllStandardOutput() + p.readAllStandardError();
-        EXPECT_TRUE(out.contains(c.output)) << c.arg << ": " << out.toStdString();
+        EXPECT_EQ(p.exitCode(), c.exitCode) << c.arg << " " << c.language;
+        const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        EXPECT_TRUE(out.contains(QString::fromUtf8(c.output)))
+            << c.arg << " " << c.language << ": " << out.toStdString();
     }
 }
 

@@ -300,14 +300,13 @@ QImage PlayerProcess::screenshot() {
 
 namespace {
 
-QString ocr(const QImage& image) {
+QString ocr(const QImage& image, const QString& language = QStringLiteral("eng")) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("area.png"));
     image.save(path);
     QProcess tesseract;
-    tesseract.start(QStringLiteral("tesseract"),
-                    {path, QStringLiteral("stdout"), QStringLiteral("--psm"), QStringLiteral("6"),
-                     QStringLiteral("-l"), QStringLiteral("eng")});
+    tesseract.start(QStringLiteral("tesseract"), {path, QStringLiteral("stdout"), QStringLiteral("--psm"),
+                                                  QStringLiteral("6"), QStringLiteral("-l"), language});
     if (!tesseract.waitForFinished(20000)) return {};
     return QString::fromUtf8(tesseract.readAllStandardOutput()).simplified();
 }
@@ -316,6 +315,11 @@ QString ocr(const QImage& image) {
 
 QString PlayerProcess::textIn(const QImage& shot, const QRect& area) {
     return ocr(shot.copy(area));
+}
+
+QString PlayerProcess::textIn(const QImage& shot, const QRect& area, const QString& language, int scale) {
+    const QImage part = shot.copy(area);
+    return ocr(part.scaled(part.size() * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), language);
 }
 
 QString PlayerProcess::lightTextIn(const QImage& shot, const QRect& area) {

@@ -103,6 +103,9 @@ class PlayerProcess {
     // The screen, and the text tesseract reads in `area` of it (lines joined by spaces).
     static QImage screenshot();
     static QString textIn(const QImage& shot, const QRect& area);
+    // The same read with tesseract's data for `language` ("fra", "deu"), the area enlarged
+    // `scale` times first (small letters, accents).
+    static QString textIn(const QImage& shot, const QRect& area, const QString& language, int scale);
     // The same for light text over a picture too bright for tesseract to tell from it: only
     // the light pixels of `area` are read, as black on white.
     static QString lightTextIn(const QImage& shot, const QRect& area);
