@@ -4,6 +4,7 @@
 #include "platform/core/log.h"
 #include "platform/movie/movie_player.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -119,12 +120,20 @@ QString MovieScreenshots::writePNG(const QImage& image, const QString& folder, c
     QString path = dir.filePath(name + QStringLiteral(".png"));
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = dir.filePath(QStringLiteral("%1 %2.png").arg(name).arg(n));
-    // Written beside its name and renamed once whole: a failure (a full disk) leaves nothing.
-    // The flush comes first: a commit does not see a failure to write what was left in the
-    // file's buffer (all of a small picture), and would rename a file cut short.
+    // Encoded first, then written beside its name and renamed once whole: a failure (a full
+    // disk) leaves nothing, and never stops the encoder half-way (which leaks what it holds).
+    // The flush comes before the commit, which does not see a failure to write what was left
+    // in the file's buffer (all of a small picture) and would rename a file cut short.
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+        *error = CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "no picture"));
+        log(QStringLiteral("ERROR: %1: cannot encode the picture for \"%2\"").arg(kClassName, path));
+        return {};
+    }
     QSaveFile file(path);
     const bool written =
-        file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.flush() && file.commit();
+        file.open(QIODevice::WriteOnly) && file.write(png) == png.size() && file.flush() && file.commit();
     if (!written) {
         // Read before the cancel, which puts its own reason in their place.
         const bool full = file.error() == QFileDevice::ResourceError;
