@@ -1,6 +1,7 @@
 #include "app/app_controller.h"
 #include "app/first_run.h"
 #include "overlays/osd_overlay.h"
+#include "platform/core/file_names.h"
 #include "platform/core/run_loop.h"
 #include "platform/system/single_instance.h"
 #include "platform/system/system_services.h"
@@ -11,6 +12,7 @@
 
 #include "support/fake_logind.h"
 #include "support/fake_panels.h"
+#include "support/native_files.h"
 #include "support/recording_playlist.h"
 #include "support/scripted_alerts.h"
 #include "support/test_support.h"
@@ -253,6 +255,24 @@ TEST(AppController, DragsAnswerAndDropLikeTheirSource) {
     // Only once: the next unreadable drop has nothing.
     EXPECT_TRUE(f.controller->performDragOperation(&gone, C::kDragOperationGeneric));
     EXPECT_EQ(f.batches.size(), 3);
+}
+
+// A file manager's list names a file by its bytes, percent-escaped: a name that is not UTF-8
+// arrives whole.
+TEST(AppController, ADroppedNameThatIsNotUTF8KeepsItsBytes) {
+    ControllerFixture f;
+    testing_support::NativeFiles files;
+    const QByteArray native = QFile::encodeName(f.dir.path()) + "/odd-\351\377.mp4";
+    ASSERT_TRUE(files.write(native, QByteArray()));
+    QMimeData list;
+    list.setData(QStringLiteral("text/uri-list"),
+                 "# a comment\r\nfile://" + native.toPercentEncoding("/") + "\r\n");
+    namespace C = platform;
+    EXPECT_EQ(f.controller->draggingEntered(&list, C::kDragOperationGeneric), C::kDragOperationGeneric);
+    EXPECT_TRUE(f.controller->performDragOperation(&list, C::kDragOperationGeneric));
+    ASSERT_EQ(f.batches.size(), 1);
+    ASSERT_EQ(f.batches[0].urls.size(), 1);
+    EXPECT_EQ(platform::FileNames::encode(f.batches[0].urls[0].toLocalFile()), native);
 }
 
 TEST(AppController, SupportedTypesComeFromTheDocumentTypes) {
