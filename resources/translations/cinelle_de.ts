@@ -1314,6 +1314,14 @@ Ein Filmplayer für den Vollbildschirm.</translation>
         <translation>Kapitel</translation>
     </message>
     <message>
+        <source>the disk is full</source>
+        <translation>der Datenträger ist voll</translation>
+    </message>
+    <message>
+        <source>cannot write %@</source>
+        <translation>%@ kann nicht geschrieben werden</translation>
+    </message>
+    <message>
         <source>CommandLineUsage</source>
         <extracomment>The answer to &quot;cinelle --help&quot;: what the command takes, its options and main keys.</extracomment>
         <translation>Aufruf: cinelle [DATEI|ORDNER|URL]...

@@ -1313,6 +1313,14 @@ A full-screen movie player.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>the disk is full</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot write %@</source>
+        <translation></translation>
+    </message>
+    <message>
         <source>CommandLineUsage</source>
         <extracomment>The answer to &quot;cinelle --help&quot;: what the command takes, its options and main keys.</extracomment>
         <translation>Usage: cinelle [FILE|FOLDER|URL]...

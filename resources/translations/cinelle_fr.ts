@@ -1314,6 +1314,14 @@ Un lecteur de films en plein écran.</translation>
         <translation>Chapitres</translation>
     </message>
     <message>
+        <source>the disk is full</source>
+        <translation>le disque est plein</translation>
+    </message>
+    <message>
+        <source>cannot write %@</source>
+        <translation>impossible d’écrire %@</translation>
+    </message>
+    <message>
         <source>CommandLineUsage</source>
         <extracomment>The answer to &quot;cinelle --help&quot;: what the command takes, its options and main keys.</extracomment>
         <translation>Utilisation&#xa0;: cinelle [FICHIER|DOSSIER|URL]...
