@@ -3,6 +3,7 @@
 #include "app/app_controller.h"
 #include "build_info.h"
 #include "platform/core/application.h"
+#include "platform/core/file_names.h"
 #include "platform/core/localization.h"
 #include "platform/core/log.h"
 #include "platform/movie/movie_render_surface.h"
@@ -13,13 +14,16 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -31,6 +35,12 @@ void say(FILE* stream, int argc, char** argv, const char* key, const QString& ar
     platform::installTranslations();
     const QString text = CNStringWithFormat(CNLocalizedString(key), {argument});
     std::fputs((text + u'\n').toUtf8().constData(), stream);
+}
+
+// The working folder as the file system names it (QDir::currentPath loses bytes that are not UTF-8).
+QString workingFolder() {
+    std::unique_ptr<char, decltype(&std::free)> folder(::getcwd(nullptr, 0), &std::free);
+    return folder ? platform::FileNames::decode(folder.get()) : QDir::currentPath();
 }
 
 }  // namespace
@@ -61,19 +71,20 @@ int main(int argc, char** argv) {
             }
             continue;
         }
-        const QString text = QString::fromLocal8Bit(arg);
+        // The bytes of a path as given: a name that is not UTF-8 keeps them (FileNames).
+        const QString text = platform::FileNames::decode(arg);
         const QUrl url(text, QUrl::StrictMode);
         if (text.contains(QStringLiteral("://")) && !url.isLocalFile() && url.isValid() &&
             !url.scheme().isEmpty()) {
             urls << text;
             continue;
         }
-        paths << QFileInfo(url.isLocalFile() ? url.toLocalFile() : text).absoluteFilePath();
+        const QString path = url.isLocalFile() ? url.toLocalFile() : text;
+        paths << QFileInfo(QFileInfo(path).isRelative() ? workingFolder() + u'/' + path : path)
+                     .absoluteFilePath();
         // Said where the command was typed; the playlist logs them too.
         if (const QString why = CNURLLists::whyNotAMovieFile(paths.last()); !why.isEmpty())
             std::fprintf(stderr, "cinelle: %s is not a movie file (%s).\n", arg, qPrintable(why));
-        else if (QFile::encodeName(text) != QByteArray(arg))
-            std::fprintf(stderr, "cinelle: %s cannot be opened: its name is not UTF-8.\n", arg);
     }
 
     QApplication app(argc, argv);

@@ -1,5 +1,6 @@
 #include "playback/movie.h"
 
+#include "platform/core/file_names.h"
 #include "platform/core/log.h"
 #include "platform/core/notification_center.h"
 #include "platform/system/system_services.h"
@@ -215,7 +216,9 @@ void CNMovie::fetchSubtitleFiles() {
         for (const QString& name : CNSubtitleFolder::of(folder).namesWithPrefix(baseName)) {
             const qsizetype dot = name.lastIndexOf(u'.');
             if (dot < 0 || !types.contains(name.mid(dot + 1).toLower())) continue;
-            if (!QFileInfo(folder + u'/' + name).isFile()) continue;
+            if (struct stat st = {};
+                !platform::FileNames::status(folder + u'/' + name, &st) || !S_ISREG(st.st_mode))
+                continue;
             names << name;
         }
     }

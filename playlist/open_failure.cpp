@@ -1,9 +1,11 @@
 #include "playlist/open_failure.h"
 
+#include "platform/core/file_names.h"
 #include "platform/core/localization.h"
 #include "platform/movie/movie_engine.h"
 #include "platform/window/panels.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -26,7 +28,7 @@ constexpr Reason kReasons[] = {
 };
 
 QString fileName(const QUrl& url) {
-    return QFileInfo(url.path()).fileName();
+    return platform::FileNames::forDisplay(QFileInfo(url.path()).fileName());
 }
 
 }  // namespace
@@ -34,10 +36,10 @@ QString fileName(const QUrl& url) {
 QString CNOpenFailureReason(const QUrl& url, int error) {
     // A file that played before and fails now: whether it is still there says why.
     if (error == platform::kMovieErrorPlayback && url.isLocalFile()) {
-        const QFileInfo info(url.toLocalFile());
-        if (!info.exists())
+        struct stat st = {};
+        if (!platform::FileNames::status(url.toLocalFile(), &st))
             error = platform::kMovieErrorFileNotFound;
-        else if (!info.isReadable())
+        else if (!platform::FileNames::isReadable(url.toLocalFile()))
             error = platform::kMovieErrorPermission;
     }
     for (const Reason& reason : kReasons) {
@@ -50,12 +52,26 @@ QString CNOpenFailureCode(int error) {
     return QStringLiteral("error %1: %2").arg(error).arg(platform::movieErrorString(error));
 }
 
-void CNAlertOpenFailure(platform::Panels* panels, const QUrl& url, int error) {
+namespace {
+
+void alertCannotOpen(platform::Panels* panels, const QString& name, const QString& reason) {
     if (!panels) return;
     panels->runAlertPanel(
         CNStringWithFormat(
             //: Alert title. %@: the file name.
-            CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "QTUnableToOpenFileError")), {fileName(url)}),
-        CNOpenFailureReason(url, error), CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "OK")), QString(),
-        QString());
+            CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "QTUnableToOpenFileError")), {name}),
+        reason, CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "OK")), QString(), QString());
+}
+
+}  // namespace
+
+void CNAlertOpenFailure(platform::Panels* panels, const QUrl& url, int error) {
+    alertCannotOpen(panels, fileName(url), CNOpenFailureReason(url, error));
+}
+
+void CNAlertFolderWithoutMovies(platform::Panels* panels, const QString& path) {
+    // Named as the shell completes it, with a slash at the end, too.
+    const QString name = QDir(path).dirName();
+    alertCannotOpen(panels, platform::FileNames::forDisplay(name.isEmpty() ? path : name),
+                    CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "OpenFailedNoMoviesInFolder")));
 }

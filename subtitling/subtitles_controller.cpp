@@ -1,5 +1,6 @@
 #include "subtitling/subtitles_controller.h"
 
+#include "platform/core/file_names.h"
 #include "platform/core/localization.h"
 #include "platform/core/log.h"
 #include "platform/system/archive.h"
@@ -90,8 +91,9 @@ std::vector<CNTimedInterval> speechSyncEntries(const CNSubtitles& stream, int32_
     }
     if (stream.type() == kCNEmbeddedSubtitlesType) return entries;
     // Subtitle files are small (the readers take at most 256 MiB; these a tenth of it).
-    QFile file(stream.path());
-    if (!file.open(QIODevice::ReadOnly) || file.size() > CNSubtitleFile::kMaximumFileSize / 10)
+    QFile file;
+    if (!platform::FileNames::openForReading(&file, stream.path()) ||
+        file.size() > CNSubtitleFile::kMaximumFileSize / 10)
         return entries;
     return CNSubtitleRetimer(file.readAll(), 0).entries();
 }
@@ -163,6 +165,17 @@ CNMovieView* CNSubtitlesController::movieView() const {
 
 platform::Window* CNSubtitlesController::_mainWindow() const {
     return _main ? _main->window() : nullptr;
+}
+
+CNOverlaySnapshot CNSubtitlesController::viewsSnapshot(const QSize& frameSize) const {
+    CNMovieView* view = movieView();
+    platform::Window* main = _mainWindow();
+    if (!view || !main) return {};
+    // The views' frames are on the screen; the view's picture is in the main window.
+    const QRectF picture = view->pictureFrame().translated(main->frame().x(), main->frame().y());
+    // The one fading out after a change of stream is on screen too.
+    platform::Window* const views[] = {_imageView.get(), _textView.get()};
+    return CNOverlaySnapshot::take(picture, frameSize, views);
 }
 
 int32_t CNSubtitlesController::_movieTime() const {

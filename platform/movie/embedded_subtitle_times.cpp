@@ -1,8 +1,7 @@
 #include "platform/movie/embedded_subtitle_times.h"
 
+#include "platform/core/file_names.h"
 #include "platform/core/log.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <cmath>
@@ -142,7 +141,7 @@ EmbeddedSubtitleTimes::Result EmbeddedSubtitleTimes::read(const QString& path, i
                                                           std::stop_token stop, const Progress& progress) {
     Result result;
     TrackReader reader(stop, progress);
-    result.error = reader.open(QFile::encodeName(path), streamIndex);
+    result.error = reader.open(FileNames::encode(path), streamIndex);
     if (result.error == Error::None) result.error = reader.read(&result.entries);
     if (result.error == Error::Unreadable || result.error == Error::NoTrack) {
         log(QStringLiteral("EmbeddedSubtitleTimes: cannot read subtitle stream %1 of %2 (%3)")

@@ -1,6 +1,7 @@
 #include "app/app_controller.h"
 #include "app/first_run.h"
 #include "overlays/osd_overlay.h"
+#include "platform/core/file_names.h"
 #include "platform/core/run_loop.h"
 #include "platform/system/single_instance.h"
 #include "platform/system/system_services.h"
@@ -11,6 +12,7 @@
 
 #include "support/fake_logind.h"
 #include "support/fake_panels.h"
+#include "support/native_files.h"
 #include "support/recording_playlist.h"
 #include "support/scripted_alerts.h"
 #include "support/test_support.h"
@@ -216,6 +218,21 @@ TEST(AppController, CursorHidesAfterTheSetDelay) {
     }
 }
 
+TEST(AppController, AFolderWithoutMoviesChosenInTheOpenPanelSaysSo) {
+    ControllerFixture f;
+    const QString empty = f.dir.filePath(QStringLiteral("empty"));
+    ASSERT_TRUE(QDir().mkpath(empty));
+    testing_support::LogCapture log;
+    f.panels.openPanelAnswer = 1;
+    f.panels.openPanelPaths = {empty, f.files[0], f.dir.path()};
+    f.controller->doOpen();
+    // The folder of movies and the movie open; the empty folder is said to be empty.
+    ASSERT_EQ(f.batches.size(), 1);
+    EXPECT_EQ(names(f.batches[0].urls), (QStringList{"b.mp4", "a.mkv", "b.mp4", "c.avi"}));
+    EXPECT_EQ(f.panels.alertMessages(), QStringList{QStringLiteral("OpenFailedNoMoviesInFolder")});
+    EXPECT_EQ(log.count(QStringLiteral("ERROR: CNAppController: No movies in folder: ") + empty), 1);
+}
+
 TEST(AppController, DragsAnswerAndDropLikeTheirSource) {
     ControllerFixture f;
     QMimeData files;
@@ -235,8 +252,9 @@ TEST(AppController, DragsAnswerAndDropLikeTheirSource) {
     EXPECT_TRUE(f.controller->performDragOperation(&url, C::kDragOperationCopy));
     EXPECT_TRUE(f.controller->performDragOperation(&text, C::kDragOperationGeneric));
     ASSERT_EQ(f.batches.size(), 2);
-    // File names win over URLs; a plain drag replaces, a copy-only drag appends.
-    EXPECT_EQ(names(f.batches[0].urls), (QStringList{"b.mp4"}));
+    // Files and URLs dropped together all open, in their order; a plain drag replaces, a
+    // copy-only drag appends.
+    EXPECT_EQ(names(f.batches[0].urls), (QStringList{"b.mp4", "x.mp4"}));
     EXPECT_TRUE(f.batches[0].replace);
     EXPECT_EQ(f.batches[1].urls, (QList<QUrl>{QUrl(QStringLiteral("http://example.org/x.mp4"))}));
     EXPECT_FALSE(f.batches[1].replace);
@@ -249,10 +267,28 @@ TEST(AppController, DragsAnswerAndDropLikeTheirSource) {
     f.controller->draggingEntered(&files, C::kDragOperationGeneric);
     EXPECT_TRUE(f.controller->performDragOperation(&gone, C::kDragOperationGeneric));
     ASSERT_EQ(f.batches.size(), 3);
-    EXPECT_EQ(names(f.batches[2].urls), (QStringList{"b.mp4"}));
+    EXPECT_EQ(names(f.batches[2].urls), (QStringList{"b.mp4", "x.mp4"}));
     // Only once: the next unreadable drop has nothing.
     EXPECT_TRUE(f.controller->performDragOperation(&gone, C::kDragOperationGeneric));
     EXPECT_EQ(f.batches.size(), 3);
+}
+
+// A file manager's list names a file by its bytes, percent-escaped: a name that is not UTF-8
+// arrives whole.
+TEST(AppController, ADroppedNameThatIsNotUTF8KeepsItsBytes) {
+    ControllerFixture f;
+    testing_support::NativeFiles files;
+    const QByteArray native = QFile::encodeName(f.dir.path()) + "/odd-\351\377.mp4";
+    ASSERT_TRUE(files.write(native, QByteArray()));
+    QMimeData list;
+    list.setData(QStringLiteral("text/uri-list"),
+                 "# a comment\r\nfile://" + native.toPercentEncoding("/") + "\r\n");
+    namespace C = platform;
+    EXPECT_EQ(f.controller->draggingEntered(&list, C::kDragOperationGeneric), C::kDragOperationGeneric);
+    EXPECT_TRUE(f.controller->performDragOperation(&list, C::kDragOperationGeneric));
+    ASSERT_EQ(f.batches.size(), 1);
+    ASSERT_EQ(f.batches[0].urls.size(), 1);
+    EXPECT_EQ(platform::FileNames::encode(f.batches[0].urls[0].toLocalFile()), native);
 }
 
 TEST(AppController, SupportedTypesComeFromTheDocumentTypes) {
