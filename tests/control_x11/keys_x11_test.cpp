@@ -179,8 +179,8 @@ TEST_F(KeysOnXTest, ThePausedDisplaysTimeFollowsEveryJump) {
         return waitUntil([&] { return osd->text().startsWith(QStringLiteral("Time: ") + time + u'/'); }, 30);
     };
     type("d", Qt::Key_D);
-    ASSERT_TRUE(waitUntil(
-        [&] { return osd->displayType() == CNOSDOverlay::kDisplayTime && osd->isVisible(); }, 30));
+    ASSERT_TRUE(
+        waitUntil([&] { return osd->displayType() == CNOSDOverlay::kDisplayTime && osd->isVisible(); }, 30));
 
     type("period", Qt::Key_Period);
     ASSERT_TRUE(waitUntil([&] { return movie->time() >= 10000; }, 30)) << movie->time();

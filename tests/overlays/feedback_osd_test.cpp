@@ -243,7 +243,8 @@ TEST_F(SharedOverlayTest, EveryDisplayStaysUpByItselfWhileFeedbackComesAndGoes) 
         ASSERT_EQ(osd->alphaValue(), osd->maxAlpha()) << type;
         feedback->postFeedback(QStringLiteral("Movie: Pause"));
         for (int minute = 0; minute < 10; ++minute) {
-            for (const QString& name : refreshes) NotificationCenter::defaultCenter().postNotificationName(name);
+            for (const QString& name : refreshes)
+                NotificationCenter::defaultCenter().postNotificationName(name);
             RunLoop::advance(60);
         }
         EXPECT_FALSE(feedback->isVisible()) << type << ": the feedback went by itself";
