@@ -728,14 +728,16 @@ TEST(VersionCheck, AnHttpsMirrorIsNeverLeftForHttp) {
     for (const Case& c : cases) {
         CheckFixture f;
         const QString from = SecureTestNetwork::root(QStringLiteral("m1"));
-        const QString to = c.secure ? SecureTestNetwork::root(QStringLiteral("m2")) : f.mirror(QStringLiteral("m2"));
+        const QString to =
+            c.secure ? SecureTestNetwork::root(QStringLiteral("m2")) : f.mirror(QStringLiteral("m2"));
         f.setMirrors({from});
         if (c.redirect) {
             f.server.redirect(f.dataPath(QStringLiteral("m1")), to + kDataPath.mid(1));
         } else {
             f.serve(QStringLiteral("m1"), redirectData(to));
         }
-        f.serve(QStringLiteral("m2"), versionData({QStringLiteral("1.0"), kOwnBuild, QStringLiteral("x.html")}));
+        f.serve(QStringLiteral("m2"),
+                versionData({QStringLiteral("1.0"), kOwnBuild, QStringLiteral("x.html")}));
         f.check->checkLatestVersion(false);
         const int m2 = f.server.count(f.dataPath(QStringLiteral("m2")));
         EXPECT_EQ(f.server.count(f.dataPath(QStringLiteral("m1"))), 1) << c.what;

@@ -49,7 +49,8 @@ int lastTimeShown(PlayerProcess& player) {
     if (at < 0) return -1;
     const QRegularExpressionMatch m =
         QRegularExpression(QStringLiteral("^Set Text: Time: (\\d+):(\\d\\d):(\\d\\d)/")).match(log.mid(at));
-    return m.hasMatch() ? m.captured(1).toInt() * 3600 + m.captured(2).toInt() * 60 + m.captured(3).toInt() : -1;
+    return m.hasMatch() ? m.captured(1).toInt() * 3600 + m.captured(2).toInt() * 60 + m.captured(3).toInt()
+                        : -1;
 }
 
 // The alert about a missing file handed over takes the keys; whether it came.
@@ -57,7 +58,9 @@ bool alertTakesTheKeys(PlayerProcess& player) {
     if (player.send({player.folder() + QStringLiteral("/missing.mp4")}) != 0) return false;
     return player.waitForWindow(QStringLiteral("cannot be opened"), 30) &&
            testing_support::waitUntil(
-               [&] { return PlayerProcess::focusedWindowTitle().contains(QStringLiteral("cannot be opened")); },
+               [&] {
+                   return PlayerProcess::focusedWindowTitle().contains(QStringLiteral("cannot be opened"));
+               },
                30);
 }
 
@@ -111,7 +114,8 @@ TEST_F(FocusTest, WithoutPausingOnLosingTheKeysTheMoviePlaysOnUnderAnAlert) {
     ASSERT_TRUE(player->waitForLog(QStringLiteral("Set Text: Time: "), 30));
     ASSERT_TRUE(alertTakesTheKeys(*player));
     const int shownAtTheAlert = lastTimeShown(*player);
-    EXPECT_TRUE(testing_support::waitUntil([&] { return lastTimeShown(*player) >= shownAtTheAlert + 2; }, 30));
+    EXPECT_TRUE(
+        testing_support::waitUntil([&] { return lastTimeShown(*player) >= shownAtTheAlert + 2; }, 30));
     EXPECT_TRUE(PlayerProcess::windowShown(QStringLiteral("cannot be opened")));
     EXPECT_EQ(player->logCount(QStringLiteral("Saved movie state")), 0);
     ASSERT_TRUE(alertGivesThemBack(*player));

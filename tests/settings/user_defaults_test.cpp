@@ -313,7 +313,8 @@ TEST(UserDefaults, EveryKindOfChangeReachesTheFileByItself) {
                 return file.value(c.key) == c.stored;
             },
             30))
-            << c.what << ": " << platform::readPropertyListFile(path).toMap().value(c.key).toString().toStdString();
+            << c.what << ": "
+            << platform::readPropertyListFile(path).toMap().value(c.key).toString().toStdString();
     }
 }
 
