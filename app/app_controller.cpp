@@ -6,7 +6,9 @@
 
 #include "app/empty_player_hint.h"
 #include "app/first_run.h"
+#include "app/help_page.h"
 #include "app/main_menus.h"
+#include "app/player_subtitle_style.h"
 #include "app/preferences_controller.h"
 #include "app/state_autosave.h"
 #include "app/version_check.h"
@@ -37,7 +39,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QStandardPaths>
@@ -59,8 +60,7 @@ class HelpPanel : public QDialog {
         setWindowTitle(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Cinelle Help")));
         auto* layout = new QVBoxLayout(this);
         auto* text = new QTextBrowser(this);
-        QFile file(QStringLiteral(":/help.html"));
-        if (file.open(QIODevice::ReadOnly)) text->setHtml(QString::fromUtf8(file.readAll()));
+        text->setHtml(CNHelpPageHTML());
         text->setOpenExternalLinks(true);
         layout->addWidget(text);
         resize(640, 560);
@@ -108,6 +108,10 @@ CNAppController::CNAppController(PlaylistMaker makePlaylist, platform::Panels* p
     }
     _observers.add(CNPreferencesChangedNotification,
                    [this](const platform::Notification& n) { preferencesChanged(n); });
+    // The text the movie player draws keeps the subtitle view's size on screen.
+    _observers.add(CNMovieViewSizeChangedNotification, [this](const platform::Notification& n) {
+        if (_subtitles && n.objectAs<CNMovieView>() == _view) _applyPlayerSubtitleStyle();
+    });
     CNTextOverlay::setMainWindowSource([this]() -> platform::Window* { return _window; });
     CNOSDOverlay::setInformationSource(this);
 }
@@ -225,19 +229,13 @@ CNSubtitlesController* CNAppController::subtitles() {
 }
 
 void CNAppController::_applyPlayerSubtitleStyle() {
-    // The player draws text subtitles without styles of their own in the subtitle view's style;
-    // its sizes are pixels of a 720-pixel-high picture, the style's points are 4/3 pixels.
     const auto style = CNOverlayStyleDefaults::overlayStyleDefaultsWithKey(CNSubtitlesOverlayStyle);
     if (!style || !_view) return;
-    platform::PlayerSubtitleStyle drawn;
-    drawn.fontFamily = style->textFontName();
-    drawn.fontSize = style->textFontSize() * 4.0 / 3.0;
-    if (style->textColor().isValid()) drawn.color = style->textColor();
-    const QSizeF offset = style->shadowOffset();
-    drawn.shadowOffset =
-        style->shadowOn() ? std::max(std::abs(offset.width()), std::abs(offset.height())) : 0;
-    if (style->shadowColor().isValid()) drawn.shadowColor = style->shadowColor();
-    _view->playerTracks()->setSubtitleStyle(drawn);
+    const double bar = _view->isControllerVisible() ? _view->getControllerHeight() : 0;
+    _view->playerTracks()->setSubtitleStyle(CNPlayerSubtitleStyleFor(
+        *style, _view->frame().height() - bar, _view->sizeForFitScreen(CNMovieView::kSizeFull).height() - bar,
+        static_cast<double>(
+            CNUserDefaults::standardUserDefaults()->integerForKey(CNOverlayTextFontSizeMin))));
 }
 
 CNMovieController* CNAppController::controller() {
@@ -343,6 +341,11 @@ void CNAppController::showPreferences() {
             if (!_window || !_window->isVisible()) return;
             _window->makeKeyAndOrderFront();
             if (_view) _view->setFocus(Qt::OtherFocusReason);
+        };
+        hooks.looping = [this] {
+            return _playlist ? _playlist->looping()
+                             : static_cast<int>(CNUserDefaults::standardUserDefaults()->integerForKey(
+                                   CNPlaylistDefaultLooping));
         };
         _preferences = std::make_unique<CNPreferencesController>(std::move(hooks));
     }

@@ -2,6 +2,7 @@
 // files (the window fades in, the settings of the last run come back, the launch checks run).
 
 #include "app/app_controller.h"
+#include "platform/core/file_names.h"
 
 #include "app/empty_player_hint.h"
 #include "app/first_run.h"
@@ -23,7 +24,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFileInfo>
 #include <QMenu>
 
 #include <utility>
@@ -89,11 +89,20 @@ void CNAppController::applyLaunchSettings() {
     if (_brightnessForced) CNScreen::setBrightness(_brightnessScreen, defaults->floatForKey(CNScreenBrightness));
 }
 
+namespace {
+
+bool isRegularFile(const QString& path) {
+    struct stat st = {};
+    return platform::FileNames::status(path, &st) && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
 void CNAppController::applicationDidFinishLaunching() {
     // One movie file given: the player opens it and decodes its first picture while the window
     // fades in, so that the picture comes as soon as the playlist has it.
     if (_view && _added_files && _added_files->size() == 1 && !isURLString(_added_files->first()) &&
-        QFileInfo(_added_files->first()).isFile()) {
+        isRegularFile(_added_files->first())) {
         const QList<QUrl> urls = CNURLLists::urlsWithPathStrings(*_added_files, supportedFileTypes());
         if (urls.size() == 1) _view->preloadMovie(urls.first());
     }

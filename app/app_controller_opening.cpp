@@ -2,6 +2,7 @@
 // and drops ask to open, collected into batches and handed to the playlist.
 
 #include "app/app_controller.h"
+#include "platform/core/file_names.h"
 
 #include "app/empty_player_hint.h"
 #include "app/main_menus.h"
@@ -12,8 +13,6 @@
 #include "playlist/open_url_panel.h"
 #include "playlist/playlist_controller.h"
 #include "playlist/url_lists.h"
-
-#include <QFileInfo>
 
 bool CNAppController::isURLString(const QString& s) {
     const qsizetype colon = s.indexOf(QStringLiteral("://"));
@@ -80,7 +79,7 @@ void CNAppController::handOverFiles(const QStringList& batch, bool replace) {
     for (const QString& entry : batch) {
         if (isURLString(entry)) {
             urls += CNURLLists::urlsWithURLStrings({entry});
-        } else if (!QFileInfo::exists(entry)) {
+        } else if (struct stat st = {}; !platform::FileNames::status(entry, &st)) {
             CN_ERROR(QStringLiteral("CNAppController: No such file or folder: %1").arg(entry));
             urls += QUrl::fromLocalFile(entry);
         } else {

@@ -2,6 +2,7 @@
 // set delay, and the drops the movie view hands on.
 
 #include "app/app_controller.h"
+#include "platform/core/file_names.h"
 
 #include "platform/core/run_loop.h"
 #include "platform/window/input.h"
@@ -57,11 +58,28 @@ void CNAppController::autohideCursor() {
 
 // Drag and drop
 
+namespace {
+
+// The dropped URLs; a file's name keeps its bytes that are not UTF-8, percent-escaped in the
+// list (QMimeData::urls reads them as U+FFFD).
+QList<QUrl> droppedURLs(const QMimeData* data) {
+    QList<QUrl> urls;
+    for (const QByteArray& line : data->data(QStringLiteral("text/uri-list")).split('\n')) {
+        const QByteArray entry = line.trimmed();
+        if (entry.isEmpty() || entry.startsWith('#')) continue;
+        if (const QUrl url = platform::FileNames::urlFromText(QString::fromUtf8(entry)); url.isValid())
+            urls << url;
+    }
+    return urls.isEmpty() ? data->urls() : urls;
+}
+
+}  // namespace
+
 int CNAppController::draggingEntered(const QMimeData* data, int allowed) {
     if (!data || !data->hasUrls()) return platform::kDragOperationNone;
     // Over XDND the dropped data may no longer be readable at the drop itself (the source is
     // not asked again then): the list read while the drag passes over the player is kept for it.
-    if (QList<QUrl> urls = data->urls(); !urls.isEmpty()) _draggedURLs = std::move(urls);
+    if (QList<QUrl> urls = droppedURLs(data); !urls.isEmpty()) _draggedURLs = std::move(urls);
     if (allowed & platform::kDragOperationGeneric) return platform::kDragOperationGeneric;
     if (allowed & platform::kDragOperationCopy) return platform::kDragOperationCopy;
     return platform::kDragOperationNone;
@@ -75,7 +93,7 @@ bool CNAppController::performDragOperation(const QMimeData* data, int allowed) {
     // the window system.
     if (CNGetModifierFlags() & platform::kCommandKeyMask) replace = false;
     if (!data || !data->hasUrls()) return true;
-    QList<QUrl> dropped = data->urls();
+    QList<QUrl> dropped = droppedURLs(data);
     if (dropped.isEmpty()) dropped = std::exchange(_draggedURLs, {});
     _draggedURLs.clear();
     QStringList paths, urlStrings;

@@ -3,6 +3,7 @@
 #include "app/app_controller.h"
 #include "build_info.h"
 #include "platform/core/application.h"
+#include "platform/core/file_names.h"
 #include "platform/core/localization.h"
 #include "platform/core/log.h"
 #include "platform/movie/movie_render_surface.h"
@@ -11,31 +12,35 @@
 #include "playlist/url_lists.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+
+#include <unistd.h>
 
 namespace {
 
-void printUsage() {
-    std::printf(
-        "Usage: cinelle [FILE|FOLDER|URL]...\n"
-        "Plays movies full screen, one after the other.\n"
-        "\n"
-        "Files, folders (searched for movies to any depth) and URLs become the playlist.\n"
-        "While a player runs, starting cinelle again hands the files to it:\n"
-        "they replace its playlist (hold Alt to append).\n"
-        "\n"
-        "  -h, --help     show this help and exit\n"
-        "  -v, --version  show the version and exit\n"
-        "\n"
-        "Keys while playing: Space play/pause, Left/Right fast play, , and . jump,\n"
-        "Up/Down volume, Esc quits; F1 shows the Help panel with all of them.\n");
+// Says `key`'s text (a format of one argument `argument`, if any) as a line on `stream`, in the
+// user's language: the command line is answered before the application is made, so a core
+// application of its own loads the translations for the moment.
+void say(FILE* stream, int argc, char** argv, const char* key, const QString& argument = QString()) {
+    QCoreApplication core(argc, argv);
+    platform::installTranslations();
+    const QString text = CNStringWithFormat(CNLocalizedString(key), {argument});
+    std::fputs((text + u'\n').toUtf8().constData(), stream);
+}
+
+// The working folder as the file system names it (QDir::currentPath loses bytes that are not UTF-8).
+QString workingFolder() {
+    std::unique_ptr<char, decltype(&std::free)> folder(::getcwd(nullptr, 0), &std::free);
+    return folder ? platform::FileNames::decode(folder.get()) : QDir::currentPath();
 }
 
 }  // namespace
@@ -51,30 +56,35 @@ int main(int argc, char** argv) {
             if (std::strcmp(arg, "--") == 0) {
                 endOfOptions = true;
             } else if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
-                printUsage();
+                //: The answer to "cinelle --help": what the command takes, its options and main keys.
+                say(stdout, argc, argv, QT_TRANSLATE_NOOP("Localizable", "CommandLineUsage"));
                 return 0;
             } else if (std::strcmp(arg, "-v") == 0 || std::strcmp(arg, "--version") == 0) {
                 std::printf("cinelle %s (build %d)\n", CINELLE_VERSION_STRING, CINELLE_BUILD_NUMBER);
                 return 0;
             } else {
-                std::fprintf(stderr, "cinelle: unknown option %s (try --help)\n", arg);
+                //: %@ is the option as typed.
+                say(stderr, argc, argv,
+                    QT_TRANSLATE_NOOP("Localizable", "cinelle: unknown option %@ (try --help)"),
+                    QString::fromLocal8Bit(arg));
                 return 2;
             }
             continue;
         }
-        const QString text = QString::fromLocal8Bit(arg);
+        // The bytes of a path as given: a name that is not UTF-8 keeps them (FileNames).
+        const QString text = platform::FileNames::decode(arg);
         const QUrl url(text, QUrl::StrictMode);
         if (text.contains(QStringLiteral("://")) && !url.isLocalFile() && url.isValid() &&
             !url.scheme().isEmpty()) {
             urls << text;
             continue;
         }
-        paths << QFileInfo(url.isLocalFile() ? url.toLocalFile() : text).absoluteFilePath();
+        const QString path = url.isLocalFile() ? url.toLocalFile() : text;
+        paths << QFileInfo(QFileInfo(path).isRelative() ? workingFolder() + u'/' + path : path)
+                     .absoluteFilePath();
         // Said where the command was typed; the playlist logs them too.
         if (const QString why = CNURLLists::whyNotAMovieFile(paths.last()); !why.isEmpty())
             std::fprintf(stderr, "cinelle: %s is not a movie file (%s).\n", arg, qPrintable(why));
-        else if (QFile::encodeName(text) != QByteArray(arg))
-            std::fprintf(stderr, "cinelle: %s cannot be opened: its name is not UTF-8.\n", arg);
     }
 
     QApplication app(argc, argv);

@@ -3,6 +3,7 @@
 #include "app/app_controller.h"
 #include "app/watch_history.h"
 #include "control/movie_controller.h"
+#include "platform/core/file_names.h"
 #include "platform/core/localization.h"
 #include "platform/core/run_loop.h"
 #include "platform/window/auto_show_menu_bar.h"
@@ -305,7 +306,7 @@ void CNMainMenus::fillRecentMenu() {
             CNStringWithFormat(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "%@ (watched to %@)")),
                                {movie.name, QStringLiteral("%1 %").arg(movie.percent)});
         QAction* item = _recentMenu->addAction(title);
-        item->setToolTip(movie.path);
+        item->setToolTip(platform::FileNames::forDisplay(movie.path));
         QObject::connect(item, &QAction::triggered, _recentMenu.get(), [this, app, path = movie.path] {
             platform::RunLoop::performAfterDelay(this, 0, [app, path] { app->applicationOpenFiles({path}); });
         });

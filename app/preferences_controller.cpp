@@ -72,6 +72,8 @@ CNPreferencesController::CNPreferencesController(Hooks hooks) : _hooks(std::move
                    [this](const platform::Notification& n) { preferencesChanged(n); });
     _observers.add(CNVersionCheckNotification,
                    [this](const platform::Notification& n) { versionCheckInProgress(n); });
+    _observers.add(CNPlaylistLoopingChangedNotification,
+                   [this](const platform::Notification&) { _showLooping(); });
     _subtitlesStyleController = std::make_unique<CNOverlayStyleController>(
         CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Subtitles Style")));
     _feedbackStyleController = std::make_unique<CNOverlayStyleController>(
@@ -144,6 +146,7 @@ void CNPreferencesController::makeSettings() {
         {_playlistAutoPlay, &CNPlaylistAutoPlay, K::Check, {}},
         {_playlistAutoNext, &CNPlaylistAutoNext, K::Check, {}},
         {_playlistAutoQuit, &CNPlaylistAutoQuit, K::Check, {}},
+        // Written as the default, which the playlist follows at once; shown as the mode in force.
         {_playlistDefaultLoop, &CNPlaylistDefaultLooping, K::Choice, {}},
         // Subtitles
         {_subtitlesShow, &CNDisplaySubtitles, K::Check, [this](int on) { _subtitlesGroupSetEnabled(on); }},
@@ -273,6 +276,7 @@ void CNPreferencesController::syncWithDefaults() {
                                              _displayStyleController.get(), _mainWindowStyleController.get()})
         editor->syncWithModel();
     for (const Setting& setting : _settings) readSetting(setting);
+    _showLooping();
     // Shown as stored, even outside the stepper's range: opening the window writes nothing.
     const long long jump = defaults()->integerForKey(CNJumpInterval);
     _jumpInterval->setText(QString::number(jump));
@@ -339,6 +343,10 @@ void CNPreferencesController::_updateCursorHideDelayValue(int delay) {
         delay > 10 ? CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Never"))
                    : CNStringWithFormat(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "%d sec.")),
                                         {QString::number(delay)}));
+}
+
+void CNPreferencesController::_showLooping() {
+    if (_hooks.looping) selectTag(_playlistDefaultLoop, _hooks.looping());
 }
 
 // Groups

@@ -41,11 +41,13 @@ class QWidget;
 class CNPreferencesController {
   public:
     // What the window asks of the application: a check for a newer build on the user's request
-    // (`sender`: the "Check Now" button), and what to do once the window has closed (give the
-    // keys back).
+    // (`sender`: the "Check Now" button), what to do once the window has closed (give the keys
+    // back), and the looping mode in force (the playlist's, which a key or the saved state may
+    // have changed since the default was set; none: the looping pop-up shows the default).
     struct Hooks {
         std::function<void(const void* sender)> checkNow;
         std::function<void()> didClose;
+        std::function<int()> looping;
     };
 
     explicit CNPreferencesController(Hooks hooks = {});
@@ -87,6 +89,7 @@ class CNPreferencesController {
     QSlider* cursorHideDelay() const { return _advancedCursorHideDelay; }
     QLabel* cursorHideDelayLabel() const { return _advancedCursorHideDelayValue; }
     QButtonGroup* playlistSort() const { return _playlistSort; }
+    QComboBox* playlistLooping() const { return _playlistDefaultLoop; }
     QCheckBox* playlistSortNumerically() const { return _playlistSortNumerically; }
     QList<QAbstractButton*> playlistSortOnlyFilenames() const;
     QLineEdit* jumpInterval() const { return _jumpInterval; }
@@ -150,6 +153,8 @@ class CNPreferencesController {
     void checkMoreEncodingsItem(const QString& title, bool on);
     // Shows the default encoding in the pop-up and checks it under "More Encodings".
     void syncEncodingPopUp();
+    // Shows "Automatic" under "More Encodings" only while the short list lacks it.
+    void offerAutomaticOnce();
 
     // Writes `value` under `key` with the trace line, and announces it.
     void write(const QString& key, const QVariant& value, const QString& logged);
@@ -161,6 +166,8 @@ class CNPreferencesController {
     void _feedbackGroupSetEnabled(bool enabled);
     void _versionGroupSetEnabled(bool enabled);
     void _updateCursorHideDelayValue(int delay);
+    // Shows the looping mode in force in the looping pop-up.
+    void _showLooping();
     void _updateLastCheckedStatus();
     // Shows `date` in the last-checked field, through its formatter when it has one.
     void showLastCheckedDate(const QDateTime& date);

@@ -1,7 +1,9 @@
 // CNPreferencesController, the encodings: the encoding pop-up offers the short list of encodings
 // ("CNSubtitlesEncodingsList", sorted by title), a separator, and "More Encodings" with all of
 // them; choosing one there puts it at the front of the list, dropping the oldest beyond
-// "CNSubtitlesEncodingsListSize".
+// "CNSubtitlesEncodingsListSize". "Automatic" is a way of reading rather than an encoding: the
+// pop-up offers it once, in the short list while the list holds it, under "More Encodings"
+// otherwise.
 
 #include "app/preferences_controller.h"
 
@@ -118,6 +120,15 @@ void CNPreferencesController::syncEncodingPopUp() {
     selectEncodingTitle(encodingName);
     for (QAction* item : _subtitlesAvailableEncodings->actions())
         item->setChecked(item->text() == encodingName);
+    offerAutomaticOnce();
+}
+
+void CNPreferencesController::offerAutomaticOnce() {
+    const QString automatic = KTStringEncodings::localizedNameOfStringEncoding(kCNAutomaticStringEncoding);
+    const bool listed = encodingPopUpTitles().contains(automatic);
+    for (QAction* item : _subtitlesAvailableEncodings->actions()) {
+        if (item->text() == automatic) item->setVisible(!listed);
+    }
 }
 
 void CNPreferencesController::chooseEncoding(const QString& title) {
@@ -161,6 +172,7 @@ void CNPreferencesController::changeSubtitlesAvailableEncodings(const QString& t
         QStringList names = table->localizedNamesOfStringEncodings(list);
         std::sort(names.begin(), names.end(), titleLess);
         addEncodingItem(static_cast<int>(std::max<qsizetype>(0, names.indexOf(title))), title);
+        offerAutomaticOnce();
     }
     chooseEncoding(title);
 }

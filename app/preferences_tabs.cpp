@@ -38,13 +38,15 @@ QComboBox* tagPopUp(std::initializer_list<TaggedItem> items, QWidget* parent) {
     return popUp;
 }
 
+void addRadioCell(QButtonGroup* group, const TaggedItem& cell, QWidget* parent, QLayout* layout) {
+    auto* button = new QRadioButton(CNLocalizedString(cell.title), parent);
+    group->addButton(button, cell.tag);
+    layout->addWidget(button);
+}
+
 QButtonGroup* radioMatrix(std::initializer_list<TaggedItem> cells, QWidget* parent, QLayout* layout) {
     auto* group = new QButtonGroup(parent);
-    for (const TaggedItem& cell : cells) {
-        auto* button = new QRadioButton(CNLocalizedString(cell.title), parent);
-        group->addButton(button, cell.tag);
-        layout->addWidget(button);
-    }
+    for (const TaggedItem& cell : cells) addRadioCell(group, cell, parent, layout);
     return group;
 }
 
@@ -130,9 +132,9 @@ QWidget* CNPreferencesController::buildPlaylistTab() {
         new QGroupBox(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Order of the playlist")), tab);
     auto* orderLayout = new QVBoxLayout(order);
     _playlistSort = radioMatrix({{QT_TRANSLATE_NOOP("Localizable", "As opened"), 0},
-                                 {QT_TRANSLATE_NOOP("Localizable", "Sorted by name"), 2},
-                                 {QT_TRANSLATE_NOOP("Localizable", "Shuffled"), 1}},
+                                 {QT_TRANSLATE_NOOP("Localizable", "Sorted by name"), 2}},
                                 order, orderLayout);
+    // The name order's options, indented under it.
     auto* options = new QVBoxLayout;
     options->setContentsMargins(24, 0, 0, 0);
     orderLayout->addLayout(options);
@@ -142,6 +144,7 @@ QWidget* CNPreferencesController::buildPlaylistTab() {
         radioMatrix({{QT_TRANSLATE_NOOP("Localizable", "Compare whole paths"), 0},
                      {QT_TRANSLATE_NOOP("Localizable", "Compare file names only"), 1}},
                     order, options);
+    addRadioCell(_playlistSort, {QT_TRANSLATE_NOOP("Localizable", "Shuffled"), 1}, order, orderLayout);
     layout->addWidget(order);
     _playlistAutoPlay =
         checkBox(QT_TRANSLATE_NOOP("Localizable", "Start playing when a playlist is opened"), tab, layout);

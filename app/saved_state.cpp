@@ -2,6 +2,7 @@
 
 #include "settings/keys.h"
 #include "platform/core/defaults_store.h"
+#include "platform/core/file_names.h"
 #include "platform/core/log.h"
 #include "playback/movie_view.h"
 #include "playback/player_tracks.h"
@@ -127,7 +128,10 @@ QVariantMap CNSavedPlaybackState::dictionary() const {
     d.insert(kTime, QVariant(static_cast<qlonglong>(time)));
     d.insert(kLooping, QVariant(static_cast<qlonglong>(looping)));
     if (!subtitlesPath.isEmpty()) {
-        d.insert(kSubtitles, QVariant(subtitlesPath));
+        // A name that is not UTF-8 is saved as its file URL, its bytes percent-escaped.
+        d.insert(kSubtitles, QVariant(platform::FileNames::hasEscapes(subtitlesPath)
+                                          ? platform::FileNames::urlText(QUrl::fromLocalFile(subtitlesPath))
+                                          : subtitlesPath));
         d.insert(kSubtitlesIndex, QVariant(static_cast<qlonglong>(subtitlesIndex)));
     }
     if (audioTrack > 0) d.insert(kAudioTrack, QVariant(static_cast<qlonglong>(audioTrack)));
@@ -150,6 +154,8 @@ CNSavedPlaybackState CNSavedPlaybackState::fromDictionary(const QVariantMap& d) 
     state.looping = looping >= INT32_MIN && looping <= INT32_MAX ? static_cast<int32_t>(looping) : -1;
     if (d.value(kSubtitles).typeId() == QMetaType::QString) {
         state.subtitlesPath = d.value(kSubtitles).toString();
+        if (state.subtitlesPath.startsWith(QLatin1String("file://")))
+            state.subtitlesPath = platform::FileNames::urlFromText(state.subtitlesPath).toLocalFile();
         const long long streamIndex = integerEntry(d, kSubtitlesIndex);
         state.subtitlesIndex =
             streamIndex >= 0 && streamIndex <= UINT32_MAX ? static_cast<uint32_t>(streamIndex) : 0;

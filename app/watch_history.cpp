@@ -2,6 +2,7 @@
 
 #include "overlays/feedback_overlay.h"
 #include "platform/core/defaults_store.h"
+#include "platform/core/file_names.h"
 #include "platform/core/localization.h"
 #include "platform/core/log.h"
 #include "platform/core/run_loop.h"
@@ -90,13 +91,13 @@ void CNWatchHistory::movieChanged(CNMovie* movie) {
     _playedSinceRecord = 0;
     if (!movie || !movie->URL().isLocalFile()) return;
     const QString path = movie->URL().toLocalFile();
-    const QFileInfo info(path);
-    if (!info.isFile()) return;
+    struct stat st = {};
+    if (!platform::FileNames::status(path, &st) || !S_ISREG(st.st_mode)) return;
     _current.movie = movie;
     _current.known = true;
     platform::HistoryEntry& e = _current.entry;
-    e.path = info.absoluteFilePath();
-    e.size = info.size();
+    e.path = QFileInfo(path).absoluteFilePath();
+    e.size = st.st_size;
     e.duration = seconds(movie->duration(), movie->timeScale());
     e.lastPlayed = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
     const std::optional<platform::HistoryEntry> found = _store->find(e.path, e.size);
@@ -140,7 +141,7 @@ std::vector<CNWatchHistory::Recent> CNWatchHistory::recentMovies(int count) {
     for (const platform::HistoryEntry& e : _store->recent(count)) {
         Recent r;
         r.path = e.path;
-        r.name = QFileInfo(e.path).fileName();
+        r.name = platform::FileNames::forDisplay(QFileInfo(e.path).fileName());
         r.percent = e.duration > 0 ? static_cast<int>(std::clamp(e.position / e.duration, 0.0, 1.0) * 100.0) : 0;
         movies.push_back(std::move(r));
     }

@@ -3,6 +3,7 @@
 #include "control/movie_controller.h"
 #include "overlays/feedback_overlay.h"
 #include "overlays/osd_overlay.h"
+#include "platform/core/file_names.h"
 #include "platform/core/localization.h"
 #include "platform/core/log.h"
 #include "platform/core/run_loop.h"
@@ -78,8 +79,8 @@ platform::MprisState CNMediaControl::mprisState() const {
         }
         state.hasTrack = true;
         state.trackSerial = _trackSerial;
-        state.title = movie->URL().fileName();
-        state.url = movie->URL().toString();
+        state.title = platform::FileNames::forDisplay(movie->URL().fileName());
+        state.url = platform::FileNames::urlText(movie->URL());
     }
     if (_movieView) state.volume = _movieView->volume();
     if (_playlist) {

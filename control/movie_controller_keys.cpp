@@ -27,7 +27,7 @@
 //   g, Shift+g              save the frame shown as a picture, without, with the subtitles.
 //   Ctrl+z                  the subtitles synchronised to the movie's speech; again, or Escape
 //                           while it works: cancelled (Escape quits only when nothing runs).
-// resources/help.html lists every key for the user.
+// resources/help.html (and its translations beside it) lists every key for the user.
 
 #include "control/movie_controller.h"
 

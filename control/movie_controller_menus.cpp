@@ -4,6 +4,7 @@
 
 #include "control/movie_controller.h"
 #include "control/movie_controller_host.h"
+#include "platform/core/file_names.h"
 #include "platform/core/localization.h"
 #include "platform/core/log.h"
 #include "platform/window/menu_extensions.h"
@@ -40,7 +41,7 @@ bool enabled(CNMovieController&, QAction*) {
 // The last path component of a movie's URL, the title of its playlist item.
 QString movieItemTitle(const CNMovie& movie) {
     const QUrl url = movie.URL();
-    const QString name = QFileInfo(url.path()).fileName();
+    const QString name = platform::FileNames::forDisplay(QFileInfo(url.path()).fileName());
     return name.isEmpty() ? url.toDisplayString() : name;
 }
 
@@ -303,7 +304,8 @@ void CNMovieController::currentMovieChanged(const platform::Notification& notifi
         if (items.size() < 2) menu->addSeparator();
         int32_t index = 0;
         for (const std::shared_ptr<CNSubtitles>& stream : *streams) {
-            QAction* item = menu->addAction(stream ? stream->title() : QString());
+            QAction* item =
+                menu->addAction(stream ? platform::FileNames::forDisplay(stream->title()) : QString());
             setMenuCommand(item, kCNMenuChangeSubtitles, index++);
             item->setCheckable(true);
         }

@@ -3,6 +3,7 @@
 // changed; fast play keeps its own rates, and normal play comes back at the speed chosen.
 
 #include "control/movie_controller.h"
+#include "platform/core/file_names.h"
 
 #include "control/movie_controller_host.h"
 #include "overlays/feedback_overlay.h"
@@ -69,7 +70,7 @@ void CNMovieController::_saveScreenshot(bool withSubtitles, bool feedback) {
         return;
     }
     const int32_t seconds = movie->timeInSeconds();
-    QString name = QFileInfo(movie->URL().path()).completeBaseName();
+    QString name = platform::FileNames::forDisplay(QFileInfo(movie->URL().path()).completeBaseName());
     if (name.isEmpty()) name = QStringLiteral("Cinelle");
     name += QString::asprintf(" %d-%02d-%02d", seconds / 3600, (seconds % 3600) / 60, seconds % 60);
     if (withSubtitles)

@@ -40,9 +40,10 @@ QString numberText(double value) {
     return QString::number(value, 'g', 3);
 }
 
-// The integer part of an alpha in percent.
-QString percentText(double alpha) {
-    return QString::number(static_cast<int>(alpha * 100));
+// The whole percents of an alpha slider's position, in integers: a position of whole percents
+// reads as that percent, whatever the binary value of the alpha it stands for.
+QString percentText(const QSlider* slider) {
+    return QString::number(slider->value() * 100 / CNOverlayStyleController::kAlphaScale);
 }
 
 QString flagText(bool on) {
@@ -206,8 +207,9 @@ void CNOverlayStyleController::buildFadingRows(EditorRows& rows) {
                    _fadingDelayInterval, _fadingDelayIntervalValue, 0, 10 * kIntervalScale);
     rows.sliderRow(QT_TRANSLATE_NOOP("Localizable", "Hidden Opacity (%):"), _minAlphaLabel, _minAlpha,
                    _minAlphaValue, 0, kAlphaScale);
+    // The style keeps no shown opacity under a tenth (it would hide the overlay for good).
     rows.sliderRow(QT_TRANSLATE_NOOP("Localizable", "Shown Opacity (%):"), _maxAlphaLabel, _maxAlpha,
-                   _maxAlphaValue, 0, kAlphaScale);
+                   _maxAlphaValue, kAlphaScale / 10, kAlphaScale);
 }
 
 void CNOverlayStyleController::connectControls() {
@@ -328,9 +330,9 @@ void CNOverlayStyleController::syncWithModel() {
     _fadingDelayIntervalValue->setText(numberText(sliderValue(_fadingDelayInterval, kIntervalScale)));
 
     setSliderValue(_minAlpha, m ? m->minAlpha() : 0, kAlphaScale);
-    _minAlphaValue->setText(percentText(sliderValue(_minAlpha, kAlphaScale)));
+    _minAlphaValue->setText(percentText(_minAlpha));
     setSliderValue(_maxAlpha, m ? m->maxAlpha() : 0, kAlphaScale);
-    _maxAlphaValue->setText(percentText(sliderValue(_maxAlpha, kAlphaScale)));
+    _maxAlphaValue->setText(percentText(_maxAlpha));
 }
 
 // Enabling
@@ -563,14 +565,14 @@ void CNOverlayStyleController::changeFadingDelayInterval(QWidget*) {
 void CNOverlayStyleController::changeMinAlpha(QWidget*) {
     const float alpha = static_cast<float>(sliderValue(_minAlpha, kAlphaScale));
     announce(CNStyleMinAlpha, QString::asprintf("%.2g", alpha));
-    _minAlphaValue->setText(percentText(alpha));
+    _minAlphaValue->setText(percentText(_minAlpha));
     CN_STYLE_WRITE(CNStyleMinAlpha, setMinAlpha, alpha);
 }
 
 void CNOverlayStyleController::changeMaxAlpha(QWidget*) {
     const float alpha = static_cast<float>(sliderValue(_maxAlpha, kAlphaScale));
     announce(CNStyleMaxAlpha, QString::asprintf("%.2g", alpha));
-    _maxAlphaValue->setText(percentText(alpha));
+    _maxAlphaValue->setText(percentText(_maxAlpha));
     CN_STYLE_WRITE(CNStyleMaxAlpha, setMaxAlpha, alpha);
 }
 

@@ -93,6 +93,7 @@ class CNOverlayStyleController {
     QSlider* fadingInIntervalSlider() const { return _fadingInInterval; }
     QSlider* minAlphaSlider() const { return _minAlpha; }
     QSlider* maxAlphaSlider() const { return _maxAlpha; }
+    QLabel* minAlphaField() const { return _minAlphaValue; }
     QLabel* maxAlphaField() const { return _maxAlphaValue; }
     // The eleven controls of the shadow group, the rows of the background group.
     QList<QWidget*> shadowGroup() const;

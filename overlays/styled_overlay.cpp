@@ -83,6 +83,7 @@ void CNStyledOverlay::show() {
     if (platform::Window* parent = parentWindow(); parent && !parent->isVisible()) return;
     if (_fadingState == kFadingIn) return;
     _fadingState = kFadingIn;
+    _shown = true;
     if (_fadingInInterval < kFadeTickInterval || alphaValue() >= _maxAlpha) {
         setAlphaValue(_maxAlpha);
         postFadeIn();
@@ -98,6 +99,7 @@ void CNStyledOverlay::show() {
 void CNStyledOverlay::hide() {
     if (_fadingState == kFadingOut) return;
     _fadingState = kFadingOut;
+    _shown = false;
     if (_fadingOutInterval < kFadeTickInterval || _minAlpha >= alphaValue()) {
         setAlphaValue(_minAlpha);
         postFadeOut();
@@ -180,14 +182,21 @@ void CNStyledOverlay::setMaxAlpha(float alpha) {
     if (alpha == _maxAlpha) return;
     _maxAlpha = alpha;
     if (_minAlpha > alpha) _minAlpha = alpha;
-    if (_fadingState == kFadingIdle || _fadingState == kFadingDelay) setAlphaValue(_maxAlpha);
+    restAtBound();
 }
 
 void CNStyledOverlay::setMinAlpha(float alpha) {
     if (alpha == _minAlpha) return;
     _minAlpha = alpha;
     if (alpha > _maxAlpha) _maxAlpha = alpha;
-    if (_fadingState == kFadingIdle && alphaValue() < _minAlpha) setAlphaValue(_minAlpha);
+    restAtBound();
+}
+
+void CNStyledOverlay::restAtBound() {
+    // A running fade ends at the bound as it is when it gets there.
+    if (_fadingState == kFadingIn || _fadingState == kFadingOut) return;
+    // A hidden overlay is restyled where it is: a new upper bound never brings it back.
+    setAlphaValue(_shown ? _maxAlpha : _minAlpha);
 }
 
 std::span<const CNStyleAttribute<CNStyledOverlay>> CNStyledOverlay::styleAttributeTable() {

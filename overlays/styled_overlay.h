@@ -84,7 +84,9 @@ class CNStyledOverlay : public platform::Window {
     double fadingDelayInterval() const { return _fadingDelayInterval; }
     void setFadingDelayInterval(double interval) { _fadingDelayInterval = interval; }
 
-    // The bounds drag each other along: minAlpha <= maxAlpha after every call.
+    // The bounds drag each other along: minAlpha <= maxAlpha after every call. An overlay at
+    // rest takes the new bound of its side at once (a shown one maxAlpha, a hidden one
+    // minAlpha); a running fade ends at the bound as it is when the fade gets there.
     float maxAlpha() const { return _maxAlpha; }
     void setMaxAlpha(float alpha);
     float minAlpha() const { return _minAlpha; }
@@ -110,6 +112,9 @@ class CNStyledOverlay : public platform::Window {
     QString className() const;
 
   private:
+    // Puts an overlay at rest on the bound of its side (see setMaxAlpha).
+    void restAtBound();
+
     QString _style;
     std::shared_ptr<platform::Timer> _fadingTimer;
     int32_t _fadingState = kFadingIdle;
@@ -117,6 +122,7 @@ class CNStyledOverlay : public platform::Window {
     double _fadingOutInterval = 0;
     double _fadingDelayInterval = 0;
     bool _autopop = false;
+    bool _shown = false;  // since the last show, until the next hide
     float _maxAlpha = 0;
     float _minAlpha = 0;
     platform::Observers _observers;

@@ -1,6 +1,7 @@
 #include "overlays/text_overlay.h"
 
 #include "overlays/style_attribute_table.h"
+#include "platform/core/file_names.h"
 #include "platform/core/log.h"
 #include "settings/keys.h"
 #include "settings/overlay_style.h"
@@ -360,7 +361,9 @@ void CNTextOverlay::setText(const QString& text) {
     setStyledText(text, {});
 }
 
-void CNTextOverlay::setStyledText(const QString& text, const CNTextView::FormatRanges& formats) {
+void CNTextOverlay::setStyledText(const QString& given, const CNTextView::FormatRanges& formats) {
+    // A file name's bytes that are not UTF-8 show as U+FFFD (one for one: the ranges stay).
+    const QString text = platform::FileNames::forDisplay(given);
     // A null string counts as empty.
     if (text == _view->string() && formats == _view->formats()) return;
     CN_TRACE(QStringLiteral("%1: Set Text: %2")

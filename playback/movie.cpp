@@ -1,10 +1,11 @@
 #include "playback/movie.h"
 
-#include "settings/keys.h"
-#include "settings/user_defaults.h"
+#include "platform/core/file_names.h"
 #include "platform/core/log.h"
 #include "platform/core/notification_center.h"
 #include "platform/system/system_services.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 #include "subtitles/drawn/embedded_subtitles.h"
 #include "subtitles/subtitle_source.h"
 #include "subtitles/subtitle_source_folder.h"
@@ -194,7 +195,9 @@ void CNMovie::fetchSubtitleFiles() {
             if (!name.startsWith(baseName, Qt::CaseInsensitive)) continue;
             const qsizetype dot = name.lastIndexOf(u'.');
             if (dot < 0 || !types.contains(name.mid(dot + 1).toLower())) continue;
-            if (!QFileInfo(folder + u'/' + name).isFile()) continue;
+            if (struct stat st = {};
+                !platform::FileNames::status(folder + u'/' + name, &st) || !S_ISREG(st.st_mode))
+                continue;
             names << name;
         }
     }

@@ -18,6 +18,14 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// How far above a whole pixel a fitted length may lie from the rounding of its factors and still
+// count as that pixel (640 x 480 fitted to 900 high is 1200 wide, not 1200.0001).
+constexpr double kFitSlack = 1e-3;
+
+}  // namespace
+
 CNMovieView::CNMovieView(const QRectF& frame, QWidget* parent,
                          const platform::MovieViewBase::Presentation& presentation)
     : platform::MovieViewBase(parent, presentation) {
@@ -199,8 +207,12 @@ QSizeF CNMovieView::sizeForFitScreen(int32_t mode) const {
     }
     const float a = static_cast<float>(natural.width() / natural.height());
     const float A = W / H;
-    const QSizeF fitWidth(W, W / a);
-    const QSizeF fitHeight(a * H, H);
+    // The side that fits the window is exact; the other is rounded up to a whole pixel, so that
+    // the picture, drawn in the view's whole pixels at its own shape, covers the fitted side (a
+    // 16:9 movie 1024 high is 1820.4 wide: 1820 pixels would leave it 1023.75 high).
+    const auto wholeAbove = [](double length) { return std::ceil(length - kFitSlack); };
+    const QSizeF fitWidth(W, wholeAbove(W / a));
+    const QSizeF fitHeight(wholeAbove(a * H), H);
     QSizeF size;
     if (mode == kSizeFull) {
         size = a > A ? fitWidth : fitHeight;

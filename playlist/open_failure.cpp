@@ -1,5 +1,6 @@
 #include "playlist/open_failure.h"
 
+#include "platform/core/file_names.h"
 #include "platform/core/localization.h"
 #include "platform/movie/movie_engine.h"
 #include "platform/window/panels.h"
@@ -26,7 +27,7 @@ constexpr Reason kReasons[] = {
 };
 
 QString fileName(const QUrl& url) {
-    return QFileInfo(url.path()).fileName();
+    return platform::FileNames::forDisplay(QFileInfo(url.path()).fileName());
 }
 
 }  // namespace
@@ -34,10 +35,10 @@ QString fileName(const QUrl& url) {
 QString CNOpenFailureReason(const QUrl& url, int error) {
     // A file that played before and fails now: whether it is still there says why.
     if (error == platform::kMovieErrorPlayback && url.isLocalFile()) {
-        const QFileInfo info(url.toLocalFile());
-        if (!info.exists())
+        struct stat st = {};
+        if (!platform::FileNames::status(url.toLocalFile(), &st))
             error = platform::kMovieErrorFileNotFound;
-        else if (!info.isReadable())
+        else if (!platform::FileNames::isReadable(url.toLocalFile()))
             error = platform::kMovieErrorPermission;
     }
     for (const Reason& reason : kReasons) {

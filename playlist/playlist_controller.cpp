@@ -1,5 +1,6 @@
 #include "playlist/playlist_controller.h"
 
+#include "platform/core/file_names.h"
 #include "platform/core/localization.h"
 #include "platform/core/log.h"
 #include "platform/core/run_loop.h"
@@ -50,8 +51,9 @@ class AddingScope {
     bool& _adding;
 };
 
+// The movie's name as the viewer reads it (bytes that are not UTF-8 as U+FFFD).
 QString lastPathComponent(const QUrl& url) {
-    return QFileInfo(url.path()).fileName();
+    return platform::FileNames::forDisplay(QFileInfo(url.path()).fileName());
 }
 
 // The folder of a movie file, with the home folder written as "~", as the Open panel keeps it.
@@ -293,7 +295,7 @@ QStringList CNPlaylistController::arrayWithURLsAsStrings() const {
     QStringList out;
     if (!_playlist) return out;
     for (const auto& m : *_playlist) {
-        const QString s = m->URL().toString(QUrl::FullyEncoded);
+        const QString s = platform::FileNames::urlText(m->URL(), QUrl::FullyEncoded);
         if (!s.isEmpty()) out.append(s);
     }
     return out;

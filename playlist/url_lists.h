@@ -12,13 +12,14 @@
 
 namespace CNURLLists {
 
-// The valid, absolute URLs among `strings`, in order; empty and invalid strings are dropped.
+// The valid, absolute URLs among `strings`, in order; empty and invalid strings are dropped. A
+// file URL keeps escaped bytes that are not UTF-8 (platform::FileNames::urlFromText).
 QList<QUrl> urlsWithURLStrings(const QStringList& strings);
 
 // File URLs of the existing files among `paths` accepted by `types`; folders are walked to any
 // depth, in name order, without following symbolic links to folders. A path that names a pipe,
-// a device or a socket is left out with a log line; so is a folder's entry whose name is not
-// UTF-8 (the player cannot name it).
+// a device or a socket is left out with a log line. Names that are not UTF-8 are kept as the
+// file system gives them (platform::FileNames).
 QList<QUrl> urlsWithPathStrings(const QStringList& paths, const QStringList& types);
 
 // Why the existing file at `path` is no movie file ("a named pipe", "a device", "a socket"), or

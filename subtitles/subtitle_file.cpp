@@ -1,6 +1,7 @@
 #include "subtitles/subtitle_file.h"
 
 #include "settings/keys.h"
+#include "platform/core/file_names.h"
 #include "settings/user_defaults.h"
 #include "platform/core/text_codec.h"
 #include "subtitles/string_encodings.h"
@@ -47,8 +48,8 @@ bool hasLoneCarriageReturn(const QByteArray& text) {
 
 std::unique_ptr<CNSubtitleFile> CNSubtitleFile::open(const QString& path, uint32_t encoding, qint64 maxBytes,
                                                      QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!platform::FileNames::openForReading(&file, path)) {
         if (error) *error = file.errorString();
         return nullptr;
     }
@@ -69,8 +70,8 @@ std::unique_ptr<CNSubtitleFile> CNSubtitleFile::open(const QString& path, uint32
 }
 
 std::unique_ptr<CNSubtitleFile> CNSubtitleFile::openHead(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return nullptr;
+    QFile file;
+    if (!platform::FileNames::openForReading(&file, path)) return nullptr;
     const QByteArray bytes = file.read(kHeadSize);
     if (bytes.isNull() && file.error() != QFileDevice::NoError) return nullptr;
     const auto setting = static_cast<uint32_t>(

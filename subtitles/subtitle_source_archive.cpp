@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
+#include <algorithm>
+
 namespace {
 
 QString gTemporaryRoot;
@@ -16,6 +18,9 @@ QString gTemporaryRoot;
 constexpr std::int64_t kMaxIndexDataBytes = std::int64_t(1) << 30;
 // An index longer than this is not read for its languages.
 constexpr qint64 kMaxIndexBytes = qint64(64) << 20;
+// Nor one inside an archive longer than this (it is extracted on the main thread, as the movie
+// opens; a film's index with ten languages is well under a megabyte).
+constexpr std::int64_t kMaxArchivedIndexBytes = std::int64_t(8) << 20;
 
 // The language codes of a VobSub index's "id:" lines, in order ("en" of "id: en, index: 0").
 QStringList indexLanguages(const QString& indexPath) {
@@ -92,6 +97,18 @@ std::shared_ptr<CNSubtitleArchive> CNSubtitleArchive::archiveOfIndex(const QStri
 }
 
 CNSubtitleArchive::~CNSubtitleArchive() = default;
+
+QStringList CNSubtitleArchive::languagesOfIndex(const QString& relativeName) const {
+    const auto member = std::find_if(_members.begin(), _members.end(), [&](const platform::ArchiveMember& m) {
+        return m.relativeName == relativeName;
+    });
+    if (member == _members.end() || member->size < 0 || member->size > kMaxArchivedIndexBytes) return {};
+    platform::ArchiveExtractOptions options = extractOptions();
+    options.wanted = [relativeName](const QString& relative) { return relative == relativeName; };
+    const auto extracted = platform::ExtractedArchive::extract(_path, QStringLiteral("index"), options);
+    if (!extracted) return {};
+    return indexLanguages(extracted->folderPath() + QLatin1Char('/') + relativeName);
+}
 
 void CNSubtitleArchive::extract(std::function<void()> done) {
     if (_state == State::Extracted || _state == State::Failed) {

@@ -57,6 +57,11 @@ class CNSubtitleArchive : public std::enable_shared_from_this<CNSubtitleArchive>
     std::shared_ptr<CNSubtitles> streamOfMember(const QString& relativeName, int32_t streamIndex,
                                                 const CNSubtitlesOwner& owner, const QString& place,
                                                 const QString& language, const QString& origin);
+    // The language codes of the VobSub index member `relativeName`, one per stream of the index
+    // in order ("en" of "id: en, index: 0"); read from that member alone, extracted on the
+    // calling thread into a private folder that goes before this returns. Empty when it cannot
+    // be read or does not declare a size of at most 8 MiB.
+    QStringList languagesOfIndex(const QString& relativeName) const;
     // Drops the extraction and the streams read from it; a later extract() extracts again.
     void release();
 

@@ -1,7 +1,7 @@
 #include "subtitles/subtitle_source_folder.h"
 
-#include <QDir>
-#include <QDirIterator>
+#include "platform/core/file_names.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -40,11 +40,8 @@ void CNSubtitleFolder::_list(const QString& folder, const QDateTime& modified) {
     _age.start();
     _names.clear();
     _parsed.clear();
-    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (entries.hasNext()) {
-        entries.next();
-        _names << entries.fileName();
-    }
+    // As the file system names them: a name that is not UTF-8 keeps its bytes.
+    _names = platform::FileNames::entries(folder);
     std::sort(_names.begin(), _names.end(), [](const QString& a, const QString& b) {
         const int c = a.compare(b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;

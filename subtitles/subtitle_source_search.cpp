@@ -7,6 +7,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace {
 
 QFileInfoList entries(const QString& folder, QDir::Filters filters) {
@@ -173,12 +175,36 @@ void CNSubtitleSearch::searchArchive(const QFileInfo& file) {
         if (!name.episodeAgrees(_name)) continue;
         const int32_t type = typeOfMember(member.relativeName);
         if (type < 0) continue;
+        const QString language = name.language.isEmpty() ? archiveLanguage : name.language;
+        if (type == kCNVobSubSubtitlesType) {
+            addArchivedIndex(archive, member, place, language);
+            continue;
+        }
         auto stream =
             std::make_shared<CNArchivedSubtitles>(archive, member.relativeName, type, _owner,
                                                   file.filePath() + QLatin1Char('/') + member.relativeName);
-        stream->setFoundAt(place, name.language.isEmpty() ? archiveLanguage : name.language);
+        stream->setFoundAt(place, language);
         CN_TRACE(QStringLiteral("CNSubtitleSearch: Found \"%1\" %2.")
                      .arg(platform::ExtractedArchive::escapedName(member.name), place));
         _found.push_back(std::move(stream));
     }
+}
+
+void CNSubtitleSearch::addArchivedIndex(const std::shared_ptr<CNSubtitleArchive>& archive,
+                                        const platform::ArchiveMember& member, const QString& place,
+                                        const QString& language) {
+    // As for an index on disk: a stream per language, each its language of the index where
+    // that is a known two-letter code. An index that cannot be read gives one stream as before.
+    const QStringList languages = archive->languagesOfIndex(member.relativeName);
+    const QString path = archive->path() + QLatin1Char('/') + member.relativeName;
+    for (qsizetype i = 0; i < std::max<qsizetype>(languages.size(), 1); ++i) {
+        auto stream = std::make_shared<CNArchivedSubtitles>(archive, member.relativeName,
+                                                            kCNVobSubSubtitlesType, _owner, path, int32_t(i));
+        const QString own = languages.value(i);
+        stream->setFoundAt(place, own.size() == 2 ? own : language);
+        _found.push_back(std::move(stream));
+    }
+    CN_TRACE(QStringLiteral("CNSubtitleSearch: Found \"%1\" %2 (%3 languages).")
+                 .arg(platform::ExtractedArchive::escapedName(member.name), place)
+                 .arg(languages.size()));
 }

@@ -13,7 +13,12 @@
 #include <memory>
 #include <vector>
 
+class CNSubtitleArchive;
 class CNSubtitleSource;
+
+namespace platform {
+struct ArchiveMember;
+}
 
 class CNSubtitleSearch {
   public:
@@ -33,6 +38,10 @@ class CNSubtitleSearch {
     void searchOtherReleases(const QStringList& names, const QStringList& taken);
     void searchArchive(const QFileInfo& archive);
     void addFile(const QFileInfo& file, const QString& place);
+    // One stream per language of a VobSub index inside an archive.
+    void addArchivedIndex(const std::shared_ptr<CNSubtitleArchive>& archive,
+                          const platform::ArchiveMember& member, const QString& place,
+                          const QString& language);
     bool isSubtitleFile(const QFileInfo& file) const;
     bool isArchive(const QFileInfo& file) const;
 

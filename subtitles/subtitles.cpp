@@ -1,6 +1,7 @@
 #include "subtitles/subtitles.h"
 
 #include "settings/keys.h"
+#include "platform/core/file_names.h"
 #include "settings/user_defaults.h"
 #include "platform/core/log.h"
 #include "subtitles/string_encodings.h"
@@ -180,7 +181,9 @@ void CNSubtitles::_preload() {
     std::unique_ptr<CNSubtitleFile> file = _openText(wanted, &error);
     if (!file) {
         // A file refused for its size says so; other failures keep the plain line.
-        const bool tooLarge = QFileInfo(_path).size() > CNSubtitleFile::kMaximumFileSize;
+        struct stat st = {};
+        const bool tooLarge =
+            platform::FileNames::status(_path, &st) && st.st_size > CNSubtitleFile::kMaximumFileSize;
         CN_ERROR(QStringLiteral("%1: Unable to open subtitles file \"%2\" for reading%3.")
                      .arg(className(), fileName, tooLarge ? QStringLiteral(": ") + error : QString()));
         _loadFailed = true;

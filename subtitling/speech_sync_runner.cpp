@@ -10,16 +10,14 @@ CNSpeechSyncRunner::~CNSpeechSyncRunner() {
     cancel();
 }
 
-void CNSpeechSyncRunner::start(const QString& moviePath, std::vector<CNTimedInterval> entries,
-                               const CNSpeechMatchOptions& options, Progress progress, Done done) {
+void CNSpeechSyncRunner::start(Work work, Progress progress, Done done) {
     cancel();
     const unsigned generation = ++_generation;
     _running = true;
     _progress = std::move(progress);
     _done = std::move(done);
     QObject* const context = _context.get();
-    _worker = std::jthread([this, context, generation, moviePath, options,
-                            entries = std::move(entries)](std::stop_token stop) {
+    _worker = std::jthread([this, context, generation, work = std::move(work)](std::stop_token stop) {
         const auto report = [this, context, generation](double fraction) {
             const int percent = static_cast<int>(std::floor(fraction * 100));
             QMetaObject::invokeMethod(
@@ -29,7 +27,7 @@ void CNSpeechSyncRunner::start(const QString& moviePath, std::vector<CNTimedInte
                 },
                 Qt::QueuedConnection);
         };
-        const CNSpeechSyncResult result = CNSynchroniseToSpeech(moviePath, entries, stop, report, options);
+        const CNSpeechSyncResult result = work(stop, report);
         if (stop.stop_requested()) return;
         QMetaObject::invokeMethod(
             context, [this, generation, result] { finish(generation, result); }, Qt::QueuedConnection);

@@ -7,12 +7,10 @@
 
 #include "subtitles/sync/speech_sync.h"
 
-#include <QString>
-
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <thread>
-#include <vector>
 
 class QObject;
 
@@ -21,16 +19,20 @@ class CNSpeechSyncRunner {
     // The part done so far, in whole percents.
     using Progress = std::function<void(int percent)>;
     using Done = std::function<void(const CNSpeechSyncResult& result)>;
+    // The analysis itself, run on the worker: it reports the part done (0 to 1) and ends soon
+    // after its token asks it to stop.
+    using Work =
+        std::function<CNSpeechSyncResult(std::stop_token stop, const std::function<void(double)>& progress)>;
 
     CNSpeechSyncRunner();
     ~CNSpeechSyncRunner();
     CNSpeechSyncRunner(const CNSpeechSyncRunner&) = delete;
     CNSpeechSyncRunner& operator=(const CNSpeechSyncRunner&) = delete;
 
-    // Starts the analysis of `moviePath` against `entries` (seconds), matched with `options`;
-    // one under way is cancelled first. `done` is called once, unless the run is cancelled.
-    void start(const QString& moviePath, std::vector<CNTimedInterval> entries,
-               const CNSpeechMatchOptions& options, Progress progress, Done done);
+    // Starts `work` (CNSynchroniseToSpeech or CNSynchroniseEmbeddedTrackToSpeech on what it
+    // holds); one under way is cancelled first. `done` is called once, unless the run is
+    // cancelled.
+    void start(Work work, Progress progress, Done done);
     // Stops the run under way; false when there was none.
     bool cancel();
     bool isRunning() const { return _running; }

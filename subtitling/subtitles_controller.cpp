@@ -1,5 +1,6 @@
 #include "subtitling/subtitles_controller.h"
 
+#include "platform/core/file_names.h"
 #include "platform/core/localization.h"
 #include "platform/core/log.h"
 #include "platform/system/archive.h"
@@ -9,6 +10,7 @@
 #include "playback/movie_view.h"
 #include "settings/keys.h"
 #include "settings/user_defaults.h"
+#include "subtitles/drawn/embedded_subtitles.h"
 #include "subtitles/drawn/player_drawn_subtitles.h"
 #include "subtitles/drawn/subtitle_drawing.h"
 #include "subtitles/subtitle_file.h"
@@ -43,22 +45,42 @@ constexpr RateChange kRateChanges[] = {
     {kFilm, 24, "23.976", "24"}, {25, 24, "25", "24"},        {24, 25, "24", "25"},
 };
 
+// The frame-rate change of a ratio, or null for another ratio.
+const RateChange* rateChangeOf(double ratio) {
+    for (const RateChange& change : kRateChanges) {
+        if (std::abs(ratio - change.from / change.to) <= 1e-6) return &change;
+    }
+    return nullptr;
+}
+
 // "Subtitles: +2.48 s" or "Subtitles: 25 → 23.976 fps, +0.31 s", localized.
 QString speechSyncResultText(const CNSpeechMatch& match) {
     const QString seconds = QString::asprintf("%+.2f", match.offset);
-    for (const RateChange& change : kRateChanges) {
-        if (std::abs(match.ratio - change.from / change.to) > 1e-6) continue;
+    if (const RateChange* change = rateChangeOf(match.ratio)) {
         return CNStringWithFormat(
             CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Subtitles: %@ → %@ fps, %@ s")),
-            {QString::fromLatin1(change.fromText), QString::fromLatin1(change.toText), seconds});
+            {QString::fromLatin1(change->fromText), QString::fromLatin1(change->toText), seconds});
     }
     return CNStringWithFormat(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Subtitles: %@ s")),
                               {seconds});
 }
 
+// What a match that needs stretching says for a stream the player can only delay.
+QString speechSyncUnstretchableText(const CNSpeechMatch& match) {
+    const RateChange* change = rateChangeOf(match.ratio);
+    if (!change) {
+        return CNLocalizedString(
+            QT_TRANSLATE_NOOP("Localizable", "These subtitles run at another speed and cannot be corrected"));
+    }
+    return CNStringWithFormat(
+        CNLocalizedString(
+            QT_TRANSLATE_NOOP("Localizable", "These subtitles were made for %@ fps and cannot be corrected")),
+        {QString::fromLatin1(change->fromText)});
+}
+
 // The display times of a stream's entries, in seconds: its own entries, or for a file the
 // player draws (ASS, SSA, WebVTT) the times its timing lines give. None for the movie's own
-// tracks.
+// tracks (their times are read from the movie on the worker).
 std::vector<CNTimedInterval> speechSyncEntries(const CNSubtitles& stream, int32_t timeScale) {
     std::vector<CNTimedInterval> entries;
     if (!stream.isDrawnByPlayer()) {
@@ -69,10 +91,34 @@ std::vector<CNTimedInterval> speechSyncEntries(const CNSubtitles& stream, int32_
     }
     if (stream.type() == kCNEmbeddedSubtitlesType) return entries;
     // Subtitle files are small (the readers take at most 256 MiB; these a tenth of it).
-    QFile file(stream.path());
-    if (!file.open(QIODevice::ReadOnly) || file.size() > CNSubtitleFile::kMaximumFileSize / 10)
+    QFile file;
+    if (!platform::FileNames::openForReading(&file, stream.path()) ||
+        file.size() > CNSubtitleFile::kMaximumFileSize / 10)
         return entries;
     return CNSubtitleRetimer(file.readAll(), 0).entries();
+}
+
+// What the synchronisation of `stream` runs on the worker; null when it has no entries.
+CNSpeechSyncRunner::Work speechSyncWork(const CNSubtitles& stream, const CNMovie& movie) {
+    const QString moviePath = movie.URL().toLocalFile();
+    CNSpeechMatchOptions options;
+    if (stream.type() == kCNEmbeddedSubtitlesType) {
+        // Its entries are read from the movie file on the worker. Every ratio is tried, so that
+        // a track made for another frame rate is told apart from one that is only late.
+        const int track = static_cast<const CNEmbeddedSubtitles&>(stream).track().streamIndex;
+        return
+            [moviePath, track, options](std::stop_token stop, const std::function<void(double)>& progress) {
+                return CNSynchroniseEmbeddedTrackToSpeech(moviePath, track, stop, progress, options);
+            };
+    }
+    std::vector<CNTimedInterval> entries = speechSyncEntries(stream, movie.timeScale());
+    if (entries.empty()) return nullptr;
+    // The player draws its files at a delay, not stretched: only the offset is looked for.
+    if (stream.isDrawnByPlayer()) options.ratios.clear();
+    return [moviePath, options, entries = std::move(entries)](std::stop_token stop,
+                                                              const std::function<void(double)>& progress) {
+        return CNSynchroniseToSpeech(moviePath, entries, stop, progress, options);
+    };
 }
 
 void postSubtitlesChanged(const std::shared_ptr<CNSubtitles>& current) {
@@ -176,9 +222,8 @@ void CNSubtitlesController::toggleSpeechSync(std::function<void(const QString&)>
     CNMovieView* view = movieView();
     CNMovie* movie = view ? view->movie() : nullptr;
     const std::shared_ptr<CNSubtitles> stream = _subtitlesOn ? _current : nullptr;
-    std::vector<CNTimedInterval> entries;
-    if (movie && stream) entries = speechSyncEntries(*stream, movie->timeScale());
-    if (entries.empty()) {
+    CNSpeechSyncRunner::Work work = movie && stream ? speechSyncWork(*stream, *movie) : nullptr;
+    if (!work) {
         say(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "No subtitles to synchronise")));
         return;
     }
@@ -186,9 +231,6 @@ void CNSubtitlesController::toggleSpeechSync(std::function<void(const QString&)>
         say(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Could not read the movie's sound")));
         return;
     }
-    // The player draws its streams at a delay, not stretched: only the offset is looked for.
-    CNSpeechMatchOptions options;
-    if (stream->isDrawnByPlayer()) options.ratios.clear();
     if (!_speechSync) _speechSync = std::make_unique<CNSpeechSyncRunner>();
     const auto progressText = [](int percent) {
         return CNStringWithFormat(
@@ -197,8 +239,7 @@ void CNSubtitlesController::toggleSpeechSync(std::function<void(const QString&)>
     };
     say(progressText(0));
     _speechSync->start(
-        movie->URL().toLocalFile(), std::move(entries), options,
-        [say, progressText](int percent) { say(progressText(percent)); },
+        std::move(work), [say, progressText](int percent) { say(progressText(percent)); },
         [this, stream](const CNSpeechSyncResult& result) { _speechSyncDone(stream, result); });
 }
 
@@ -210,13 +251,19 @@ bool CNSubtitlesController::cancelSpeechSync() {
 }
 
 void CNSubtitlesController::_speechSyncDone(const std::shared_ptr<CNSubtitles>& stream,
-                                             const CNSpeechSyncResult& result) {
+                                            const CNSpeechSyncResult& result) {
     using Status = CNSpeechSyncResult::Status;
     QString text;
-    if (result.status == Status::Matched && stream == _current) {
+    // The player cannot stretch the tracks inside the movie: it only delays them.
+    const bool stretchable = stream->type() != kCNEmbeddedSubtitlesType || result.match.ratio == 1;
+    if (result.status == Status::Matched && stream == _current && stretchable) {
         setSubtitleTimeScale(result.match.ratio);
         setSubtitleDelay(static_cast<int32_t>(std::lround(result.match.offset * 1000)));
         text = speechSyncResultText(result.match);
+    } else if (result.status == Status::Matched && stream == _current) {
+        text = speechSyncUnstretchableText(result.match);
+    } else if (result.status == Status::NoSubtitles) {
+        text = CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "No subtitles to synchronise"));
     } else if (result.status == Status::Unreadable || result.status == Status::NoSound) {
         text = CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Could not read the movie's sound"));
     } else {

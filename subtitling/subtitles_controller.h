@@ -23,7 +23,8 @@
 // streams' times the same way (an entry at t shows at t x scale + delay).
 //
 // The synchronisation to speech finds delay and scale from the movie's sound on a worker
-// (CNSpeechSyncRunner) and applies them when it is sure; a movie change cancels it.
+// (CNSpeechSyncRunner) and applies them when it is sure; a movie change cancels it. The player
+// can only delay the tracks inside the movie: one that needs another scale is left as it is.
 //
 // It shares the streams with their movie and keeps at most one picture stream loaded: selecting
 // another one unloads the previous. A stream inside an archive (CNArchivedSubtitles) is

@@ -23,6 +23,10 @@ make halves.mp4 -f lavfi -i color=c=0x3366cc:size=160x90:rate=25:duration=2,draw
 # 640x480 (4:3), for the size modes.
 make grey640.mp4 -f lavfi -i color=c=0x808080:size=640x480:rate=25:duration=1 \
     -c:v libx264 -pix_fmt yuv420p -preset veryfast -g 25
+# 484x270 (a little wider than 16:9), solid 0x3366cc: 1290.67 wide at Fit Height on a 720-line
+# screen, a fractional width that must still cover every line.
+make wider.mp4 -f lavfi -i color=c=0x3366cc:size=484x270:rate=25:duration=1 \
+    -c:v libx264 -pix_fmt yuv420p -preset veryfast -g 25
 # 128x72 (16:9), for the picture subtitles' display aspect.
 make wide.mp4 -f lavfi -i color=c=0x808080:size=128x72:rate=25:duration=1 \
     -c:v libx264 -pix_fmt yuv420p -preset veryfast -g 25

@@ -1,9 +1,8 @@
 #include "platform/audio/speech_detector.h"
 
 #include "platform/audio/voice_activity.h"
+#include "platform/core/file_names.h"
 #include "platform/core/log.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <array>
@@ -267,7 +266,7 @@ class Part {
 SpeechDetector::Result SpeechDetector::detect(const QString& path, std::stop_token stop,
                                               const Progress& progress, int workers) {
     Result result;
-    const QByteArray location = QFile::encodeName(path);
+    const QByteArray location = FileNames::encode(path);
     Input probe;
     if (const Error e = open(location, &stop, &probe); e != Error::None) {
         log(QStringLiteral("SpeechDetector: cannot analyse the sound of %1 (%2)")

@@ -80,6 +80,15 @@ QString translationLanguage(const QStringList& uiLanguages) {
     return english;
 }
 
+QString translatedResourcePath(const QString& path) {
+    const QString language = translationLanguage(QLocale::system().uiLanguages());
+    const qsizetype dot = path.lastIndexOf(u'.');
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (language == QLatin1String("en") || dot <= slash) return path;
+    const QString translated = path.left(dot) + u'_' + language + path.mid(dot);
+    return QFile::exists(translated) ? translated : path;
+}
+
 void installTranslations() {
     // Translators installed later are asked first: the English table goes in first, the
     // user's language on top of it falls back to English for what it lacks.

@@ -28,6 +28,11 @@ namespace platform {
 // that of the table: "fr", "de", "en".
 QString translationLanguage(const QStringList& uiLanguages);
 
+// The translation of the resource file `path` (":/help.html") for the program's language: the
+// file with the language's name before its extension (":/help_fr.html") where there is one,
+// `path` itself otherwise.
+QString translatedResourcePath(const QString& path);
+
 // Loads the translations for the user's UI languages; call once after creating the application.
 // The English table (the texts of the keys that are names) lies under the user's language, which
 // also brings Qt's own texts of its dialogs when the system has them.

@@ -1,5 +1,7 @@
 #include "platform/core/log.h"
 
+#include "platform/core/file_names.h"
+
 #include <QByteArray>
 
 #include <syslog.h>
@@ -25,7 +27,9 @@ LogSink& sink() {
 bool gSystemLog = true;
 bool gSyslogOpened = false;
 
-void writeLine(const QString& line) {
+void writeLine(const QString& text) {
+    // A file name's bytes that are not UTF-8 read as U+FFFD, as on the screen.
+    const QString line = FileNames::forDisplay(text);
     QByteArray bytes = line.toUtf8();
     while (bytes.endsWith('\n')) bytes.chop(1);
     std::lock_guard<std::mutex> lock(logMutex());

@@ -1,11 +1,11 @@
 #include "platform/movie/movie_player.h"
 
+#include "platform/core/file_names.h"
 #include "platform/core/log.h"
 #include "platform/core/run_loop.h"
 #include "platform/movie/movie_player_tracks.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 
@@ -25,7 +25,7 @@ QByteArray unitsToSecondsText(double units) {
 }
 
 QByteArray mpvLocation(const QUrl& url) {
-    return url.isLocalFile() ? QFile::encodeName(url.toLocalFile()) : url.toEncoded();
+    return url.isLocalFile() ? FileNames::encode(url.toLocalFile()) : url.toEncoded();
 }
 
 // Whether the session has anywhere to play sound: a sound server (PulseAudio, PipeWire, JACK),

@@ -1,5 +1,6 @@
 #include "platform/movie/movie_player_tracks.h"
 
+#include "platform/core/file_names.h"
 #include "platform/core/log.h"
 #include "platform/core/run_loop.h"
 #include "platform/movie/movie_engine.h"
@@ -39,7 +40,8 @@ QByteArray numberText(double value) {
     return QByteArray::number(value, 'f', 3);
 }
 
-QVariant nodeValue(const mpv_node& node);
+// `fileName`: the string is a path, whose bytes that are not UTF-8 are kept (FileNames).
+QVariant nodeValue(const mpv_node& node, bool fileName = false);
 
 // The track list's subtitle files: the number the player gave each, by path.
 QHash<QString, int> subtitleFileTracks(const QVariant& list) {
@@ -53,10 +55,10 @@ QHash<QString, int> subtitleFileTracks(const QVariant& list) {
     return tracks;
 }
 
-QVariant nodeValue(const mpv_node& node) {
+QVariant nodeValue(const mpv_node& node, bool fileName) {
     switch (node.format) {
         case MPV_FORMAT_STRING:
-            return QFile::decodeName(node.u.string);
+            return fileName ? FileNames::decode(node.u.string) : QFile::decodeName(node.u.string);
         case MPV_FORMAT_FLAG:
             return node.u.flag != 0;
         case MPV_FORMAT_INT64:
@@ -70,8 +72,10 @@ QVariant nodeValue(const mpv_node& node) {
         }
         case MPV_FORMAT_NODE_MAP: {
             QVariantMap map;
-            for (int i = 0; i < node.u.list->num; ++i)
-                map.insert(QString::fromUtf8(node.u.list->keys[i]), nodeValue(node.u.list->values[i]));
+            for (int i = 0; i < node.u.list->num; ++i) {
+                const QString key = QString::fromUtf8(node.u.list->keys[i]);
+                map.insert(key, nodeValue(node.u.list->values[i], key == u"external-filename"));
+            }
             return map;
         }
         default:
@@ -295,7 +299,7 @@ void MoviePlayerTracks::_addSubtitleFile() {
     };
     // Added without being chosen ("auto"), then chosen below: a choice made meanwhile stays.
     _send({Request::Kind::Command,
-           {"sub-add", QFile::encodeName(path), "auto"},
+           {"sub-add", FileNames::encode(path), "auto"},
            [this, path, codepage, generation, current, failed](int error, const QVariant&) {
                if (error < 0) return failed(error);
                _send(
@@ -328,13 +332,21 @@ void MoviePlayerTracks::_applyDelay() {
 }
 
 void MoviePlayerTracks::setSubtitleStyle(const PlayerSubtitleStyle& style) {
+    // The same look again (the view's size changed by a step that leaves it) sends nothing.
+    if (_styleSent && style == _style) return;
     _style = style;
+    _styleSent = true;
+    // mpv draws a box behind the text when its background colour has any opacity; the box
+    // reaches the border size beyond the letters, whose outline takes the box's colour, and no
+    // shadow is drawn then.
+    const bool box = style.boxColor.alpha() > 0;
     if (!style.fontFamily.isEmpty()) _setProperty("sub-font", style.fontFamily.toUtf8());
     _setProperty("sub-font-size", numberText(style.fontSize));
     _setProperty("sub-color", colorText(style.color));
-    _setProperty("sub-border-size", numberText(style.outlineSize));
-    _setProperty("sub-border-color", colorText(style.outlineColor));
-    _setProperty("sub-shadow-offset", numberText(style.shadowOffset));
+    _setProperty("sub-back-color", colorText(box ? style.boxColor : QColor(0, 0, 0, 0)));
+    _setProperty("sub-border-size", numberText(box ? style.boxPadding : style.outlineSize));
+    _setProperty("sub-border-color", colorText(box ? style.boxColor : style.outlineColor));
+    _setProperty("sub-shadow-offset", numberText(box ? 0 : style.shadowOffset));
     _setProperty("sub-shadow-color", colorText(style.shadowColor));
 }
 

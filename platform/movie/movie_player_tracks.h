@@ -36,7 +36,9 @@ class MovieHandle;
 class MoviePlayer;
 
 // How the player draws text subtitles that carry no style of their own (SubRip, WebVTT,
-// mov_text tracks and files). Sizes are in pixels of a 720-pixel-high picture.
+// mov_text tracks and files). Sizes are in pixels of a 720-pixel-high picture. A box colour
+// with any opacity draws the text on a box of that colour, `boxPadding` beyond the letters
+// (the outline and the shadow are not drawn then).
 struct PlayerSubtitleStyle {
     QString fontFamily;
     double fontSize = 55;
@@ -45,6 +47,10 @@ struct PlayerSubtitleStyle {
     QColor outlineColor = Qt::black;
     double shadowOffset = 0;
     QColor shadowColor = QColor(0, 0, 0, 128);
+    QColor boxColor = QColor(0, 0, 0, 0);
+    double boxPadding = 0;
+
+    bool operator==(const PlayerSubtitleStyle&) const = default;
 };
 
 class MoviePlayerTracks : public QObject {
@@ -156,6 +162,7 @@ class MoviePlayerTracks : public QObject {
     QHash<QString, std::pair<int, QString>> _addedFiles;
     bool _hardwareDecoding = false;
     PlayerSubtitleStyle _style;
+    bool _styleSent = false;
     bool _decoderReported = true;
 };
 

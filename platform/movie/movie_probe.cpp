@@ -2,14 +2,16 @@
 
 #include "platform/movie/movie_engine.h"
 
+#include "platform/core/file_names.h"
 #include "platform/core/log.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 
 #include <atomic>
 #include <cmath>
 #include <mutex>
+
+#include <sys/stat.h>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -92,11 +94,11 @@ double rationalToDouble(AVRational r) {
 int movieLocation(const QUrl& url, bool network, QByteArray* location) {
     if (url.isLocalFile()) {
         const QString path = url.toLocalFile();
-        const QFileInfo info(path);
-        if (!info.exists()) return kMovieErrorFileNotFound;
-        if (info.isDir()) return kMovieErrorNotAMovie;
-        if (!info.isReadable()) return kMovieErrorPermission;
-        *location = QFile::encodeName(path);
+        struct stat st = {};
+        if (!FileNames::status(path, &st)) return kMovieErrorFileNotFound;
+        if (S_ISDIR(st.st_mode)) return kMovieErrorNotAMovie;
+        if (!FileNames::isReadable(path)) return kMovieErrorPermission;
+        *location = FileNames::encode(path);
         return kMovieNoError;
     }
     if (network && url.isValid() && !url.host().isEmpty()) {

@@ -1,5 +1,7 @@
 #include "platform/movie/mpv_handles.h"
 
+#include "platform/movie/probe_output.h"
+
 #include <mpv/client.h>
 #include <mpv/render.h>
 
@@ -21,7 +23,10 @@ MpvRenderContext createMpvRenderContext(const MpvCore& core, mpv_render_param* p
     if (error) *error = MPV_ERROR_UNINITIALIZED;
     if (!core) return nullptr;
     mpv_render_context* context = nullptr;
-    const int err = mpv_render_context_create(&context, core.get(), params);
+    // Making the context loads the hardware decoders' interops, whose libraries write to the
+    // terminal when they find no driver (and keeps the VDPAU definition in every program).
+    const int err =
+        runWithProbeOutputCaught([&] { return mpv_render_context_create(&context, core.get(), params); });
     if (error) *error = err;
     if (err < 0) return nullptr;
     return MpvRenderContext(context, MpvRenderContextDeleter{core});

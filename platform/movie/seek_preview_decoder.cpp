@@ -1,8 +1,7 @@
 #include "platform/movie/seek_preview_decoder.h"
 
+#include "platform/core/file_names.h"
 #include "platform/core/log.h"
-
-#include <QFile>
 
 #include <memory>
 
@@ -45,7 +44,7 @@ class SeekPreviewDecoder::Reader {
     // Opens `path`; false (and a log line) when it has no video that can be decoded.
     bool open(const QString& path) {
         AVFormatContext* raw = nullptr;
-        int error = avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr);
+        int error = avformat_open_input(&raw, FileNames::encode(path).constData(), nullptr, nullptr);
         if (error < 0) return fail(path, error);
         _format.reset(raw);
         if ((error = avformat_find_stream_info(raw, nullptr)) < 0) return fail(path, error);

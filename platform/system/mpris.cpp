@@ -1,5 +1,6 @@
 #include "platform/system/mpris.h"
 
+#include "platform/core/bundle.h"
 #include "platform/core/log.h"
 #include "platform/system/mpris_adaptors.h"
 
@@ -75,6 +76,10 @@ QString MprisService::trackId(int serial) {
 
 QStringList MprisService::supportedUriSchemes() {
     return {QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https")};
+}
+
+QStringList MprisService::supportedMimeTypes() {
+    return Bundle::documentMimeTypes();
 }
 
 QVariantMap MprisService::metadata(const MprisState& state) {

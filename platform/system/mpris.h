@@ -87,6 +87,9 @@ class MprisService {
     static QString trackId(int serial);
     // The URI schemes OpenUri takes, as the service advertises them.
     static QStringList supportedUriSchemes();
+    // The MIME types the service advertises: those of the program's document types, the list
+    // the desktop entry declares.
+    static QStringList supportedMimeTypes();
     // The metadata of a state, as the protocol gives it.
     static QVariantMap metadata(const MprisState& state);
 

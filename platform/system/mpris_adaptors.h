@@ -38,7 +38,7 @@ class MprisRootAdaptor : public QDBusAbstractAdaptor {
     QString identity() const { return QStringLiteral("Cinelle"); }
     QString desktopEntry() const { return QStringLiteral("org.cinelle.player"); }
     QStringList supportedUriSchemes() const { return MprisService::supportedUriSchemes(); }
-    QStringList supportedMimeTypes() const { return {}; }
+    QStringList supportedMimeTypes() const { return MprisService::supportedMimeTypes(); }
 
   public slots:
     void Raise() {}

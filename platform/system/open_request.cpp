@@ -1,6 +1,6 @@
 #include "platform/system/open_request.h"
 
-#include <QFile>
+#include "platform/core/file_names.h"
 
 #include <algorithm>
 
@@ -90,8 +90,8 @@ void appendItem(QByteArray& out, char kind, const QByteArray& bytes) {
 
 QByteArray OpenRequestCodec::encode(const OpenRequest& request) {
     QByteArray out = kMagic + QByteArray::number(kVersion) + "\n\n";
-    for (const QString& path : request.paths) appendItem(out, 'F', QFile::encodeName(path));
-    for (const QString& url : request.urls) appendItem(out, 'U', url.toUtf8());
+    for (const QString& path : request.paths) appendItem(out, 'F', FileNames::encode(path));
+    for (const QString& url : request.urls) appendItem(out, 'U', FileNames::encode(url));
     out += 'E';
     return out;
 }
@@ -116,9 +116,9 @@ OpenRequestCodec::Parsed OpenRequestCodec::parse(const QByteArray& bytes) {
         if (status == Status::Malformed) return failed(status, error);
         if (status == Status::Incomplete) return {};
         if (kind == 'F')
-            parsed.request.paths << QFile::decodeName(item);
+            parsed.request.paths << FileNames::decode(item);
         else
-            parsed.request.urls << QString::fromUtf8(item);
+            parsed.request.urls << FileNames::decode(item);
     }
     return {};
 }

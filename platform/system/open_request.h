@@ -1,8 +1,8 @@
 #pragma once
 // The request a second invocation hands to the running player over the single-instance socket:
 // the files and URLs to open. Any byte may stand in a path or URL (a newline, bytes that are not
-// UTF-8): every item is length-prefixed, and paths travel as the bytes the file system names
-// them by (QFile::encodeName). The request says its version first, so that a player of another
+// UTF-8): every item is length-prefixed, and paths and URLs travel as the bytes they were given
+// as (FileNames::encode). The request says its version first, so that a player of another
 // version refuses it cleanly.
 //
 //   "CINELLE-OPEN 2\n\n"                 the version line and an empty line (a player of

@@ -1,5 +1,7 @@
 #include "platform/system/sqlite_database.h"
 
+#include "platform/core/file_names.h"
+
 #include <QFile>
 
 #include <sqlite3.h>
@@ -17,7 +19,7 @@ void SqliteStatement::Finalizer::operator()(sqlite3_stmt* statement) const {
 int SqliteDatabase::open(const QString& path, bool create, int busyTimeoutMs) {
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
-    const int result = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    const int result = sqlite3_open_v2(FileNames::encode(path).constData(), &db, flags, nullptr);
     _db.reset(db);  // a failed open still hands over a handle that says why
     if (result != SQLITE_OK) return result;
     sqlite3_busy_timeout(db, busyTimeoutMs);
@@ -52,7 +54,8 @@ void SqliteStatement::bind(int index, const QVariant& value) {
     if (!_statement) return;
     switch (value.typeId()) {
         case QMetaType::QString: {
-            const QByteArray text = value.toString().toUtf8();
+            // A file name keeps its bytes that are not UTF-8 (as the file system names it).
+            const QByteArray text = FileNames::encode(value.toString());
             sqlite3_bind_text(_statement.get(), index, text.constData(), static_cast<int>(text.size()),
                               SQLITE_TRANSIENT);
             break;
@@ -76,7 +79,7 @@ int SqliteStatement::step() {
 
 QString SqliteStatement::text(int column) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_statement.get(), column));
-    return text ? QString::fromUtf8(text) : QString();
+    return text ? FileNames::decode(text) : QString();
 }
 
 qint64 SqliteStatement::integer(int column) const {

@@ -54,7 +54,9 @@ class SqliteStatement {
     explicit SqliteStatement(sqlite3_stmt* statement, int prepared) : _statement(statement), _prepared(prepared) {}
     // SQLITE_OK when the statement compiled.
     int prepared() const { return _prepared; }
-    // Binds parameter `index` (from 1): a string, a whole number, a real number or null.
+    // Binds parameter `index` (from 1): a string, a whole number, a real number or null. A string
+    // goes as its FileNames bytes (UTF-8 but for a file name's bytes that are not UTF-8), and
+    // text() reads it back the same way.
     void bind(int index, const QVariant& value);
     // SQLITE_ROW while there is a row, SQLITE_DONE at the end, else the error.
     int step();

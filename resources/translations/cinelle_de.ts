@@ -1313,5 +1313,34 @@ Ein Filmplayer für den Vollbildschirm.</translation>
         <source>Chapters</source>
         <translation>Kapitel</translation>
     </message>
+    <message>
+        <source>CommandLineUsage</source>
+        <extracomment>The answer to &quot;cinelle --help&quot;: what the command takes, its options and main keys.</extracomment>
+        <translation>Aufruf: cinelle [DATEI|ORDNER|URL]...
+Spielt Filme im Vollbild, einen nach dem anderen.
+
+Dateien, Ordner (in beliebiger Tiefe nach Filmen durchsucht) und URLs werden zur
+Wiedergabeliste. Läuft bereits ein Player, übergibt ein weiterer Aufruf von cinelle
+ihm die Dateien: Sie ersetzen seine Liste (Alt gedrückt halten zum Anhängen).
+
+  -h, --help     diese Hilfe anzeigen und beenden
+  -v, --version  die Version anzeigen und beenden
+
+Tasten bei der Wiedergabe: Leertaste Wiedergabe/Pause, Links/Rechts schneller Lauf,
+, und . Sprung, Oben/Unten Lautstärke, Esc beendet; F1 zeigt die Hilfe mit allen Tasten.</translation>
+    </message>
+    <message>
+        <source>cinelle: unknown option %@ (try --help)</source>
+        <extracomment>%@ is the option as typed.</extracomment>
+        <translation>cinelle: unbekannte Option %@ (siehe --help)</translation>
+    </message>
+    <message>
+        <source>These subtitles run at another speed and cannot be corrected</source>
+        <translation>Diese Untertitel laufen mit einer anderen Geschwindigkeit und lassen sich nicht korrigieren</translation>
+    </message>
+    <message>
+        <source>These subtitles were made for %@ fps and cannot be corrected</source>
+        <translation>Diese Untertitel wurden für %@ fps erstellt und lassen sich nicht korrigieren</translation>
+    </message>
 </context>
 </TS>

@@ -1312,5 +1312,34 @@ A full-screen movie player.</source>
         <source>Chapters</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>CommandLineUsage</source>
+        <extracomment>The answer to &quot;cinelle --help&quot;: what the command takes, its options and main keys.</extracomment>
+        <translation>Usage: cinelle [FILE|FOLDER|URL]...
+Plays movies full screen, one after the other.
+
+Files, folders (searched for movies to any depth) and URLs become the playlist.
+While a player runs, starting cinelle again hands the files to it:
+they replace its playlist (hold Alt to append).
+
+  -h, --help     show this help and exit
+  -v, --version  show the version and exit
+
+Keys while playing: Space play/pause, Left/Right fast play, , and . jump,
+Up/Down volume, Esc quits; F1 shows the Help panel with all of them.</translation>
+    </message>
+    <message>
+        <source>cinelle: unknown option %@ (try --help)</source>
+        <extracomment>%@ is the option as typed.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>These subtitles run at another speed and cannot be corrected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>These subtitles were made for %@ fps and cannot be corrected</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

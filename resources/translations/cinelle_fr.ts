@@ -1313,5 +1313,34 @@ Un lecteur de films en plein écran.</translation>
         <source>Chapters</source>
         <translation>Chapitres</translation>
     </message>
+    <message>
+        <source>CommandLineUsage</source>
+        <extracomment>The answer to &quot;cinelle --help&quot;: what the command takes, its options and main keys.</extracomment>
+        <translation>Utilisation&#xa0;: cinelle [FICHIER|DOSSIER|URL]...
+Lit les films en plein écran, l&apos;un après l&apos;autre.
+
+Les fichiers, les dossiers (où les films sont cherchés à toute profondeur) et les URL
+forment la liste de lecture. Quand un lecteur est ouvert, lancer cinelle à nouveau
+lui passe les fichiers&#xa0;: ils remplacent sa liste (maintenez Alt pour les ajouter).
+
+  -h, --help     affiche cette aide et quitte
+  -v, --version  affiche la version et quitte
+
+Touches pendant la lecture&#xa0;: Espace lecture/pause, Gauche/Droite lecture rapide,
+, et . sauts, Haut/Bas volume, Échap quitte&#xa0;; F1 affiche l&apos;aide avec toutes les touches.</translation>
+    </message>
+    <message>
+        <source>cinelle: unknown option %@ (try --help)</source>
+        <extracomment>%@ is the option as typed.</extracomment>
+        <translation>cinelle&#xa0;: option inconnue %@ (essayez --help)</translation>
+    </message>
+    <message>
+        <source>These subtitles run at another speed and cannot be corrected</source>
+        <translation>Ces sous-titres défilent à une autre vitesse et ne peuvent pas être corrigés</translation>
+    </message>
+    <message>
+        <source>These subtitles were made for %@ fps and cannot be corrected</source>
+        <translation>Ces sous-titres ont été faits pour %@ i/s et ne peuvent pas être corrigés</translation>
+    </message>
 </context>
 </TS>

@@ -2,11 +2,14 @@
 
 #include "platform/audio/speech_detector.h"
 #include "platform/core/log.h"
+#include "platform/movie/embedded_subtitle_times.h"
 
 namespace {
 
 // The speech takes nearly all of the time; the match the rest.
 constexpr double kSpeechPart = 0.95;
+// Reading a track's entries from the movie file comes before, and takes about a tenth as long.
+constexpr double kTrackPart = 0.1;
 
 }  // namespace
 
@@ -42,4 +45,38 @@ CNSpeechSyncResult CNSynchroniseToSpeech(const QString& moviePath, std::span<con
                       .arg(result.match.matched ? QString() : QStringLiteral(" (no match)")));
     if (progress) progress(1.0);
     return result;
+}
+
+CNSpeechSyncResult CNSynchroniseEmbeddedTrackToSpeech(const QString& moviePath, int streamIndex,
+                                                      std::stop_token stop,
+                                                      const std::function<void(double)>& progress,
+                                                      const CNSpeechMatchOptions& options) {
+    using Status = CNSpeechSyncResult::Status;
+    using Error = platform::EmbeddedSubtitleTimes::Error;
+    CNSpeechSyncResult result;
+    const auto track =
+        platform::EmbeddedSubtitleTimes::read(moviePath, streamIndex, stop, [&](double fraction) {
+            if (progress) progress(fraction * kTrackPart);
+        });
+    if (stop.stop_requested() || track.error == Error::Cancelled) {
+        result.status = Status::Cancelled;
+        return result;
+    }
+    if (track.error != Error::None) {
+        result.status = track.error == Error::NoTrack ? Status::NoSubtitles : Status::Unreadable;
+        return result;
+    }
+    std::vector<CNTimedInterval> entries;
+    entries.reserve(track.entries.size());
+    for (const auto& entry : track.entries) entries.push_back({entry.start, entry.end});
+    if (entries.empty()) {
+        result.status = Status::NoSubtitles;
+        return result;
+    }
+    return CNSynchroniseToSpeech(
+        moviePath, entries, stop,
+        [&](double fraction) {
+            if (progress) progress(kTrackPart + fraction * (1 - kTrackPart));
+        },
+        options);
 }

@@ -14,7 +14,7 @@
 #include <stop_token>
 
 struct CNSpeechSyncResult {
-    enum class Status { Matched, NotMatched, Cancelled, Unreadable, NoSound };
+    enum class Status { Matched, NotMatched, Cancelled, Unreadable, NoSound, NoSubtitles };
     Status status = Status::NotMatched;
     CNSpeechMatch match;  // the best found (also when it is not a match)
 };
@@ -24,3 +24,12 @@ CNSpeechSyncResult CNSynchroniseToSpeech(const QString& moviePath, std::span<con
                                          std::stop_token stop,
                                          const std::function<void(double)>& progress = {},
                                          const CNSpeechMatchOptions& options = {});
+
+// The same for a subtitle track inside the movie, at container index `streamIndex`: the times
+// of its entries are read from the file first (platform::EmbeddedSubtitleTimes, the first
+// tenth of the progress). A track without entries gives Status::NoSubtitles, one that cannot
+// be read Status::Unreadable.
+CNSpeechSyncResult CNSynchroniseEmbeddedTrackToSpeech(const QString& moviePath, int streamIndex,
+                                                      std::stop_token stop,
+                                                      const std::function<void(double)>& progress = {},
+                                                      const CNSpeechMatchOptions& options = {});

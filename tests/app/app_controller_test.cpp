@@ -1,16 +1,18 @@
 #include "app/app_controller.h"
 #include "app/first_run.h"
 #include "overlays/osd_overlay.h"
-#include "settings/keys.h"
-#include "settings/user_defaults.h"
-#include "platform/window/input.h"
+#include "platform/core/file_names.h"
 #include "platform/core/run_loop.h"
 #include "platform/system/single_instance.h"
 #include "platform/system/system_services.h"
+#include "platform/window/input.h"
 #include "platform/window/window_layer.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 
 #include "support/fake_logind.h"
 #include "support/fake_panels.h"
+#include "support/native_files.h"
 #include "support/recording_playlist.h"
 #include "support/scripted_alerts.h"
 #include "support/test_support.h"
@@ -177,9 +179,11 @@ TEST(AppController, ASecondInvocationHandsItsFilesOverAsOneBatch) {
         EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
         // Handed over before the next start, so that the batches keep the starts' order.
         ++starts;
-        ASSERT_TRUE(testing_support::waitUntil([&] { return received == starts; }, testing_support::kEventDeadline));
+        ASSERT_TRUE(
+            testing_support::waitUntil([&] { return received == starts; }, testing_support::kEventDeadline));
     }
-    ASSERT_TRUE(testing_support::waitUntil([&] { return f.batches.size() == 2; }, testing_support::kEventDeadline));
+    ASSERT_TRUE(
+        testing_support::waitUntil([&] { return f.batches.size() == 2; }, testing_support::kEventDeadline));
     EXPECT_EQ(names(f.batches[0].urls), (QStringList{"b.mp4", "a.mkv", "c.avi"}));
     EXPECT_EQ(names(f.batches[1].urls), (QStringList{"a.mkv"}));
 }
@@ -251,6 +255,24 @@ TEST(AppController, DragsAnswerAndDropLikeTheirSource) {
     // Only once: the next unreadable drop has nothing.
     EXPECT_TRUE(f.controller->performDragOperation(&gone, C::kDragOperationGeneric));
     EXPECT_EQ(f.batches.size(), 3);
+}
+
+// A file manager's list names a file by its bytes, percent-escaped: a name that is not UTF-8
+// arrives whole.
+TEST(AppController, ADroppedNameThatIsNotUTF8KeepsItsBytes) {
+    ControllerFixture f;
+    testing_support::NativeFiles files;
+    const QByteArray native = QFile::encodeName(f.dir.path()) + "/odd-\351\377.mp4";
+    ASSERT_TRUE(files.write(native, QByteArray()));
+    QMimeData list;
+    list.setData(QStringLiteral("text/uri-list"),
+                 "# a comment\r\nfile://" + native.toPercentEncoding("/") + "\r\n");
+    namespace C = platform;
+    EXPECT_EQ(f.controller->draggingEntered(&list, C::kDragOperationGeneric), C::kDragOperationGeneric);
+    EXPECT_TRUE(f.controller->performDragOperation(&list, C::kDragOperationGeneric));
+    ASSERT_EQ(f.batches.size(), 1);
+    ASSERT_EQ(f.batches[0].urls.size(), 1);
+    EXPECT_EQ(platform::FileNames::encode(f.batches[0].urls[0].toLocalFile()), native);
 }
 
 TEST(AppController, SupportedTypesComeFromTheDocumentTypes) {
@@ -353,22 +375,33 @@ TEST(AppController, TheDisplayFollowsTheControllerMadeLastUntilItGoes) {
     EXPECT_EQ(CNOSDOverlay::informationSource(), nullptr);
 }
 
+// The command line is answered in the desktop's language, without a display.
 TEST(Program, AnswersHelpVersionAndBadOptions) {
     struct Case {
         const char* arg;
+        const char* language;  // LANGUAGE
         int exitCode;
         const char* output;
-    } cases[] = {{"--help", 0, "Usage: cinelle"},
-                 {"-h", 0, "Usage: cinelle"},
-                 {"--version", 0, "cinelle 0."},
-                 {"--frobnicate", 2, "unknown option"}};
+    } cases[] = {{"--help", "en", 0, "Usage: cinelle"},
+                 {"-h", "en", 0, "Usage: cinelle"},
+                 {"--help", "de", 0, "Aufruf: cinelle [DATEI|ORDNER|URL]"},
+                 {"-h", "fr", 0, "Utilisation\u00a0: cinelle [FICHIER|DOSSIER|URL]"},
+                 {"--version", "de", 0, "cinelle 0."},
+                 {"--frobnicate", "en", 2, "unknown option --frobnicate"},
+                 {"--frobnicate", "de", 2, "unbekannte Option --frobnicate"}};
     for (const Case& c : cases) {
         QProcess p;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("LANGUAGE"), QLatin1String(c.language));
+        p.setProcessEnvironment(environment);
         p.start(QStringLiteral(CINELLE_BINARY_DIR "/cinelle"), {QLatin1String(c.arg)});
         ASSERT_TRUE(p.waitForFinished(30000));
-        EXPECT_EQ(p.exitCode(), c.exitCode) << c.arg;
-        const QByteArray out = p.readAllStandardOutput() + p.readAllStandardError();
-        EXPECT_TRUE(out.contains(c.output)) << c.arg << ": " << out.toStdString();
+        EXPECT_EQ(p.exitCode(), c.exitCode) << c.arg << " " << c.language;
+        const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        EXPECT_TRUE(out.contains(QString::fromUtf8(c.output)))
+            << c.arg << " " << c.language << ": " << out.toStdString();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "app/preferences_controller.h"
 
 #include "app/app_controller.h"
+#include "playlist/playlist_controller.h"
 
 #include "settings/keys.h"
 #include "settings/user_defaults.h"
@@ -456,4 +457,82 @@ TEST_F(PreferencesControllerTest, ShowPreferencesMakesTheWindowOnceAndReloadsItE
     // Loading the window writes nothing.
     EXPECT_TRUE(posted.isEmpty());
     first->window()->reject();
+}
+
+TEST_F(PreferencesControllerTest, ThePopUpOffersAutomaticOnce) {
+    const QString automatic = name(kCNAutomaticStringEncoding);
+    auto offered = [&] {
+        QStringList titles = prefs->encodingPopUpTitles();
+        for (QAction* item : prefs->moreEncodingsMenu()->actions()) {
+            if (item->isVisible()) titles << item->text();
+        }
+        return titles.count(automatic);
+    };
+    // The shipped list holds it: in the short list, not again under "More Encodings".
+    open(QStringLiteral("Subtitles"));
+    ASSERT_TRUE(prefs->encodingPopUpTitles().contains(automatic));
+    EXPECT_EQ(offered(), 1);
+    // A list without it: under "More Encodings", and chosen there it moves to the short list.
+    defaults()->setInteger(5, CNSubtitlesEncodingsListSize);
+    setEncodings(kFive, kCNUTF8StringEncoding);
+    prefs.reset();
+    open(QStringLiteral("Subtitles"));
+    ASSERT_FALSE(prefs->encodingPopUpTitles().contains(automatic));
+    EXPECT_EQ(offered(), 1);
+    QAction* item = moreEncodingsItem(automatic);
+    ASSERT_TRUE(item);
+    item->trigger();
+    EXPECT_EQ(defaults()->integerForKey(CNSubtitlesDefaultEncoding), kCNAutomaticStringEncoding);
+    EXPECT_TRUE(prefs->encodingPopUpTitles().contains(automatic));
+    EXPECT_EQ(offered(), 1);
+    // Pushed out of the list again by another choice, it comes back under "More Encodings".
+    for (uint32_t e : {kCNMacOSRomanStringEncoding, kCNASCIIStringEncoding, kCNUTF16BigEndianStringEncoding,
+                       kCNUTF32StringEncoding, kCNWindowsCP1251StringEncoding}) {
+        QAction* other = moreEncodingsItem(name(e));
+        ASSERT_TRUE(other) << e;
+        other->trigger();
+    }
+    ASSERT_FALSE(prefs->encodingPopUpTitles().contains(automatic));
+    EXPECT_EQ(offered(), 1);
+}
+
+TEST_F(PreferencesControllerTest, TheNameOrderOptionsLieUnderSortedByName) {
+    open(QStringLiteral("Playlist"));
+    QAbstractButton* asOpened = prefs->playlistSort()->button(0);
+    QAbstractButton* byName = prefs->playlistSort()->button(2);
+    QAbstractButton* shuffled = prefs->playlistSort()->button(1);
+    QWidget* group = byName->parentWidget();
+    auto top = [&](QWidget* w) { return w->mapTo(group, QPoint(0, 0)); };
+    EXPECT_LT(top(asOpened).y(), top(byName).y());
+    QList<QWidget*> options{prefs->playlistSortNumerically()};
+    for (QAbstractButton* cell : prefs->playlistSortOnlyFilenames()) options << cell;
+    for (QWidget* option : options) {
+        const std::string title = static_cast<QAbstractButton*>(option)->text().toStdString();
+        EXPECT_GT(top(option).y(), top(byName).y()) << title;
+        EXPECT_LT(top(option).y(), top(shuffled).y()) << title;
+        EXPECT_GT(top(option).x(), top(byName).x()) << title;  // indented
+    }
+    EXPECT_EQ(top(shuffled).x(), top(byName).x());
+}
+
+TEST_F(PreferencesControllerTest, TheLoopingPopUpShowsTheModeInForceAndChangesItLive) {
+    CNAppController app;
+    app.loadMainInterface(testing_support::headless());
+    defaults()->setInteger(CNPlaylistController::kLoopingOff, CNPlaylistDefaultLooping);
+    app.playlist()->setLooping(CNPlaylistController::kLoopingAll);  // as a key or the saved state does
+    app.showPreferences();
+    CNPreferencesController* shown = app.preferences();
+    ASSERT_TRUE(shown);
+    QComboBox* loop = shown->playlistLooping();
+    EXPECT_EQ(loop->currentData().toInt(), CNPlaylistController::kLoopingAll);
+    // Changed elsewhere while the window is up, the pop-up follows.
+    app.playlist()->setLooping(CNPlaylistController::kLoopingOne);
+    EXPECT_EQ(loop->currentData().toInt(), CNPlaylistController::kLoopingOne);
+    // Chosen in the pop-up, the mode takes effect at once and becomes the default.
+    QTest::keyClick(loop, Qt::Key_Home);
+    EXPECT_EQ(app.playlist()->looping(), CNPlaylistController::kLoopingOff);
+    EXPECT_EQ(defaults()->integerForKey(CNPlaylistDefaultLooping), CNPlaylistController::kLoopingOff);
+    QTest::keyClick(loop, Qt::Key_End);
+    EXPECT_EQ(app.playlist()->looping(), CNPlaylistController::kLoopingAll);
+    shown->window()->reject();
 }

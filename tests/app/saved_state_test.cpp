@@ -5,6 +5,7 @@
 #include "app/saved_state.h"
 #include "app/app_controller.h"
 #include "app/state_autosave.h"
+#include "platform/core/file_names.h"
 #include "platform/core/run_loop.h"
 #include "platform/movie/movie_engine.h"
 #include "platform/movie/movie_player_tracks.h"
@@ -22,6 +23,7 @@
 
 #include "support/fake_panels.h"
 #include "support/movie_server.h"
+#include "support/native_files.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -494,6 +496,39 @@ TEST_F(SavedStateTest, FilesThatVanishedAreSkippedWithoutAlerts) {
     }
 }
 
+// Names as the file system gives them come back in the saved list exactly, the current movie
+// too; an ordinary name is saved as it always was.
+TEST_F(SavedStateTest, NamesThatAreNotUTF8OrHoldANewlineComeBackInTheSavedList) {
+    namespace FileNames = platform::FileNames;
+    for (const char* part : {"plain", "\351\377", "new\nline"}) {
+        SCOPED_TRACE(QByteArray(part).toHex().toStdString());
+        testing_support::NativeFiles files;
+        const QByteArray base = QFile::encodeName(_dir.path());
+        const QStringList paths{FileNames::decode(base + "/a-" + part + ".mp4"),
+                                FileNames::decode(base + "/b-" + part + ".mp4")};
+        for (const QString& path : paths)
+            ASSERT_TRUE(
+                files.copy(testing_support::mediaPath(QStringLiteral("short.mp4")), FileNames::encode(path)));
+        launch(paths);
+        ASSERT_EQ(list().count(), 2u);
+        list().setIndex(1);
+        quit();
+        const QStringList record = saved().value(QStringLiteral("CNSavedPlaylist")).toStringList();
+        ASSERT_EQ(record.size(), 2);
+        if (QByteArray(part) == "plain") {
+            EXPECT_EQ(record.first(), QUrl::fromLocalFile(paths.first()).toString(QUrl::FullyEncoded));
+        }
+
+        launch();
+        RunLoop::runPending();
+        ASSERT_EQ(list().count(), 2u);
+        for (uint32_t i = 0; i < 2; ++i) EXPECT_EQ(list().movieAtIndex(i)->URL().toLocalFile(), paths[i]);
+        EXPECT_EQ(list().index(), 1u);
+        EXPECT_EQ(static_cast<int>(_panels.alerts.size()), 0);
+        _app.reset();
+    }
+}
+
 TEST_F(SavedStateTest, AShuffledListComesBackInItsSavedOrderOnTheSameMovie) {
     defaults()->setInteger(CNPlaylistController::kArrangementShuffle, CNPlaylistDefaultArrangement);
     QStringList files;
@@ -593,7 +628,13 @@ TEST(SavedPlaybackState, TheRecordReadsBackAndMistypedEntriesReadAsNone) {
     EXPECT_EQ(back.time, 12345);
     EXPECT_EQ(back.looping, 2);
     EXPECT_EQ(back.subtitlesPath, state.subtitlesPath);
+    EXPECT_EQ(d.value("CNSavedSubtitles").toString(), "/m/a.idx");
     EXPECT_EQ(back.subtitlesIndex, 2u);
+    // A subtitle file whose name is not UTF-8 is saved as its bytes, percent-escaped, and comes
+    // back exactly.
+    state.subtitlesPath = platform::FileNames::decode("/m/a-\351\377.srt");
+    EXPECT_EQ(state.dictionary().value("CNSavedSubtitles").toString(), "file:///m/a-%E9%FF.srt");
+    EXPECT_EQ(CNSavedPlaybackState::fromDictionary(state.dictionary()).subtitlesPath, state.subtitlesPath);
 
     // No stream: neither subtitle entry.
     state.subtitlesPath.clear();

@@ -6,6 +6,7 @@
 #include "app/main_menus.h"
 #include "app/watch_history.h"
 #include "overlays/feedback_overlay.h"
+#include "platform/core/file_names.h"
 #include "platform/core/run_loop.h"
 #include "platform/movie/movie_player.h"
 #include "playback/full_screen_window.h"
@@ -16,6 +17,7 @@
 #include "settings/user_defaults.h"
 
 #include "support/fake_panels.h"
+#include "support/native_files.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -151,4 +153,37 @@ TEST_F(WatchHistoryTest, TheRecentMenuListsTheMoviesPlayedLastAndClearsThem) {
     _app->watchHistory()->recordNow();  // the movie playing now comes back at its next record
     menus->fillRecentMenu();
     EXPECT_EQ(menus->recentMenu()->actions().size(), 3) << "the current movie alone";
+}
+
+// A movie named by bytes that are not UTF-8 (or holding a newline), in a folder so named: found
+// again in the history when the folder is opened, and listed with U+FFFD for what cannot be read.
+TEST_F(WatchHistoryTest, AMovieWhoseNameIsNotUTF8GoesOnWhereItWasAndIsListedReadably) {
+    namespace FileNames = platform::FileNames;
+    const struct {
+        const char* part;
+        QString shown;
+    } cases[] = {{"\351\377", QStringLiteral("\ufffd\ufffd")}, {"new\nline", QStringLiteral("new\nline")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QByteArray(c.part).toHex().toStdString());
+        testing_support::NativeFiles files;
+        const QByteArray folder = QFile::encodeName(_dir.path()) + "/odd-" + c.part;
+        ASSERT_TRUE(files.makeFolder(folder));
+        const QByteArray film = folder + "/film-" + c.part + ".mp4";
+        ASSERT_TRUE(files.copy(testing_support::mediaPath(QStringLiteral("grey80.mp4")), film));
+        _film = FileNames::decode(film);
+        leaveFilmAt(45);
+
+        launch({FileNames::decode(folder)});
+        ASSERT_EQ(list().count(), 1u);
+        ASSERT_TRUE(waitUntil([&] { return view().player()->isLoaded(); }, 30));
+        EXPECT_NEAR(seconds(), 45, 0.5);
+        EXPECT_EQ(feedback(), QStringLiteral("Resumed at 0:00:45"));
+        CNMainMenus* menus = _app->menus();
+        ASSERT_TRUE(menus);
+        menus->fillRecentMenu();
+        const QString title = menus->recentMenu()->actions().value(0)->text();
+        EXPECT_TRUE(title.startsWith(QStringLiteral("film-") + c.shown + QStringLiteral(".mp4 (watched to ")))
+            << title.toStdString();
+        quit();
+    }
 }

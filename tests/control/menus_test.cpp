@@ -242,7 +242,7 @@ TEST_F(MenusTest, ResizingTheWindowRefitsTheMovieAndLaysOutTheZonesAgain) {
     } cases[] = {
         {CNMovieView::kSizeFull, QRectF(120, 0, 1200, 900), QRectF(0, 32, 1280, 960)},
         {CNMovieView::kSizeFitWidth, QRectF(0, -90, 1440, 1080), QRectF(0, 32, 1280, 960)},
-        {CNMovieView::kSizeFitHeight, QRectF(120, 0, 1200, 900), QRectF(-42.6667, 0, 1365.3333, 1024)},
+        {CNMovieView::kSizeFitHeight, QRectF(120, 0, 1200, 900), QRectF(-43, 0, 1366, 1024)},  // 1365.33 up
         {CNMovieView::kSizeHalf, QRectF(560, 330, 320, 240), QRectF(480, 392, 320, 240)},
         {CNMovieView::kSizeNormal, QRectF(400, 210, 640, 480), QRectF(320, 272, 640, 480)},
         {CNMovieView::kSizeDouble, QRectF(80, -30, 1280, 960), QRectF(0, 32, 1280, 960)},

@@ -1,7 +1,8 @@
 // Synchronise to Speech in the real player: a movie of spoken lines (support/speech_media.h)
 // with subtitles made for another release beside it; the command, by its key and through the
 // context menu, says how far it is and what it found, and the line then shows while it is
-// spoken. Subtitles of another film are left as they are, with the viewer told.
+// spoken; a subtitle track inside the movie is moved the same way. Subtitles of another film are left as they
+// are, with the viewer told.
 
 #include "e2e/e2e_test.h"
 
@@ -118,6 +119,39 @@ TEST_F(SpeechSyncTest, AFileThePlayerDrawsIsMovedToo) {
     player->key(QStringLiteral("ctrl+z"));
     EXPECT_TRUE(waitForResult(QStringLiteral("Subtitles")).contains(QStringLiteral("-2.")));
     EXPECT_TRUE(player->waitForLog(QStringLiteral("Set Text: Subtitles: -2."), 30));
+    EXPECT_TRUE(player->waitForText(kBottom, QStringLiteral("seven in the morning"), 30)
+                    .contains(QStringLiteral("seven in the morning")));
+    EXPECT_EQ(player->quitWithEscape(30), 0);
+}
+
+TEST_F(SpeechSyncTest, TheKeyBringsALateTrackInsideTheMovieBackToTheSpeech) {
+    const QString movie = player->folder() + QStringLiteral("/Track.mkv");
+    QString message;
+    ASSERT_TRUE(speech_media::movieWithTrack(speech_media::subRip(_lines, 1, 2.7), movie, &message))
+        << message.toStdString();
+    ASSERT_TRUE(player->start({movie}));
+    ASSERT_TRUE(player->waitForLog(QStringLiteral("MoviePlayerTracks: subtitles drawn: 1"), 30));
+    // 2.7 s late: the first line still shows 3 s after its speech began.
+    const int late = spokenSecond(0) + 3;
+    ASSERT_TRUE(player->pauseAt(late));
+    EXPECT_TRUE(player->waitForText(kBottom, QStringLiteral("seven in the morning"), 30)
+                    .contains(QStringLiteral("seven in the morning")));
+
+    player->key(QStringLiteral("ctrl+z"));
+    EXPECT_TRUE(waitForResult(QStringLiteral("Subtitles")).contains(QStringLiteral("-2.")));
+    EXPECT_TRUE(player->waitForLog(QStringLiteral("Set Text: Subtitles: -2."), 30));
+    EXPECT_TRUE(PlayerProcess::waitForScreen(
+        [](const QImage& shot) { return PlayerProcess::brightPixels(shot, kBottom) == 0; }, 30));
+    // Paused, the player reads a track inside the movie no further than the picture, so the
+    // line is caught while it plays, at half speed from before its speech, and held by a pause
+    // to be read.
+    ASSERT_TRUE(player->pauseAt(spokenSecond(0) - 2));
+    player->key(QStringLiteral("shift+t shift+t shift+t shift+t shift+t"));
+    ASSERT_TRUE(player->waitForLog(QStringLiteral("Set Text: Speed: 0.5×"), 30));
+    player->key(QStringLiteral("space"));
+    ASSERT_TRUE(PlayerProcess::waitForScreen(
+        [](const QImage& shot) { return PlayerProcess::brightPixels(shot, kBottom) > 0; }, 30));
+    player->key(QStringLiteral("space"));
     EXPECT_TRUE(player->waitForText(kBottom, QStringLiteral("seven in the morning"), 30)
                     .contains(QStringLiteral("seven in the morning")));
     EXPECT_EQ(player->quitWithEscape(30), 0);

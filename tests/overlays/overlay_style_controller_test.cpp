@@ -153,6 +153,60 @@ TEST_F(OverlayStyleControllerTest, AlphaSlidersShowWholePercentsAndTheOverlayFol
     EXPECT_FLOAT_EQ(style()->maxAlpha(), 0.855f);
 }
 
+TEST_F(OverlayStyleControllerTest, OpacityFieldsReadTheSlidersWholePercentBothWays) {
+    struct Case {
+        int position;
+        const char* field;
+    } cases[] = {{0, "0"},    {9, "0"},    {10, "1"},   {70, "7"},   {100, "10"},
+                 {290, "29"}, {295, "29"}, {560, "56"}, {570, "57"}, {580, "58"},
+                 {855, "85"}, {900, "90"}, {990, "99"}, {999, "99"}, {1000, "100"}};
+    for (const Case& c : cases) {
+        for (QSlider* slider : {editor->minAlphaSlider(), editor->maxAlphaSlider()}) {
+            if (c.position < slider->minimum()) continue;
+            QLabel* field =
+                slider == editor->minAlphaSlider() ? editor->minAlphaField() : editor->maxAlphaField();
+            // Moved by the user (from another position, so that the slider announces the move)...
+            slider->setValue(c.position == 500 ? 400 : 500);
+            slider->setValue(c.position);
+            EXPECT_EQ(field->text(), QString::fromLatin1(c.field)) << c.position;
+            // ...and loaded back from the stored style: the same position, the same field.
+            editor->syncWithModel();
+            EXPECT_EQ(slider->value(), c.position);
+            EXPECT_EQ(field->text(), QString::fromLatin1(c.field)) << c.position << " loaded";
+        }
+    }
+    // The shown opacity goes no lower than the style keeps (a tenth).
+    editor->maxAlphaSlider()->setValue(0);
+    editor->syncWithModel();
+    EXPECT_EQ(editor->maxAlphaSlider()->value(), 100);
+    EXPECT_FLOAT_EQ(style()->maxAlpha(), 0.1f);
+}
+
+TEST_F(OverlayStyleControllerTest, TheShownOpacityRestylesAHiddenOverlayWithoutShowingIt) {
+    overlay->setFadingInInterval(0);
+    overlay->setFadingOutInterval(0);
+    ASSERT_FALSE(overlay->isVisible());
+    const float hidden = overlay->alphaValue();
+    ASSERT_EQ(hidden, overlay->minAlpha());
+    for (int position : {300, 1000, 650}) {
+        editor->maxAlphaSlider()->setValue(position);
+        EXPECT_FLOAT_EQ(overlay->maxAlpha(), position / 1000.0f);
+        EXPECT_EQ(overlay->alphaValue(), hidden) << position;
+        EXPECT_FALSE(overlay->isVisible()) << position;
+    }
+    // Shown, it follows the slider; hidden again, it stays down.
+    parent->setFadingInInterval(0);
+    parent->show();
+    overlay->show();
+    EXPECT_FLOAT_EQ(overlay->alphaValue(), 0.65f);
+    editor->maxAlphaSlider()->setValue(800);
+    EXPECT_FLOAT_EQ(overlay->alphaValue(), 0.8f);
+    overlay->hide();
+    editor->maxAlphaSlider()->setValue(900);
+    EXPECT_EQ(overlay->alphaValue(), hidden);
+    EXPECT_FALSE(overlay->isVisible());
+}
+
 TEST_F(OverlayStyleControllerTest, TheXOffsetSliderStoresBothComponentsAndUpdatesOnlyItsField) {
     const QString yField = editor->shadowOffsetYField()->text();
     {

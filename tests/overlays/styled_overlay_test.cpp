@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using platform::RunLoop;
@@ -26,6 +27,9 @@ class StyledOverlayTest : public ::testing::Test {
     void SetUp() override {
         CNUserDefaults::resetForTesting(&_store);
         RunLoop::setManualClock(true);
+        makeOverlay();
+    }
+    void makeOverlay() {
         overlay = std::make_unique<CNStyledOverlay>(QRectF(0, 0, 200, 100), CNFeedbackOverlayStyle);
         overlay->setMinAlpha(0);
         overlay->setMaxAlpha(1);
@@ -204,8 +208,10 @@ TEST_F(StyledOverlayTest, AlphaBoundsDragEachOther) {
     EXPECT_FLOAT_EQ(overlay->minAlpha(), 0.7f);
 }
 
-TEST_F(StyledOverlayTest, ANewUpperBoundShowsAnIdleOverlayAndSparesARunningFade) {
-    ASSERT_EQ(overlay->alphaValue(), 0.0f);
+TEST_F(StyledOverlayTest, ANewUpperBoundMovesAShownOverlayAndSparesARunningFade) {
+    overlay->setFadingInInterval(0);
+    overlay->show();
+    ASSERT_EQ(overlay->alphaValue(), 1.0f);
     overlay->setMaxAlpha(0.6f);
     EXPECT_FLOAT_EQ(overlay->alphaValue(), 0.6f);
     overlay->hide();
@@ -213,10 +219,49 @@ TEST_F(StyledOverlayTest, ANewUpperBoundShowsAnIdleOverlayAndSparesARunningFade)
     const float during = overlay->alphaValue();
     overlay->setMaxAlpha(0.9f);
     EXPECT_FLOAT_EQ(overlay->alphaValue(), during);
-    // A raised lower bound lifts an idle overlay below it.
+    // A raised lower bound lifts a hidden overlay to it, a lowered one takes it down.
     ticksUntilStateLeaves(kOut);
     overlay->setMinAlpha(0.3f);
     EXPECT_FLOAT_EQ(overlay->alphaValue(), 0.3f);
+    overlay->setMinAlpha(0.1f);
+    EXPECT_FLOAT_EQ(overlay->alphaValue(), 0.1f);
+}
+
+TEST_F(StyledOverlayTest, AHiddenOverlayStaysHiddenWhateverItsUpperBound) {
+    struct Case {
+        const char* how;
+        std::function<void()> hideIt;
+    } cases[] = {
+        {"never shown", [] {}},
+        {"shown, then hidden at once",
+         [this] {
+             overlay->setFadingInInterval(0);
+             overlay->setFadingOutInterval(0);
+             overlay->show();
+             overlay->hide();
+         }},
+        {"autopopped to the end",
+         [this] {
+             overlay->autopop();
+             RunLoop::advance(5);
+         }},
+    };
+    for (const Case& c : cases) {
+        makeOverlay();
+        c.hideIt();
+        ASSERT_EQ(overlay->fadingState(), kIdle) << c.how;
+        ASSERT_EQ(overlay->alphaValue(), 0.0f) << c.how;
+        for (float bound : {0.9f, 0.5f, 1.0f}) {
+            overlay->setMaxAlpha(bound);
+            EXPECT_EQ(overlay->alphaValue(), 0.0f) << c.how << " " << bound;
+            EXPECT_FALSE(overlay->isVisible()) << c.how << " " << bound;
+        }
+        // The next show fades in to the bound as it is now.
+        overlay->setMaxAlpha(0.7f);
+        overlay->show();
+        RunLoop::advance(5);
+        EXPECT_FLOAT_EQ(overlay->alphaValue(), 0.7f) << c.how;
+    }
 }
 
 TEST_F(StyledOverlayTest, VisibilityFollowsTheFadeNotTheAlpha) {
@@ -261,7 +306,7 @@ TEST_F(StyledOverlayTest, StyleChangesApplyTheirAttributes) {
     EXPECT_TRUE(
         post(CNFeedbackOverlayStyle, {CNStyleMaxAlpha, CNStyleFadingOutInterval, CNStyleBackgroundColor}));
     EXPECT_FLOAT_EQ(overlay->maxAlpha(), 0.7f);
-    EXPECT_FLOAT_EQ(overlay->alphaValue(), 0.7f);  // idle: the new bound at once
+    EXPECT_FLOAT_EQ(overlay->alphaValue(), 0.0f);  // hidden: it stays at the lower bound
     EXPECT_DOUBLE_EQ(overlay->fadingOutInterval(), 2.5);
     EXPECT_EQ(overlay->backgroundColor(), QColor::fromRgbF(0, 0, 1, 0.5f));
     // Attributes this class does not draw, and other styles, are not its business.

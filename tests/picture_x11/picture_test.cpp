@@ -123,6 +123,7 @@ class PictureTest : public ::testing::Test {
     void ThePointerReachesTheWindowAndTheControllerBarThroughThePicture();
     void AMovieViewPutInAWindowLaterShowsItsPicture();
     void APictureCoveringTheWindowIsUprightWhilePlayingAndUnderOverlays();
+    void FitHeightCoversEveryLineOfTheScreenAtAFractionalWidth();
     // The compositor presenting the window on the OpenGL path, none in software.
     platform::GLCompositor* compositor() const {
         return platform::GLCompositor::forTopLevel(window->widget(), false);
@@ -426,3 +427,31 @@ PICTURE_TEST(QuittingFadesToBlackBeforeTheApplicationEnds)
 PICTURE_TEST(ThePointerReachesTheWindowAndTheControllerBarThroughThePicture)
 PICTURE_TEST(AMovieViewPutInAWindowLaterShowsItsPicture)
 PICTURE_TEST(APictureCoveringTheWindowIsUprightWhilePlayingAndUnderOverlays)
+
+void PictureTest::FitHeightCoversEveryLineOfTheScreenAtAFractionalWidth() {
+    // 484x270 at Fit Height on the 1280x720 screen: 1290.67 wide, wider than the screen; the
+    // first and the last line are the picture's, not black.
+    movie = CNMovie::movieWithFilePath(mediaPath(QStringLiteral("wider.mp4")), true);
+    ASSERT_TRUE(movie);
+    platform::NotificationCenter::defaultCenter().postNotificationName(CNPlaylistMovieChangedNotification,
+                                                                       movie.get());
+    showPicture();
+    view->setMovieSize(CNMovieView::kSizeFitHeight, true);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_EQ(view->geometry().height(), screen.height());
+    const int centre = screen.width() / 2, last = screen.height() - 1;
+    QImage shot;
+    const auto covered = [&] {
+        shot = screenshot();
+        for (int x : {8, centre, screen.width() - 9}) {
+            for (int y : {0, last}) {
+                if (!near(shot.pixel(x, y), 0x33, 0x66, 0xcc, 10)) return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(waitUntil(covered, 30))
+        << "top " << describe(shot.pixel(centre, 0)) << ", bottom " << describe(shot.pixel(centre, last));
+}
+
+PICTURE_TEST(FitHeightCoversEveryLineOfTheScreenAtAFractionalWidth)

@@ -4,6 +4,9 @@
 
 #include "platform/system/history_store.h"
 
+#include "platform/core/file_names.h"
+#include "platform/system/sqlite_database.h"
+
 #include "support/test_support.h"
 
 #include <QDir>
@@ -74,6 +77,38 @@ TEST(HistoryStore, RecordsComeBackInAnotherStoreLatestFirstAndTheOldestGoBeyondT
     store.clear();
     ASSERT_TRUE(store.flush(30));
     EXPECT_TRUE(store.recent(15).empty());
+}
+
+// Names as the file system gives them come back exactly; an ordinary name is stored as the
+// UTF-8 text it always was, so that an older player reads it.
+TEST(HistoryStore, PathsThatAreNotUTF8ComeBackByteForByteAndOthersStayUTF8Text) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("history.sqlite"));
+    const QString paths[] = {platform::FileNames::decode("/m/non-utf8-\351\377.mp4"),
+                             QStringLiteral("/m/new\nline.mp4"), QStringLiteral("/m/\u00e9t\u00e9.mp4")};
+    {
+        HistoryStore store(file);
+        double played = 100;
+        for (const QString& path : paths) store.record(entry(path, 65, played++));
+        ASSERT_TRUE(store.flush(30));
+    }
+    HistoryStore store(file);
+    for (const QString& path : paths) {
+        const auto found = store.find(path, 1000 + path.size());
+        ASSERT_TRUE(found) << platform::FileNames::forDisplay(path).toStdString();
+        EXPECT_EQ(found->path, path);
+        EXPECT_EQ(found->subtitlesPath, path + QStringLiteral(".srt"));
+    }
+    platform::SqliteDatabase db;
+    ASSERT_EQ(db.open(file, false, 1000), 0);
+    platform::SqliteStatement s = db.prepare("SELECT hex(path) FROM movies ORDER BY played");
+    QStringList stored;
+    while (s.step() == 100 /* SQLITE_ROW */) stored << s.text(0);
+    EXPECT_EQ(stored,
+              (QStringList{
+                  QString::fromLatin1(QByteArray("/m/non-utf8-\351\377.mp4").toHex().toUpper()),
+                  QString::fromLatin1(QByteArray("/m/new\nline.mp4").toHex().toUpper()),
+                  QString::fromLatin1(QStringLiteral("/m/\u00e9t\u00e9.mp4").toUtf8().toHex().toUpper())}));
 }
 
 TEST(HistoryStore, ADamagedFileIsSetAsideAndANewOneBegun) {

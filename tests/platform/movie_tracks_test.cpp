@@ -328,6 +328,29 @@ TEST(MovieTracks, StyleReachesThePlayersTextSubtitles) {
     EXPECT_EQ(property(player, "sub-shadow-color"), QStringLiteral("#80000000"));
 }
 
+TEST(MovieTracks, ABoxColourDrawsTheTextOnABoxWithoutOutlineOrShadow) {
+    MoviePlayer player(headless().player);
+    MoviePlayerTracks tracks(&player);
+    PlayerSubtitleStyle style;
+    style.shadowOffset = 2;
+    style.boxColor = QColor(0, 0, 255, 128);
+    style.boxPadding = 6;
+    tracks.setSubtitleStyle(style);
+    ASSERT_TRUE(settled(tracks));
+    EXPECT_EQ(property(player, "sub-back-color"), QStringLiteral("#800000FF"));
+    EXPECT_EQ(property(player, "sub-border-size").toDouble(), 6.0);  // the box's padding
+    EXPECT_EQ(property(player, "sub-border-color"), QStringLiteral("#800000FF"));
+    EXPECT_EQ(property(player, "sub-shadow-offset").toDouble(), 0.0);
+    // Without a box: the outline and the shadow again, and no background.
+    style.boxColor = QColor(0, 0, 0, 0);
+    tracks.setSubtitleStyle(style);
+    ASSERT_TRUE(settled(tracks));
+    EXPECT_EQ(property(player, "sub-back-color"), QStringLiteral("#00000000"));
+    EXPECT_EQ(property(player, "sub-border-size").toDouble(), 3.0);
+    EXPECT_EQ(property(player, "sub-border-color"), QStringLiteral("#FF000000"));
+    EXPECT_EQ(property(player, "sub-shadow-offset").toDouble(), 2.0);
+}
+
 TEST(MovieTracks, NoWindowSystemDisplayWithoutOne) {
     // The tests of this folder run on the offscreen platform.
     const NativeDisplay display = nativeDisplay();

@@ -3,6 +3,8 @@
 
 #include "platform/system/mpris.h"
 
+#include "platform/core/bundle.h"
+
 #include "support/fake_logind.h"
 #include "support/test_support.h"
 
@@ -11,6 +13,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusPendingCall>
+#include <QDBusPendingReply>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -232,6 +235,28 @@ TEST_F(MprisTest, ChangesAreAnnouncedOnce) {
     EXPECT_EQ(meta.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("b.mkv"));
     EXPECT_EQ(watcher.changes[1].keys(), QStringList{QStringLiteral("Volume")});
     EXPECT_EQ(watcher.changes[1].value(QStringLiteral("Volume")).toDouble(), 0.5);
+}
+
+// The desktop reads what the player opens from the root interface: the document types' MIME
+// types, the same list as the desktop entry's MimeType line, and the URI schemes.
+TEST_F(MprisTest, TheRootInterfaceNamesWhatThePlayerOpens) {
+    QDBusConnection reader = QDBusConnection::connectToBus(bus->address(), QStringLiteral("reader"));
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        QString::fromLatin1(platform::MprisService::kServiceName),
+        QString::fromLatin1(platform::MprisService::kObjectPath),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
+    get << QStringLiteral("org.mpris.MediaPlayer2");
+    QDBusPendingCall call = reader.asyncCall(get, 30000);
+    ASSERT_TRUE(waitUntil([&] { return call.isFinished(); }, testing_support::kEventDeadline));
+    ASSERT_FALSE(call.isError()) << call.error().message().toStdString();
+    const QVariantMap root = qdbus_cast<QVariantMap>(call.reply().arguments().value(0));
+    const QStringList types = qdbus_cast<QStringList>(root.value(QStringLiteral("SupportedMimeTypes")));
+    for (const char* type : {"video/mp4", "video/x-matroska", "video/webm", "video/x-msvideo"})
+        EXPECT_TRUE(types.contains(QLatin1String(type))) << type << " in " << types.join(u' ').toStdString();
+    EXPECT_EQ(types, platform::Bundle::documentMimeTypes());
+    EXPECT_EQ(qdbus_cast<QStringList>(root.value(QStringLiteral("SupportedUriSchemes"))),
+              (QStringList{QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https")}));
+    QDBusConnection::disconnectFromBus(QStringLiteral("reader"));
 }
 
 TEST(Mpris, WithoutASessionBusTheServiceStaysOff) {

@@ -2,7 +2,9 @@
 // that is the user's alone.
 
 #include "platform/system/single_instance.h"
+
 #include "platform/core/defaults_store.h"
+#include "platform/core/file_names.h"
 #include "platform/core/unique_fd.h"
 #include "platform/system/open_request.h"
 
@@ -349,9 +351,12 @@ bool closedByServer(int fd) {
 TEST(SingleInstance, RequestsCarryAnyByteAndNameTheirVersion) {
     const OpenRequest request{
         {QStringLiteral("/movies/two\nlines.mp4"), QStringLiteral("/movies/\u00e9t\u00e9 \u6771.mkv"),
-         QStringLiteral("/movies/colon:5:and E.mp4")},
+         QStringLiteral("/movies/colon:5:and E.mp4"),
+         platform::FileNames::decode("/movies/non-utf8-\351\377.mp4")},
         {QStringLiteral("https://example.invalid/a b?c=\n")}};
     const QByteArray bytes = OpenRequestCodec::encode(request);
+    // A path travels as the bytes the file system names it by.
+    EXPECT_TRUE(bytes.contains("F23:/movies/non-utf8-\351\377.mp4")) << bytes.toStdString();
     const OpenRequestCodec::Parsed whole = OpenRequestCodec::parse(bytes);
     ASSERT_EQ(whole.status, OpenRequestCodec::Status::Complete) << whole.error.toStdString();
     EXPECT_EQ(whole.request, request);

@@ -2,13 +2,16 @@
 // the notifications its callbacks turn into, with real libavformat probes and real libmpv.
 
 #include "playback/movie.h"
+#include "platform/core/file_names.h"
 #include "platform/core/notification_center.h"
 #include "platform/movie/movie_player.h"
 #include "settings/keys.h"
 #include "settings/user_defaults.h"
+#include "subtitles/subtitle_file.h"
 #include "subtitles/subtitle_source.h"
 #include "subtitles/subtitles.h"
 
+#include "support/native_files.h"
 #include "support/test_support.h"
 
 #include <QDateTime>
@@ -360,4 +363,33 @@ TEST_F(MovieTest, TracksInsideTheMovieAreListedAfterTheFilesBesideIt) {
     auto cut = CNMovie::movieWithFilePath(mediaPath(QStringLiteral("truncated_tracks.mkv")), true);
     ASSERT_TRUE(cut);
     EXPECT_EQ(titles(*cut), expected.mid(2));
+}
+
+// A movie named by bytes that are not UTF-8 opens, and the subtitle file beside it so named is
+// offered and read by its bytes.
+TEST_F(MovieTest, AMovieAndItsSubtitlesNamedByBytesThatAreNotUTF8OpenAndAreRead) {
+    namespace FileNames = platform::FileNames;
+    testing_support::NativeFiles files;
+    const QByteArray base = QFile::encodeName(_dir.path()) + "/Film-\351\377";
+    ASSERT_TRUE(files.copy(mediaPath(QStringLiteral("blue.mp4")), base + ".mp4"));
+    const QByteArray text = "1\n00:00:00,000 --> 00:00:01,000\nHello\n";
+    ASSERT_TRUE(files.write(base + ".srt", text));
+    QStringList offered;
+    FakeSubtitleSource source;
+    source.types = {QStringLiteral("srt")};
+    source.read = [&offered](const QString& path, const CNSubtitlesOwner&) { offered << path; };
+    defaults()->setBool(true, CNAutoloadSubtitles);
+
+    auto movie = CNMovie::movieWithURL(QUrl::fromLocalFile(FileNames::decode(base + ".mp4")), true, &source);
+    ASSERT_TRUE(movie);
+    EXPECT_EQ(movie->naturalBounds(), QRect(0, 0, 320, 240));
+    ASSERT_EQ(offered, QStringList{FileNames::decode(base + ".srt")});
+    QString error;
+    const std::unique_ptr<CNSubtitleFile> file = CNSubtitleFile::open(offered.first(), 0, -1, &error);
+    ASSERT_TRUE(file) << error.toStdString();
+    std::string_view line;
+    QStringList lines;
+    while (file->readLine(&line))
+        lines << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())).trimmed();
+    EXPECT_EQ(lines.value(2), QStringLiteral("Hello"));
 }

@@ -98,7 +98,7 @@ TEST_F(MovieViewTest, TheControllerBarToggleStoresItsSettingQuietly) {
     EXPECT_TRUE(view->isControllerVisible());
     EXPECT_TRUE(defaults()->boolForKey(CNControllerVisible));
     EXPECT_EQ(preferenceNotes, 0);
-    EXPECT_NEAR(view->frame().width(), 1178.6667, 0.01);
+    EXPECT_EQ(view->frame().width(), 1179);  // 884 * 4 / 3, to the whole pixel above
     EXPECT_EQ(view->frame().height(), 900);
     // The setting changed elsewhere: shown or hidden as it says.
     defaults()->setBool(false, CNControllerVisible);

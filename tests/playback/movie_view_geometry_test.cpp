@@ -28,7 +28,7 @@ TEST_F(MovieViewTest, A640By480MovieOnA1440By900WindowInEveryMode) {
         {2, false, QRectF(80, -30, 1280, 960), "double"},
         {-1, false, QRectF(120, 0, 1200, 900), "none: as full"},
         {9, false, QRectF(120, 0, 1200, 900), "unknown: as full"},
-        {3, true, QRectF(130.6667, 0, 1178.6667, 900), "full with the bar: 884 + 16"},
+        {3, true, QRectF(130.5, 0, 1179, 900), "full with the bar: 884 + 16, 1178.67 wide to the pixel"},
         {4, true, QRectF(0, -98, 1440, 1096), "fit width with the bar: 1080 + 16"},
         {1, true, QRectF(400, 202, 640, 496), "normal with the bar"},
     };
@@ -158,4 +158,51 @@ TEST_F(MovieViewTest, AMovieWithoutPictureShowsOnlyTheBar) {
     const QRectF f = view->frame();
     EXPECT_TRUE(std::isfinite(f.x()) && std::isfinite(f.y()));
     EXPECT_EQ(f.size(), QSizeF(1440, 16));
+}
+
+// The fitted side of the picture is covered to its last pixel whatever the shapes: the view's
+// whole-pixel rectangle holds the picture at its own shape at least as long as that side.
+TEST_F(MovieViewTest, FittedSidesAreCoveredToTheLastPixelOnEveryShape) {
+    struct Case {
+        const char* clip;
+        double aspect;
+        QSize screen;
+    } cases[] = {
+        {"halves.mp4", 16.0 / 9, {1280, 1024}}, {"halves.mp4", 16.0 / 9, {1366, 768}},
+        {"halves.mp4", 16.0 / 9, {1440, 900}},  {"halves.mp4", 16.0 / 9, {1920, 1080}},
+        {"grey640.mp4", 4.0 / 3, {1280, 1024}}, {"grey640.mp4", 4.0 / 3, {1366, 768}},
+        {"grey640.mp4", 4.0 / 3, {1440, 900}},  {"grey640.mp4", 4.0 / 3, {1000, 700}},
+    };
+    struct Mode {
+        int mode;
+        bool width, height;  // the sides it fits
+    } modes[] = {{CNMovieView::kSizeFitHeight, false, true}, {CNMovieView::kSizeFitWidth, true, false}};
+    for (const Case& c : cases) {
+        window->setFrame(QRectF(QPointF(0, 0), QSizeF(c.screen)), false);
+        for (const Mode& m : modes) {
+            const std::string what = std::string(c.clip) + " on " + std::to_string(c.screen.width()) + "x" +
+                                     std::to_string(c.screen.height()) + " in mode " + std::to_string(m.mode);
+            defaults()->setInteger(m.mode, CNDefaultMovieSize);
+            defaults()->setBool(false, CNControllerVisible);
+            view->awakeFromNib();
+            view->setMovie(open(c.clip));
+            const QRect pixels = view->geometry();
+            // The picture drawn in the view at its shape: as wide as the view or as high, the smaller.
+            const double pictureWidth = std::min<double>(pixels.width(), pixels.height() * c.aspect);
+            const double pictureHeight = std::min<double>(pixels.height(), pixels.width() / c.aspect);
+            if (m.height) {
+                EXPECT_EQ(pixels.height(), c.screen.height()) << what;
+                EXPECT_GE(pictureHeight, c.screen.height()) << what;
+                EXPECT_LE(pixels.width(), std::ceil(c.screen.height() * c.aspect) + 1) << what;
+            }
+            if (m.width) {
+                EXPECT_EQ(pixels.width(), c.screen.width()) << what;
+                EXPECT_GE(pictureWidth, c.screen.width()) << what;
+                EXPECT_LE(pixels.height(), std::ceil(c.screen.width() / c.aspect) + 1) << what;
+            }
+            // Centred to the pixel.
+            EXPECT_LE(std::abs(pixels.center().x() - c.screen.width() / 2), 1) << what;
+            EXPECT_LE(std::abs(pixels.center().y() - c.screen.height() / 2), 1) << what;
+        }
+    }
 }

@@ -3,12 +3,14 @@
 // nothing exists is reported like a file that cannot be opened; the Open panel starts in the
 // folder of the movie opened last.
 
+#include "platform/core/file_names.h"
 #include "playlist_test_support.h"
 
 #include "platform/core/localization.h"
 #include "platform/core/run_loop.h"
 #include "playback/full_screen_window.h"
 
+#include "support/native_files.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -108,6 +110,24 @@ TEST_F(OpeningBatchesTest, AMissingPathIsReportedAndTheGoodFilesPlay) {
     ASSERT_EQ(_announced.size(), 1u);
     EXPECT_EQ(relativeName(_announced[0]), "good.mp4");
     EXPECT_EQ(_panels.openPanels(), 0);
+}
+
+// A file named by bytes that are not UTF-8 that is no movie: the alert names it readably and
+// says why, not that it is missing.
+TEST_F(OpeningBatchesTest, AFileWhoseNameIsNotUTF8IsNamedReadablyInItsAlert) {
+    platform::installTranslations();
+    testing_support::NativeFiles files;
+    const QByteArray native = QFile::encodeName(_dir.path()) + "/odd-\351\377.mp4";
+    ASSERT_TRUE(files.write(native, "not a movie\n"));
+    _app->applicationWillFinishLaunching();
+    _app->applicationOpenFile(platform::FileNames::decode(native));
+    _app->applicationDidFinishLaunching();
+    RunLoop::advance(_app->window()->fadingInInterval());
+    // Then the empty list's own alert.
+    ASSERT_GE(_panels.alerts.size(), 1);
+    EXPECT_EQ(_panels.alerts[0].title, QStringLiteral("\u201codd-\ufffd\ufffd.mp4\u201d cannot be opened."));
+    EXPECT_FALSE(_panels.alerts[0].message.startsWith(QStringLiteral("The file is not there")))
+        << _panels.alerts[0].message.toStdString();
 }
 
 TEST_F(OpeningBatchesTest, TheOpenPanelStartsInTheFolderOfTheLastMovie) {

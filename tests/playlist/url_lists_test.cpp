@@ -3,6 +3,9 @@
 
 #include "playlist/url_lists.h"
 
+#include "platform/core/file_names.h"
+
+#include "support/native_files.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -105,31 +108,67 @@ TEST_F(UrlListsTest, UnreadableFoldersAndSpecialFilesAreSkipped) {
     }
 }
 
-TEST_F(UrlListsTest, APipeNamedByItselfAndANameThatIsNotUTF8AreSaidNotLeftOutSilently) {
+TEST_F(UrlListsTest, APipeNamedByItselfIsSaidNotLeftOutSilently) {
     write(QStringLiteral("drop/a.mp4"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe.mp4"))).constData(), 0600), 0);
-    // The name as the file system gives it: bytes that are no UTF-8.
-    const QByteArray odd = QFile::encodeName(path(QStringLiteral("drop"))) + "/non-utf8-\351\377.mp4";
-    {
-        const int fd = ::open(odd.constData(), O_WRONLY | O_CREAT, 0600);
-        ASSERT_GE(fd, 0);
-        ::close(fd);
-    }
     testing_support::LogCapture log;
     const QStringList found = relative(CNURLLists::urlsWithPathStrings(
         {path(QStringLiteral("pipe.mp4")), path(QStringLiteral("drop"))}, kMovieTypes));
     EXPECT_EQ(found, QStringList{QStringLiteral("drop/a.mp4")});
     EXPECT_EQ(log.count(QStringLiteral("pipe.mp4\" is not a movie file (a named pipe).")), 1)
         << log.lines().join(u'\n').toStdString();
-    EXPECT_EQ(log.count(QStringLiteral("cannot be opened: its name is not UTF-8.")), 1)
-        << log.lines().join(u'\n').toStdString();
-    EXPECT_EQ(log.lines().size(), 2);
+    EXPECT_EQ(log.lines().size(), 1);
 
     EXPECT_EQ(CNURLLists::whyNotAMovieFile(path(QStringLiteral("pipe.mp4"))), QStringLiteral("a named pipe"));
     EXPECT_EQ(CNURLLists::whyNotAMovieFile(QStringLiteral("/dev/null")), QStringLiteral("a device"));
     EXPECT_EQ(CNURLLists::whyNotAMovieFile(path(QStringLiteral("drop/a.mp4"))), QString());
     EXPECT_EQ(CNURLLists::whyNotAMovieFile(path(QStringLiteral("drop"))), QString());
     EXPECT_EQ(CNURLLists::whyNotAMovieFile(path(QStringLiteral("missing.mp4"))), QString());
+}
+
+// Names as the file system gives them, in a folder whose own name is not UTF-8: each found
+// movie's path gives back its exact bytes, in name order; a name without a movie's extension
+// is told by its content, read through its bytes too.
+TEST_F(UrlListsTest, NamesThatAreNotUTF8OrHoldANewlineAreFoundByTheirBytes) {
+    namespace FileNames = platform::FileNames;
+    testing_support::NativeFiles files;
+    const QByteArray folder = QFile::encodeName(_dir.path()) + "/drop-\351\377";
+    ASSERT_TRUE(files.makeFolder(folder));
+    QFile clip(mediaPath(QStringLiteral("blue.mp4")));
+    ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
+    const QByteArray movie = clip.readAll();
+    struct Entry {
+        QByteArray name;
+        QByteArray content;
+        bool found;
+    } entries[] = {
+        {"a.mp4", "text\n", true},
+        {"b-\351\377.mp4", "text\n", true},  // by its extension
+        {"c-new\nline.mp4", "text\n", true},
+        {"d-\351\377.txt", "text\n", false},
+        {"e-\377", movie, true},  // by its content
+        {"f-\377", "text\n", false},
+        {"pipe-\377.mp4", QByteArray(), false},  // a named pipe
+    };
+    QList<QByteArray> made;
+    QStringList expected;
+    for (const Entry& e : entries) {
+        const QByteArray native = folder + '/' + e.name;
+        made << native;
+        ASSERT_TRUE(e.name.startsWith("pipe") ? files.makePipe(native) : files.write(native, e.content));
+        if (e.found) expected << FileNames::decode(native);
+    }
+    const QStringList types{QStringLiteral("mp4"), QStringLiteral("'video/mp4'")};
+    QStringList found;
+    for (const QUrl& url : CNURLLists::urlsWithPathStrings({FileNames::decode(folder)}, types))
+        found << url.toLocalFile();
+    EXPECT_EQ(found, expected);
+    for (const QString& path : found) EXPECT_TRUE(made.contains(FileNames::encode(path)));
+    // Named by itself, and said to be a pipe by its bytes.
+    const QList<QUrl> named = CNURLLists::urlsWithPathStrings({FileNames::decode(made[1])}, types);
+    ASSERT_EQ(named.size(), 1);
+    EXPECT_EQ(FileNames::encode(named.first().toLocalFile()), made[1]);
+    EXPECT_EQ(CNURLLists::whyNotAMovieFile(FileNames::decode(made.last())), QStringLiteral("a named pipe"));
 }
 
 TEST_F(UrlListsTest, PathsKeepTheirOrderAndMissingOnesAreDropped) {

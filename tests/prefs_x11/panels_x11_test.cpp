@@ -29,6 +29,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QSlider>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
@@ -190,6 +191,44 @@ TEST_F(OpenGLPanels, WindowsComeUpAboveTheMovieAndTakeTheKeys) {
 }
 TEST_F(SoftwarePanels, WindowsComeUpAboveTheMovieAndTakeTheKeys) {
     WindowsComeUpAboveTheMovieAndTakeTheKeys();
+}
+
+// The feedback's style edited while the feedback is hidden: moving "Shown Opacity" through the X
+// server restyles it where it is, and it stays hidden until the next feedback shows it.
+TEST_F(SoftwarePanels, TheShownOpacityRestylesAHiddenFeedbackWithoutShowingIt) {
+    CNFeedbackOverlay* feedback = CNFeedbackOverlay::sharedFeedbackOverlay();
+    feedback->postFeedback(QStringLiteral("Stale"));
+    ASSERT_TRUE(waitUntil([&] { return feedback->alphaValue() >= feedback->maxAlpha(); }, 30));
+    ASSERT_TRUE(waitUntil([&] { return !feedback->isVisible() && feedback->fadingState() == 0; }, 30));
+    const float hidden = feedback->alphaValue();
+
+    app->showPreferences();
+    CNPreferencesController* prefs = app->preferences();
+    ASSERT_TRUE(prefs);
+    expectInFrontWithTheMoviePlaying(prefs->window());
+    prefs->tabs()->setCurrentIndex(3);
+    CNOverlayStyleController* editor = prefs->feedbackStyleController();
+    QTest::mouseClick(prefs->styleButton(editor), Qt::LeftButton);
+    expectInFrontWithTheMoviePlaying(editor->window());
+    QSlider* shown = editor->maxAlphaSlider();
+    shown->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return shown->hasFocus(); }, 30));
+    for (const char* keys : {"Home", "Prior", "End"}) {
+        const int before = shown->value();
+        key(keys);
+        ASSERT_TRUE(waitUntil([&] { return shown->value() != before; }, 30)) << keys;
+        EXPECT_FLOAT_EQ(feedback->maxAlpha(), shown->value() / 1000.0f) << keys;
+        EXPECT_EQ(feedback->alphaValue(), hidden) << keys;
+        EXPECT_FALSE(feedback->isVisible()) << keys;
+    }
+    // Frames later, still hidden; the next feedback comes up at the new bound.
+    const int before = frames();
+    ASSERT_TRUE(waitUntil([&] { return frames() > before + 5; }, 30));
+    EXPECT_EQ(feedback->alphaValue(), hidden);
+    feedback->postFeedback(QStringLiteral("Fresh"));
+    EXPECT_TRUE(waitUntil([&] { return feedback->alphaValue() >= 1.0f; }, 30));
+    key("Escape");
+    EXPECT_TRUE(waitUntil([&] { return !editor->window()->isVisible(); }, 30));
 }
 
 // A full-screen window kept above ordinary windows keeps the preferences above it too.

@@ -344,3 +344,49 @@ TEST_F(SubtitleSearch, ZipRarAnd7zArchivesAllGiveTheirSubtitles) {
         EXPECT_EQ(stream->count(), 2u) << name;
     }
 }
+
+TEST_F(SubtitleSearch, AnIndexInsideAnArchiveGivesAStreamPerLanguage) {
+    QFile index(testing_support::dataPath(QStringLiteral("subtitles/vobsub/two.idx")));
+    QFile data(testing_support::dataPath(QStringLiteral("subtitles/vobsub/two.sub")));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly) && data.open(QIODevice::ReadOnly));
+    const QByteArray idx = index.readAll();
+    const QByteArray sub = data.readAll();
+    using Kind = testing_support::RarMember::Kind;
+    const std::pair<const char*, QByteArray> archives[] = {
+        {"Film.zip", makeStoredZip({{"Film.sub", sub}, {"Film.idx", idx}})},
+        {"Film.rar", testing_support::makeStoredRar5(
+                         {{Kind::File, "Film.idx", idx, {}}, {Kind::File, "Film.sub", sub, {}}})},
+    };
+    for (const auto& [name, bytes] : archives) {
+        SCOPED_TRACE(name);
+        nextCase();
+        write(QString::fromLatin1(name), bytes);
+        auto streams = search(QStringLiteral("Film.mkv"));
+        const QString place = QStringLiteral(", in ") + QLatin1String(name);
+        ASSERT_EQ(titles(streams), (QStringList{"English" + place, "German" + place}));
+        EXPECT_TRUE(extractions().isEmpty()) << "an extraction was left when the list was made";
+        for (int32_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(streams[size_t(i)]->type(), kCNVobSubSubtitlesType);
+            EXPECT_EQ(streams[size_t(i)]->streamIndex(), i);
+            EXPECT_EQ(streams[size_t(i)]->path(),
+                      movies() + '/' + QLatin1String(name) + QStringLiteral("/film.idx"));
+        }
+        auto* german = dynamic_cast<CNArchivedSubtitles*>(streams[1].get());
+        ASSERT_TRUE(german);
+        std::shared_ptr<CNSubtitles> stream = resolvedAfterExtraction(*german);
+        ASSERT_TRUE(stream);
+        EXPECT_EQ(stream->streamIndex(), 1);
+        EXPECT_EQ(stream->title(), "German" + place);
+        stream->preloadWithEncoding(kCNAutomaticStringEncoding, 3);
+        stream->waitUntilLoaded();
+        EXPECT_EQ(stream->count(), 2u);  // the German entries, not the three English ones
+        streams.clear();
+        stream.reset();
+        EXPECT_TRUE(extractions().isEmpty());
+    }
+    // An index too long to be read as the movie opens stays one stream.
+    nextCase();
+    write(QStringLiteral("Film.zip"),
+          makeStoredZip({{"Film.idx", idx + QByteArray(9 << 20, '#')}, {"Film.sub", sub}}));
+    EXPECT_EQ(titles(search(QStringLiteral("Film.mkv"))), QStringList{"in Film.zip"});
+}

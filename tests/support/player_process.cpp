@@ -13,7 +13,9 @@
 #include <QScreen>
 #include <QStandardPaths>
 
+#include <cctype>
 #include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -35,6 +37,31 @@ int countIn(const QImage& shot, const QRect& area, const std::function<bool(QRgb
 
 int xdotool(const QStringList& arguments) {
     return QProcess::execute(QStringLiteral("xdotool"), arguments);
+}
+
+const QString kPlayerBinary = QStringLiteral(CINELLE_BINARY_DIR "/cinelle");
+
+// The shell command that starts the player with `arguments` as given, byte for byte: QProcess
+// passes text arguments as UTF-8, so each argument travels as a printf format, every byte but
+// letters, digits and "/._-" written as an octal escape.
+QStringList byteArgumentsCommand(const QList<QByteArray>& arguments) {
+    QStringList command{QStringLiteral("-c"),
+                        QStringLiteral("program=$1; shift; n=$#; while [ \"$n\" -gt 0 ]; do"
+                                       " a=$(printf \"$1\"; printf x); set -- \"$@\" \"${a%x}\"; shift;"
+                                       " n=$((n - 1)); done; exec \"$program\" \"$@\""),
+                        QStringLiteral("sh"), kPlayerBinary};
+    for (const QByteArray& argument : arguments) {
+        QString format;
+        for (const char c : argument) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (std::isalnum(byte) || std::strchr("/._-", c))
+                format += QLatin1Char(c);
+            else
+                format += QString::asprintf("\\%03o", byte);
+        }
+        command << format;
+    }
+    return command;
 }
 
 }  // namespace
@@ -130,7 +157,7 @@ QProcessEnvironment PlayerProcess::environment() const {
     return environment;
 }
 
-bool PlayerProcess::launch(const QStringList& arguments) {
+bool PlayerProcess::launchProgram(const QString& program, const QStringList& arguments) {
     if (!_started) writeSettings();
     _started = true;
     _log.clear();
@@ -156,8 +183,16 @@ bool PlayerProcess::launch(const QStringList& arguments) {
             return false;
     }
     _process.setProcessEnvironment(environment());
-    _process.start(QStringLiteral(CINELLE_BINARY_DIR "/cinelle"), arguments);
+    _process.start(program, arguments);
     return _process.waitForStarted(10000);
+}
+
+bool PlayerProcess::launch(const QStringList& arguments) {
+    return launchProgram(kPlayerBinary, arguments);
+}
+
+bool PlayerProcess::launchWithBytes(const QList<QByteArray>& arguments) {
+    return launchProgram(QStringLiteral("/bin/sh"), byteArgumentsCommand(arguments));
 }
 
 bool PlayerProcess::start(const QStringList& files) {
@@ -165,10 +200,18 @@ bool PlayerProcess::start(const QStringList& files) {
 }
 
 int PlayerProcess::send(const QStringList& arguments) {
+    return sendProgram(kPlayerBinary, arguments);
+}
+
+int PlayerProcess::sendWithBytes(const QList<QByteArray>& arguments) {
+    return sendProgram(QStringLiteral("/bin/sh"), byteArgumentsCommand(arguments));
+}
+
+int PlayerProcess::sendProgram(const QString& program, const QStringList& arguments) {
     QProcess second;
     second.setProcessEnvironment(environment());
     second.setProcessChannelMode(QProcess::MergedChannels);
-    second.start(QStringLiteral(CINELLE_BINARY_DIR "/cinelle"), arguments);
+    second.start(program, arguments);
     if (!testing_support::waitUntil([&] { return second.state() == QProcess::NotRunning; }, 20)) {
         second.kill();
         second.waitForFinished(2000);
@@ -300,14 +343,13 @@ QImage PlayerProcess::screenshot() {
 
 namespace {
 
-QString ocr(const QImage& image) {
+QString ocr(const QImage& image, const QString& language = QStringLiteral("eng")) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("area.png"));
     image.save(path);
     QProcess tesseract;
-    tesseract.start(QStringLiteral("tesseract"),
-                    {path, QStringLiteral("stdout"), QStringLiteral("--psm"), QStringLiteral("6"),
-                     QStringLiteral("-l"), QStringLiteral("eng")});
+    tesseract.start(QStringLiteral("tesseract"), {path, QStringLiteral("stdout"), QStringLiteral("--psm"),
+                                                  QStringLiteral("6"), QStringLiteral("-l"), language});
     if (!tesseract.waitForFinished(20000)) return {};
     return QString::fromUtf8(tesseract.readAllStandardOutput()).simplified();
 }
@@ -316,6 +358,11 @@ QString ocr(const QImage& image) {
 
 QString PlayerProcess::textIn(const QImage& shot, const QRect& area) {
     return ocr(shot.copy(area));
+}
+
+QString PlayerProcess::textIn(const QImage& shot, const QRect& area, const QString& language, int scale) {
+    const QImage part = shot.copy(area);
+    return ocr(part.scaled(part.size() * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), language);
 }
 
 QString PlayerProcess::lightTextIn(const QImage& shot, const QRect& area) {

@@ -60,11 +60,14 @@ class PlayerProcess {
 
     // Starts the player with `arguments` (files, folders, URLs); whether it started.
     bool launch(const QStringList& arguments);
+    // The same with arguments as bytes, any byte (a name that is not UTF-8, say) as it is.
+    bool launchWithBytes(const QList<QByteArray>& arguments);
     // Starts the player with `files` and waits until the movie plays.
     bool start(const QStringList& files);
     // A second `cinelle` with `arguments` in the same session: it hands them to the running
     // player and ends. Its exit code, or -1 when it crashed or did not end.
     int send(const QStringList& arguments);
+    int sendWithBytes(const QList<QByteArray>& arguments);
     bool running() const { return _process.state() != QProcess::NotRunning; }
     qint64 pid() const { return _process.processId(); }
     // The player's resident memory (VmRSS) in KiB, or -1 when it is not running.
@@ -103,6 +106,9 @@ class PlayerProcess {
     // The screen, and the text tesseract reads in `area` of it (lines joined by spaces).
     static QImage screenshot();
     static QString textIn(const QImage& shot, const QRect& area);
+    // The same read with tesseract's data for `language` ("fra", "deu"), the area enlarged
+    // `scale` times first (small letters, accents).
+    static QString textIn(const QImage& shot, const QRect& area, const QString& language, int scale);
     // The same for light text over a picture too bright for tesseract to tell from it: only
     // the light pixels of `area` are read, as black on white.
     static QString lightTextIn(const QImage& shot, const QRect& area);
@@ -123,6 +129,8 @@ class PlayerProcess {
     static QRect extentOf(const QImage& shot, QRgb colour, int tolerance = 24, int step = 4);
 
   private:
+    bool launchProgram(const QString& program, const QStringList& arguments);
+    int sendProgram(const QString& program, const QStringList& arguments);
     void writeSettings() const;
     QProcessEnvironment environment() const;
 

@@ -70,4 +70,27 @@ QByteArray subRip(const std::vector<Line>& lines, double scale, double shift) {
     return out;
 }
 
+bool movieWithTrack(const QByteArray& subRip, const QString& path, QString* message) {
+    const QString source = movie(message);
+    if (source.isEmpty()) return false;
+    const QString srt = path + QStringLiteral(".track.srt");
+    QFile file(srt);
+    if (!file.open(QIODevice::WriteOnly) || file.write(subRip) != subRip.size()) {
+        if (message) *message = QStringLiteral("cannot write ") + srt;
+        return false;
+    }
+    file.close();
+    QProcess mux;
+    mux.setProcessChannelMode(QProcess::MergedChannels);
+    mux.start(QStringLiteral("ffmpeg"),
+              {"-loglevel", "error", "-y", "-i", source, "-i", srt, "-map", "0", "-map", "1", "-c", "copy",
+               "-c:s", "srt", "-metadata:s:s:0", "language=eng", path});
+    // A bound for a failure only: the streams are copied, in a second or two.
+    const bool made =
+        mux.waitForFinished(120000) && mux.exitStatus() == QProcess::NormalExit && mux.exitCode() == 0;
+    if (!made && message) *message = QStringLiteral("the movie with a track was not made: ") + mux.readAll();
+    QFile::remove(srt);
+    return made;
+}
+
 }  // namespace speech_media

@@ -25,5 +25,8 @@ std::vector<Line> lines();
 // A SubRip file of `lines` whose times are the lines' times t made t x scale + shift (an entry
 // shows from its line's start to its end).
 QByteArray subRip(const std::vector<Line>& lines, double scale, double shift);
+// The movie with `subRip` muxed into it as its subtitle track (English), written to `path`;
+// false when it could not be made (the message says why).
+bool movieWithTrack(const QByteArray& subRip, const QString& path, QString* message = nullptr);
 
 }  // namespace speech_media

@@ -192,4 +192,34 @@ TEST_P(TracksOnScreen, OnWaylandTheTrackShowsOverThePictureOfEitherRenderer) {
     EXPECT_EQ(player->logCount(QStringLiteral("ERROR: MoviePlayer")), 0);
 }
 
+// The movie's own SubRip track, drawn by the movie player, wears the Subtitles style as a file
+// beside the movie does: here green text on an opaque blue box, no shadow, no white anywhere.
+TEST_P(TracksOnScreen, TheMoviesOwnTextTrackWearsTheSubtitlesStyle) {
+    player->setSetting(
+        QStringLiteral("CNOverlayStyles"),
+        QVariantMap{{QStringLiteral("Subtitles"),
+                     QVariantMap{{QStringLiteral("TextColor"), QStringLiteral("0 1 0 1")},
+                                 {QStringLiteral("ShadowOn"), false},
+                                 {QStringLiteral("BackgroundOn"), true},
+                                 {QStringLiteral("BackgroundColor"), QStringLiteral("0 0 1 1")}}}});
+    ASSERT_TRUE(player->start({testing_support::mediaPath(QStringLiteral("tracks.mkv"))}));
+    EXPECT_TRUE(player->waitForLog(QStringLiteral("MoviePlayerTracks: subtitles drawn: 1"), 30));
+    ASSERT_TRUE(player->pauseAt(2));
+    const auto styled = [](const QImage& shot) {
+        return PlayerProcess::pixelsNear(shot, kBottom, qRgb(0, 255, 0), 40) > 200 &&
+               PlayerProcess::pixelsNear(shot, kBottom, qRgb(0, 0, 255), 40) > 2000;
+    };
+    EXPECT_TRUE(PlayerProcess::waitForScreen(styled, 30));
+    const QImage shot = PlayerProcess::screenshot();
+    EXPECT_EQ(PlayerProcess::brightPixels(shot, kBottom), 0);
+    // The text sits in its box: the green lies within the blue's extent.
+    const QRect box = PlayerProcess::extentOf(shot, qRgb(0, 0, 255), 40);
+    const QRect text = PlayerProcess::extentOf(shot, qRgb(0, 255, 0), 40);
+    EXPECT_TRUE(box.contains(text)) << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+    // No dark outline around the letters in the box, and a text of the subtitle view's size: the
+    // 21 letters of the line about 17 pixels each (32-pixel letters).
+    EXPECT_LT(PlayerProcess::pixelsNear(shot, box, qRgb(0, 0, 0), 40), 20);
+    EXPECT_NEAR(text.width(), 21 * 17, 30);
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, TracksOnScreen, ::testing::Values("opengl", "software"));
