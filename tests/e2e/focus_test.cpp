@@ -72,13 +72,19 @@ bool alertGivesThemBack(PlayerProcess& player) {
            player.waitForLog(becameKey, 30, before + 1);
 }
 
-TEST_F(FocusTest, AMoviePausedByLosingTheKeysPlaysAgainWhenThePlayerHasThemBack) {
+// Starts the player on a minute of blue, pausing on losing the keys as `pauseOnDeactivate` says,
+// and shows the time; whether it got there.
+bool playsShowingTheTime(PlayerProcess& player, bool pauseOnDeactivate) {
     const QString blue = colourClip(kBlue, 60);
-    ASSERT_FALSE(blue.isEmpty());
-    player->setSetting(QStringLiteral("CNPauseOnDeactivate"), true);
-    ASSERT_TRUE(player->start({blue}));
-    player->key(QStringLiteral("d"));
-    ASSERT_TRUE(player->waitForLog(QStringLiteral("Set Text: Time: "), 30));
+    if (blue.isEmpty()) return false;
+    player.setSetting(QStringLiteral("CNPauseOnDeactivate"), pauseOnDeactivate);
+    if (!player.start({blue})) return false;
+    player.key(QStringLiteral("d"));
+    return player.waitForLog(QStringLiteral("Set Text: Time: "), 30);
+}
+
+TEST_F(FocusTest, AMoviePausedByLosingTheKeysPlaysAgainWhenThePlayerHasThemBack) {
+    ASSERT_TRUE(playsShowingTheTime(*player, true));
 
     // Playing: paused while the alert has the keys, playing again after it.
     const QString stop = QStringLiteral("CNMovieView: Stop Playing movie");
@@ -106,12 +112,7 @@ TEST_F(FocusTest, AMoviePausedByLosingTheKeysPlaysAgainWhenThePlayerHasThemBack)
 }
 
 TEST_F(FocusTest, WithoutPausingOnLosingTheKeysTheMoviePlaysOnUnderAnAlert) {
-    const QString blue = colourClip(kBlue, 60);
-    ASSERT_FALSE(blue.isEmpty());
-    player->setSetting(QStringLiteral("CNPauseOnDeactivate"), false);
-    ASSERT_TRUE(player->start({blue}));
-    player->key(QStringLiteral("d"));
-    ASSERT_TRUE(player->waitForLog(QStringLiteral("Set Text: Time: "), 30));
+    ASSERT_TRUE(playsShowingTheTime(*player, false));
     ASSERT_TRUE(alertTakesTheKeys(*player));
     const int shownAtTheAlert = lastTimeShown(*player);
     EXPECT_TRUE(

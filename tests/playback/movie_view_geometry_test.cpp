@@ -63,8 +63,8 @@ TEST_F(MovieViewTest, A16By9MovieOnA1440By900WindowWhereFitScreenAndFitHeightDif
         {7, false, 0, QRectF(0, 45, 1440, 810), "unknown: as fit screen"},
         {-4, false, 0, QRectF(0, 45, 1440, 810), "unknown below: as fit screen"},
         {3, true, 0, QRectF(0, 37, 1440, 826), "fit screen with the bar: 810 + 16"},
-        {5, true, 0, QRectF(-65.7778, 0, 1571.5556, 900), "fit height with the bar: 884 high"},
-        {6, true, 0, QRectF(-65.7778, 0, 1571.5556, 900), "custom without a scale, with the bar"},
+        {5, true, 0, QRectF(-66, 0, 1572, 900), "fit height with the bar: 884 high, 1571.6 up to 1572"},
+        {6, true, 0, QRectF(-66, 0, 1572, 900), "custom without a scale, with the bar"},
         {9, true, 0, QRectF(0, 37, 1440, 826), "unknown with the bar: as fit screen"},
     };
     for (const Case& c : cases) {
