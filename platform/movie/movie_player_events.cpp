@@ -187,6 +187,9 @@ void MoviePlayer::propertyChanged(uint64_t property, const mpv_event_property* p
     }
     if (!_movie) return;
     if (property == kTimeProperty && prop->format == MPV_FORMAT_DOUBLE) {
+        // Until the movie's own file has loaded, a time is the file's before it (one loaded
+        // ahead, say): the movie keeps the time it starts at.
+        if (!_loaded) return;
         _time = secondsToUnits(*static_cast<double*>(prop->data));
         if (_stepPhase == StepPhase::kForward && _time > _stepFrom) {
             stepEnded();
