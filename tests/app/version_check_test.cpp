@@ -4,6 +4,7 @@
 
 #include "app/version_check.h"
 #include "app/version_data_loader.h"
+#include "platform/core/log.h"
 #include "platform/core/notification_center.h"
 #include "platform/core/property_list.h"
 #include "platform/core/run_loop.h"
@@ -349,12 +350,16 @@ TEST(VersionCheck, TheFirstMirrorRefusingTheSecondServesAndGoesFirst) {
     const QString refusing = QStringLiteral("http://127.0.0.1:%1/").arg(HttpTestServer::closedPort());
     f.setMirrors({refusing, f.mirror(QStringLiteral("m2")), f.mirror(QStringLiteral("m3"))});
     f.serve(QStringLiteral("m2"), versionData({QStringLiteral("1.0"), kOwnBuild, QStringLiteral("x.html")}));
+    const bool tracing = gTracingEnabled.exchange(true);
     f.check->checkLatestVersion(false);
+    gTracingEnabled = tracing;
     EXPECT_EQ(f.events, f.succeeded);
     EXPECT_EQ(f.mirrors(),
               (QStringList{f.mirror(QStringLiteral("m2")), refusing, f.mirror(QStringLiteral("m3"))}));
-    EXPECT_TRUE(f.log.contains(QStringLiteral("ERROR: Unable to download any data from ") + refusing +
+    // The mirror that failed is traced; the check succeeded, so no error is written.
+    EXPECT_TRUE(f.log.contains(QStringLiteral("Unable to download any data from ") + refusing +
                                QStringLiteral("cinelle/versiondata.plist.")));
+    EXPECT_EQ(f.log.count(QStringLiteral("ERROR: ")), 0) << f.log.lines().join(u'\n').toStdString();
     EXPECT_EQ(f.server.requests(), QStringList{f.dataPath(QStringLiteral("m2"))});
 }
 
@@ -429,10 +434,10 @@ TEST(VersionCheck, BadAnswersFailTheMirrorAndKeepTheEarlierOutcome) {
           {},
           true,
           false},
-         "ERROR: No version data for bundle: org.cinelle.player"},
+         "No version data for bundle: org.cinelle.player"},
         {"no build record",
          {200, platform::serializePropertyList(QVariantMap{{kBundle, QVariantMap{}}}), {}, true, false},
-         "ERROR: No version data neither for Beta nor for Release, file corrupt?"},
+         "No version data neither for Beta nor for Release, file corrupt?"},
         {"not found", {404, "gone", {}, true, false}, "the server answered 404"},
         {"5 MiB announced", {200, fiveMiB, {}, true, false}, "larger than 1048576 bytes"},
         {"5 MiB unannounced", {200, fiveMiB, {}, false, false}, "larger than 1048576 bytes"},
@@ -453,9 +458,32 @@ TEST(VersionCheck, BadAnswersFailTheMirrorAndKeepTheEarlierOutcome) {
         EXPECT_TRUE(
             f.log.contains(QStringLiteral("Failed to reach all mirror sites, not connected to internet?")))
             << c.name;
+        EXPECT_EQ(f.log.count(QStringLiteral("ERROR: ")), 1) << c.name;
         EXPECT_EQ(f.alerts->titles(), QStringList{QStringLiteral("CheckNewVersionFailedMessage")}) << c.name;
         EXPECT_EQ(f.alerts->shown.value(0).message, QStringLiteral("CheckNewVersionFailedDetails")) << c.name;
     }
+}
+
+TEST(VersionCheck, NoMirrorAnsweringAtLaunchWritesOneErrorLineNamingEach) {
+    // Offline as a machine meets it: nothing listens, or the server knows no version data.
+    CheckFixture f;
+    const QString refused1 = QStringLiteral("http://127.0.0.1:%1/").arg(HttpTestServer::closedPort());
+    const QString refused2 = QStringLiteral("http://127.0.0.1:%1/b/").arg(HttpTestServer::closedPort());
+    f.setEarlierOutcome();
+    f.setMirrors({refused1, f.mirror(QStringLiteral("absent")), refused2});
+    f.check->checkLatestVersion(false);
+    EXPECT_EQ(f.events, f.failed);
+    EXPECT_TRUE(f.earlierOutcomeKept());
+    EXPECT_TRUE(f.alerts->shown.isEmpty());
+    const QStringList lines = f.log.lines().filter(QStringLiteral("ERROR: "));
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("not connected to internet?"))) << lines[0].toStdString();
+    for (const QString& mirror : {refused1, f.mirror(QStringLiteral("absent")), refused2}) {
+        EXPECT_TRUE(lines[0].contains(mirror + QStringLiteral("cinelle/versiondata.plist: ")))
+            << mirror.toStdString() << "\n"
+            << lines[0].toStdString();
+    }
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("the server answered 404"))) << lines[0].toStdString();
 }
 
 TEST(VersionCheck, UnusableRootsAndAnEmptyListEndQuietly) {
@@ -465,8 +493,8 @@ TEST(VersionCheck, UnusableRootsAndAnEmptyListEndQuietly) {
         const char* logged;
     } cases[] = {
         {{}, false, nullptr},
-        {{QString()}, true, "ERROR: Unable to construct root URL."},
-        {{QStringLiteral("no root at all")}, true, "ERROR: Unable to construct version data URL."},
+        {{QString()}, true, "Unable to construct root URL."},
+        {{QStringLiteral("no root at all")}, true, "Unable to construct version data URL."},
         {{QStringLiteral("file:///etc/")}, true, "only http and https addresses are downloaded"},
         {{QStringLiteral("ftp://127.0.0.1/")}, true, "only http and https addresses are downloaded"},
     };
