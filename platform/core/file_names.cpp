@@ -169,6 +169,9 @@ bool openForReading(QFile* file, const QString& path, QIODevice::OpenMode mode) 
     }
     const int fd = ::open(encode(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
+    // A file opened by its descriptor has no file name in Qt: the path is kept as the object's
+    // name instead, for what reports the file (log lines).
+    file->setObjectName(path);
     if (file->open(fd, mode, QFileDevice::AutoCloseHandle)) return true;
     ::close(fd);
     return false;

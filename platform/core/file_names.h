@@ -44,7 +44,7 @@ bool isFolder(QStringView path);
 // would read bytes that are not UTF-8 as U+FFFD); empty when it cannot be read.
 QStringList entries(QStringView path);
 // Opens `file` on the file at `path` for reading (`mode` adds Unbuffered, say), by its bytes
-// where QFile cannot name it.
+// where QFile cannot name it (its fileName() is then empty, and its objectName() the path).
 bool openForReading(QFile* file, const QString& path, QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
 // A URL as text for the saved records and other programs: url.toString(options), but a local

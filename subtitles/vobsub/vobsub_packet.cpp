@@ -33,7 +33,8 @@ void warnParameterBlock() {
 }
 
 QString describe(QIODevice* file) {
-    if (auto* f = qobject_cast<QFileDevice*>(file)) return QFileInfo(f->fileName()).fileName();
+    if (auto* f = qobject_cast<QFileDevice*>(file))
+        return QFileInfo(f->fileName().isEmpty() ? f->objectName() : f->fileName()).fileName();
     return QString::fromLatin1(file->metaObject()->className());
 }
 

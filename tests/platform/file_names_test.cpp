@@ -134,5 +134,11 @@ TEST(FileNames, NamesThatAreNotUTF8AreEscapedShownAsReplacementsAndFoundByTheirB
     EXPECT_EQ(st.st_size, 3);
     EXPECT_TRUE(FileNames::isReadable(FileNames::decode(native)));
     EXPECT_FALSE(FileNames::status(QFile::decodeName(native), &st)) << "Qt's own decoding loses the name";
+    // Opened by its bytes, it is read and still reports its name (for the log lines).
+    QFile file;
+    ASSERT_TRUE(FileNames::openForReading(&file, FileNames::decode(native)));
+    EXPECT_EQ(file.readAll(), QByteArray("abc"));
+    EXPECT_EQ(file.objectName(), FileNames::decode(native));
+    file.close();
     EXPECT_EQ(::unlink(native.constData()), 0);
 }
