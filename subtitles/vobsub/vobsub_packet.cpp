@@ -298,7 +298,8 @@ CNVobSubPacket::Box drawnBox(const CNVobSubRunDecoder::Fields& fields, int w, in
     if (!fields.cleared) return {0, 0, w - 1, h - 1};
     const int row = fields.clearedRow;
     const int column = fields.clearedColumn;
-    if (row == 0) return column > 0 ? CNVobSubPacket::Box{0, 0, column - 1, 0} : CNVobSubPacket::Box{w, h, -1, -1};
+    if (row == 0)
+        return column > 0 ? CNVobSubPacket::Box{0, 0, column - 1, 0} : CNVobSubPacket::Box{w, h, -1, -1};
     return {0, 0, w - 1, column > 0 ? row : row - 1};
 }
 
@@ -390,8 +391,9 @@ CNVobSubPicture CNVobSubPacket::decodePicture(const CNVobSubInfo& info, CNVobSub
     decoder.setUnit(_data.data(), std::min(_packetsize, int(_data.size())));
     const bool free = clearCode != CNVobSubPicture::kNoClearCode;
     // Field 0 ends where field 1 starts, field 1 where the control sequences start.
-    const CNVobSubRunDecoder::Fields fields = decoder.draw(
-        pixels, stride, w, h, {_offset[0] * 2, _offset[1] * 2}, {_offset[1] * 2, _datasize * 2}, free ? clearCode : -1);
+    const CNVobSubRunDecoder::Fields fields =
+        decoder.draw(pixels, stride, w, h, {_offset[0] * 2, _offset[1] * 2}, {_offset[1] * 2, _datasize * 2},
+                     free ? clearCode : -1);
     _plane = std::uint16_t(fields.plane);
     _aligned = (fields.position[std::size_t(fields.plane)] & 1) == 0;
     _offset = {std::uint16_t(fields.position[0] >> 1), std::uint16_t(fields.position[1] >> 1)};

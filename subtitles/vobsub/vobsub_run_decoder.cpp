@@ -106,10 +106,10 @@ void CNVobSubRunDecoder::setCodes(const std::array<std::uint8_t, 4>& codes) {
 // the decoder's, passed as values: read from the decoder, they would be read again after every
 // store of pixels, which might have changed them as far as the compiler knows.)
 [[gnu::always_inline]] inline CNVobSubRunDecoder::Step CNVobSubRunDecoder::_step(Pen& p, int w,
-                                                                                const std::uint8_t* bytes,
-                                                                                int size,
-                                                                                const std::uint64_t* pens,
-                                                                                const Entry* entries) const {
+                                                                                 const std::uint8_t* bytes,
+                                                                                 int size,
+                                                                                 const std::uint64_t* pens,
+                                                                                 const Entry* entries) const {
     if (p.bit > p.last) {
         // The bits of one read of 8 bytes that lie before the field's end (60 from an odd
         // nibble): codes are taken from it while a whole one (16 bits at most) fits.
@@ -159,7 +159,7 @@ void CNVobSubRunDecoder::setCodes(const std::array<std::uint8_t, 4>& codes) {
 // one, then one of the other, so that the processor works on both chains of codes at once: how
 // each ended. (Functions of their own, on copies: the pens' values then stay in registers.)
 [[gnu::noinline]] std::array<CNVobSubRunDecoder::Step, 2> CNVobSubRunDecoder::_drawTwoLines(Pen& a, Pen& b,
-                                                                                          int w) const {
+                                                                                            int w) const {
     const std::uint8_t* const bytes = _data;
     const int size = _limit;
     const std::array<std::uint64_t, 4> pens = _pens;

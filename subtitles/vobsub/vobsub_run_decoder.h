@@ -60,7 +60,9 @@ class CNVobSubRunDecoder {
     // The code repeated over a group, and the group of 32 pixels at `at`.
     static std::uint64_t spread(int code) { return 0x5555555555555555u * std::uint64_t(code & 3); }
     static std::uint64_t loadGroup(const std::uint8_t* at) { return qFromLittleEndian<std::uint64_t>(at); }
-    static void storeGroup(std::uint8_t* at, std::uint64_t group) { qToLittleEndian<std::uint64_t>(group, at); }
+    static void storeGroup(std::uint8_t* at, std::uint64_t group) {
+        qToLittleEndian<std::uint64_t>(group, at);
+    }
 
   private:
     struct Pen;
