@@ -4,15 +4,12 @@
 #include "subtitles/vobsub/vobsub_data_reader.h"
 #include "subtitles/vobsub/vobsub_info.h"
 #include "subtitles/vobsub/vobsub_picture_store.h"
+#include "subtitles/vobsub/vobsub_run_decoder.h"
 
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QtEndian>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <algorithm>
 #include <cstring>
@@ -257,286 +254,62 @@ void CNVobSubPacket::_readCommand(int code, const std::uint8_t* a, int date, Col
 
 namespace {
 
-// The indexes of a picture: a pixel whose colour shows holds its pixel value 0..3; every other
-// pixel (a fully transparent colour, or where the data ends early) holds kClear, the fully
-// transparent colour, so that a pixel shows exactly when bit 2 of its index is clear.
-constexpr std::uint8_t kClear = 4;
 constexpr qsizetype kColours = 5;
+// The fifth value of an 8-bit picture: where the data ended before the picture did.
+constexpr std::uint8_t kClear = 4;
 
-// By the first six bits of a run-length code: its length in bits (16 when they are all zero,
-// 12 below 0x4, 8 below 0x10, else 4: a value of 0x4 or more after one nibble, 0x10 after two,
-// 0x40 after three), and the shift that leaves its value of the 16 bits that start with it.
-constexpr std::array<std::uint8_t, 64> kCodeBits = [] {
-    std::array<std::uint8_t, 64> bits{};
-    for (int i = 0; i < 64; ++i) bits[std::size_t(i)] = i >= 16 ? 4 : i >= 4 ? 8 : i >= 1 ? 12 : 16;
-    return bits;
-}();
-constexpr std::array<std::uint8_t, 64> kCodeShifts = [] {
-    std::array<std::uint8_t, 64> shifts{};
-    for (int i = 0; i < 64; ++i) shifts[std::size_t(i)] = std::uint8_t(16 - kCodeBits[std::size_t(i)]);
-    return shifts;
-}();
-
-}  // namespace
-
-// The decoder reads and draws with local copies of the packet's state (stores into the
-// bitmap would otherwise make the compiler read the packet's fields again after each run). It
-// draws into a bitmap whose rows have room for a short run's store past their end, the visible
-// box of which is then copied into the picture. The two fields are independent streams of
-// codes: a line of each is drawn at once, one code of one, then one of the other, so that the
-// processor works on both chains of codes side by side.
-struct CNVobSubPacket::Decoder {
-    // Runs this short are drawn as one fixed-size store of this many pixels. Runs are not cut
-    // at the line's end by these stores (the pixels drawn past a run are drawn over by the runs
-    // that follow; those past the line's end lie in the row's spare bytes, never in the next
-    // row, which may be being drawn at the same time); longer runs are cut there. What the
-    // data does not reach is cleared at the end.
-    static constexpr int kShortRun = 16;
-    const std::uint8_t* data = nullptr;
-    int limit = 0;  // bytes of the unit that may be read
-    // The index drawn for each pixel value, as a short run.
-    const std::uint8_t (*runs)[kShortRun] = nullptr;
-
-    // The bytes between rows of a `width`-pixel bitmap: whole 32-bit words, with room for a
-    // short run's store starting at the last pixel.
-    static std::ptrdiff_t strideOf(int width) { return (std::ptrdiff_t(width) + kShortRun - 1 + 3) / 4 * 4; }
-
-    // The run-length code at nibble position `at` (counted from the unit's start; 1 to 4
-    // nibbles: a value of 0x4 or more after one nibble, 0x10 after two, 0x40 after three), read
-    // a nibble at a time: its value, -1 when the unit ends inside it, and its nibbles.
-    struct Code {
-        int value;
-        int nibbles;
-    };
-    Code _code(int at) const {
-        int value = 0;
-        int count = 0;
-        do {
-            const int byte = (at + count) >> 1;
-            if (byte >= limit) return {-1, count};
-            value = (value << 4) | (((at + count) & 1) ? data[byte] & 0x0F : data[byte] >> 4);
-            ++count;
-        } while (count < 4 && value < (count == 1 ? 0x4 : count == 2 ? 0x10 : 0x40));
-        return {value, count};
-    }
-
-    // Draws the run of code `value`, or with `fill` the rest of the line, at `x` (below w) of
-    // `line` (w pixels) with `pens`: the position after it (w or more when the line is full).
-    [[gnu::always_inline]] static int _drawPixelsTo(std::uint8_t* line, int x, int w, int value, bool fill,
-                                                    const std::uint8_t (*pens)[kShortRun]) {
-        const std::uint8_t* const run = pens[value & 3];
-        if (fill) {
-            std::memset(line + x, run[0], std::size_t(w - x));
-            return w;
-        }
-        const int length = value >> 2;
-        if (length <= kShortRun) {
-            std::memcpy(line + x, run, kShortRun);
-        } else {
-            std::memset(line + x, run[0], std::size_t(std::min(length, w - x)));
-        }
-        return x + length;
-    }
-
-    // One line being drawn: its field's reader (in bits from the unit's start, and the bits of
-    // the last read of 8 bytes not taken yet) and its pixels.
-    struct Pen {
-        std::uint8_t* line;
-        int x;
-        int end;   // the field's end, in nibbles
-        int bit;   // the reader's position
-        int last;  // the last position a code read from `word` may start at; below bit: read again
-        std::uint64_t word;
-        int at() const { return bit >> 2; }  // in nibbles
-    };
-    static Pen penAt(std::uint8_t* line, int at, int end) { return Pen{line, 0, end, at * 4, at * 4 - 1, 0}; }
-    enum Step { kGoOn, kLineDone, kDataEnded };
-
-    // Draws the next code of `p`'s line: whether the line goes on, is full, or its field's data
-    // ended (or ran past the unit) first.
-    // (`bytes`, `size` and `pens` are the decoder's, passed as values: read from the decoder,
-    // they would be read again after every store of pixels, which might have changed them as
-    // far as the compiler knows.)
-    [[gnu::always_inline]] Step _step(Pen& p, int w, const std::uint8_t* bytes, int size,
-                                      const std::uint8_t (*pens)[kShortRun]) const {
-        if (p.bit > p.last) {
-            // The bits of one read of 8 bytes that lie before the field's end (60 from an odd
-            // nibble): codes are taken from it while a whole one (16 bits at most) fits.
-            const int at = p.at();
-            const int inField = std::min(60 - (at & 1) * 4, (p.end - at) * 4);
-            if ((at >> 1) + 8 > size || inField < 16) {
-                // Near the unit's or the field's end: one code, a nibble at a time.
-                const Code code = at < p.end ? _code(at) : Code{-1, 0};
-                if (code.value < 0) return kDataEnded;
-                p.bit = (at + code.nibbles) * 4;
-                p.last = p.bit - 1;
-                p.x =
-                    _drawPixelsTo(p.line, p.x, w, code.value, code.nibbles == 4 && code.value < 0x100, pens);
-                return p.x >= w ? kLineDone : kGoOn;
-            }
-            p.word = qFromBigEndian<std::uint64_t>(bytes + (at >> 1)) << ((at & 1) * 4);
-            p.last = p.bit + inField - 16;
-        }
-        const auto next = std::uint32_t(p.word >> 48);
-        const int length = kCodeBits[next >> 10];
-        const int value = int(next >> kCodeShifts[next >> 10]);
-        p.word <<= length;
-        p.bit += length;
-        if (length >= 12) {
-            // Runs of 16 pixels or more, and (four nibbles below 0x100) line ends.
-            p.x = _drawPixelsTo(p.line, p.x, w, value, next < 0x100, pens);
-        } else {
-            // Runs of 1 to 15 pixels: one short store.
-            std::memcpy(p.line + p.x, pens[value & 3], kShortRun);
-            p.x += value >> 2;
-        }
-        return p.x >= w ? kLineDone : kGoOn;
-    }
-
-    // Draws the lines of `a` and `b` (of the two fields) to their ends, side by side: how each
-    // ended. (Functions of their own, on copies: the pens' values then stay in registers.)
-    [[gnu::noinline]] std::pair<Step, Step> _drawTwoLines(Pen& a, Pen& b, int w) const {
-        const std::uint8_t* const bytes = data;
-        const int size = limit;
-        const std::uint8_t(*const pens)[kShortRun] = runs;
-        Pen pa = a;
-        Pen pb = b;
-        Step ra;
-        Step rb;
-        for (;;) {
-            ra = _step(pa, w, bytes, size, pens);
-            if (ra != kGoOn) {
-                do rb = _step(pb, w, bytes, size, pens);
-                while (rb == kGoOn);
-                break;
-            }
-            rb = _step(pb, w, bytes, size, pens);
-            if (rb != kGoOn) {
-                do ra = _step(pa, w, bytes, size, pens);
-                while (ra == kGoOn);
-                break;
-            }
-        }
-        a = pa;
-        b = pb;
-        return {ra, rb};
-    }
-    [[gnu::noinline]] Step _drawLine(Pen& a, int w) const {
-        const std::uint8_t* const bytes = data;
-        const int size = limit;
-        const std::uint8_t(*const pens)[kShortRun] = runs;
-        Pen pa = a;
-        Step r;
-        do r = _step(pa, w, bytes, size, pens);
-        while (r == kGoOn);
-        a = pa;
-        return r;
-    }
-
-    // Where the readers of the two fields stand when drawing ends (in nibbles from the unit's
-    // start), and the field whose turn it was.
-    struct Fields {
-        std::array<int, 2> position;
-        int plane;
-        bool cleared;  // the data ended before the last line: the rest was cleared
-    };
-
-    // Draws the `h` lines of a `w`-pixel display area into `pixels` (rows `stride` apart), the
-    // fields' data starting at `starts` and ending at `ends` (in nibbles). Lines alternate
-    // between the fields (even lines from field 0, odd ones from field 1); drawing ends when
-    // the field whose turn it is has no data left, or past the last line. Each line drawn ends
-    // where its field's next line starts (on a byte); what the data did not reach (and what a
-    // line drawn beside one whose field ran out drew) is cleared.
-    Fields drawFields(std::uint8_t* pixels, std::ptrdiff_t stride, int w, int h, std::array<int, 2> starts,
-                      std::array<int, 2> ends) const {
-        Fields f{starts, 0, false};
-        int x = 0;
-        int y = 0;
-        auto lineDrawn = [&](const Pen& pen, Step step) {
-            if (step == kDataEnded) {
-                x = pen.x;
-                return false;
-            }
-            const int at = pen.at();
-            f.position[std::size_t(f.plane)] = at + (at & 1);
-            ++y;
-            f.plane = 1 - f.plane;
-            x = 0;
-            return true;
-        };
-        while (y < h) {
-            const auto other = std::size_t(1 - f.plane);
-            Pen first =
-                penAt(pixels + stride * y, f.position[std::size_t(f.plane)], ends[std::size_t(f.plane)]);
-            if (y + 1 == h) {
-                const Step step = _drawLine(first, w);
-                if (!lineDrawn(first, step)) break;
-                continue;
-            }
-            Pen second = penAt(pixels + stride * (y + 1), f.position[other], ends[other]);
-            const auto [firstStep, secondStep] = _drawTwoLines(first, second, w);
-            if (!lineDrawn(first, firstStep) || !lineDrawn(second, secondStep)) break;
-        }
-        f.cleared = y < h;
-        if (f.cleared) std::fill(pixels + stride * y + x, pixels + stride * h, kClear);
-        return f;
-    }
-};
-
-namespace {
-
-// Sixteen indexes at once (the compilers make one vector register of them).
-typedef std::uint8_t Indexes16 __attribute__((vector_size(16)));
-typedef std::uint64_t Halves16 __attribute__((vector_size(16)));
-
-// The box of the pixels that show among `w` x `h` pixels (rows `stride` bytes apart, each
-// readable up to 16 bytes past its last whole group of 16 pixels): its first and last row and
-// column (inclusive); first > last when none shows. One pass over the rows, their indexes and-ed
-// together sixteen at a time (the bytes past a row's end counted as clear): bit 2 of a row's (or
-// a column's) stays set only when none of its pixels shows. (Rows where nothing shows leave the
-// columns as they are.)
-CNVobSubPacket::Box shownBox(const std::uint8_t* pixels, std::ptrdiff_t stride, int w, int h) {
-    const int groups = (w + 15) / 16;
-    std::vector<std::uint8_t> columns(std::size_t(groups) * 16, kClear);
-    Indexes16 beyond{};  // all ones in the lanes of the last group that lie past the row's end
-    for (int i = w - (groups - 1) * 16; i < 16; ++i) beyond[i] = 0xFF;
+// The box of the pixels of a `w` x `h` 2-bit bitmap (rows `stride` bytes apart, in groups of
+// 32 pixels) whose code is not `clearCode`: its first and last row and column (inclusive);
+// first > last when none shows. Each group's pixels that show become one bit each, or-ed
+// together per row (does it show) and per column group over the rows.
+CNVobSubPacket::Box shownBox(const std::uint8_t* bits, std::ptrdiff_t stride, int w, int h, int clearCode) {
+    const int groups = (w + 31) / 32;
+    std::array<std::uint64_t, 4096 / 32> columns{};  // display areas are at most 4096 wide
+    const std::uint64_t clear = CNVobSubRunDecoder::spread(clearCode);
+    const std::uint64_t beyond = w % 32 ? (std::uint64_t(1) << (2 * (w % 32))) - 1 : ~std::uint64_t(0);
     CNVobSubPacket::Box box{w, h, -1, -1};
     for (int y = 0; y < h; ++y) {
-        const std::uint8_t* row = pixels + stride * y;
-        Indexes16 all = ~Indexes16{};
-        for (int g = 0; g < groups; ++g) {
-            Indexes16 these;
-            Indexes16 those;
-            std::memcpy(&these, columns.data() + g * 16, 16);
-            std::memcpy(&those, row + g * 16, 16);
-            if (g == groups - 1) those |= beyond;
-            all &= those;
-            these &= those;
-            std::memcpy(columns.data() + g * 16, &these, 16);
-        }
-        const auto halves = Halves16(all);
-        const std::uint64_t shown = ~(halves[0] & halves[1]);  // bit 2 of a byte set where a pixel shows
-        if (shown & 0x0404040404040404u) {
+        const std::uint8_t* row = bits + stride * y;
+        std::uint64_t any = 0;
+        auto take = [&](int g, std::uint64_t mask) {
+            const std::uint64_t d = CNVobSubRunDecoder::loadGroup(row + g * 8) ^ clear;
+            const std::uint64_t shown = (d | (d >> 1)) & mask;
+            columns[std::size_t(g)] |= shown;
+            any |= shown;
+        };
+        for (int g = 0; g + 1 < groups; ++g) take(g, 0x5555555555555555u);
+        take(groups - 1, 0x5555555555555555u & beyond);
+        if (any) {
             box.top = std::min(box.top, y);
             box.bottom = y;
         }
     }
     if (box.top > box.bottom) return box;
     int first = 0;
-    while (first < w && (columns[std::size_t(first)] & kClear)) ++first;
-    int last = w - 1;
-    while (last > first && (columns[std::size_t(last)] & kClear)) --last;
-    box.left = first;
-    box.right = last;
+    while (!columns[std::size_t(first)]) ++first;
+    int last = groups - 1;
+    while (!columns[std::size_t(last)]) --last;
+    box.left = first * 32 + __builtin_ctzll(columns[std::size_t(first)]) / 2;
+    box.right = last * 32 + (63 - __builtin_clzll(columns[std::size_t(last)])) / 2;
     return box;
+}
+
+// The same box when every colour shows: all the pixels the data reached.
+CNVobSubPacket::Box drawnBox(const CNVobSubRunDecoder::Fields& fields, int w, int h) {
+    if (!fields.cleared) return {0, 0, w - 1, h - 1};
+    const int row = fields.clearedRow;
+    const int column = fields.clearedColumn;
+    if (row == 0)
+        return column > 0 ? CNVobSubPacket::Box{0, 0, column - 1, 0} : CNVobSubPacket::Box{w, h, -1, -1};
+    return {0, 0, w - 1, column > 0 ? row : row - 1};
 }
 
 }  // namespace
 
 // The colour table of a picture (kColours entries: the four pixel values', then the fully
-// transparent one), and in `runs` the index each pixel value is drawn with: its own, or kClear
-// for a fully transparent colour (which does not count for the crop box).
-QList<QRgb> CNVobSubPacket::_colourTable(const CNVobSubInfo& info, std::uint8_t (*runs)[16]) const {
+// transparent one), and in `shows` whether each pixel value's colour shows at all (a fully
+// transparent one does not count for the crop box).
+QList<QRgb> CNVobSubPacket::_colourTable(const CNVobSubInfo& info, std::array<bool, 4>& shows) const {
     QList<QRgb> colours(kColours, 0);
     for (std::size_t i = 0; i < 4; ++i) {
         CNVobSubColor color;
@@ -547,7 +320,7 @@ QList<QRgb> CNVobSubPacket::_colourTable(const CNVobSubInfo& info, std::uint8_t 
             color.alpha = std::uint8_t((_pal[i] >> 4) * 17);
         }
         colours[qsizetype(i)] = info.paletteColor(color);
-        std::memset(runs[i], color.alpha != 0 ? int(i) : kClear, 16);
+        shows[i] = color.alpha != 0;
     }
     return colours;
 }
@@ -567,75 +340,23 @@ CNVobSubPacket::Box cutOf(const CNVobSubPacket::Box& shown, int w, int h, CNVobS
     return *crop;
 }
 
-}  // namespace
-
-namespace {
-
-// The code a 2-bit picture gives its transparent pixels: that of a fully transparent colour
-// (whose own pixels are drawn as kClear, so the code is free), or kNoClearCode when every
-// colour shows.
-int clearCodeOf(const std::uint8_t (*runs)[16]) {
-    for (int i = 0; i < 4; ++i)
-        if (runs[i][0] == kClear) return i;
-    return CNVobSubPicture::kNoClearCode;
-}
-
-#if defined(__SSE2__)
-// Sixteen pixels (values 0..3 or kClear) of `at`, the first `n` of them, with kClear as
-// `codes`, folded into the low byte of each 32-bit lane: pairs of bytes, then pairs of nibbles,
-// are or-ed together. The pixels past the n-th count as value 0 (no bits).
-inline __m128i packedLanes(const std::uint8_t* at, __m128i codes, int n = 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    if (n < 16) {
-        const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-        v = _mm_and_si128(v, _mm_cmpgt_epi8(_mm_set1_epi8(char(n)), lanes));
-    }
-    const __m128i clear = _mm_cmpeq_epi8(v, _mm_set1_epi8(char(kClear)));
-    __m128i t = _mm_or_si128(_mm_and_si128(v, _mm_set1_epi8(3)), _mm_and_si128(clear, codes));
-    t = _mm_and_si128(_mm_or_si128(t, _mm_srli_epi16(t, 6)), _mm_set1_epi16(0x000F));
-    return _mm_and_si128(_mm_or_si128(t, _mm_srli_epi32(t, 12)), _mm_set1_epi32(0xFF));
-}
-#endif
-
-// Packs `w` x `h` pixels of `from` (rows `stride` apart, values 0..3 or kClear, each row
-// readable 15 bytes past its end) four to a byte into `to` (rows `toStride` apart, the last
-// one writable 4 bytes past its end), kClear becoming `clearCode`, the bits past a row's end
-// zero. Rows are packed in order, 64 pixels at a time, then 16 (what a group writes past its
-// row's end the next row overwrites).
-void packRows(const std::uint8_t* from, std::ptrdiff_t stride, int w, int h, int clearCode, std::uint8_t* to,
-              int toStride) {
-    const auto code = std::uint8_t(clearCode & 3);
-#if defined(__SSE2__)
-    const __m128i codes = _mm_set1_epi8(char(code));
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* row = from + stride * y;
-        std::uint8_t* out = to + std::ptrdiff_t(toStride) * y;
-        int x = 0;
-        for (; x + 64 <= w; x += 64) {
-            const __m128i low =
-                _mm_packs_epi32(packedLanes(row + x, codes), packedLanes(row + x + 16, codes));
-            const __m128i high =
-                _mm_packs_epi32(packedLanes(row + x + 32, codes), packedLanes(row + x + 48, codes));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x / 4), _mm_packus_epi16(low, high));
-        }
-        for (; x < w; x += 16) {
-            const __m128i lanes = packedLanes(row + x, codes, std::min(16, w - x));
-            const __m128i zero = _mm_setzero_si128();
-            const int packed = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(lanes, zero), zero));
-            std::memcpy(out + x / 4, &packed, 4);
+// The 8-bit indexed picture of the `cut` of a 2-bit bitmap (rows `stride` apart) whose pixels
+// from column `fields.clearedColumn` of row `fields.clearedRow` on were not drawn: those hold
+// kClear.
+QImage indexedCut(const std::uint8_t* bits, std::ptrdiff_t stride, const CNVobSubPacket::Box& cut,
+                  const CNVobSubRunDecoder::Fields& fields, const QList<QRgb>& colours) {
+    QImage picture(cut.width(), cut.height(), QImage::Format_Indexed8);
+    if (picture.isNull()) return picture;
+    picture.setColorTable(colours);
+    for (int y = cut.top; y < cut.bottom; ++y) {
+        const std::uint8_t* row = bits + stride * y;
+        uchar* out = picture.scanLine(y - cut.top);
+        for (int x = cut.left; x < cut.right; ++x) {
+            const bool drawn = y < fields.clearedRow || (y == fields.clearedRow && x < fields.clearedColumn);
+            *out++ = drawn ? uchar((row[x / 4] >> (2 * (x % 4))) & 3) : kClear;
         }
     }
-#else
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* row = from + stride * y;
-        std::uint8_t* out = to + std::ptrdiff_t(toStride) * y;
-        std::memset(out, 0, std::size_t(toStride));
-        for (int x = 0; x < w; ++x) {
-            const std::uint8_t value = row[x] == kClear ? code : std::uint8_t(row[x] & 3);
-            out[x / 4] = std::uint8_t(out[x / 4] | (value << (2 * (x % 4))));
-        }
-    }
-#endif
+    return picture;
 }
 
 }  // namespace
@@ -648,48 +369,52 @@ CNVobSubPicture CNVobSubPacket::decodePicture(const CNVobSubInfo& info, CNVobSub
     const int w = _rect.width();
     const int h = _rect.height();
     if (w <= 0 || h <= 0) return {};
-    // The whole display area is drawn into the bitmap (every pixel of it, so that a reused one
-    // never shows what was drawn before), then its visible part is packed into the picture.
-    const std::ptrdiff_t stride = Decoder::strideOf(w);
+    // The whole display area is drawn into the bitmap at 2 bits a pixel (every pixel of it, so
+    // that a reused one never shows what was drawn before, but for those the data did not reach
+    // when no code is free for them), then its visible part is copied into the picture.
+    const std::ptrdiff_t stride = CNVobSubRunDecoder::strideOf(w);
     CNVobSubPictureStore ownStore;
     CNVobSubPictureStore& memory = store ? *store : ownStore;
     std::uint8_t* const pixels = memory.bitmap(std::size_t(stride) * std::size_t(h));
     if (!pixels) return {};
 
-    static_assert(Decoder::kShortRun == 16);
-    alignas(16) std::uint8_t runs[4][Decoder::kShortRun];
-    const QList<QRgb> colours = _colourTable(info, runs);
-    Decoder d;
-    d.runs = runs;
-    d.data = _data.data();
-    d.limit = std::min(_packetsize, int(_data.size()));
+    std::array<bool, 4> shows{};
+    const QList<QRgb> colours = _colourTable(info, shows);
+    // Fully transparent colours are all drawn with the first one's code, which then also stands
+    // for the pixels the data did not reach.
+    int clearCode = CNVobSubPicture::kNoClearCode;
+    for (int i = 3; i >= 0; --i)
+        if (!shows[std::size_t(i)]) clearCode = i;
+    std::array<std::uint8_t, 4> codes{};
+    for (std::size_t i = 0; i < 4; ++i) codes[i] = std::uint8_t(shows[i] ? int(i) : clearCode);
+    CNVobSubRunDecoder& decoder = memory.decoder();
+    decoder.setCodes(codes);
+    decoder.setUnit(_data.data(), std::min(_packetsize, int(_data.size())));
+    const bool free = clearCode != CNVobSubPicture::kNoClearCode;
     // Field 0 ends where field 1 starts, field 1 where the control sequences start.
-    const Decoder::Fields fields =
-        d.drawFields(pixels, stride, w, h, {_offset[0] * 2, _offset[1] * 2}, {_offset[1] * 2, _datasize * 2});
+    const CNVobSubRunDecoder::Fields fields =
+        decoder.draw(pixels, stride, w, h, {_offset[0] * 2, _offset[1] * 2}, {_offset[1] * 2, _datasize * 2},
+                     free ? clearCode : -1);
     _plane = std::uint16_t(fields.plane);
     _aligned = (fields.position[std::size_t(fields.plane)] & 1) == 0;
     _offset = {std::uint16_t(fields.position[0] >> 1), std::uint16_t(fields.position[1] >> 1)};
 
-    const Box cut = cutOf(shownBox(pixels, stride, w, h), w, h, &_crop);
-    const std::uint8_t* const from = pixels + stride * cut.top + cut.left;
+    const Box shown = free ? shownBox(pixels, stride, w, h, clearCode) : drawnBox(fields, w, h);
+    const Box cut = cutOf(shown, w, h, &_crop);
     _rect = Box{_rect.left + cut.left, _rect.top + cut.top, _rect.left + cut.right, _rect.top + cut.bottom};
-    const int clearCode = clearCodeOf(runs);
-    if (fields.cleared && clearCode == CNVobSubPicture::kNoClearCode) {
+    if (fields.cleared && !free) {
         // Four colours that show and pixels the data did not reach: five values, kept at 8 bits.
-        QImage picture(cut.width(), cut.height(), QImage::Format_Indexed8);
-        if (picture.isNull()) return {};
-        picture.setColorTable(colours);
-        for (int row = 0; row < cut.height(); ++row)
-            std::memcpy(picture.scanLine(row), from + stride * row, std::size_t(cut.width()));
-        return CNVobSubPicture(picture);
+        const QImage picture = indexedCut(pixels, stride, cut, fields, colours);
+        return picture.isNull() ? CNVobSubPicture() : CNVobSubPicture(picture);
     }
     const int rowBytes = CNVobSubPicture::strideOf(cut.width());
-    const std::size_t bytes = std::size_t(rowBytes) * std::size_t(cut.height()) + 4;  // packRows' overrun
+    const std::size_t bytes = std::size_t(rowBytes) * std::size_t(cut.height()) + 8;  // copyRows' overrun
     std::shared_ptr<std::uint8_t> bits =
         store ? store->pixels(bytes)
               : std::shared_ptr<std::uint8_t>(new (std::nothrow) std::uint8_t[bytes],
                                               std::default_delete<std::uint8_t[]>());
     if (!bits) return {};
-    packRows(from, stride, cut.width(), cut.height(), clearCode, bits.get(), rowBytes);
+    CNVobSubRunDecoder::copyRows(pixels + stride * cut.top, stride, cut.left, cut.width(), cut.height(),
+                                 bits.get(), rowBytes);
     return CNVobSubPicture(std::move(bits), cut.width(), cut.height(), rowBytes, colours, clearCode);
 }

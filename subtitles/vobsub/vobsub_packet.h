@@ -87,9 +87,6 @@ class CNVobSubPacket {
     const std::vector<std::uint8_t>& data() const { return _data; }
 
   private:
-    // One pass of the run-length decoder over the unit, into a bitmap (vobsub_packet.cpp).
-    struct Decoder;
-
     CNVobSubPacket() = default;
     bool _readPacketFromFile(CNVobSubDataReader& reader, const CNVobSubPos& pos, int idx,
                              std::uint64_t limit);
@@ -105,9 +102,8 @@ class CNVobSubPacket {
     int _readSequence(int cur, int size, Colours& colours, bool* ok);
     // Applies one display control command with its arguments `a`.
     void _readCommand(int code, const std::uint8_t* a, int date, Colours& colours);
-    // The colour table of the decoded picture, and the index each pixel value is drawn with
-    // (as a run of 16) (vobsub_packet.cpp).
-    QList<QRgb> _colourTable(const CNVobSubInfo& info, std::uint8_t (*runs)[16]) const;
+    // The colour table of the decoded picture, and whether each pixel value's colour shows.
+    QList<QRgb> _colourTable(const CNVobSubInfo& info, std::array<bool, 4>& shows) const;
 
     int _packetsize = 0;
     int _datasize = 0;

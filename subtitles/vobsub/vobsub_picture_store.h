@@ -1,7 +1,8 @@
 #pragma once
-// CNVobSubPictureStore: the memory one load of a VobSub language decodes with. A bitmap reused
-// from one subpicture to the next (the decoder draws the whole display area into it, so it is
-// never cleared), and large blocks the loaded pictures are cut from one after the other, so
+// CNVobSubPictureStore: the memory one load of a VobSub language decodes with. A run-length
+// decoder (whose tables carry over while the subpictures' colours do) and a bitmap reused from
+// one subpicture to the next (the decoder draws the whole display area into it, so it is never
+// cleared), and large blocks the loaded pictures are cut from one after the other, so
 // that a load of thousands of pictures maps a few dozen blocks instead of asking the allocator
 // (and the kernel, page by page) for each picture. Blocks of 2 MiB are offered to the kernel as
 // huge pages.
@@ -14,6 +15,8 @@
 //
 // Thread: a store is used by one thread (the stream's loading thread); the pictures it makes may
 // be copied and destroyed anywhere.
+
+#include "subtitles/vobsub/vobsub_run_decoder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +37,9 @@ class CNVobSubPictureStore {
     // the current block; an allocation of their own for more than a block would hold well.
     // Null when no memory is left. The memory lives as long as the last copy of the pointer.
     std::shared_ptr<std::uint8_t> pixels(std::size_t size);
+
+    // The run-length decoder the subpictures are drawn with (its tables reused).
+    CNVobSubRunDecoder& decoder() { return _decoder; }
 
     // Blocks mapped so far (for the tests).
     int blocksMapped() const { return _blocksMapped; }
@@ -59,6 +65,7 @@ class CNVobSubPictureStore {
         Block* _block = nullptr;
     };
 
+    CNVobSubRunDecoder _decoder;
     std::unique_ptr<std::uint8_t[]> _bitmap;
     std::size_t _bitmapSize = 0;
     BlockReference _block;  // the current block

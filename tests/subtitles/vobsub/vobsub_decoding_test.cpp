@@ -7,6 +7,7 @@
 
 #include "spu_writer.h"
 #include "subtitles/vobsub/vobsub_info.h"
+#include "subtitles/vobsub/vobsub_picture_store.h"
 #include "support/test_support.h"
 
 #include <QBuffer>
@@ -100,12 +101,21 @@ Reference referenceDecoding(const CNVobSubPacket& packet, const CNVobSubInfo& in
     return {bitmap, rect};
 }
 
-// Decodes `packet` both ways and compares.
-void expectSameAsReference(const CNVobSubPacket& packet, const CNVobSubInfo& info) {
+// Decodes `packet` both ways and compares; with a `store` (a load's, used for the pictures
+// before), decoded through it too, the same.
+void expectSameAsReference(const CNVobSubPacket& packet, const CNVobSubInfo& info,
+                           CNVobSubPictureStore* store = nullptr) {
     const Reference reference = referenceDecoding(packet, info);
     CNVobSubPacket decoded = packet;
     const QImage picture = decoded.decodeWithInfo(info);
     ASSERT_EQ(picture.isNull(), reference.picture.isNull());
+    if (store) {
+        CNVobSubPacket again = packet;
+        const QImage stored = again.decodeWithInfo(info, store);
+        EXPECT_EQ(stored, picture);
+        EXPECT_EQ(stored.colorTable(), picture.colorTable());
+        EXPECT_EQ(again.rect(), decoded.rect());
+    }
     if (picture.isNull()) return;
     EXPECT_EQ(picture.format(), QImage::Format_Indexed8);
     EXPECT_EQ(decoded.rect(), reference.rect);
@@ -194,8 +204,10 @@ TEST(VobSubDecoding, PairsOfTheAuthoringToolsAsBefore) {
 TEST(VobSubDecoding, GeneratedSubpicturesAsBefore) {
     // Random areas (some wider than the frame) filled with random runs, fill codes, lines that
     // end mid-byte and fields whose data stops early (the rest stays transparent even when
-    // pixel value 0 is opaque); with the palette at random contrasts and with custom colours.
+    // pixel value 0 is opaque); with the palette at random contrasts and with custom colours;
+    // alone and one after the other through a load's store.
     QTemporaryDir dir;
+    CNVobSubPictureStore store;
     std::vector<std::shared_ptr<CNVobSubInfo>> infos;
     const QByteArray extras[] = {
         "",
@@ -248,7 +260,7 @@ TEST(VobSubDecoding, GeneratedSubpicturesAsBefore) {
         if (bytes.size() > 0xFFFF) continue;
         const auto packet = readUnit(bytes);
         ASSERT_TRUE(packet);
-        expectSameAsReference(*packet, *infos[std::size_t(round) % infos.size()]);
+        expectSameAsReference(*packet, *infos[std::size_t(round) % infos.size()], &store);
         if (HasFatalFailure() || HasFailure()) return;
     }
 }
