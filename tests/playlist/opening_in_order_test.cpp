@@ -212,9 +212,12 @@ TEST_F(OpeningInOrderTest, TheListFillsWhateverTheFirstMovieShows) {
 
 TEST_F(OpeningInOrderTest, FilesStillToComeTakeTheArrangementChangedMeanwhile) {
     // A folder handed over last file first, sorted by numbers: "Clip 1" plays at once, and the
-    // arrangement changes while the other files are held at their probes.
+    // arrangement changes while the other files are held at their probes, or in the alert about
+    // "Clip 2", no movie, while the results probed with it are opened (they all come at once:
+    // the main thread waits for them first); "Clip 3" is no movie either.
     struct Case {
         const char* what;
+        bool inAlert;
         const QString* key;
         std::function<void(platform::UserDefaults*)> change;
         // The whole list once every file has joined, from the names of clips 1..20 (1 first)
@@ -222,19 +225,19 @@ TEST_F(OpeningInOrderTest, FilesStillToComeTakeTheArrangementChangedMeanwhile) {
         std::function<bool(const QStringList& listed, QStringList numbered, QStringList opened)> expected;
     };
     const Case cases[] = {
-        {"sorted by name alone", &CNSortNumerically,
+        {"sorted by name alone", false, &CNSortNumerically,
          [](platform::UserDefaults* d) { d->setBool(false, CNSortNumerically); },
          [](const QStringList& listed, QStringList numbered, const QStringList&) {
              std::sort(numbered.begin(), numbered.end());  // "Clip 1, Clip 10, ..., Clip 19, Clip 2, Clip 20"
              return listed == numbered;
          }},
-        {"as opened", &CNPlaylistDefaultArrangement,
+        {"as opened", false, &CNPlaylistDefaultArrangement,
          [](platform::UserDefaults* d) { d->setInteger(0, CNPlaylistDefaultArrangement); },
          [](const QStringList& listed, const QStringList& numbered, QStringList opened) {
              opened.removeOne(numbered.first());
              return listed == QStringList{numbered.first()} + opened;  // Clip 1, then as handed over
          }},
-        {"shuffled", &CNPlaylistDefaultArrangement,
+        {"shuffled", false, &CNPlaylistDefaultArrangement,
          [](platform::UserDefaults* d) {
              CNSeedShuffle(5);
              d->setInteger(CNPlaylistController::kArrangementShuffle, CNPlaylistDefaultArrangement);
@@ -246,6 +249,12 @@ TEST_F(OpeningInOrderTest, FilesStillToComeTakeTheArrangementChangedMeanwhile) {
              std::sort(all.begin(), all.end());
              return listed == all;
          }},
+        {"sorted by name alone, in an alert", true, &CNSortNumerically,
+         [](platform::UserDefaults* d) { d->setBool(false, CNSortNumerically); },
+         [](const QStringList& listed, QStringList numbered, const QStringList&) {
+             std::sort(numbered.begin(), numbered.end());
+             return listed == numbered;
+         }},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -253,15 +262,25 @@ TEST_F(OpeningInOrderTest, FilesStillToComeTakeTheArrangementChangedMeanwhile) {
         defaults()->setBool(true, CNSortNumerically);
         defaults()->setInteger(CNPlaylistController::kArrangementSort, CNPlaylistDefaultArrangement);
         const QString folder = QStringLiteral("case%1").arg(++n);
-        QStringList numbered;
+        const QStringList bad{QStringLiteral("%1/Clip 2.mp4").arg(folder),
+                              QStringLiteral("%1/Clip 3.mp4").arg(folder)};
+        QStringList numbered;  // the movies, without the files that are none
         for (int i = 1; i <= 20; ++i) {
-            numbered << QStringLiteral("%1/Clip %2.mp4").arg(folder).arg(i);
-            clip(numbered.last());
+            const QString name = QStringLiteral("%1/Clip %2.mp4").arg(folder).arg(i);
+            if (c.inAlert && bad.contains(name)) {
+                clip(name, QStringLiteral("not_a_movie.mp4"));
+            } else {
+                numbered << name;
+                clip(name);
+            }
         }
         QList<QUrl> urls = CNURLLists::urlsWithPathStrings({_dir.filePath(folder)}, {});
         std::reverse(urls.begin(), urls.end());
         QStringList opened;
         for (const QUrl& url : urls) opened << folder + u'/' + url.fileName();
+        for (const QString& name : bad) {
+            if (c.inAlert) opened.removeOne(name);
+        }
         ProbeGate gate;
         CNPlaylistController list(_app.get(), &_panels);
         list.setProbeFunction(gate.probeFunction());
@@ -272,13 +291,28 @@ TEST_F(OpeningInOrderTest, FilesStillToComeTakeTheArrangementChangedMeanwhile) {
         ASSERT_TRUE(
             testing_support::waitUntil([&] { return gate.waiting() > 0; }, testing_support::kEventDeadline));
 
-        c.change(defaults());
-        platform::NotificationCenter::defaultCenter().postNotificationName(CNPreferencesChangedNotification,
-                                                                           *c.key);
-        EXPECT_EQ(list.count(), 1u);
+        const auto change = [&] {
+            c.change(defaults());
+            platform::NotificationCenter::defaultCenter().postNotificationName(
+                CNPreferencesChangedNotification, *c.key);
+        };
+        if (c.inAlert) {
+            _panels.whileAlertIsOpen = [&](int alert) {
+                if (alert == 1) change();
+            };
+        } else {
+            change();
+            EXPECT_EQ(list.count(), 1u);
+        }
         gate.open();
+        if (c.inAlert) {
+            ASSERT_TRUE(gate.waitForProbed(19, testing_support::kEventDeadline));
+        }
         ASSERT_TRUE(testing_support::waitUntil([&] { return !list.isAddingURLs(); },
                                                testing_support::kEventDeadline));
+        _panels.whileAlertIsOpen = nullptr;
+        EXPECT_EQ(_panels.alerts.size(), c.inAlert ? 2 : 0);
+        _panels.clear();
         const QStringList listed = names(list);
         EXPECT_TRUE(c.expected(listed, numbered, opened)) << listed.join(u',').toStdString();
         // The movie playing from the first stayed current wherever it went.

@@ -6,6 +6,7 @@
 #include "platform/movie/movie_engine.h"
 #include "platform/movie/movie_prober.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <stop_token>
@@ -31,7 +32,11 @@ class ProbeGate {
                 ++_waiting;
                 _opened.wait(lock, stop, [&] { return _open; });  // see the pragma above
             }
-            return platform::probeMovie(url, probe, stop);
+            const int error = platform::probeMovie(url, probe, stop);
+            std::lock_guard lock(_mutex);
+            ++_probed;
+            _passed.notify_all();
+            return error;
         };
     }
 #pragma GCC diagnostic pop
@@ -39,6 +44,13 @@ class ProbeGate {
         std::lock_guard lock(_mutex);
         _open = true;
         _opened.notify_all();
+    }
+    // Blocks the calling thread (its events wait) until `count` probes have passed the gate and
+    // probed, at most `seconds`; whether they have.
+    bool waitForProbed(int count, double seconds) {
+        std::unique_lock lock(_mutex);
+        return _passed.wait_for(lock, std::chrono::duration<double>(seconds),
+                                [&] { return _probed >= count; });
     }
     // The probes that have come to the gate so far.
     int waiting() {
@@ -49,8 +61,10 @@ class ProbeGate {
   private:
     std::mutex _mutex;
     std::condition_variable_any _opened;
+    std::condition_variable_any _passed;
     bool _open = false;
     int _waiting = 0;
+    int _probed = 0;
 };
 
 }  // namespace testing_support
