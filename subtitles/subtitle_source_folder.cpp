@@ -2,8 +2,6 @@
 
 #include "platform/core/file_names.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -16,6 +14,14 @@ constexpr qint64 kKeepMs = 5000;
 constexpr size_t kFolders = 8;
 
 std::atomic<quint64> gComparisons{0};
+
+// When the folder at `path` last changed (by its bytes, as its name may not be UTF-8); null
+// when it cannot be read.
+QDateTime modifiedTime(const QString& path) {
+    struct stat st {};
+    if (!platform::FileNames::status(path, &st)) return {};
+    return QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+}
 
 }  // namespace
 
@@ -32,7 +38,7 @@ CNSubtitleFolder& CNSubtitleFolder::of(const QString& folder) {
             (slot->_age.isValid() && listing._age.elapsed() > slot->_age.elapsed()))
             slot = &listing;
     }
-    const QDateTime modified = QFileInfo(folder).lastModified();
+    const QDateTime modified = modifiedTime(folder);
     if (slot->_folder != folder || slot->_modified != modified || !slot->_age.isValid() ||
         slot->_age.elapsed() >= kKeepMs)
         slot->_list(folder, modified);

@@ -1,19 +1,31 @@
 #include "subtitles/subtitle_source_search.h"
 
+#include "platform/core/file_names.h"
 #include "platform/core/log.h"
 #include "subtitles/subtitle_source.h"
 #include "subtitles/subtitle_source_archive.h"
 #include "subtitles/subtitle_source_folder.h"
 
-#include <QDir>
-
 #include <algorithm>
 
 namespace {
 
-QFileInfoList entries(const QString& folder, QDir::Filters filters) {
-    return QDir(folder).entryInfoList(filters | QDir::NoDotAndDotDot | QDir::Readable,
-                                      QDir::Name | QDir::IgnoreCase);
+namespace FileNames = platform::FileNames;
+
+// The files in `folder` that may be read but hidden ones, in name order (without regard to
+// case). Listed and tested by their bytes (QDir and QFileInfo cannot name a file whose name is
+// not UTF-8); the QFileInfo of each is for its name's parts only.
+QList<QFileInfo> readableFiles(const QString& folder) {
+    QStringList names = FileNames::entries(folder);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    QList<QFileInfo> files;
+    for (const QString& name : names) {
+        const QString path = folder + QLatin1Char('/') + name;
+        if (!name.startsWith(QLatin1Char('.')) && FileNames::isFile(path) && FileNames::isReadable(path)) files << QFileInfo(path);
+    }
+    return files;
 }
 
 QString suffixOf(const QFileInfo& file) {
@@ -68,14 +80,15 @@ CNSubtitleSearch::CNSubtitleSearch(const CNSubtitleSource& source, const QString
       _types(source.fileTypes()) {}
 
 bool CNSubtitleSearch::isSubtitleFile(const QFileInfo& file) const {
-    return file.isFile() && _types.contains(suffixOf(file));
+    return _types.contains(suffixOf(file)) && FileNames::isFile(file.filePath());
 }
 
 bool CNSubtitleSearch::isArchive(const QFileInfo& file) const {
-    if (!file.isFile() || !archiveTypes().contains(suffixOf(file))) return false;
+    if (!archiveTypes().contains(suffixOf(file)) || !FileNames::isFile(file.filePath())) return false;
     // A RAR beside an index of the same name holds that index's pictures.
+    struct stat index {};
     if (suffixOf(file) == QLatin1String("rar") &&
-        QFileInfo::exists(file.path() + QLatin1Char('/') + file.completeBaseName() + QLatin1String(".idx")))
+        FileNames::status(file.path() + QLatin1Char('/') + file.completeBaseName() + QLatin1String(".idx"), &index))
         return false;
     return true;
 }
@@ -89,7 +102,7 @@ CNSubtitleSearch::SubtitleList CNSubtitleSearch::run(const QStringList& taken) {
     for (const QString& name : folders) {
         if (!subtitleFolderNames().contains(name.toLower())) continue;
         const QFileInfo entry(folder + name);
-        if (entry.isDir()) searchSubtitleFolder(entry);
+        if (FileNames::isFolder(entry.filePath())) searchSubtitleFolder(entry);
     }
     searchOtherReleases(taken);
     const QString base = _movie.completeBaseName();
@@ -119,16 +132,16 @@ void CNSubtitleSearch::searchSubtitleFolder(const QFileInfo& folder) {
         const CNSubtitleName parsed = listing.parsedName(baseOfName(name));
         if (!parsed.episodeAgrees(_name) || (parsed.hasOwnTitle() && !parsed.sameMovie(_name))) continue;
         const QFileInfo entry(path + QLatin1Char('/') + name);
-        if (entry.isFile()) addFile(entry, shown + name);
+        if (FileNames::isFile(entry.filePath())) addFile(entry, shown + name);
     }
     const QStringList names = listing.names();  // a copy: the loop reads the folders inside
     for (const QString& name : names) {
         const CNSubtitleName parsed = listing.parsedName(name);
         const bool thisEpisode = !parsed.episode.isEmpty() && parsed.episode == _name.episode;
         if (!thisEpisode && !parsed.sameMovie(_name)) continue;
-        const QFileInfo entry(path + QLatin1Char('/') + name);
-        if (!entry.isDir()) continue;
-        for (const QFileInfo& file : entries(entry.filePath(), QDir::Files)) {
+        const QString entry = path + QLatin1Char('/') + name;
+        if (!FileNames::isFolder(entry)) continue;
+        for (const QFileInfo& file : readableFiles(entry)) {
             if (isSubtitleFile(file)) addFile(file, shown + name + QLatin1Char('/') + file.fileName());
         }
     }
@@ -148,7 +161,7 @@ void CNSubtitleSearch::searchOtherReleases(const QStringList& taken) {
         if (name.startsWith(base, Qt::CaseInsensitive)) continue;
         if (!listing.parsedName(baseOfName(name)).sameMovie(_name)) continue;
         const QFileInfo entry(_movie.absolutePath() + QLatin1Char('/') + name);
-        if (entry.isFile()) addFile(entry, name);
+        if (FileNames::isFile(entry.filePath())) addFile(entry, name);
     }
 }
 

@@ -17,6 +17,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -60,11 +62,37 @@ QByteArray redirectData(const QString& root) {
     return platform::serializePropertyList(QVariantMap{{QStringLiteral("RedirectURL"), root}});
 }
 
+// The network, but https://secure.test/ reaches the test's server on 127.0.0.1 (which speaks
+// plain HTTP): the player asked for an https address, and that is what its checks see.
+class SecureTestNetwork : public QNetworkAccessManager {
+  public:
+    explicit SecureTestNetwork(quint16 port) : _port(port) {}
+    static QString root(const QString& name) { return QStringLiteral("https://secure.test/") + name + u'/'; }
+
+  protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* data) override {
+        QUrl url = request.url();
+        if (url.scheme() != QLatin1String("https") || url.host() != QLatin1String("secure.test"))
+            return QNetworkAccessManager::createRequest(op, request, data);
+        url.setScheme(QStringLiteral("http"));
+        url.setHost(QStringLiteral("127.0.0.1"));
+        url.setPort(_port);
+        QNetworkRequest carried(request);
+        carried.setUrl(url);
+        return QNetworkAccessManager::createRequest(op, carried, data);
+    }
+
+  private:
+    quint16 _port;
+};
+
 // A check on a private settings store, with scripted dialogs, a recording browser, a fixed
-// clock and a real HTTP server whose mirrors are folders /<name>/.
+// clock and a real HTTP server whose mirrors are folders /<name>/ (reached over https too, as
+// SecureTestNetwork::root(name)).
 struct CheckFixture {
     platform::UserDefaults store{QString()};
     HttpTestServer server;
+    std::unique_ptr<SecureTestNetwork> network;
     std::shared_ptr<ScriptedAlerts> alerts = std::make_shared<ScriptedAlerts>();
     QList<QUrl> opened;
     bool browserOpens = true;
@@ -79,9 +107,10 @@ struct CheckFixture {
         CNUserDefaults::resetForTesting(&store);
         CNUserDefaults::standardUserDefaults();
         EXPECT_TRUE(server.listen());
+        network = std::make_unique<SecureTestNetwork>(server.port());
         CNVersionCheck::Services services;
         services.alerts = alerts;
-        services.loader = std::make_shared<CNVersionDataLoader>(nullptr, limits);
+        services.loader = std::make_shared<CNVersionDataLoader>(network.get(), limits);
         services.opener = CNWebPageOpener([this](const QUrl& url) {
             opened << url;
             return browserOpens;
@@ -102,6 +131,7 @@ struct CheckFixture {
     }
     ~CheckFixture() {
         check.reset();
+        network.reset();
         CNUserDefaults::resetForTesting(nullptr);
     }
     QString mirror(const QString& name) const {
@@ -708,6 +738,74 @@ TEST(VersionCheck, RedirectsNeverGoFromHttpsToHttpNorOffTheWeb) {
     EXPECT_EQ(f.mirrors(), QStringList{f.mirror(QStringLiteral("m1"))});
     EXPECT_TRUE(f.log.contains(QStringLiteral("Refused the RedirectURL \"file:///etc/\"")))
         << f.log.lines().join(u'\n').toStdString();
+}
+
+// An https mirror is left only for another https address, whether an HTTP redirect or the data's
+// RedirectURL points elsewhere; the https targets show that the way there works.
+TEST(VersionCheck, AnHttpsMirrorIsNeverLeftForHttp) {
+    struct Case {
+        const char* what;
+        bool redirect;  // an HTTP redirect, else a RedirectURL entry
+        bool secure;    // to https, else to http
+    } cases[] = {
+        {"HTTP redirect to http", true, false},
+        {"RedirectURL to http", false, false},
+        {"HTTP redirect to https", true, true},
+        {"RedirectURL to https", false, true},
+    };
+    for (const Case& c : cases) {
+        CheckFixture f;
+        const QString from = SecureTestNetwork::root(QStringLiteral("m1"));
+        const QString to =
+            c.secure ? SecureTestNetwork::root(QStringLiteral("m2")) : f.mirror(QStringLiteral("m2"));
+        f.setMirrors({from});
+        if (c.redirect) {
+            f.server.redirect(f.dataPath(QStringLiteral("m1")), to + kDataPath.mid(1));
+        } else {
+            f.serve(QStringLiteral("m1"), redirectData(to));
+        }
+        f.serve(QStringLiteral("m2"),
+                versionData({QStringLiteral("1.0"), kOwnBuild, QStringLiteral("x.html")}));
+        f.check->checkLatestVersion(false);
+        const int m2 = f.server.count(f.dataPath(QStringLiteral("m2")));
+        EXPECT_EQ(f.server.count(f.dataPath(QStringLiteral("m1"))), 1) << c.what;
+        if (c.secure) {
+            EXPECT_EQ(f.events, f.succeeded) << c.what;
+            EXPECT_EQ(m2, 1) << c.what;
+            continue;
+        }
+        EXPECT_EQ(f.events, f.failed) << c.what;
+        EXPECT_EQ(m2, 0) << c.what << ": never asked";
+        EXPECT_EQ(f.mirrors(), QStringList{from}) << c.what;
+        EXPECT_TRUE(f.log.contains(c.redirect ? QStringLiteral("refused a redirect to ") + to
+                                              : QStringLiteral("Refused the RedirectURL \"") + to))
+            << c.what << "\n"
+            << f.log.lines().join(u'\n').toStdString();
+    }
+}
+
+// The limit holds to the byte, with a length announced or with the end of the connection.
+TEST(VersionCheck, AnAnswerLargerThanTheLimitIsRefusedToTheByte) {
+    HttpTestServer server;
+    ASSERT_TRUE(server.listen());
+    CNVersionDataLoader::Limits limits;
+    limits.maxBytes = 1000;
+    CNVersionDataLoader loader(nullptr, limits);
+    struct Case {
+        int size;
+        bool sendLength;
+        bool accepted;
+    } cases[] = {{1000, true, true}, {1001, true, false}, {1000, false, true}, {1001, false, false}};
+    for (const Case& c : cases) {
+        const QString path = QStringLiteral("/%1-%2").arg(c.size).arg(c.sendLength);
+        server.serve(path, HttpTestServer::Response{200, QByteArray(c.size, 'x'), {}, c.sendLength, false});
+        QByteArray body;
+        QString error;
+        EXPECT_EQ(loader.download(QUrl(server.url(path)), &body, &error), c.accepted) << path.toStdString();
+        EXPECT_EQ(body.size(), c.accepted ? c.size : 0) << path.toStdString();
+        EXPECT_EQ(error, c.accepted ? QString() : QStringLiteral("the answer is larger than 1000 bytes"))
+            << path.toStdString();
+    }
 }
 
 TEST(VersionCheck, ServerTextsAreCutBeforeTheyAreShownOrStored) {

@@ -4,11 +4,17 @@
 
 #include "subtitles/subtitle_source_folder.h"
 
+#include "platform/core/file_names.h"
+#include "support/native_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 static void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
@@ -107,4 +113,26 @@ TEST(SubtitleFolder, FindsTheNamesOfOtherReleasesByTheirTitles) {
             EXPECT_TRUE(!same || found.contains(name)) << c.movie << " " << name.toStdString();
         }
     }
+}
+
+// A folder whose name is not UTF-8 is listed by its bytes, and listed again as soon as it
+// changes (not only when the kept listing grows old).
+TEST(SubtitleFolder, AFolderNamedByBytesThatAreNotUTF8IsListedAgainWhenItChanges) {
+    namespace FileNames = platform::FileNames;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    testing_support::NativeFiles files;
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/Films-\351\377";
+    ASSERT_TRUE(files.makeFolder(folder));
+    ASSERT_TRUE(files.write(folder + "/Film.\351.srt", "x"));
+    EXPECT_EQ(CNSubtitleFolder::of(FileNames::decode(folder)).names(),
+              QStringList{FileNames::decode("Film.\351.srt")});
+    ASSERT_TRUE(files.write(folder + "/Film.en.srt", "x"));
+    // A change time the kept listing cannot share, whatever the clock's grain.
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.constData(), &st), 0);
+    const timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec + 10, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, folder.constData(), times, 0), 0);
+    EXPECT_EQ(CNSubtitleFolder::of(FileNames::decode(folder)).names(),
+              (QStringList{"Film.en.srt", FileNames::decode("Film.\351.srt")}));
 }
