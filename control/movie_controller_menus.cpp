@@ -25,6 +25,8 @@ namespace {
 
 // The dynamic property holding an item's command.
 constexpr char kCommandProperty[] = "CNMenuCommand";
+// The dynamic property of a Playlist menu item holding the URL of the movie it names.
+constexpr char kMovieProperty[] = "CNMenuMovie";
 
 // An item that shows which of several values is current: checked exactly when its tag is the
 // current value.
@@ -43,6 +45,25 @@ QString movieItemTitle(const CNMovie& movie) {
     const QUrl url = movie.URL();
     const QString name = platform::FileNames::forDisplay(QFileInfo(url.path()).fileName());
     return name.isEmpty() ? url.toDisplayString() : name;
+}
+
+// The place in `list` of the movie the Playlist menu item `item` names: its tag while the movie
+// is still there, else where the list has it now (an open menu keeps the items it was made
+// with while the list changes), -1 when the list no longer holds it.
+int32_t movieIndexOfItem(const CNPlaylistController& list, const QAction* item) {
+    const int32_t tag = CNMovieController::menuTag(item);
+    const QVariant named = item ? item->property(kMovieProperty) : QVariant();
+    if (!named.isValid()) return tag;
+    const QUrl url = named.toUrl();
+    const auto holds = [&](uint32_t index) {
+        const CNMovie* movie = list.movieAtIndex(index);
+        return movie && movie->URL() == url;
+    };
+    if (tag >= 0 && holds(static_cast<uint32_t>(tag))) return tag;
+    for (uint32_t index = 0; index < list.count(); ++index) {
+        if (holds(index)) return static_cast<int32_t>(index);
+    }
+    return -1;
 }
 
 // The feedback naming each size mode, as the menu and the preferences name it.
@@ -240,9 +261,10 @@ void CNMovieController::startStop(QAction*) {
 }
 
 void CNMovieController::changeMovie(QAction* sender) {
-    const int32_t index = menuTag(sender);
-    if (!_host || index < 0) return;
+    if (!_host) return;
     CNPlaylistController* playlist = _host->playlist();
+    const int32_t index = movieIndexOfItem(*playlist, sender);
+    if (index < 0) return;
     playlist->play(static_cast<uint32_t>(index));
     postFeedback(CNStringWithFormat(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "Movie: %@")),
                                     {playlist->currentInfoAsString()}));
@@ -273,8 +295,11 @@ void CNMovieController::syncToSpeech(QAction*) {
 void CNMovieController::playlistChanged(const platform::Notification&) {
     QMenu* menu = _host ? _host->playlistMenu() : nullptr;
     if (!menu) return;
-    platform::removeAllItems(menu);
     _playlistMenuStale = true;
+    // An open menu keeps its items, each still naming its movie, and is made again when it next
+    // opens: a list that grows while the viewer looks at it (a large folder) never empties it,
+    // and the thousands of items of a long list are made once per opening, not per change.
+    if (!menu->isVisible()) platform::removeAllItems(menu);
 }
 
 void CNMovieController::updateMenu(QMenu* menu) {
@@ -287,6 +312,7 @@ void CNMovieController::updateMenu(QMenu* menu) {
         const CNMovie* movie = list->movieAtIndex(index);
         QAction* item = menu->addAction(movie ? movieItemTitle(*movie) : QString());
         setMenuCommand(item, kCNMenuChangeMovie, static_cast<int32_t>(index));
+        if (movie) item->setProperty(kMovieProperty, movie->URL());
         item->setCheckable(true);
     }
 }

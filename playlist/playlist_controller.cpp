@@ -382,6 +382,15 @@ void CNPlaylistController::rearrange() {
     CN_TRACE(QStringLiteral("CNPlaylistController: Playlist after %1:\n%2").arg(what, listDescription()));
 }
 
+void CNPlaylistController::arrangementChanged() {
+    rearrange();
+    if (_inOrder) _rearrangeRest();
+    // The items that name the movies by their places (the Playlist menu) are made again.
+    if (_playlist)
+        platform::NotificationCenter::defaultCenter().postNotificationName(
+            CNPlaylistChangedNotification, static_cast<const MovieList*>(_playlist.get()));
+}
+
 void CNPlaylistController::reset() {
     _finished = false;
     setIndex(0);
@@ -518,9 +527,9 @@ void CNPlaylistController::onPlaylistEnd() {
 std::span<const CNLiveSetting<CNPlaylistController>> CNPlaylistController::liveSettingTable() {
     using P = CNPlaylistController;
     static const CNLiveSetting<P> table[] = {
-        {&CNPlaylistDefaultArrangement, [](P& p) { p.rearrange(); }},
-        {&CNSortNumerically, [](P& p) { p.rearrange(); }},
-        {&CNSortOnlyFilenames, [](P& p) { p.rearrange(); }},
+        {&CNPlaylistDefaultArrangement, [](P& p) { p.arrangementChanged(); }},
+        {&CNSortNumerically, [](P& p) { p.arrangementChanged(); }},
+        {&CNSortOnlyFilenames, [](P& p) { p.arrangementChanged(); }},
         {&CNPlaylistDefaultLooping,
          [](P& p) {
              p.setLooping(static_cast<int32_t>(

@@ -18,7 +18,8 @@
 // the batch is then added on a later pass, with the same alerts and notifications. A large
 // batch of files (a folder) is arranged by its URLs first; its first movie that opens is added
 // and started at once, and the others are probed on a worker and added in order as they come,
-// on later passes (the list grows, each step announced, while the first movie plays).
+// on later passes (the list grows, each step announced, while the first movie plays). A change
+// of the arrangement meanwhile rearranges the list and the files still to come alike.
 //
 // The playlist owns its movies. Main thread only.
 
@@ -120,6 +121,9 @@ class CNPlaylistController {
 
     // Applies "CNPlaylistDefaultArrangement" (shuffle or sort), keeping the current movie current.
     void rearrange();
+    // The arrangement settings changed: the list is rearranged and announced, and the files of
+    // a large batch still to come join in the new arrangement.
+    void arrangementChanged();
     // Whether a batch is arranged as it is added (on by default). Restoring a saved list turns
     // it off around its batch so the list comes back in its saved order; a change of the
     // arrangement settings rearranges in any case.
@@ -216,11 +220,15 @@ class CNPlaylistController {
     bool _opensInOrder(const Batch& batch) const;
     bool _startInOrder(Batch batch);
     void _addProbed(ProbeResults results, bool last);
-    // Starts the probes of the files after the first movie (once).
+    // Starts the probes of the files after the first movie (again, from the next file, after a
+    // change of arrangement).
     void _probeRest();
     // A frame of `notification`'s movie was shown: the probes waiting for it start.
     void movieShowsPicture(const platform::Notification& notification);
     void _takeInOrder(MovieList added);
+    // The files of the large batch still to come put in the arrangement now in force (the
+    // opening order when it is neither sort nor shuffle); their probes start again in that order.
+    void _rearrangeRest();
     // Puts `movie` where the list's arrangement places it, the current movie kept current.
     void _insertArranged(std::unique_ptr<CNMovie> movie);
     void _finishInOrder(bool later);
@@ -253,10 +261,15 @@ class CNPlaylistController {
     // a movie of it is in the list, whether it began a list of its own, whether its probes wait.
     struct InOrder {
         Batch batch;
+        QList<QUrl> opened;  // the batch's URLs as they were handed over
         qsizetype next = 0;
         bool added = false;
         bool newList = false;
         bool waitsForPicture = false;  // the probes start at the first movie's picture
+        bool probing = false;          // the probes of the files after the first have started
+        bool delivering = false;       // probe results are being opened (an alert may nest)
+        bool rearranged = false;       // the arrangement changed: later movies take their places
+        bool restWaits = false;        // the rest is rearranged once the delivery has ended
     };
     std::unique_ptr<InOrder> _inOrder;
     platform::MovieProber::ProbeFunction _probeFunction;

@@ -11,7 +11,28 @@
 #include "settings/keys.h"
 #include "settings/user_defaults.h"
 
+#include <QHash>
+
 #include <algorithm>
+
+namespace {
+
+// The URLs of `rest` in the order `opened` has them (each as often as `rest` holds it).
+QList<QUrl> inOpeningOrder(const QList<QUrl>& opened, const QList<QUrl>& rest) {
+    QHash<QUrl, int> left;
+    for (const QUrl& url : rest) ++left[url];
+    QList<QUrl> ordered;
+    ordered.reserve(rest.size());
+    for (const QUrl& url : opened) {
+        const auto found = left.find(url);
+        if (found == left.end() || found.value() == 0) continue;
+        --found.value();
+        ordered.append(url);
+    }
+    return ordered;
+}
+
+}  // namespace
 
 bool CNPlaylistController::_opensInOrder(const Batch& batch) const {
     if (!_opensOnWorkers || batch.urls.size() <= kOpensAtOnce) return false;
@@ -34,9 +55,10 @@ void CNPlaylistController::_arrangeURLs(QList<QUrl>& urls) const {
 bool CNPlaylistController::_startInOrder(Batch batch) {
     // Arranged now, so that the movie started first is the one the arranged list begins with
     // and the others come in their places.
+    QList<QUrl> opened = batch.urls;
     if (batch.arranges) _arrangeURLs(batch.urls);
     _adding = true;
-    _inOrder = std::make_unique<InOrder>(InOrder{std::move(batch)});
+    _inOrder = std::make_unique<InOrder>(InOrder{std::move(batch), std::move(opened)});
     InOrder& run = *_inOrder;
     MovieList first;
     {
@@ -69,6 +91,7 @@ void CNPlaylistController::_probeRest() {
     if (!_inOrder) return;
     InOrder& run = *_inOrder;
     run.waitsForPicture = false;
+    run.probing = true;
     platform::RunLoop::cancelPreviousPerformRequests(&run);
     CN_TRACE(QStringLiteral("CNPlaylistController: %1 more movies are probed as the first plays.")
                  .arg(run.batch.urls.size() - run.next));
@@ -85,14 +108,46 @@ void CNPlaylistController::_addProbed(ProbeResults results, bool last) {
     InOrder& run = *_inOrder;
     MovieList added;
     {
+        // The results go with the URLs in the order they were probed: a change of arrangement
+        // in an alert meanwhile waits until they have all been opened.
         const BatchSettings settings(*this, run.batch);
+        run.delivering = true;
         for (const ProbeResult& result : results) {
             if (auto movie = _openForBatch(run.batch.urls[run.next++], &result))
                 added.push_back(std::move(movie));
         }
+        run.delivering = false;
     }
     _takeInOrder(std::move(added));
-    if (last) _finishInOrder(true);
+    if (last) {
+        _finishInOrder(true);
+    } else if (std::exchange(run.restWaits, false)) {
+        _rearrangeRest();
+    }
+}
+
+void CNPlaylistController::_rearrangeRest() {
+    InOrder& run = *_inOrder;
+    // From now on each movie takes its place in the list as rearranged, not its end.
+    run.rearranged = true;
+    if (run.delivering) {
+        run.restWaits = true;
+        return;
+    }
+    QList<QUrl> rest = run.batch.urls.mid(run.next);
+    if (rest.isEmpty()) return;
+    const long long arrangement =
+        CNUserDefaults::standardUserDefaults()->integerForKey(CNPlaylistDefaultArrangement);
+    if (arrangement == kArrangementSort || arrangement == kArrangementShuffle) {
+        _arrangeURLs(rest);
+    } else {
+        rest = inOpeningOrder(run.opened, rest);
+    }
+    run.batch.urls.resize(run.next);
+    run.batch.urls.append(rest);
+    // The probes in flight are given up (their results would go with the old order) and start
+    // again from the next file, in the new order.
+    if (run.probing) _probeRest();
 }
 
 void CNPlaylistController::_takeInOrder(MovieList added) {
@@ -108,7 +163,7 @@ void CNPlaylistController::_takeInOrder(MovieList added) {
     // The movies of an appended batch take their places in the list arranged with its first
     // (as they would have with a whole batch), without arranging it all again.
     for (auto& m : added) {
-        if (!run.newList && _arranges_batches) {
+        if (run.rearranged || (!run.newList && _arranges_batches)) {
             _insertArranged(std::move(m));
         } else {
             _playlist->push_back(std::move(m));

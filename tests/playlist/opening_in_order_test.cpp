@@ -10,50 +10,19 @@
 #include "playlist/shuffle.h"
 #include "playlist/url_lists.h"
 
+#include "support/probe_gate.h"
 #include "support/test_support.h"
 
 #include <QFile>
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 
 using namespace playlist_testing;
 using testing_support::LogCapture;
 using testing_support::mediaPath;
+using testing_support::ProbeGate;
 
 namespace {
-
-// Holds every probe on the workers until opened.
-class ProbeGate {
-  public:
-    platform::MovieProber::ProbeFunction probeFunction() {
-        return [this](const QUrl& url, platform::MovieProbe* probe, std::stop_token stop) {
-            {
-                std::unique_lock lock(_mutex);
-                ++_waiting;
-                _opened.wait(lock, [&] { return _open || stop.stop_requested(); });
-            }
-            return platform::probeMovie(url, probe, stop);
-        };
-    }
-    void open() {
-        std::lock_guard lock(_mutex);
-        _open = true;
-        _opened.notify_all();
-    }
-    int waiting() {
-        std::lock_guard lock(_mutex);
-        return _waiting;
-    }
-    ~ProbeGate() { open(); }
-
-  private:
-    std::mutex _mutex;
-    std::condition_variable _opened;
-    bool _open = false;
-    int _waiting = 0;
-};
 
 class OpeningInOrderTest : public PlaylistFixture {
   protected:
@@ -237,6 +206,117 @@ TEST_F(OpeningInOrderTest, TheListFillsWhateverTheFirstMovieShows) {
                                                testing_support::kEventDeadline));
         EXPECT_EQ(list.count(), 20u);
         EXPECT_EQ(gate.waiting(), 19);
+        view()->stop();
+    }
+}
+
+TEST_F(OpeningInOrderTest, FilesStillToComeTakeTheArrangementChangedMeanwhile) {
+    // A folder handed over last file first, sorted by numbers: "Clip 1" plays at once, and the
+    // arrangement changes while the other files are held at their probes, or in the alert about
+    // "Clip 2", no movie, while the results probed with it are opened (they all come at once:
+    // the main thread waits for them first); "Clip 3" is no movie either.
+    struct Case {
+        const char* what;
+        bool inAlert;
+        const QString* key;
+        std::function<void(platform::UserDefaults*)> change;
+        // The whole list once every file has joined, from the names of clips 1..20 (1 first)
+        // and those of the files in the order handed over.
+        std::function<bool(const QStringList& listed, QStringList numbered, QStringList opened)> expected;
+    };
+    const Case cases[] = {
+        {"sorted by name alone", false, &CNSortNumerically,
+         [](platform::UserDefaults* d) { d->setBool(false, CNSortNumerically); },
+         [](const QStringList& listed, QStringList numbered, const QStringList&) {
+             std::sort(numbered.begin(), numbered.end());  // "Clip 1, Clip 10, ..., Clip 19, Clip 2, Clip 20"
+             return listed == numbered;
+         }},
+        {"as opened", false, &CNPlaylistDefaultArrangement,
+         [](platform::UserDefaults* d) { d->setInteger(0, CNPlaylistDefaultArrangement); },
+         [](const QStringList& listed, const QStringList& numbered, QStringList opened) {
+             opened.removeOne(numbered.first());
+             return listed == QStringList{numbered.first()} + opened;  // Clip 1, then as handed over
+         }},
+        {"shuffled", false, &CNPlaylistDefaultArrangement,
+         [](platform::UserDefaults* d) {
+             CNSeedShuffle(5);
+             d->setInteger(CNPlaylistController::kArrangementShuffle, CNPlaylistDefaultArrangement);
+         },
+         [](QStringList listed, const QStringList& numbered, const QStringList&) {
+             if (listed == numbered) return false;
+             std::sort(listed.begin(), listed.end());
+             QStringList all = numbered;
+             std::sort(all.begin(), all.end());
+             return listed == all;
+         }},
+        {"sorted by name alone, in an alert", true, &CNSortNumerically,
+         [](platform::UserDefaults* d) { d->setBool(false, CNSortNumerically); },
+         [](const QStringList& listed, QStringList numbered, const QStringList&) {
+             std::sort(numbered.begin(), numbered.end());
+             return listed == numbered;
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        defaults()->setBool(true, CNSortNumerically);
+        defaults()->setInteger(CNPlaylistController::kArrangementSort, CNPlaylistDefaultArrangement);
+        const QString folder = QStringLiteral("case%1").arg(++n);
+        const QStringList bad{QStringLiteral("%1/Clip 2.mp4").arg(folder),
+                              QStringLiteral("%1/Clip 3.mp4").arg(folder)};
+        QStringList numbered;  // the movies, without the files that are none
+        for (int i = 1; i <= 20; ++i) {
+            const QString name = QStringLiteral("%1/Clip %2.mp4").arg(folder).arg(i);
+            if (c.inAlert && bad.contains(name)) {
+                clip(name, QStringLiteral("not_a_movie.mp4"));
+            } else {
+                numbered << name;
+                clip(name);
+            }
+        }
+        QList<QUrl> urls = CNURLLists::urlsWithPathStrings({_dir.filePath(folder)}, {});
+        std::reverse(urls.begin(), urls.end());
+        QStringList opened;
+        for (const QUrl& url : urls) opened << folder + u'/' + url.fileName();
+        for (const QString& name : bad) {
+            if (c.inAlert) opened.removeOne(name);
+        }
+        ProbeGate gate;
+        CNPlaylistController list(_app.get(), &_panels);
+        list.setProbeFunction(gate.probeFunction());
+        ASSERT_TRUE(list.addURLs(urls, true, true));
+        ASSERT_EQ(names(list), QStringList{numbered.first()});
+        // The probes start without waiting for the first picture.
+        platform::RunLoop::advance(CNPlaylistController::kPictureWait);
+        ASSERT_TRUE(
+            testing_support::waitUntil([&] { return gate.waiting() > 0; }, testing_support::kEventDeadline));
+
+        const auto change = [&] {
+            c.change(defaults());
+            platform::NotificationCenter::defaultCenter().postNotificationName(
+                CNPreferencesChangedNotification, *c.key);
+        };
+        if (c.inAlert) {
+            _panels.whileAlertIsOpen = [&](int alert) {
+                if (alert == 1) change();
+            };
+        } else {
+            change();
+            EXPECT_EQ(list.count(), 1u);
+        }
+        gate.open();
+        if (c.inAlert) {
+            ASSERT_TRUE(gate.waitForProbed(19, testing_support::kEventDeadline));
+        }
+        ASSERT_TRUE(testing_support::waitUntil([&] { return !list.isAddingURLs(); },
+                                               testing_support::kEventDeadline));
+        _panels.whileAlertIsOpen = nullptr;
+        EXPECT_EQ(_panels.alerts.size(), c.inAlert ? 2 : 0);
+        _panels.clear();
+        const QStringList listed = names(list);
+        EXPECT_TRUE(c.expected(listed, numbered, opened)) << listed.join(u',').toStdString();
+        // The movie playing from the first stayed current wherever it went.
+        EXPECT_EQ(relativeName(list.movie()), numbered.first());
         view()->stop();
     }
 }
