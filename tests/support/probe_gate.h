@@ -22,8 +22,10 @@ class ProbeGate {
 
     // GCC 12 sees a use after free in the stop callback that wait(lock, stop, ...) registers
     // and removes (a false alarm of its inliner).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
     // What the playlist probes with (CNPlaylistController::setProbeFunction); the gate outlives it.
     platform::MovieProber::ProbeFunction probeFunction() {
         return [this](const QUrl& url, platform::MovieProbe* probe, std::stop_token stop) {
@@ -39,7 +41,9 @@ class ProbeGate {
             return error;
         };
     }
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
     void open() {
         std::lock_guard lock(_mutex);
         _open = true;
