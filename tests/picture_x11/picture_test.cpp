@@ -360,6 +360,9 @@ void PictureTest::APictureCoveringTheWindowIsUprightWhilePlayingAndUnderOverlays
     EXPECT_TRUE(waitUntil([&] { return player->pictureTime() - from >= 600; }, 30));
     if (composed) {
         EXPECT_GT(composed->straightFrames(), straightBefore);
+    } else {
+        // In software, mpv renders the frames straight into the window's backing store.
+        EXPECT_GT(view->renderSurface()->backingStoreFrames(), 0);
     }
     expectUpright("playing");
     view->stop();
@@ -422,6 +425,10 @@ void PictureTest::APictureCoveringTheWindowIsUprightWhilePlayingAndUnderOverlays
     if (composed) {
         EXPECT_GT(composed->straightFrames(), straightBefore);
     }
+    // The box made fainter over the last frame played under it, and beside it the picture.
+    box.setAlphaValue(0.5f);
+    EXPECT_TRUE(shows(inTopHalf, boxOverOrange(0.5f), 10)) << describe(screenshot().pixel(inTopHalf));
+    EXPECT_TRUE(shows(top, qRgb(0xcc, 0x66, 0x33), 10)) << describe(screenshot().pixel(top));
 }
 
 PICTURE_TEST(TheMovieFillsItsPlaceOnAScreenCoveringWindow)
