@@ -173,6 +173,9 @@ class CNAppController : public platform::ApplicationDelegate,
     // Where each movie was left ($XDG_STATE_HOME/cinelle/history.sqlite), from launch to quit.
     CNWatchHistory* watchHistory() const { return _watchHistory.get(); }
     static QString historyFile();
+    // Whether the launch makes the history (yes unless told otherwise before it): the
+    // benchmarks set playback without it beside playback with it.
+    void setKeepsWatchHistory(bool keeps) { _keepsWatchHistory = keeps; }
 
     // First-time configuration, donation prompt and version check (CNFirstRun and
     // CNVersionCheck do the work). `sender` is the control that asked; none for the automatic
@@ -216,7 +219,9 @@ class CNAppController : public platform::ApplicationDelegate,
     void _applyPlayerSubtitleStyle();
     static std::span<const CNLiveSetting<CNAppController>> liveSettingTable();
     void addURLs(const QList<QUrl>& urls, bool replace, bool start);
-    // Converts a collected batch of paths and URL strings and hands it to the playlist.
+    // Converts a collected batch of paths and URL strings and hands it to the playlist; a folder
+    // of the batch that holds no movie is reported (alert and log line), as one chosen in the
+    // Open panel is.
     void handOverFiles(const QStringList& batch, bool replace);
     // Whether a command-line entry is a URL string (a scheme before "://", not a file URL).
     static bool isURLString(const QString& s);
@@ -255,6 +260,7 @@ class CNAppController : public platform::ApplicationDelegate,
     std::unique_ptr<CNStateAutosave> _stateAutosave;
     std::unique_ptr<platform::HistoryStore> _historyStore;
     std::unique_ptr<CNWatchHistory> _watchHistory;  // before the store goes
+    bool _keepsWatchHistory = true;
     bool _restoringState = false;  // the saved list is on its way (network URLs being probed)
     // The record the last run saved stays as it is until the launch's restore brought a movie
     // of it back or the user made a playlist: a quit before, or a restore that found none of

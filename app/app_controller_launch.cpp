@@ -56,6 +56,7 @@ void CNAppController::startStateAutosave() {
             CNUserDefaults::standardUserDefaults()->synchronize();
         },
         [this] { return _view && _view->isPlaying(); });
+    if (!_keepsWatchHistory) return;
     _historyStore = std::make_unique<platform::HistoryStore>(historyFile());
     _watchHistory = std::make_unique<CNWatchHistory>(_historyStore.get(), _view, subtitles());
 }

@@ -8,11 +8,29 @@
 #include "app/main_menus.h"
 #include "platform/core/log.h"
 #include "platform/core/run_loop.h"
+#include "platform/movie/movie_engine.h"
 #include "platform/window/input.h"
 #include "platform/window/panels.h"
+#include "playlist/open_failure.h"
 #include "playlist/open_url_panel.h"
 #include "playlist/playlist_controller.h"
 #include "playlist/url_lists.h"
+
+namespace {
+
+// The movies at `path` (a file of a supported type, or a folder searched for them). A folder
+// that holds none is said to be so (an alert and a log line) rather than silently left out.
+QList<QUrl> moviesAt(const QString& path, platform::Panels* panels) {
+    const QList<QUrl> found = CNURLLists::urlsWithPathStrings({path}, CNAppController::supportedFileTypes());
+    struct stat st = {};
+    if (found.isEmpty() && platform::FileNames::status(path, &st) && S_ISDIR(st.st_mode)) {
+        CN_ERROR(QStringLiteral("CNAppController: No movies in folder: %1").arg(path));
+        CNAlertFolderWithoutMovies(panels, path);
+    }
+    return found;
+}
+
+}  // namespace
 
 bool CNAppController::isURLString(const QString& s) {
     const qsizetype colon = s.indexOf(QStringLiteral("://"));
@@ -83,7 +101,7 @@ void CNAppController::handOverFiles(const QStringList& batch, bool replace) {
             CN_ERROR(QStringLiteral("CNAppController: No such file or folder: %1").arg(entry));
             urls += QUrl::fromLocalFile(entry);
         } else {
-            urls += CNURLLists::urlsWithPathStrings({entry}, supportedFileTypes());
+            urls += moviesAt(entry, _panels);
         }
     }
     addURLs(urls, replace, true);
@@ -113,7 +131,9 @@ void CNAppController::doOpen() {
         return;
     }
     const bool option = (CNGetModifierFlags() & platform::kAlternateKeyMask) != 0;
-    addURLs(CNURLLists::urlsWithPathStrings(paths, supportedFileTypes()), !option, true);
+    QList<QUrl> urls;
+    for (const QString& path : paths) urls += moviesAt(path, _panels);
+    addURLs(urls, !option, true);
 }
 
 void CNAppController::doOpenURL(int type) {
@@ -123,6 +143,11 @@ void CNAppController::doOpenURL(int type) {
     const int result = panel->runModalWithType(type);
     panel->setMainInterface(nullptr);  // the panel outlives this controller
     if (result != CNOpenURLPanel::kOkTag) return;
-    const bool option = (CNGetModifierFlags() & platform::kAlternateKeyMask) != 0;
-    addURLs(panel->urls(), !option, true);
+    // Text that is no URL is said to be so, as an address that does not open is.
+    for (const QString& text : panel->rejectedStrings()) {
+        CN_ERROR(QStringLiteral("CNAppController: Not a URL: %1").arg(text));
+        CNAlertOpenFailure(_panels, QUrl(text), platform::kMovieErrorInvalidURL);
+    }
+    // Alt as it was held when OK was given, not as it is once the panel is gone.
+    addURLs(panel->urls(), !panel->addsToPlaylist(), true);
 }

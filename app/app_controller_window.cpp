@@ -96,18 +96,18 @@ bool CNAppController::performDragOperation(const QMimeData* data, int allowed) {
     QList<QUrl> dropped = droppedURLs(data);
     if (dropped.isEmpty()) dropped = std::exchange(_draggedURLs, {});
     _draggedURLs.clear();
-    QStringList paths, urlStrings;
+    // Files (folders expanded) and URLs, in the order dropped: a drop of both loses neither.
+    QList<QUrl> urls;
+    bool any = false;
     for (const QUrl& url : dropped) {
         if (url.isLocalFile()) {
-            paths << url.toLocalFile();
+            urls += CNURLLists::urlsWithPathStrings({url.toLocalFile()}, supportedFileTypes());
+            any = true;
         } else if (url.isValid()) {
-            urlStrings << url.toString();
+            urls += CNURLLists::urlsWithURLStrings({url.toString()});
+            any = true;
         }
     }
-    if (!paths.isEmpty()) {
-        addURLs(CNURLLists::urlsWithPathStrings(paths, supportedFileTypes()), replace, true);
-    } else if (!urlStrings.isEmpty()) {
-        addURLs(CNURLLists::urlsWithURLStrings(urlStrings), replace, true);
-    }
+    if (any) addURLs(urls, replace, true);
     return true;
 }

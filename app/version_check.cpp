@@ -101,10 +101,14 @@ void CNVersionCheck::checkLatestVersion(bool userInitiated) {
     bool running = !mirrors.isEmpty();
     // One budget for the whole check: mirrors that never answer cannot add up.
     const double deadline = platform::now() + kTimeBudget;
+    // Why each mirror failed: traced as it fails, and written in one error line when none
+    // answered (a machine without a network would otherwise get lines for every mirror).
+    QStringList failures;
     while (running) {
         CN_TRACE(QStringLiteral("Attempt #%1").arg(attemptNumber++));
         QString redirect;
         QUrl dataURL;
+        _failure.clear();
         Outcome outcome = attempt(root, userInitiated, deadline, &redirect, &dataURL);
         if (outcome == Outcome::Redirected) {
             if (redirectsInRow < kMaxRedirects) {
@@ -112,9 +116,9 @@ void CNVersionCheck::checkLatestVersion(bool userInitiated) {
                 root = redirect;  // the mirror list is not advanced
                 continue;
             }
-            CN_ERROR(QStringLiteral("CNVersionCheck: More than %1 redirects in a row, the last to %2.")
-                         .arg(kMaxRedirects)
-                         .arg(redirect));
+            noteFailure(QStringLiteral("More than %1 redirects in a row, the last to %2.")
+                            .arg(kMaxRedirects)
+                            .arg(redirect));
             outcome = Outcome::Failed;
         }
         if (outcome == Outcome::Succeeded) {
@@ -122,16 +126,17 @@ void CNVersionCheck::checkLatestVersion(bool userInitiated) {
             break;
         }
         if (dataURL.isValid())
-            CN_ERROR(QStringLiteral("Unable to download any data from %1.").arg(dataURL.toString()));
+            CN_TRACE(QStringLiteral("Unable to download any data from %1.").arg(dataURL.toString()));
+        failures << QStringLiteral("%1: %2").arg(dataURL.isValid() ? dataURL.toString() : root, _failure);
         redirectsInRow = 0;
         // A quit ends the download under way; the other mirrors are not tried then, nor once the
         // check's time is up.
         if (platform::Application::shared()->isQuitting()) break;
         if (platform::now() >= deadline && nextMirror < mirrors.size()) {
-            platform::logAlways(
-                QStringLiteral("The version check ran out of its %1 seconds; %2 mirrors were not tried.")
-                    .arg(kTimeBudget)
-                    .arg(mirrors.size() - nextMirror));
+            failures << QStringLiteral(
+                            "The version check ran out of its %1 seconds; %2 mirrors were not tried.")
+                            .arg(kTimeBudget)
+                            .arg(mirrors.size() - nextMirror);
             nextMirror = mirrors.size();
         }
         if (nextMirror < mirrors.size()) {
@@ -139,7 +144,8 @@ void CNVersionCheck::checkLatestVersion(bool userInitiated) {
             root = mirrors.at(nextMirror++);
             continue;
         }
-        platform::logAlways(QStringLiteral("Failed to reach all mirror sites, not connected to internet?"));
+        CN_ERROR(QStringLiteral("Failed to reach all mirror sites, not connected to internet? %1")
+                     .arg(failures.join(QStringLiteral("; "))));
         if (userInitiated && _services.alerts) {
             _services.alerts->runAlert(
                 {CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "CheckNewVersionFailedMessage")),
@@ -173,8 +179,7 @@ bool CNVersionCheck::makeURLs(const QString& root, QUrl* rootURL, QUrl* dataURL)
     const QString escapedRoot = CNURLLists::stringByAddingPercentEscapes(root);
     *rootURL = QUrl(escapedRoot, QUrl::StrictMode);
     if (escapedRoot.isEmpty() || !rootURL->isValid() || rootURL->isRelative()) {
-        CN_ERROR(QStringLiteral("Unable to construct root URL."));
-        CN_ERROR(QStringLiteral("Unable to construct version data URL."));
+        noteFailure(QStringLiteral("Unable to construct root URL. Unable to construct version data URL."));
         return false;
     }
     CN_TRACE(QStringLiteral("Trying root: %1").arg(rootURL->toString()));
@@ -188,14 +193,13 @@ bool CNVersionCheck::fetchData(const QUrl& dataURL, double deadline, QVariantMap
     QByteArray body;
     QString error;
     if (!_services.loader || !_services.loader->download(dataURL, &body, &error, deadline)) {
-        CN_ERROR(QStringLiteral("CNVersionCheck: %1: %2").arg(dataURL.toString(), error));
+        noteFailure(error);
         return false;
     }
     const QVariant parsed = platform::parsePropertyList(body, &error);
     if (!isDictionary(parsed)) {
-        CN_ERROR(
-            QStringLiteral("CNVersionCheck: The version data from %1 is not a property-list dictionary%2")
-                .arg(dataURL.toString(), error.isEmpty() ? QString() : QStringLiteral(": ") + error));
+        noteFailure(QStringLiteral("The version data is not a property-list dictionary%1")
+                        .arg(error.isEmpty() ? QString() : QStringLiteral(": ") + error));
         return false;
     }
     *data = parsed.toMap();
@@ -208,8 +212,8 @@ bool CNVersionCheck::takeRedirect(const QUrl& rootURL, const QVariantMap& data, 
     if (target.size() > kMaxServerText ||
         !CNVersionDataLoader::isAllowedRedirect(rootURL,
                                                 QUrl(CNURLLists::stringByAddingPercentEscapes(target)))) {
-        CN_ERROR(QStringLiteral("CNVersionCheck: Refused the RedirectURL \"%1\" of %2.")
-                     .arg(target.left(200), rootURL.toString()));
+        noteFailure(QStringLiteral("Refused the RedirectURL \"%1\" of %2.")
+                        .arg(target.left(200), rootURL.toString()));
         return false;
     }
     *redirect = target;
@@ -220,7 +224,7 @@ bool CNVersionCheck::takeRedirect(const QUrl& rootURL, const QVariantMap& data, 
 bool CNVersionCheck::entryForBundle(const QVariantMap& data, QVariantMap* entry) const {
     const QVariant entryValue = data.value(_services.bundleIdentifier);
     if (!isDictionary(entryValue)) {
-        CN_ERROR(QStringLiteral("No version data for bundle: %1").arg(_services.bundleIdentifier));
+        noteFailure(QStringLiteral("No version data for bundle: %1").arg(_services.bundleIdentifier));
         return false;
     }
     *entry = entryValue.toMap();
@@ -256,7 +260,7 @@ bool CNVersionCheck::chooseRecord(const QVariantMap& entry, QString* kind, QVari
         *record = entry.value(kRelease).toMap();
         return true;
     }
-    CN_ERROR(QStringLiteral("No version data neither for Beta nor for Release, file corrupt?"));
+    noteFailure(QStringLiteral("No version data neither for Beta nor for Release, file corrupt?"));
     return false;
 }
 
@@ -322,6 +326,11 @@ void CNVersionCheck::offerNewBuild(const QUrl& rootURL, const QVariantMap& recor
             CN_TRACE(QStringLiteral("Postpone update till last scheduled check."));
             break;
     }
+}
+
+void CNVersionCheck::noteFailure(const QString& why) const {
+    CN_TRACE(QStringLiteral("CNVersionCheck: %1").arg(why));
+    if (_failure.isEmpty()) _failure = why;
 }
 
 void CNVersionCheck::succeeded(const QString& root) {

@@ -76,7 +76,7 @@ class CNVersionCheck {
     // is the version-data URL once it could be made.
     Outcome attempt(const QString& root, bool userInitiated, double deadline, QString* redirect,
                     QUrl* dataURL);
-    // The steps of an attempt; each false one has logged why.
+    // The steps of an attempt; each false one has noted why (noteFailure).
     bool makeURLs(const QString& root, QUrl* rootURL, QUrl* dataURL) const;
     bool fetchData(const QUrl& dataURL, double deadline, QVariantMap* data) const;
     bool takeRedirect(const QUrl& rootURL, const QVariantMap& data, QString* redirect) const;
@@ -87,8 +87,12 @@ class CNVersionCheck {
                        bool userInitiated);
     void offerNewBuild(const QUrl& rootURL, const QVariantMap& record, const QString& kind, int build);
     void succeeded(const QString& root);
+    // Traces why the attempt under way failed; the first reason is the attempt's.
+    void noteFailure(const QString& why) const;
 
     Services _services;
     bool _checking = false;
     QString _status;
+    // Why the attempt under way failed (empty until it does).
+    mutable QString _failure;
 };

@@ -1,13 +1,15 @@
 // bench_picture_play: plays one movie full screen exactly as the player shows it (the
 // application controller, the full-screen window with its fades, the movie view and its
-// picture), then quits when the movie ends, printing the frames mpv dropped.
+// picture, the watch history), then quits when the movie ends, printing the frames mpv dropped.
 //
-//   bench_picture_play [--osd] [--opengl | --software] FILE
+//   bench_picture_play [--osd] [--opengl | --software] [--no-history] FILE
 //
 // --osd shows a styled text overlay ("Time: 0:00:05/0:00:20", the on-screen display's style)
 // over the picture for the whole run, refreshed every second. --opengl and --software choose
-// how the picture is drawn instead of the player's automatic choice. Used by bench/picture_play.sh; the movie
-// is handed to the movie view the way the playlist does, so the run does not depend on it.
+// how the picture is drawn instead of the player's automatic choice. --no-history plays
+// without the watch history (otherwise kept as the player keeps it, in $XDG_STATE_HOME). Used
+// by bench/picture_play.sh; the movie is handed to the movie view the way the playlist does, so
+// the run does not depend on it.
 
 #include "app/app_controller.h"
 #include "settings/keys.h"
@@ -131,7 +133,7 @@ class TimeOverlay : public CNChildOverlay {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool osd = false, software = false, opengl = false;
+    bool osd = false, software = false, opengl = false, history = true;
     const char* file = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--osd") == 0) {
@@ -140,12 +142,14 @@ int main(int argc, char** argv) {
             software = true;
         } else if (std::strcmp(argv[i], "--opengl") == 0) {
             opengl = true;
+        } else if (std::strcmp(argv[i], "--no-history") == 0) {
+            history = false;
         } else {
             file = argv[i];
         }
     }
     if (!file) {
-        std::fprintf(stderr, "usage: bench_picture_play [--osd] [--opengl | --software] FILE\n");
+        std::fprintf(stderr, "usage: bench_picture_play [--osd] [--opengl | --software] [--no-history] FILE\n");
         return 2;
     }
 
@@ -171,6 +175,7 @@ int main(int argc, char** argv) {
         return std::make_unique<BatchPlaylist>(host,
                                                [&openBatch](const QList<QUrl>& urls) { openBatch(urls); });
     });
+    controller.setKeepsWatchHistory(history);
     controller.loadMainInterface(presentation);
     CNMovieView* view = controller.movieView();
     std::unique_ptr<CNMovie> movie;

@@ -4,12 +4,12 @@
 // Usage: bench_playlist_open FOLDER [benchmark flags]. FOLDER holds the movie files of the
 // batch (bench/playlist_open.sh makes 200 of them from the test clips).
 
-#include "settings/keys.h"
-#include "settings/user_defaults.h"
 #include "platform/core/log.h"
 #include "platform/movie/movie_engine.h"
 #include "playback/movie.h"
 #include "playlist/playlist_controller.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 #include "subtitles/subtitle_source.h"
 
 #include <QCoreApplication>
@@ -17,7 +17,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -80,7 +82,31 @@ void BM_PlaylistBatch(benchmark::State& state) {
     perFile(state);
 }
 
+// What the playlist keeps per movie: the heap taken by the batch's movies while they are kept
+// (the memory a playlist entry costs, without the process around it).
+void BM_PlaylistBatchKept(benchmark::State& state) {
+    CNUserDefaults::standardUserDefaults()->setBool(true, CNAutoloadSubtitles);
+    double bytes = 0;
+    for (auto _ : state) {
+        const size_t before = mallinfo2().uordblks;
+        {
+            CNPlaylistController playlist(nullptr, nullptr, [](const QUrl& url, int* stickyError) {
+                auto movie = CNMovie::movieWithURL(url, true, &gSubtitleSource);
+                *stickyError = static_cast<int16_t>(platform::getMoviesStickyError());
+                return movie;
+            });
+            playlist.setReportsError(false);
+            playlist.addURLs(gBatch, true, false);
+            bytes = static_cast<double>(mallinfo2().uordblks - before) / playlist.count();
+        }
+    }
+    perFile(state);
+    // A label, not a counter: every run of a CSV report must have the same counters.
+    state.SetLabel(std::to_string(static_cast<long long>(bytes)) + " bytes per movie");
+}
+
 BENCHMARK(BM_ProbeBatch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaylistBatchKept)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenMovies)->Arg(0)->Arg(1)->ArgName("subtitles")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlaylistBatch)->Unit(benchmark::kMillisecond);
 

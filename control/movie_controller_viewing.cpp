@@ -13,6 +13,7 @@
 #include "playback/movie.h"
 #include "playback/movie_chapters.h"
 #include "playback/movie_view.h"
+#include "subtitling/subtitles_controller.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -76,10 +77,19 @@ void CNMovieController::_saveScreenshot(bool withSubtitles, bool feedback) {
     if (withSubtitles)
         name += QStringLiteral(" ") + CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "subtitles"));
     const QString folder = _host ? _host->screenshotFolder() : QString();
+    // With subtitles: mpv draws its own tracks in, and the player's own views are drawn over
+    // the frame as they are now, at the movie's size.
+    platform::MovieScreenshots::Compose compose;
+    CNSubtitlesController* subtitles = withSubtitles && _host ? _host->subtitles() : nullptr;
+    if (const QSize size = view->naturalSize().toSize(); subtitles && !size.isEmpty()) {
+        CNOverlaySnapshot views = subtitles->viewsSnapshot(size);
+        if (!views.isEmpty()) compose = [views = std::move(views)](QImage& frame) { views.drawOver(frame); };
+    }
     // Answered once the file is written: the overlay is the process's, the controller may
     // have gone by then.
     view->screenshots()->save(
-        withSubtitles, folder, name, [feedback](const QString& path, const QString& error) {
+        withSubtitles, folder, name, std::move(compose),
+        [feedback](const QString& path, const QString& error) {
             if (!feedback) return;
             CNFeedbackOverlay::sharedFeedbackOverlay()->postFeedback(
                 path.isEmpty() ? CNStringWithFormat(CNLocalizedString(QT_TRANSLATE_NOOP(

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -117,15 +119,35 @@ QString CNMovie::description() const {
     return URL().toString();
 }
 
+namespace {
+
+// What the playlist order compares of a movie's URL.
+QString sortNameOf(const QUrl& url, bool onlyFilenames) {
+    const QString path = url.path();
+    return onlyFilenames ? QFileInfo(path).fileName() : path;
+}
+
+}  // namespace
+
 int CNMovie::compare(const CNMovie& other) const {
     auto* defaults = CNUserDefaults::standardUserDefaults();
-    QString a = URL().path();
-    QString b = other.URL().path();
-    if (defaults->boolForKey(CNSortOnlyFilenames)) {
-        a = QFileInfo(a).fileName();
-        b = QFileInfo(b).fileName();
-    }
-    return CNCompareNames(a, b, defaults->boolForKey(CNSortNumerically));
+    const bool onlyFilenames = defaults->boolForKey(CNSortOnlyFilenames);
+    return CNCompareNames(sortNameOf(URL(), onlyFilenames), sortNameOf(other.URL(), onlyFilenames),
+                          defaults->boolForKey(CNSortNumerically));
+}
+
+void CNMovie::sortURLs(QList<QUrl>& urls) {
+    // The names made once each, not once per comparison.
+    auto* defaults = CNUserDefaults::standardUserDefaults();
+    const bool onlyFilenames = defaults->boolForKey(CNSortOnlyFilenames);
+    const bool numerically = defaults->boolForKey(CNSortNumerically);
+    std::vector<std::pair<QString, QUrl>> named;
+    named.reserve(static_cast<size_t>(urls.size()));
+    for (const QUrl& url : urls) named.emplace_back(sortNameOf(url, onlyFilenames), url);
+    std::stable_sort(named.begin(), named.end(), [numerically](const auto& a, const auto& b) {
+        return CNCompareNames(a.first, b.first, numerically) < 0;
+    });
+    for (qsizetype i = 0; i < urls.size(); ++i) urls[i] = std::move(named[static_cast<size_t>(i)].second);
 }
 
 int32_t CNMovie::time() const {
@@ -191,8 +213,7 @@ void CNMovie::fetchSubtitleFiles() {
     const QStringList types = source.fileTypes();
     QStringList names;
     if (!types.isEmpty()) {
-        for (const QString& name : CNSubtitleFolder::of(folder).names()) {
-            if (!name.startsWith(baseName, Qt::CaseInsensitive)) continue;
+        for (const QString& name : CNSubtitleFolder::of(folder).namesWithPrefix(baseName)) {
             const qsizetype dot = name.lastIndexOf(u'.');
             if (dot < 0 || !types.contains(name.mid(dot + 1).toLower())) continue;
             if (struct stat st = {};
@@ -206,8 +227,8 @@ void CNMovie::fetchSubtitleFiles() {
         addSubtitleFile(folder + u'/' + name);
     }
     // Then the wider search (Subs/ folders, other releases, archives), after every prefix match.
-    SubtitleList around = source.streamsAroundMovie(movieFile.filePath(), names,
-                                                    CNSubtitlesOwner(timeScale(), frameRate()));
+    SubtitleList around =
+        source.streamsAroundMovie(movieFile.filePath(), names, CNSubtitlesOwner(timeScale(), frameRate()));
     if (!around.empty() && !_subtitles) _subtitles = std::make_unique<SubtitleList>();
     for (auto& stream : around) _subtitles->push_back(std::move(stream));
     CN_TRACE(QStringLiteral("CNMovie: %1 supported subtitle streams found.")

@@ -52,6 +52,9 @@ class CNMovie {
     // case-insensitively and literally, numerically too with "CNSortNumerically".
     // Returns -1, 0 or 1.
     int compare(const CNMovie& other) const;
+    // Puts movies' URLs, before they are opened, in the order compare() gives their movies
+    // (stable).
+    static void sortURLs(QList<QUrl>& urls);
 
     int32_t time() const;
     void setTime(int32_t time);

@@ -5,6 +5,7 @@
 #include "platform/movie/movie_engine.h"
 #include "platform/window/panels.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -51,12 +52,26 @@ QString CNOpenFailureCode(int error) {
     return QStringLiteral("error %1: %2").arg(error).arg(platform::movieErrorString(error));
 }
 
-void CNAlertOpenFailure(platform::Panels* panels, const QUrl& url, int error) {
+namespace {
+
+void alertCannotOpen(platform::Panels* panels, const QString& name, const QString& reason) {
     if (!panels) return;
     panels->runAlertPanel(
         CNStringWithFormat(
             //: Alert title. %@: the file name.
-            CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "QTUnableToOpenFileError")), {fileName(url)}),
-        CNOpenFailureReason(url, error), CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "OK")), QString(),
-        QString());
+            CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "QTUnableToOpenFileError")), {name}),
+        reason, CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "OK")), QString(), QString());
+}
+
+}  // namespace
+
+void CNAlertOpenFailure(platform::Panels* panels, const QUrl& url, int error) {
+    alertCannotOpen(panels, fileName(url), CNOpenFailureReason(url, error));
+}
+
+void CNAlertFolderWithoutMovies(platform::Panels* panels, const QString& path) {
+    // Named as the shell completes it, with a slash at the end, too.
+    const QString name = QDir(path).dirName();
+    alertCannotOpen(panels, platform::FileNames::forDisplay(name.isEmpty() ? path : name),
+                    CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "OpenFailedNoMoviesInFolder")));
 }

@@ -19,3 +19,7 @@ QString CNOpenFailureCode(int error);
 // Shows the alert "“name” cannot be opened." with the reason for `error`; `panels` may be null
 // (then nothing is shown).
 void CNAlertOpenFailure(platform::Panels* panels, const QUrl& url, int error);
+
+// Shows the same alert for the folder at `path`, named to be opened, that holds no movie this
+// player can play (it is empty, or nothing in it is a movie).
+void CNAlertFolderWithoutMovies(platform::Panels* panels, const QString& path);

@@ -15,12 +15,16 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <utility>
 
 namespace {
 
@@ -44,6 +48,19 @@ class URLForm : public QDialog {
         }
     }
     void accept() override { _owner->doOpenURL(CNOpenURLPanel::kOkTag); }
+    // Ctrl+Return is OK and Alt+Return OK with Alt held, in both forms: the several-line form,
+    // where a plain Return makes a new line, is confirmed from the keyboard too. The entries
+    // leave these keys to the form.
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
+        if (enter && (held == Qt::AltModifier || held == Qt::ControlModifier)) {
+            event->accept();
+            if (_owner->panel() == this && isVisible()) _owner->confirmFromKeyboard(held == Qt::AltModifier);
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
 
   private:
     CNOpenURLPanel* _owner;
@@ -58,7 +75,11 @@ QPushButton* addButtons(CNOpenURLPanel* owner, QDialog* form, QVBoxLayout* layou
     QPushButton* ok = box->addButton(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "OK")),
                                      QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
-    QObject::connect(ok, &QPushButton::clicked, owner, [owner] { owner->doOpenURL(CNOpenURLPanel::kOkTag); });
+    // The modifiers are those of the click itself: Alt+click adds.
+    QObject::connect(ok, &QPushButton::clicked, owner, [owner] {
+        const bool alt = QGuiApplication::keyboardModifiers().testFlag(Qt::AltModifier);
+        owner->doOpenURL(CNOpenURLPanel::kOkTag, alt);
+    });
     QObject::connect(cancel, &QPushButton::clicked, owner,
                      [owner] { owner->doOpenURL(CNOpenURLPanel::kCancelTag); });
     layout->addWidget(box);
@@ -156,11 +177,25 @@ int CNOpenURLPanel::runModalWithType(int32_t type) {
     _validateOkButton();
     if (!_panel) return kCancelTag;
     placeAboveMainWindow();
+    focusEntry();
+    _adds = false;
     _running = true;
     const int result = platform::Application::shared()->runModalForWindow(_panel);
-    _running = false;
+    // Still running: a quit closed the form (hidden, never closed). It keeps its text as Cancel
+    // does.
+    if (std::exchange(_running, false)) _saveURLs();
     returnKeysToMainWindow();
     return result;
+}
+
+void CNOpenURLPanel::focusEntry() {
+    // A click on OK left the keys on the button; the next run gives them back to the entry.
+    if (_panel == _panelS && _urlCombo) {
+        _urlCombo->setFocus(Qt::OtherFocusReason);
+        if (QLineEdit* line = _urlCombo->lineEdit()) line->selectAll();
+    } else if (_panel == _panelM && _urlText) {
+        _urlText->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void CNOpenURLPanel::placeAboveMainWindow() {
@@ -206,7 +241,19 @@ QStringList CNOpenURLPanel::urlStrings() const {
 }
 
 QList<QUrl> CNOpenURLPanel::urls() const {
-    return CNURLLists::urlsWithURLStrings(urlStrings());
+    // A URL pasted with a space or a line end around it is still that URL.
+    QStringList lines;
+    for (const QString& line : urlStrings()) lines << line.trimmed();
+    return CNURLLists::urlsWithURLStrings(lines);
+}
+
+QStringList CNOpenURLPanel::rejectedStrings() const {
+    QStringList rejected;
+    for (const QString& line : urlStrings()) {
+        const QString text = line.trimmed();
+        if (!text.isEmpty() && CNURLLists::urlsWithURLStrings({text}).isEmpty()) rejected << text;
+    }
+    return rejected;
 }
 
 void CNOpenURLPanel::_validateOkButton() {
@@ -251,7 +298,8 @@ void CNOpenURLPanel::_addRecentURL(const QString& text) {
     _urlCombo->setEditText(text);
 }
 
-void CNOpenURLPanel::doOpenURL(int tag) {
+void CNOpenURLPanel::doOpenURL(int tag, bool adding) {
+    _adds = tag == kOkTag && adding;
     if (tag == kOkTag) {
         const QList<QUrl> chosen = urls();
         if (!chosen.isEmpty()) {
@@ -268,6 +316,12 @@ void CNOpenURLPanel::doOpenURL(int tag) {
     _running = false;
     if (_panel) _panel->close();
     if (running) platform::Application::shared()->stopModalWithCode(tag);
+}
+
+void CNOpenURLPanel::confirmFromKeyboard(bool adding) {
+    // As a click on OK: only while it is enabled.
+    QPushButton* ok = _type == kMultiLine ? _btnOkM : _btnOkS;
+    if (ok && ok->isEnabled()) doOpenURL(kOkTag, adding);
 }
 
 void CNOpenURLPanel::windowWillClose(QWidget* window) {

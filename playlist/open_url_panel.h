@@ -4,8 +4,14 @@
 // first, at most "CNOpenURLRecentListSSize" of them; "CNOpenURLRecentListS") or several lines
 // (a text view, one URL a line, whose whole text is remembered in "CNOpenURLRecentListM").
 // OK is enabled only while the entry holds text. The panel opens nothing: after OK (result
-// 1) the caller reads `urls`. Both forms remember their texts whether the run ends with OK or
-// Cancel.
+// 1) the caller reads `urls`, and `addsToPlaylist` says whether OK came with Alt held (an
+// Alt+click on OK, or Alt+Return, which several desktops leave to the player where they take
+// Alt+click for moving windows). Ctrl+Return is OK in both forms (Return alone makes a new line
+// in the several-line one). Both forms remember their texts whether the run ends with OK,
+// with Cancel, or with a quit of the player while the form is up.
+//
+// Each run starts with the keys in the entry: the single line's text (the URL opened last)
+// selected, so that typing replaces it.
 //
 // The panel shows above the main full-screen window and takes the keys while it is up; when
 // it closes, the keys go back to the main window. One shared instance for the whole run; its
@@ -49,13 +55,22 @@ class CNOpenURLPanel : public QObject {
     // the tag of the button that ended it (1 for OK).
     int runModalWithType(int32_t type);
     // The entered text: the line (type 0; empty when there is none), or the text split at each
-    // line feed (type 1). Empty lines and text that is not a URL are dropped by `urls`.
+    // line feed (type 1). `urls` takes each line without the white space around it, and drops
+    // empty lines and text that is not a URL; `rejectedStrings` are those it drops that are not
+    // empty, for the caller to report.
     QStringList urlStrings() const;
     QList<QUrl> urls() const;
+    QStringList rejectedStrings() const;
 
     // A button of the running form: tag 1 with at least one URL updates the recent list (single
-    // line); any tag closes the form and ends the modal run with the tag.
-    void doOpenURL(int tag);
+    // line); any tag closes the form and ends the modal run with the tag. `adding`: OK came with
+    // Alt held.
+    void doOpenURL(int tag, bool adding = false);
+    // OK from the keyboard (Ctrl+Return; Alt+Return when `adding`), while OK is enabled.
+    void confirmFromKeyboard(bool adding);
+    // Whether the last run ended with OK given with Alt held: the URLs are added to the playlist
+    // rather than replacing it.
+    bool addsToPlaylist() const { return _adds; }
 
     // Delegate steps, called by the forms' widgets.
     void awakeFromNib();
@@ -85,6 +100,8 @@ class CNOpenURLPanel : public QObject {
     // Keeps the running form above the main window, and gives the keys back when it is gone.
     void placeAboveMainWindow();
     void returnKeysToMainWindow();
+    // Puts the keys in the running form's entry, the single line's text selected.
+    void focusEntry();
 
     QPointer<QDialog> _panelS;
     QComboBox* _urlCombo = nullptr;
@@ -97,5 +114,6 @@ class CNOpenURLPanel : public QObject {
     QPointer<QDialog> _panel;
     int32_t _type = kSingleLine;
     bool _running = false;
+    bool _adds = false;
     const CNMainInterface* _main = nullptr;
 };

@@ -89,7 +89,7 @@ bool CNPlaylistController::_probesOnWorker(const QUrl& url) const {
 CNPlaylistController::CNPlaylistController(CNPlaylistHost* host, platform::Panels* panels, MovieOpener opener)
     : _host(host),
       _panels(panels),
-      _openMovie(opener ? std::move(opener) : MovieOpener(openMovie)),
+      _openMovie(opener ? opener : MovieOpener(openMovie)),  // copied: `opener` is read next
       _opensOnWorkers(!opener) {
     auto* defaults = CNUserDefaults::standardUserDefaults();
     _looping = static_cast<int32_t>(defaults->integerForKey(CNPlaylistDefaultLooping));
@@ -100,12 +100,15 @@ CNPlaylistController::CNPlaylistController(CNPlaylistHost* host, platform::Panel
                    [this](const platform::Notification& n) { movieDidComplete(n); });
     _observers.add(CNPreferencesChangedNotification,
                    [this](const platform::Notification& n) { preferencesChanged(n); });
+    _observers.add(CNMovieInterestingTimeNotification,
+                   [this](const platform::Notification& n) { movieShowsPicture(n); });
 }
 
 CNPlaylistController::~CNPlaylistController() {
     _observers.removeAll();
     _prober.reset();
     platform::RunLoop::cancelPreviousPerformRequests(this);
+    if (_inOrder) platform::RunLoop::cancelPreviousPerformRequests(_inOrder.get());
     // The movie view must not keep showing a movie that goes with the list.
     if (CNMovieView* view = movieView(); view && _playlist) {
         for (const auto& m : *_playlist) {
@@ -144,30 +147,30 @@ bool CNPlaylistController::_runBatches() {
             // The batch is added once its network URLs have answered; until then it holds back
             // the batches after it.
             _adding = true;
-            if (!_prober) _prober = std::make_unique<platform::MovieProber>();
-            _prober->probe(network, [this, batch = std::move(batch)](ProbeResults results) {
+            prober().probe(network, [this, batch = std::move(batch)](ProbeResults results) {
                 _addBatch(batch, results);
                 _runBatches();
             });
             break;
         }
-        const bool added = _addBatch(batch, {});
+        const bool added = _opensInOrder(batch) ? _startInOrder(std::move(batch)) : _addBatch(batch, {});
         if (first) answer = added;
         first = false;
     }
     return answer;
 }
 
+platform::MovieProber& CNPlaylistController::prober() {
+    if (!_prober) _prober = std::make_unique<platform::MovieProber>(_probeFunction);
+    return *_prober;
+}
+
 bool CNPlaylistController::_addBatch(const Batch& batch, const ProbeResults& probed) {
     bool added;
     {
         AddingScope adding(_adding);
-        // The batch's own settings while it is added; the present ones afterwards.
-        const bool reports = std::exchange(_reports_error, batch.reportsError);
-        const bool arranges = std::exchange(_arranges_batches, batch.arranges);
+        const BatchSettings settings(*this, batch);
         added = _addMovies(batch, probed);
-        _reports_error = reports;
-        _arranges_batches = arranges;
     }
     if (batch.then) batch.then(added);
     return added;
@@ -178,22 +181,25 @@ bool CNPlaylistController::_addMovies(const Batch& batch, const ProbeResults& pr
     added.reserve(static_cast<size_t>(batch.urls.size()));
     size_t nextProbed = 0;
     for (const QUrl& url : batch.urls) {
-        CN_TRACE(
-            QStringLiteral("CNPlaylistController: Adding to playlist movie file: %1").arg(url.toString()));
         const ProbeResult* probe = nullptr;
         if (_probesOnWorker(url) && nextProbed < probed.size()) probe = &probed[nextProbed++];
-        std::unique_ptr<CNMovie> movie = _openMovieToAdd(url, probe);
-        if (!movie) continue;
-        // Where the Open panel starts next time: the folder of the last movie opened. Only file
-        // URLs have one; a server's path is no folder of this machine.
-        const QString folder = abbreviatedFolder(movie->URL());
-        if (!folder.isEmpty()) CNUserDefaults::standardUserDefaults()->setObject(folder, kOpenPanelFolderKey);
-        added.push_back(std::move(movie));
+        if (std::unique_ptr<CNMovie> movie = _openForBatch(url, probe)) added.push_back(std::move(movie));
     }
     const bool any = !added.empty();
     if (any) _takeMovies(std::move(added), batch);
     if (!_playlist) return _offerOpenPanel(!batch.urls.isEmpty()) && any;
     return any;
+}
+
+std::unique_ptr<CNMovie> CNPlaylistController::_openForBatch(const QUrl& url, const ProbeResult* probe) {
+    CN_TRACE(QStringLiteral("CNPlaylistController: Adding to playlist movie file: %1").arg(url.toString()));
+    std::unique_ptr<CNMovie> movie = _openMovieToAdd(url, probe);
+    if (!movie) return nullptr;
+    // Where the Open panel starts next time: the folder of the last movie opened. Only file
+    // URLs have one; a server's path is no folder of this machine.
+    const QString folder = abbreviatedFolder(movie->URL());
+    if (!folder.isEmpty()) CNUserDefaults::standardUserDefaults()->setObject(folder, kOpenPanelFolderKey);
+    return movie;
 }
 
 std::unique_ptr<CNMovie> CNPlaylistController::_openMovieToAdd(const QUrl& url, const ProbeResult* probe) {
@@ -297,6 +303,11 @@ QStringList CNPlaylistController::arrayWithURLsAsStrings() const {
     for (const auto& m : *_playlist) {
         const QString s = platform::FileNames::urlText(m->URL(), QUrl::FullyEncoded);
         if (!s.isEmpty()) out.append(s);
+    }
+    // A list saved before its files have all been probed keeps those still to come.
+    if (_inOrder && _inOrder->added) {
+        for (qsizetype i = _inOrder->next; i < _inOrder->batch.urls.size(); ++i)
+            out.append(_inOrder->batch.urls[i].toString(QUrl::FullyEncoded));
     }
     return out;
 }

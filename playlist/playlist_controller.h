@@ -15,7 +15,10 @@
 // Batches are added one at a time, in the order they arrive: a batch handed over while another
 // is being added (an alert about one of its files is open, or its network URLs are being
 // probed) waits for it. Network URLs are probed on worker threads (platform/movie/movie_prober.h);
-// the batch is then added on a later pass, with the same alerts and notifications.
+// the batch is then added on a later pass, with the same alerts and notifications. A large
+// batch of files (a folder) is arranged by its URLs first; its first movie that opens is added
+// and started at once, and the others are probed on a worker and added in order as they come,
+// on later passes (the list grows, each step announced, while the first movie plays).
 //
 // The playlist owns its movies. Main thread only.
 
@@ -33,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 class CNMovie;
@@ -80,6 +84,15 @@ class CNPlaylistController {
     bool addURLs(const QList<QUrl>& urls, bool replace, bool start) {
         return addURLs(urls, replace, start, {});
     }
+    // A batch of more files than this opens its first movie at once and probes the others on a
+    // worker; a smaller one is opened whole at once.
+    static constexpr qsizetype kOpensAtOnce = 16;
+    // How long those probes wait for the picture of the movie started first at most, in seconds.
+    static constexpr double kPictureWait = 1.0;
+    // What probes the files of a large batch and the network URLs (tests slow it down);
+    // platform::probeMovie by default. Before the first batch.
+    void setProbeFunction(platform::MovieProber::ProbeFunction probe) { _probeFunction = std::move(probe); }
+
     // A batch is being added or waits to be (diagnostics and tests).
     bool isAddingURLs() const { return _adding || !_batches.empty(); }
 
@@ -87,7 +100,8 @@ class CNPlaylistController {
     uint32_t index() const { return _index; }
     CNMovie* movie() const { return movieAtIndex(_index); }
     CNMovie* movieAtIndex(uint32_t index) const;
-    // The absolute URL string of every movie, in list order.
+    // The absolute URL string of every movie, in list order, then those of a batch's files
+    // still being probed.
     QStringList arrayWithURLsAsStrings() const;
 
     bool isFinished() const { return _finished; }
@@ -159,6 +173,25 @@ class CNPlaylistController {
         bool arranges;
         Added then;
     };
+    // A batch's own error reporting and arrangement while it is added; the present ones after.
+    class BatchSettings {
+      public:
+        BatchSettings(CNPlaylistController& list, const Batch& batch)
+            : _list(list),
+              _reports(std::exchange(list._reports_error, batch.reportsError)),
+              _arranges(std::exchange(list._arranges_batches, batch.arranges)) {}
+        ~BatchSettings() {
+            _list._reports_error = _reports;
+            _list._arranges_batches = _arranges;
+        }
+        BatchSettings(const BatchSettings&) = delete;
+        BatchSettings& operator=(const BatchSettings&) = delete;
+
+      private:
+        CNPlaylistController& _list;
+        bool _reports;
+        bool _arranges;
+    };
     using ProbeResult = platform::MovieProber::Result;
     using ProbeResults = std::vector<ProbeResult>;
 
@@ -177,6 +210,23 @@ class CNPlaylistController {
     bool _offerOpenPanel(bool nonePlayable);
     // Whether `url` is probed on a worker before its batch is added.
     bool _probesOnWorker(const QUrl& url) const;
+    // A large batch of files: its first movie that opens at once, the others from the prober
+    // as they come (`_inOrder`); then the end of the batch, with `then` told and, when it ends
+    // on a later pass, the batches waiting run.
+    bool _opensInOrder(const Batch& batch) const;
+    bool _startInOrder(Batch batch);
+    void _addProbed(ProbeResults results, bool last);
+    // Starts the probes of the files after the first movie (once).
+    void _probeRest();
+    // A frame of `notification`'s movie was shown: the probes waiting for it start.
+    void movieShowsPicture(const platform::Notification& notification);
+    void _takeInOrder(MovieList added);
+    // Puts `movie` where the list's arrangement places it, the current movie kept current.
+    void _insertArranged(std::unique_ptr<CNMovie> movie);
+    void _finishInOrder(bool later);
+    std::unique_ptr<CNMovie> _openForBatch(const QUrl& url, const ProbeResult* probe);
+    void _arrangeURLs(QList<QUrl>& urls) const;
+    platform::MovieProber& prober();
 
     static std::span<const CNLiveSetting<CNPlaylistController>> liveSettingTable();
     CNMovieView* movieView() const;
@@ -199,6 +249,17 @@ class CNPlaylistController {
     bool _auto_quit = false;
     std::deque<Batch> _batches;
     bool _adding = false;
+    // The large batch being added in order: its URLs (arranged), the next one to open, whether
+    // a movie of it is in the list, whether it began a list of its own, whether its probes wait.
+    struct InOrder {
+        Batch batch;
+        qsizetype next = 0;
+        bool added = false;
+        bool newList = false;
+        bool waitsForPicture = false;  // the probes start at the first movie's picture
+    };
+    std::unique_ptr<InOrder> _inOrder;
+    platform::MovieProber::ProbeFunction _probeFunction;
     // Declared after the list: goes first, so no probe result arrives for a list that is gone.
     std::unique_ptr<platform::MovieProber> _prober;
     bool _arranges_batches = true;

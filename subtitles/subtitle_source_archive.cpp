@@ -1,5 +1,6 @@
 #include "subtitles/subtitle_source_archive.h"
 
+#include "platform/core/file_names.h"
 #include "platform/core/log.h"
 #include "subtitles/vobsub/vobsub_subtitles.h"
 
@@ -24,9 +25,9 @@ constexpr std::int64_t kMaxArchivedIndexBytes = std::int64_t(8) << 20;
 
 // The language codes of a VobSub index's "id:" lines, in order ("en" of "id: en, index: 0").
 QStringList indexLanguages(const QString& indexPath) {
-    QFile file(indexPath);
+    QFile file;
     QStringList languages;
-    if (file.size() > kMaxIndexBytes || !file.open(QIODevice::ReadOnly)) return languages;
+    if (!platform::FileNames::openForReading(&file, indexPath) || file.size() > kMaxIndexBytes) return languages;
     while (!file.atEnd()) {
         const QByteArray line = file.readLine(4096).trimmed();
         if (!line.startsWith("id:")) continue;
@@ -142,9 +143,7 @@ void CNSubtitleArchive::extract(std::function<void()> done) {
         options.stop = stop;
         std::shared_ptr<platform::ExtractedArchive> extracted =
             platform::ExtractedArchive::extract(path, folder, options);
-        if (extracted && !index.isEmpty() &&
-            !QFile::copy(index, extracted->folderPath() + QLatin1Char('/') + indexCopy))
-            extracted.reset();
+        if (extracted && !index.isEmpty() && !extracted->addCopy(index, indexCopy)) extracted.reset();
         if (stop.stop_requested() || !mainThread) return;
         // The result goes to the main thread; an archive released meanwhile lets it go.
         QMetaObject::invokeMethod(
@@ -228,7 +227,8 @@ std::vector<std::shared_ptr<CNSubtitles>> CNArchivedSubtitles::streamsOfPackedIn
     if (index.suffix().toLower() != QLatin1String("idx")) return {};
     const QString base = index.path() + QLatin1Char('/') + index.completeBaseName();
     // With its data file beside it, the index is read at once as ever.
-    if (QFileInfo(base + QLatin1String(".sub")).isFile() || !QFileInfo(base + QLatin1String(".rar")).isFile())
+    if (platform::FileNames::isFile(base + QLatin1String(".sub")) ||
+        !platform::FileNames::isFile(base + QLatin1String(".rar")))
         return {};
     if (!CNVobSubSubtitles::isFileFormatValid(indexPath)) return {};
     const QStringList languages = indexLanguages(indexPath);

@@ -140,3 +140,11 @@ bool CNSubtitleName::sameMovie(const CNSubtitleName& other) const {
     return !shorter.isEmpty() && longer.size() == shorter.size() + 1 && isYear(longer.last()) &&
            longer.mid(0, shorter.size()) == shorter;
 }
+
+QStringList CNSubtitleName::titleKeys() const {
+    if (title.isEmpty()) return {};
+    const QChar separator(0x1f);
+    QStringList keys{title.join(separator)};
+    if (title.size() > 1 && isYear(title.last())) keys << title.mid(0, title.size() - 1).join(separator);
+    return keys;
+}

@@ -23,6 +23,9 @@ struct CNSubtitleName {
     // Whether the two names are of the same movie: the same title (a trailing year only on one
     // side left out) and an agreeing episode.
     bool sameMovie(const CNSubtitleName& other) const;
+    // What a name of the same movie shares with this one: one of these keys (its title, and
+    // without a year at its end); none for a name without a title.
+    QStringList titleKeys() const;
 };
 
 // The two-letter code of a language name or code ("English", "eng", "fre", "en"); empty for a

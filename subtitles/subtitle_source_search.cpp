@@ -1,30 +1,38 @@
 #include "subtitles/subtitle_source_search.h"
 
+#include "platform/core/file_names.h"
 #include "platform/core/log.h"
 #include "subtitles/subtitle_source.h"
 #include "subtitles/subtitle_source_archive.h"
 #include "subtitles/subtitle_source_folder.h"
 
-#include <QDir>
-
 #include <algorithm>
 
 namespace {
 
-QFileInfoList entries(const QString& folder, QDir::Filters filters) {
-    return QDir(folder).entryInfoList(filters | QDir::NoDotAndDotDot | QDir::Readable,
-                                      QDir::Name | QDir::IgnoreCase);
+namespace FileNames = platform::FileNames;
+
+// The files in `folder` that may be read but hidden ones, in name order (without regard to
+// case). Listed and tested by their bytes (QDir and QFileInfo cannot name a file whose name is
+// not UTF-8); the QFileInfo of each is for its name's parts only.
+QList<QFileInfo> readableFiles(const QString& folder) {
+    QStringList names = FileNames::entries(folder);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    QList<QFileInfo> files;
+    for (const QString& name : names) {
+        const QString path = folder + QLatin1Char('/') + name;
+        if (!name.startsWith(QLatin1Char('.')) && FileNames::isFile(path) && FileNames::isReadable(path)) files << QFileInfo(path);
+    }
+    return files;
 }
 
 QString suffixOf(const QFileInfo& file) {
     return file.suffix().toLower();
 }
 
-// The extension (lower case) and the rest of a file name.
-QString suffixOfName(const QString& name) {
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? QString() : name.mid(dot + 1).toLower();
-}
+// The rest of a file name without its extension.
 QString baseOfName(const QString& name) {
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot < 0 ? name : name.left(dot);
@@ -46,6 +54,18 @@ const QStringList& CNSubtitleSearch::subtitleFolderNames() {
     return names;
 }
 
+const QString& CNSubtitleSearch::subtitleFolderNamesPrefix() {
+    // What every name of subtitleFolderNames() begins with.
+    static const QString prefix = [] {
+        QString common = subtitleFolderNames().front();
+        for (const QString& name : subtitleFolderNames()) {
+            while (!name.startsWith(common)) common.chop(1);
+        }
+        return common;
+    }();
+    return prefix;
+}
+
 const QStringList& CNSubtitleSearch::archiveTypes() {
     static const QStringList types{QStringLiteral("zip"), QStringLiteral("rar"), QStringLiteral("7z")};
     return types;
@@ -60,14 +80,15 @@ CNSubtitleSearch::CNSubtitleSearch(const CNSubtitleSource& source, const QString
       _types(source.fileTypes()) {}
 
 bool CNSubtitleSearch::isSubtitleFile(const QFileInfo& file) const {
-    return file.isFile() && _types.contains(suffixOf(file));
+    return _types.contains(suffixOf(file)) && FileNames::isFile(file.filePath());
 }
 
 bool CNSubtitleSearch::isArchive(const QFileInfo& file) const {
-    if (!file.isFile() || !archiveTypes().contains(suffixOf(file))) return false;
+    if (!archiveTypes().contains(suffixOf(file)) || !FileNames::isFile(file.filePath())) return false;
     // A RAR beside an index of the same name holds that index's pictures.
+    struct stat index {};
     if (suffixOf(file) == QLatin1String("rar") &&
-        QFileInfo::exists(file.path() + QLatin1Char('/') + file.completeBaseName() + QLatin1String(".idx")))
+        FileNames::status(file.path() + QLatin1Char('/') + file.completeBaseName() + QLatin1String(".idx"), &index))
         return false;
     return true;
 }
@@ -75,19 +96,19 @@ bool CNSubtitleSearch::isArchive(const QFileInfo& file) const {
 CNSubtitleSearch::SubtitleList CNSubtitleSearch::run(const QStringList& taken) {
     if (_types.isEmpty()) return {};
     const QString folder = _movie.absolutePath() + QLatin1Char('/');
-    // The batch's shared listing: only names of the kinds searched are looked at further.
-    const QStringList names = CNSubtitleFolder::of(_movie.absolutePath()).names();
-    for (const QString& name : names) {
+    // The batch's shared listing, looked up: only names of the kinds searched are looked at.
+    const QStringList folders =
+        CNSubtitleFolder::of(_movie.absolutePath()).namesWithPrefix(subtitleFolderNamesPrefix());
+    for (const QString& name : folders) {
         if (!subtitleFolderNames().contains(name.toLower())) continue;
         const QFileInfo entry(folder + name);
-        if (entry.isDir()) searchSubtitleFolder(entry);
+        if (FileNames::isFolder(entry.filePath())) searchSubtitleFolder(entry);
     }
-    searchOtherReleases(names, taken);
+    searchOtherReleases(taken);
     const QString base = _movie.completeBaseName();
     // Asked again: the subfolders' listings may have taken its place.
     CNSubtitleFolder& listing = CNSubtitleFolder::of(_movie.absolutePath());
-    for (const QString& name : names) {
-        if (!archiveTypes().contains(suffixOfName(name))) continue;
+    for (const QString& name : listing.namesWithExtensions(archiveTypes())) {
         if (!name.startsWith(base, Qt::CaseInsensitive) &&
             !listing.parsedName(baseOfName(name)).sameMovie(_name))
             continue;
@@ -107,42 +128,40 @@ void CNSubtitleSearch::searchSubtitleFolder(const QFileInfo& folder) {
     const QString path = folder.filePath();
     const QString shown = folder.fileName() + QLatin1Char('/');
     CNSubtitleFolder& listing = CNSubtitleFolder::of(path);
-    const QStringList names = listing.names();
-    for (const QString& name : names) {
-        if (!_types.contains(suffixOfName(name))) continue;
+    for (const QString& name : listing.namesWithExtensions(_types)) {
         const CNSubtitleName parsed = listing.parsedName(baseOfName(name));
         if (!parsed.episodeAgrees(_name) || (parsed.hasOwnTitle() && !parsed.sameMovie(_name))) continue;
         const QFileInfo entry(path + QLatin1Char('/') + name);
-        if (entry.isFile()) addFile(entry, shown + name);
+        if (FileNames::isFile(entry.filePath())) addFile(entry, shown + name);
     }
+    const QStringList names = listing.names();  // a copy: the loop reads the folders inside
     for (const QString& name : names) {
         const CNSubtitleName parsed = listing.parsedName(name);
         const bool thisEpisode = !parsed.episode.isEmpty() && parsed.episode == _name.episode;
         if (!thisEpisode && !parsed.sameMovie(_name)) continue;
-        const QFileInfo entry(path + QLatin1Char('/') + name);
-        if (!entry.isDir()) continue;
-        for (const QFileInfo& file : entries(entry.filePath(), QDir::Files)) {
+        const QString entry = path + QLatin1Char('/') + name;
+        if (!FileNames::isFolder(entry)) continue;
+        for (const QFileInfo& file : readableFiles(entry)) {
             if (isSubtitleFile(file)) addFile(file, shown + name + QLatin1Char('/') + file.fileName());
         }
     }
-    for (const QString& name : names) {
-        if (!archiveTypes().contains(suffixOfName(name))) continue;
+    for (const QString& name : listing.namesWithExtensions(archiveTypes())) {
         if (!listing.parsedName(baseOfName(name)).episodeAgrees(_name)) continue;
         const QFileInfo entry(path + QLatin1Char('/') + name);
         if (isArchive(entry)) _archives << entry;
     }
 }
 
-void CNSubtitleSearch::searchOtherReleases(const QStringList& names, const QStringList& taken) {
+void CNSubtitleSearch::searchOtherReleases(const QStringList& taken) {
     const QString base = _movie.completeBaseName();
     CNSubtitleFolder& listing = CNSubtitleFolder::of(_movie.absolutePath());
-    for (const QString& name : names) {
-        if (!_types.contains(suffixOfName(name)) || taken.contains(name)) continue;
+    for (const QString& name : listing.namesMaybeOfMovie(_name, _types)) {
+        if (taken.contains(name)) continue;
         // The name-prefix rule took (or left) those already.
         if (name.startsWith(base, Qt::CaseInsensitive)) continue;
         if (!listing.parsedName(baseOfName(name)).sameMovie(_name)) continue;
         const QFileInfo entry(_movie.absolutePath() + QLatin1Char('/') + name);
-        if (entry.isFile()) addFile(entry, name);
+        if (FileNames::isFile(entry.filePath())) addFile(entry, name);
     }
 }
 

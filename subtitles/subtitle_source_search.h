@@ -30,12 +30,14 @@ class CNSubtitleSearch {
 
     // The names of the folders searched beside a movie (compared without regard to case).
     static const QStringList& subtitleFolderNames();
+    // The longest beginning they share.
+    static const QString& subtitleFolderNamesPrefix();
     // The extensions of the archives searched.
     static const QStringList& archiveTypes();
 
   private:
     void searchSubtitleFolder(const QFileInfo& folder);
-    void searchOtherReleases(const QStringList& names, const QStringList& taken);
+    void searchOtherReleases(const QStringList& taken);
     void searchArchive(const QFileInfo& archive);
     void addFile(const QFileInfo& file, const QString& place);
     // One stream per language of a VobSub index inside an archive.

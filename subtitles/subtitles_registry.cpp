@@ -2,6 +2,7 @@
 
 #include "subtitles/subtitles.h"
 
+#include "platform/core/file_names.h"
 #include "subtitles/drawn/ass_subtitles.h"
 #include "subtitles/drawn/webvtt_subtitles.h"
 #include "subtitles/formats/microdvd.h"
@@ -54,10 +55,9 @@ const CNSubtitlesClass* CNSubtitles::classForType(uint32_t type) {
 std::vector<std::shared_ptr<CNSubtitles>> CNSubtitles::subtitlesWithFilePath(const QString& path,
                                                                              const CNSubtitlesOwner& owner) {
     if (path.isEmpty()) return {};
-    const QFileInfo info(path);
-    if (!info.isFile()) return {};
+    if (!platform::FileNames::isFile(path)) return {};
     // The formats the extension names first, then every format in number order.
-    for (const int32_t type : _probingOrderForExtension(info.suffix())) {
+    for (const int32_t type : _probingOrderForExtension(QFileInfo(path).suffix())) {
         const CNSubtitlesClass* format = classForType(static_cast<uint32_t>(type));
         if (format && format->isFileFormatValid(path)) return format->_subtitlesWithFilePath(path, owner);
     }

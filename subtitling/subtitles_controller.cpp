@@ -167,6 +167,17 @@ platform::Window* CNSubtitlesController::_mainWindow() const {
     return _main ? _main->window() : nullptr;
 }
 
+CNOverlaySnapshot CNSubtitlesController::viewsSnapshot(const QSize& frameSize) const {
+    CNMovieView* view = movieView();
+    platform::Window* main = _mainWindow();
+    if (!view || !main) return {};
+    // The views' frames are on the screen; the view's picture is in the main window.
+    const QRectF picture = view->pictureFrame().translated(main->frame().x(), main->frame().y());
+    // The one fading out after a change of stream is on screen too.
+    platform::Window* const views[] = {_imageView.get(), _textView.get()};
+    return CNOverlaySnapshot::take(picture, frameSize, views);
+}
+
 int32_t CNSubtitlesController::_movieTime() const {
     CNMovieView* view = movieView();
     CNMovie* movie = view ? view->movie() : nullptr;

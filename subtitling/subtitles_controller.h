@@ -34,6 +34,7 @@
 // player that was killed are swept when the controller is made. It is the views' context: they read the movie
 // view and the current stream from it. Main thread only.
 
+#include "overlays/overlay_snapshot.h"
 #include "platform/core/notification_center.h"
 #include "settings/live_settings.h"
 #include "subtitling/subtitle_view_context.h"
@@ -126,6 +127,10 @@ class CNSubtitlesController : public CNSubtitleViewContext {
     // Follows the settings of liveSettings() as they change.
     void preferencesChanged(const platform::Notification& notification);
     static QStringList liveSettings();
+
+    // The views as they are over the picture now, for a frame of the movie of `frameSize`
+    // (a screenshot's): none when no view shows.
+    CNOverlaySnapshot viewsSnapshot(const QSize& frameSize) const;
 
     // The views (none until a stream of their kind was first selected) and the active one.
     CNTextSubView* textView() const { return _textView.get(); }

@@ -33,6 +33,9 @@ make wide.mp4 -f lavfi -i color=c=0x808080:size=128x72:rate=25:duration=1 \
 # 20 s with a keyframe every second, for fast forward and rewind.
 make gop1s.mp4 -f lavfi -i color=c=0x404040:size=160x120:rate=25:duration=20 \
     -c:v libx264 -pix_fmt yuv420p -preset veryfast -g 25
+# 240x100 (2.4:1) of grey 0x404040, 4 s: a picture letterboxed on a 16:9 screen.
+make scope.mp4 -f lavfi -i color=c=0x404040:size=240x100:rate=25:duration=4 \
+    -c:v libx264 -pix_fmt yuv420p -preset veryfast -g 25
 # Sound only.
 make tone.m4a -f lavfi -i sine=frequency=440:duration=1 -c:a aac -b:a 32k
 # 6 s with libx264's default group of pictures (one keyframe).

@@ -140,6 +140,16 @@ bool isReadable(QStringView path) {
     return ::access(encode(path).constData(), R_OK) == 0;
 }
 
+bool isFile(QStringView path, bool ofLink) {
+    struct stat st {};
+    return status(path, &st, ofLink) && S_ISREG(st.st_mode);
+}
+
+bool isFolder(QStringView path) {
+    struct stat st {};
+    return status(path, &st) && S_ISDIR(st.st_mode);
+}
+
 QStringList entries(QStringView path) {
     QStringList names;
     std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(encode(path).constData()), &::closedir);
@@ -151,14 +161,15 @@ QStringList entries(QStringView path) {
     return names;
 }
 
-bool openForReading(QFile* file, const QString& path) {
+bool openForReading(QFile* file, const QString& path, QIODevice::OpenMode mode) {
+    mode |= QIODevice::ReadOnly;
     if (!hasEscapes(path)) {
         file->setFileName(path);
-        return file->open(QIODevice::ReadOnly);
+        return file->open(mode);
     }
     const int fd = ::open(encode(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    if (file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return true;
+    if (file->open(fd, mode, QFileDevice::AutoCloseHandle)) return true;
     ::close(fd);
     return false;
 }

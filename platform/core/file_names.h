@@ -37,11 +37,15 @@ QString forDisplay(const QString& text);
 bool status(QStringView path, struct stat* out, bool ofLink = false);
 // Whether the file at `path` may be read.
 bool isReadable(QStringView path);
+// Whether `path` names a regular file / a folder (following links, or not with `ofLink`).
+bool isFile(QStringView path, bool ofLink = false);
+bool isFolder(QStringView path);
 // The names in the folder at `path` but "." and "..", as the file system lists them (QDir
 // would read bytes that are not UTF-8 as U+FFFD); empty when it cannot be read.
 QStringList entries(QStringView path);
-// Opens `file` on the file at `path` for reading, by its bytes where QFile cannot name it.
-bool openForReading(QFile* file, const QString& path);
+// Opens `file` on the file at `path` for reading (`mode` adds Unbuffered, say), by its bytes
+// where QFile cannot name it.
+bool openForReading(QFile* file, const QString& path, QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
 // A URL as text for the saved records and other programs: url.toString(options), but a local
 // file whose path holds escapes is written with its bytes percent-escaped

@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <syslog.h>
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -34,11 +35,14 @@ void writeLine(const QString& text) {
     while (bytes.endsWith('\n')) bytes.chop(1);
     std::lock_guard<std::mutex> lock(logMutex());
     std::fprintf(stderr, "%s\n", bytes.constData());
+    if (gSystemLog && !gSyslogOpened) {
+        // Without the system log's socket, syslog() would try to connect again for every line
+        // (a socket, a connect and a close each): the lines go to standard error alone then.
+        gSystemLog = ::access(_PATH_LOG, W_OK) == 0;
+        if (gSystemLog) openlog("cinelle", LOG_PID, LOG_USER);
+        gSyslogOpened = true;
+    }
     if (gSystemLog) {
-        if (!gSyslogOpened) {
-            openlog("cinelle", LOG_PID, LOG_USER);
-            gSyslogOpened = true;
-        }
         const int priority = bytes.startsWith("ERROR: ")     ? LOG_ERR
                              : bytes.startsWith("WARNING: ") ? LOG_WARNING
                                                              : LOG_DEBUG;

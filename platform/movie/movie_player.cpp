@@ -118,6 +118,9 @@ MoviePlayer::MoviePlayer(const Options& options) {
     mpv_request_log_messages(_mpv.get(), "warn");
     mpv_observe_property(_mpv.get(), kTimeProperty, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_observe_property(_mpv.get(), kDurationProperty, "duration", MPV_FORMAT_DOUBLE);
+    // Before the end: a file's first output is announced before an end that follows it at once.
+    mpv_observe_property(_mpv.get(), kVideoOutputProperty, "video-out-params/w", MPV_FORMAT_INT64);
+    mpv_observe_property(_mpv.get(), kAudioOutputProperty, "audio-out-params/samplerate", MPV_FORMAT_INT64);
     mpv_observe_property(_mpv.get(), kEndReachedProperty, "eof-reached", MPV_FORMAT_FLAG);
     mpv_observe_property(_mpv.get(), kFrameDropProperty, "frame-drop-count", MPV_FORMAT_INT64);
     mpv_observe_property(_mpv.get(), kDecoderFrameDropProperty, "decoder-frame-drop-count", MPV_FORMAT_INT64);
@@ -179,6 +182,7 @@ void MoviePlayer::setMovie(MovieHandle* movie) {
     _movie = movie;
     const Preload preloaded = std::exchange(_preload, Preload());
     _loaded = false;
+    _outputSeen = false;
     _failed = false;
     _eof = false;
     _entryId = -1;
@@ -211,6 +215,7 @@ void MoviePlayer::setMovie(MovieHandle* movie) {
         // The file loading (or loaded) already is this movie's, at its beginning.
         CN_TRACE(QStringLiteral("MoviePlayer: %1 was loaded ahead").arg(preloaded.url.toDisplayString()));
         _entryId = preloaded.entryId;
+        _outputSeen = preloaded.output;
         if (preloaded.loaded) fileDidLoad();
         return;
     }
@@ -248,6 +253,7 @@ void MoviePlayer::startPreload() {
 void MoviePlayer::loadCurrentMovie() {
     _loadDeferred = false;
     _loaded = false;
+    _outputSeen = false;
     _eof = false;
     _entryId = -1;
     const int32_t start = _pendingTime.value_or(_time);

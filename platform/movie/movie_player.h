@@ -172,6 +172,10 @@ class MoviePlayer : public QObject {
     void stopEmulation();
     void emulationTick();
     void reachedEnd();
+    // The end of the current file: a failure when nothing of it reached the output.
+    void reachedEndOfFile();
+    // The current movie cannot be played: the log line and playbackFailed, saying `reason`.
+    void reportFailure(const QString& reason);
     void seeksEnded();
     double emulatedTime() const;
     void seekToEmulatedPosition();
@@ -193,6 +197,7 @@ class MoviePlayer : public QObject {
         bool started = false;  // loadfile given (else waiting for a render context)
         bool loaded = false;
         bool failed = false;
+        bool output = false;  // its first picture or sound has reached the output
         long long entryId = -1;
     };
 
@@ -203,6 +208,9 @@ class MoviePlayer : public QObject {
     bool _renderReady = true;
     bool _loadDeferred = false;
     bool _loaded = false;
+    // A picture or sound of the file reached its output since the file loaded. A file that ends
+    // without one (its index read, its pictures out of reach) played nothing: it failed to play.
+    bool _outputSeen = false;
     bool _failed = false;
     const char* _rotationFilter = "";  // the video filter in place, one of applyRotation's
     long long _entryId = -1;
@@ -224,6 +232,8 @@ class MoviePlayer : public QObject {
         kFrameDropProperty = 4,         // frame-drop-count
         kDecoderFrameDropProperty = 5,  // decoder-frame-drop-count
         kSpeedProperty = 6,             // speed: traced as mpv reports it
+        kVideoOutputProperty = 7,       // video-out-params/w: a picture has reached the output
+        kAudioOutputProperty = 8,       // audio-out-params/samplerate: a sound has
     };
     static constexpr uint64_t kSeekReply = uint64_t(1) << 62;  // reply ids of seeks
     static constexpr int32_t kEmulationMinimumStep = 40;       // movie units: about a frame

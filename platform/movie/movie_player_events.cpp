@@ -115,19 +115,31 @@ void MoviePlayer::fileEnded(const mpv_event_end_file* data) {
     }
     if (!data || data->playlist_entry_id != _entryId || !_movie) return;
     if (data->reason == MPV_END_FILE_REASON_ERROR) {
-        _movie->_failedToPlay = !_loaded;
+        _movie->_failedToPlay = !_loaded || !_outputSeen;
         _failed = true;
         _loaded = false;
-        const QString message =
-            QStringLiteral("cannot play \"%1\": %2")
-                .arg(_movie->url().toDisplayString(), QString::fromUtf8(mpv_error_string(data->error)));
-        log(QStringLiteral("ERROR: MoviePlayer: ") + message);
-        emit playbackFailed(message);
+        reportFailure(QString::fromUtf8(mpv_error_string(data->error)));
         // A movie that cannot play ends at once, so that a playlist goes on.
         if (_playing) reachedEnd();
     } else if (data->reason == MPV_END_FILE_REASON_EOF && _playing) {
-        reachedEnd();
+        reachedEndOfFile();
     }
+}
+
+void MoviePlayer::reachedEndOfFile() {
+    // The end of a loaded file that showed nothing (its reader failed at once) is its failure.
+    if (_loaded && !_outputSeen) {
+        _movie->_failedToPlay = true;
+        reportFailure(QStringLiteral("nothing of it could be read"));
+    }
+    reachedEnd();
+}
+
+void MoviePlayer::reportFailure(const QString& reason) {
+    const QString message =
+        QStringLiteral("cannot play \"%1\": %2").arg(_movie->url().toDisplayString(), reason);
+    log(QStringLiteral("ERROR: MoviePlayer: ") + message);
+    emit playbackFailed(message);
 }
 
 void MoviePlayer::commandReplied(uint64_t replyId, int error) {
@@ -161,6 +173,13 @@ void MoviePlayer::propertyChanged(uint64_t property, const mpv_event_property* p
         _droppedFrames[property - kFrameDropProperty] = *static_cast<int64_t*>(prop->data);
         return;
     }
+    if (property == kVideoOutputProperty || property == kAudioOutputProperty) {
+        if (prop->format != MPV_FORMAT_INT64) return;  // none between files
+        if (!_movie && _preload.started) _preload.output = true;
+        // Only once the current movie's file has loaded: the file before it may still report.
+        if (_movie && _loaded) _outputSeen = true;
+        return;
+    }
     if (property == kSpeedProperty && prop->format == MPV_FORMAT_DOUBLE) {
         CN_TRACE(
             QStringLiteral("MoviePlayer: mpv speed %1").arg(*static_cast<double*>(prop->data), 0, 'f', 2));
@@ -168,6 +187,9 @@ void MoviePlayer::propertyChanged(uint64_t property, const mpv_event_property* p
     }
     if (!_movie) return;
     if (property == kTimeProperty && prop->format == MPV_FORMAT_DOUBLE) {
+        // Until the movie's own file has loaded, a time is the file's before it (one loaded
+        // ahead, say): the movie keeps the time it starts at.
+        if (!_loaded) return;
         _time = secondsToUnits(*static_cast<double*>(prop->data));
         if (_stepPhase == StepPhase::kForward && _time > _stepFrom) {
             stepEnded();
@@ -190,7 +212,7 @@ void MoviePlayer::propertyChanged(uint64_t property, const mpv_event_property* p
         const bool eof = *static_cast<int*>(prop->data) != 0;
         const bool reached = eof && !_eof;
         _eof = eof;
-        if (reached && _playing && !_emulating && _loaded) reachedEnd();
+        if (reached && _playing && !_emulating && _loaded) reachedEndOfFile();
         if (reached && _stepPhase == StepPhase::kForward) {
             stepEnded();
             startNextStep();

@@ -4,6 +4,7 @@
 #include "platform/core/log.h"
 #include "platform/movie/movie_player.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -63,7 +64,8 @@ MovieScreenshots::~MovieScreenshots() {
     _writer.waitForDone();
 }
 
-void MovieScreenshots::save(bool withSubtitles, const QString& folder, const QString& name, Done done) {
+void MovieScreenshots::save(bool withSubtitles, const QString& folder, const QString& name, Compose compose,
+                            Done done) {
     mpv_handle* mpv = _player->mpvHandle();
     const uint64_t id = kScreenshotReply | ++_requestId;
     const char* args[] = {"screenshot-raw", withSubtitles ? "subtitles" : "video", nullptr};
@@ -74,7 +76,7 @@ void MovieScreenshots::save(bool withSubtitles, const QString& folder, const QSt
         done({}, CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "no picture")));
         return;
     }
-    _pending.insert(id, Pending{folder, name, std::move(done)});
+    _pending.insert(id, Pending{folder, name, std::move(compose), std::move(done)});
 }
 
 void MovieScreenshots::_event(const mpv_event* event) {
@@ -96,9 +98,10 @@ void MovieScreenshots::_event(const mpv_event* event) {
 }
 
 void MovieScreenshots::_write(const QImage& image, Pending pending) {
-    _writer.start([this, image, pending = std::move(pending)]() mutable {
+    _writer.start([this, picture = image, pending = std::move(pending)]() mutable {
+        if (pending.compose) pending.compose(picture);
         QString error;
-        const QString path = writePNG(image, pending.folder, pending.name, &error);
+        const QString path = writePNG(picture, pending.folder, pending.name, &error);
         QMetaObject::invokeMethod(
             this, [path, error, done = std::move(pending.done)] { done(path, error); }, Qt::QueuedConnection);
     });
@@ -117,12 +120,30 @@ QString MovieScreenshots::writePNG(const QImage& image, const QString& folder, c
     QString path = dir.filePath(name + QStringLiteral(".png"));
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = dir.filePath(QStringLiteral("%1 %2.png").arg(name).arg(n));
+    // Encoded first, then written beside its name and renamed once whole: a failure (a full
+    // disk) leaves nothing, and never stops the encoder half-way (which leaks what it holds).
+    // The flush comes before the commit, which does not see a failure to write what was left
+    // in the file's buffer (all of a small picture) and would rename a file cut short.
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+        *error = CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "no picture"));
+        log(QStringLiteral("ERROR: %1: cannot encode the picture for \"%2\"").arg(kClassName, path));
+        return {};
+    }
     QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
+    const bool written =
+        file.open(QIODevice::WriteOnly) && file.write(png) == png.size() && file.flush() && file.commit();
     if (!written) {
-        *error = file.errorString();
+        // Read before the cancel, which puts its own reason in their place.
+        const bool full = file.error() == QFileDevice::ResourceError;
+        const QString reason = file.errorString();
         file.cancelWriting();
-        log(QStringLiteral("ERROR: %1: cannot write \"%2\": %3").arg(kClassName, path, file.errorString()));
+        *error =
+            full ? CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "the disk is full"))
+                 : CNStringWithFormat(CNLocalizedString(QT_TRANSLATE_NOOP("Localizable", "cannot write %@")),
+                                      {QFileInfo(path).fileName()});
+        log(QStringLiteral("ERROR: %1: cannot write \"%2\": %3").arg(kClassName, path, reason));
         return {};
     }
     CN_TRACE(QStringLiteral("%1: saved \"%2\" (%3x%4)")

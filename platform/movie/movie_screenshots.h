@@ -1,6 +1,8 @@
 #pragma once
 // MovieScreenshots: saves the frame the movie player shows as a PNG file at the movie's own
-// size, without or with the subtitles the player draws itself drawn in.
+// size, without or with the subtitles mpv draws (its own tracks) drawn in. What else goes over
+// the frame (the program's own subtitle views) is drawn in by the caller's composition, which
+// is given the frame before it is written.
 //
 // The frame is asked of the player asynchronously ("screenshot-raw", answered by a reply
 // event): nothing here waits for the player while a frame may be due. The picture is encoded
@@ -35,9 +37,13 @@ class MovieScreenshots : public QObject {
     // `path`: the file written, or empty; `error`: why nothing was written, in words for the
     // viewer, or empty.
     using Done = std::function<void(const QString& path, const QString& error)>;
+    // Draws over the frame (at the movie's own size) before it is written. Called on the
+    // writer's thread: it owns everything it draws.
+    using Compose = std::function<void(QImage& frame)>;
     // Saves the frame shown in `folder` (made when missing) as `name`.png (or the first free
-    // variant of it); `done` is called once, on the main thread, unless this object goes first.
-    void save(bool withSubtitles, const QString& folder, const QString& name, Done done);
+    // variant of it), with mpv's subtitles when `withSubtitles`, and `compose` (none: nothing)
+    // drawn over it; `done` is called once, on the main thread, unless this object goes first.
+    void save(bool withSubtitles, const QString& folder, const QString& name, Compose compose, Done done);
 
     // Writes `image` as PNG in `folder` under `name` or the first free variant; the path, or
     // empty with `error` set. Any thread.
@@ -47,6 +53,7 @@ class MovieScreenshots : public QObject {
     struct Pending {
         QString folder;
         QString name;
+        Compose compose;
         Done done;
     };
     void _event(const ::mpv_event* event);

@@ -119,6 +119,11 @@ void MovieViewBase::setFrame(const QRectF& frame) {
     applyFrame();
 }
 
+QRectF MovieViewBase::pictureFrame() const {
+    const qreal bar = _controllerVisible ? kControllerBarHeight : 0;
+    return QRectF(_frame.x(), _frame.y() + bar, _frame.width(), std::max<qreal>(0, _frame.height() - bar));
+}
+
 QRectF MovieViewBase::superviewBounds() const {
     const QWidget* superview = parentWidget();
     return superview ? QRectF(QPointF(0, 0), QSizeF(superview->size())) : QRectF();

@@ -94,6 +94,8 @@ class MovieViewBase : public QWidget {
 
     // The frame in the superview, origin bottom left.
     QRectF frame() const { return _frame; }
+    // Where the picture is in the superview, origin bottom left: the frame less the bar.
+    QRectF pictureFrame() const;
     void setFrame(const QRectF& frame);
     void setFrameOrigin(const QPointF& origin) { setFrame(QRectF(origin, _frame.size())); }
     // The superview's size, and its bounds with the origin at the bottom left.

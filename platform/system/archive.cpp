@@ -1,5 +1,6 @@
 #include "platform/system/archive.h"
 
+#include "platform/core/file_names.h"
 #include "platform/core/log.h"
 #include "platform/system/archive_rar5.h"
 
@@ -13,6 +14,7 @@
 #include <archive_entry.h>
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,8 +90,8 @@ QString safeRelativeName(const QString& name, int maxNameBytes, QString* why) {
 // Makes the lock file of a new private folder and takes its lock; the file appears under its
 // final name only once locked, so a concurrent sweep never sees it unlocked.
 UniqueFd lockPrivateFolder(const QString& privatePath) {
-    const QByteArray temp = QFile::encodeName(privatePath + QLatin1Char('/') + QLatin1String(kLockTempName));
-    const QByteArray finalPath = QFile::encodeName(privatePath + QLatin1Char('/') + QLatin1String(kLockName));
+    const QByteArray temp = FileNames::encode(privatePath + QLatin1Char('/') + QLatin1String(kLockTempName));
+    const QByteArray finalPath = FileNames::encode(privatePath + QLatin1Char('/') + QLatin1String(kLockName));
     UniqueFd fd(open(temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd.valid()) return {};
     if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || rename(temp.constData(), finalPath.constData()) != 0)
@@ -99,13 +101,23 @@ UniqueFd lockPrivateFolder(const QString& privatePath) {
 
 // Whether the private folder at `path` belongs to a process that is gone.
 bool isStaleFolder(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = FileNames::encode(path);
     struct stat st {};
     if (lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return false;
-    const QByteArray lockPath = QFile::encodeName(path + QLatin1Char('/') + QLatin1String(kLockName));
+    const QByteArray lockPath = FileNames::encode(path + QLatin1Char('/') + QLatin1String(kLockName));
     const UniqueFd fd(open(lockPath.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
     if (fd.valid()) return flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
     return errno == ENOENT && std::time(nullptr) - st.st_mtime > kUnlockedFolderAge;
+}
+
+// Removes the folder at `path` and everything in it, by their bytes (QDir would leave a name
+// that is not UTF-8, and its folder with it), without following links.
+void removeTree(const QString& path) {
+    const auto removeOne = [](const char* name, const struct stat*, int, struct FTW*) {
+        ::remove(name);
+        return 0;
+    };
+    nftw(FileNames::encode(path).constData(), removeOne, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 QString resolvedRoot(const QString& temporaryRoot) {
@@ -186,7 +198,7 @@ bool ArchiveExtraction::openReader() {
         archive_read_support_format_7zip(_reader.get());
         archive_read_support_filter_all(_reader.get());
     }
-    if (archive_read_open_filename(_reader.get(), QFile::encodeName(_path).constData(), 64 * 1024) !=
+    if (archive_read_open_filename(_reader.get(), FileNames::encode(_path).constData(), 64 * 1024) !=
         ARCHIVE_OK) {
         CN_ERROR(QStringLiteral("ExtractedArchive: Unable to open archive \"%1\": %2")
                      .arg(_shown, lastError(_reader.get())));
@@ -209,14 +221,14 @@ bool ArchiveExtraction::makePrivateFolder(const QString& folderName) {
         return false;
     }
     ExtractedArchive::sweepStaleFolders(root);
-    QByteArray pattern = QFile::encodeName(root + QLatin1Char('/') + ExtractedArchive::privateFolderPrefix() +
+    QByteArray pattern = FileNames::encode(root + QLatin1Char('/') + ExtractedArchive::privateFolderPrefix() +
                                            QLatin1String("XXXXXX"));
     if (!mkdtemp(pattern.data())) {  // mode 0700
         CN_ERROR(QStringLiteral("ExtractedArchive: Unable to create a temporary folder in \"%1\"").arg(root));
         return false;
     }
     _result.reset(new ExtractedArchive);
-    _result->_privatePath = QFile::decodeName(pattern);
+    _result->_privatePath = FileNames::decode(pattern);
     // Unlocked, the folder could be taken for a stale one and swept away while in use.
     _result->_lock = lockPrivateFolder(_result->_privatePath);
     if (!_result->_lock.valid()) {
@@ -228,7 +240,7 @@ bool ArchiveExtraction::makePrivateFolder(const QString& folderName) {
         inner.contains(QLatin1Char('/')))
         inner = QStringLiteral("archive");
     _result->_folderPath = _result->_privatePath + QLatin1Char('/') + inner;
-    if (mkdir(QFile::encodeName(_result->_folderPath).constData(), 0700) != 0) {
+    if (mkdir(FileNames::encode(_result->_folderPath).constData(), 0700) != 0) {
         CN_ERROR(QStringLiteral("ExtractedArchive: Unable to create \"%1\"").arg(_result->_folderPath));
         return false;
     }
@@ -322,7 +334,7 @@ ArchiveExtraction::Next ArchiveExtraction::writeMember(archive_entry* entry, con
                                                        const QString& relative) {
     const mode_t type = archive_entry_filetype(entry);
     const QString target = _result->_folderPath + QLatin1Char('/') + relative;
-    archive_entry_copy_pathname(entry, QFile::encodeName(target).constData());
+    archive_entry_copy_pathname(entry, FileNames::encode(target).constData());
     archive_entry_set_perm(entry, type == AE_IFDIR ? 0700 : 0600);
     if (archive_write_header(_writer.get(), entry) < ARCHIVE_WARN) {
         CN_ERROR(QStringLiteral("ExtractedArchive: Unable to extract \"%1\" of \"%2\": %3")
@@ -340,7 +352,7 @@ ArchiveExtraction::Next ArchiveExtraction::writeMember(archive_entry* entry, con
     archive_write_finish_entry(_writer.get());
     if (next != Next::Go) {
         // A member cut short or damaged is not left written; the reader cannot go on after it.
-        QFile::remove(target);
+        ::unlink(FileNames::encode(target).constData());
         return next;
     }
     ++_result->_written;
@@ -396,7 +408,8 @@ std::int64_t ExtractedArchive::bytesInUse() {
 QString ExtractedArchive::escapedName(const QString& name) {
     QString out;
     out.reserve(name.size());
-    for (const QChar c : name) {
+    // A name's bytes that are not UTF-8 as U+FFFD.
+    for (const QChar c : FileNames::forDisplay(name)) {
         const char16_t u = c.unicode();
         if (u == u'\\') {
             out += QLatin1String("\\\\");
@@ -427,12 +440,40 @@ void ExtractedArchive::sweepStaleFolders(const QString& root) {
         const QString path = dir.filePath(name);
         if (!isStaleFolder(path)) continue;
         CN_TRACE(QStringLiteral("ExtractedArchive: Removing stale folder \"%1\"").arg(path));
-        QDir(path).removeRecursively();
+        removeTree(path);
     }
 }
 
+bool ExtractedArchive::addCopy(const QString& source, const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        name.contains(QLatin1Char('/')))
+        return false;
+    QFile in;
+    if (!FileNames::openForReading(&in, source)) return false;
+    const QByteArray target = FileNames::encode(_folderPath + QLatin1Char('/') + name);
+    const UniqueFd out(open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!out.valid()) return false;
+    QByteArray block;
+    while (!(block = in.read(64 * 1024)).isEmpty()) {
+        for (qsizetype done = 0; done < block.size();) {
+            const ssize_t n = write(out.get(), block.constData() + done, size_t(block.size() - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ::unlink(target.constData());
+                return false;
+            }
+            done += n;
+        }
+        _bytes += block.size();
+        gBytesInUse.fetch_add(block.size());
+    }
+    if (in.error() == QFileDevice::NoError) return true;
+    ::unlink(target.constData());
+    return false;
+}
+
 ExtractedArchive::~ExtractedArchive() {
-    if (!_privatePath.isEmpty()) QDir(_privatePath).removeRecursively();
+    if (!_privatePath.isEmpty()) removeTree(_privatePath);
     gBytesInUse.fetch_sub(_bytes);
 }
 

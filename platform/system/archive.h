@@ -91,6 +91,9 @@ class ExtractedArchive {
     QString folderPath() const { return _folderPath; }
     // The private folder itself (deleted with this object).
     QString privatePath() const { return _privatePath; }
+    // Copies the file at `source` into folderPath() as `name` (one path component, not there
+    // yet), by their bytes; false when it cannot.
+    bool addCopy(const QString& source, const QString& name);
     // Number of files and folders written.
     int writtenMembers() const { return _written; }
     // Bytes of file data written.

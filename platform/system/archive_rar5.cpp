@@ -1,5 +1,7 @@
 #include "platform/system/archive_rar5.h"
 
+#include "platform/core/file_names.h"
+
 #include <QByteArray>
 #include <QFile>
 
@@ -129,8 +131,8 @@ std::uint32_t crc32Update(std::uint32_t crc, const void* data, std::size_t size)
 
 Rar5Facts scanRar5Headers(const QString& path, int maxBlocks) {
     Rar5Facts facts;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return facts;
+    QFile file;
+    if (!FileNames::openForReading(&file, path)) return facts;
     if (file.read(kSignatureSize) != QByteArray(kSignature, kSignatureSize)) return facts;
     facts.isRar5 = true;
     for (int block = 0; block < maxBlocks; ++block) {

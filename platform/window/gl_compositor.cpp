@@ -235,6 +235,13 @@ void GLCompositor::drawSprite(QWidget* widget, float alpha) {
     drawQuad(pixelRect(widget), false, alpha, false);
 }
 
+void GLCompositor::renderWidget(QWidget* widget, QPainter* painter) {
+    const bool rendering = _renderingImage;
+    _renderingImage = true;
+    widget->render(painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    _renderingImage = rendering;
+}
+
 void GLCompositor::dropSprites() {
     for (Sprite& sprite : _sprites) {
         if (sprite.texture) {

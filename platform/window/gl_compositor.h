@@ -35,6 +35,7 @@
 
 class QOpenGLFramebufferObject;
 class QOpenGLShaderProgram;
+class QPainter;
 
 namespace platform {
 
@@ -61,6 +62,9 @@ class GLCompositor : public QOpenGLWindow, protected QOpenGLFunctions {
     // Presents now, when the window is exposed (the end of a fade-out must reach the screen
     // before the application goes on to quit).
     void presentNow();
+    // Draws `widget` and its children with `painter` now, outside a presentation: their paint
+    // events reach them instead of being taken for the composition.
+    void renderWidget(QWidget* widget, QPainter* painter);
 
     // Presentations so far (tests).
     int composedFrames() const { return _composedFrames; }

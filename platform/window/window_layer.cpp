@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -533,6 +534,28 @@ void Window::compositionChanged() {
     dropWidgetAlpha();
     applyAlpha();
     for (Window* child : _children) child->compositionChanged();
+}
+
+QImage Window::renderContent(qreal scaleX, qreal scaleY) const {
+    const QSize size(static_cast<int>(std::ceil(_frame.width() * scaleX)),
+                     static_cast<int>(std::ceil(_frame.height() * scaleY)));
+    if (!_contentView || size.isEmpty()) return {};
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
+    // The view's own size may differ from the frame's by the rounding to pixels.
+    painter.scale(size.width() / std::max<qreal>(1, _contentView->width()),
+                  size.height() / std::max<qreal>(1, _contentView->height()));
+    const Window* root = this;
+    while (root->_parent) root = root->_parent;
+    // Under a compositor the views' paint events are taken unless it lets them through.
+    if (GLCompositor* compositor = GLCompositor::forTopLevel(root->_widget, false))
+        compositor->renderWidget(_contentView, &painter);
+    else
+        _contentView->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
 }
 
 Window* Window::windowForWidget(const QWidget* widget) {

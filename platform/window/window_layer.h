@@ -27,6 +27,7 @@
 #include "platform/window/window_events.h"
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPointF>
@@ -173,6 +174,10 @@ class Window : public QObject {
         float alpha = 1.0f;
     };
     QList<ComposedLayer> composedLayers() const;
+    // The content view as it draws now, its points scaled by `scaleX` and `scaleY`: a picture of
+    // the frame's size times the factors, transparent where the view draws nothing, whoever
+    // presents the window. The window's alpha is not applied. Null for an empty frame.
+    QImage renderContent(qreal scaleX, qreal scaleY) const;
     // The compositor of this window came: alphas are applied by it from now on.
     void compositionChanged();
 

@@ -1314,6 +1314,14 @@ Ein Filmplayer für den Vollbildschirm.</translation>
         <translation>Kapitel</translation>
     </message>
     <message>
+        <source>the disk is full</source>
+        <translation>der Datenträger ist voll</translation>
+    </message>
+    <message>
+        <source>cannot write %@</source>
+        <translation>%@ kann nicht geschrieben werden</translation>
+    </message>
+    <message>
         <source>CommandLineUsage</source>
         <extracomment>The answer to &quot;cinelle --help&quot;: what the command takes, its options and main keys.</extracomment>
         <translation>Aufruf: cinelle [DATEI|ORDNER|URL]...
@@ -1341,6 +1349,10 @@ Tasten bei der Wiedergabe: Leertaste Wiedergabe/Pause, Links/Rechts schneller La
     <message>
         <source>These subtitles were made for %@ fps and cannot be corrected</source>
         <translation>Diese Untertitel wurden für %@ fps erstellt und lassen sich nicht korrigieren</translation>
+    </message>
+    <message>
+        <source>OpenFailedNoMoviesInFolder</source>
+        <translation>Der Ordner enthält keine Filme, die dieser Player abspielen kann: Er ist leer, oder nichts darin ist ein Film.</translation>
     </message>
 </context>
 </TS>

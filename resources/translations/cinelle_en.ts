@@ -1313,6 +1313,14 @@ A full-screen movie player.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>the disk is full</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot write %@</source>
+        <translation></translation>
+    </message>
+    <message>
         <source>CommandLineUsage</source>
         <extracomment>The answer to &quot;cinelle --help&quot;: what the command takes, its options and main keys.</extracomment>
         <translation>Usage: cinelle [FILE|FOLDER|URL]...
@@ -1340,6 +1348,10 @@ Up/Down volume, Esc quits; F1 shows the Help panel with all of them.</translatio
     <message>
         <source>These subtitles were made for %@ fps and cannot be corrected</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OpenFailedNoMoviesInFolder</source>
+        <translation>The folder holds no movies this player can play: it is empty, or nothing in it is a movie.</translation>
     </message>
 </context>
 </TS>

@@ -1314,6 +1314,14 @@ Un lecteur de films en plein écran.</translation>
         <translation>Chapitres</translation>
     </message>
     <message>
+        <source>the disk is full</source>
+        <translation>le disque est plein</translation>
+    </message>
+    <message>
+        <source>cannot write %@</source>
+        <translation>impossible d’écrire %@</translation>
+    </message>
+    <message>
         <source>CommandLineUsage</source>
         <extracomment>The answer to &quot;cinelle --help&quot;: what the command takes, its options and main keys.</extracomment>
         <translation>Utilisation&#xa0;: cinelle [FICHIER|DOSSIER|URL]...
@@ -1341,6 +1349,10 @@ Touches pendant la lecture&#xa0;: Espace lecture/pause, Gauche/Droite lecture ra
     <message>
         <source>These subtitles were made for %@ fps and cannot be corrected</source>
         <translation>Ces sous-titres ont été faits pour %@ i/s et ne peuvent pas être corrigés</translation>
+    </message>
+    <message>
+        <source>OpenFailedNoMoviesInFolder</source>
+        <translation>Le dossier ne contient aucun film que ce lecteur peut lire : il est vide, ou rien de ce qu’il contient n’est un film.</translation>
     </message>
 </context>
 </TS>

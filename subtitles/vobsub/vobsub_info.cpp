@@ -1,11 +1,11 @@
 #include "subtitles/vobsub/vobsub_info.h"
 
-#include "platform/system/archive.h"
+#include "platform/core/file_names.h"
 #include "platform/core/log.h"
+#include "platform/system/archive.h"
 #include "subtitles/scan_pattern.h"
 #include "subtitles/string_encodings.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -122,11 +122,16 @@ CNVobSubColor colorFromValue(std::int64_t value) {
 // The data file in an extracted folder: a file with the extension "sub" (any case), the one
 // named like the archive when there are several, else the first by name.
 QString findSubFile(const QString& folder, const QString& preferredBaseName) {
-    const QFileInfoList files =
-        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+    // Listed and tested by their bytes: the folder is named like the archive, whose name may
+    // not be UTF-8 (the QFileInfo of each is for its name's parts only).
+    QStringList names = platform::FileNames::entries(folder);
+    std::sort(names.begin(), names.end());
     QString first;
-    for (const QFileInfo& file : files) {
-        if (file.suffix().compare(QLatin1String("sub"), Qt::CaseInsensitive) != 0) continue;
+    for (const QString& name : names) {
+        const QFileInfo file(folder + name);
+        if (file.suffix().compare(QLatin1String("sub"), Qt::CaseInsensitive) != 0 ||
+            !platform::FileNames::isFile(file.filePath(), true))
+            continue;
         if (file.completeBaseName().compare(preferredBaseName, Qt::CaseInsensitive) == 0)
             return file.filePath();
         if (first.isEmpty()) first = file.filePath();
@@ -199,9 +204,10 @@ bool CNVobSubInfo::_parseIDXFile(const QString& path) {
     _alpha = 1.0f;
     _fadeIn = _fadeOut = 0.05;
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        CN_ERROR(QStringLiteral("%1: Unable to open index file \"%2\" for parsing.").arg(kClassName, path));
+    QFile file;
+    if (!platform::FileNames::openForReading(&file, path)) {
+        CN_ERROR(QStringLiteral("%1: Unable to open index file \"%2\" for parsing.")
+                     .arg(kClassName, platform::FileNames::forDisplay(path)));
         return false;
     }
     const QString fileName = QFileInfo(path).fileName();
@@ -520,7 +526,7 @@ QString CNVobSubInfo::_locateSubFile(const QString& base) {
     CN_TRACE(QStringLiteral("%1: Locating VobSub data file.").arg(kClassName));
     QString subPath;
     const QString archivePath = base + QLatin1String(".rar");
-    if (QFileInfo(archivePath).isFile()) {
+    if (platform::FileNames::isFile(archivePath)) {
         CN_TRACE(QStringLiteral("%1: Processing \"%2\"").arg(kClassName, QFileInfo(archivePath).fileName()));
         const QString folderName = QFileInfo(base).fileName();
         _archive = platform::ExtractedArchive::extractRar(archivePath, folderName);
@@ -537,7 +543,7 @@ QString CNVobSubInfo::_locateSubFile(const QString& base) {
             CN_ERROR(QStringLiteral("%1: Unable to find SUB file at %2").arg(kClassName, archivePath));
         }
     }
-    if (subPath.isEmpty() && QFileInfo(base + QLatin1String(".sub")).isFile())
+    if (subPath.isEmpty() && platform::FileNames::isFile(base + QLatin1String(".sub")))
         subPath = base + QLatin1String(".sub");
     CN_TRACE(QStringLiteral("%1: VobSub data file \"%2\"").arg(kClassName, QFileInfo(subPath).fileName()));
     return subPath;

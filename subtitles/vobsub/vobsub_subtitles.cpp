@@ -1,5 +1,6 @@
 #include "subtitles/vobsub/vobsub_subtitles.h"
 
+#include "platform/core/file_names.h"
 #include "platform/core/log.h"
 #include "subtitles/vobsub/vobsub_data_reader.h"
 #include "subtitles/vobsub/vobsub_picture_store.h"
@@ -31,16 +32,16 @@ QStringList CNVobSubSubtitles::extensionsList() {
 }
 
 bool CNVobSubSubtitles::isFileFormatValid(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    QFile file;
+    if (!platform::FileNames::openForReading(&file, path)) return false;
     const QByteArray line = file.readLine(kHeaderLineSize);
     file.close();
     if (line.isEmpty()) return false;
     if (!CNVobSubInfo::isIndexHeader(std::string_view(line.constData(), std::size_t(line.size()))))
         return false;
     const QString base = CNVobSubInfo::pathWithoutExtension(path);
-    return QFileInfo(base + QLatin1String(".sub")).isFile() ||
-           QFileInfo(base + QLatin1String(".rar")).isFile();
+    return platform::FileNames::isFile(base + QLatin1String(".sub")) ||
+           platform::FileNames::isFile(base + QLatin1String(".rar"));
 }
 
 std::vector<std::shared_ptr<CNSubtitles>> CNVobSubSubtitles::_subtitlesWithFilePath(
@@ -203,8 +204,9 @@ void CNVobSubSubtitles::Load::run(LoadSink& sink) {
     skipped = 0;
     const CNVobSubStreamInfo* stream = language();
     const QString dataName = dataFileName(info.get(), indexPath);
-    auto data = std::make_unique<QFile>(info ? info->subPath() : QString());
-    if (!stream || info->subPath().isEmpty() || !data->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    auto data = std::make_unique<QFile>();
+    if (!stream || info->subPath().isEmpty() ||
+        !platform::FileNames::openForReading(data.get(), info->subPath(), QIODevice::Unbuffered)) {
         CN_ERROR(QStringLiteral("%1: Unable to open subtitles file \"%2\" for reading.")
                      .arg(QLatin1String(kClassName), dataName));
         sink.fail();

@@ -218,6 +218,21 @@ TEST(AppController, CursorHidesAfterTheSetDelay) {
     }
 }
 
+TEST(AppController, AFolderWithoutMoviesChosenInTheOpenPanelSaysSo) {
+    ControllerFixture f;
+    const QString empty = f.dir.filePath(QStringLiteral("empty"));
+    ASSERT_TRUE(QDir().mkpath(empty));
+    testing_support::LogCapture log;
+    f.panels.openPanelAnswer = 1;
+    f.panels.openPanelPaths = {empty, f.files[0], f.dir.path()};
+    f.controller->doOpen();
+    // The folder of movies and the movie open; the empty folder is said to be empty.
+    ASSERT_EQ(f.batches.size(), 1);
+    EXPECT_EQ(names(f.batches[0].urls), (QStringList{"b.mp4", "a.mkv", "b.mp4", "c.avi"}));
+    EXPECT_EQ(f.panels.alertMessages(), QStringList{QStringLiteral("OpenFailedNoMoviesInFolder")});
+    EXPECT_EQ(log.count(QStringLiteral("ERROR: CNAppController: No movies in folder: ") + empty), 1);
+}
+
 TEST(AppController, DragsAnswerAndDropLikeTheirSource) {
     ControllerFixture f;
     QMimeData files;
@@ -237,8 +252,9 @@ TEST(AppController, DragsAnswerAndDropLikeTheirSource) {
     EXPECT_TRUE(f.controller->performDragOperation(&url, C::kDragOperationCopy));
     EXPECT_TRUE(f.controller->performDragOperation(&text, C::kDragOperationGeneric));
     ASSERT_EQ(f.batches.size(), 2);
-    // File names win over URLs; a plain drag replaces, a copy-only drag appends.
-    EXPECT_EQ(names(f.batches[0].urls), (QStringList{"b.mp4"}));
+    // Files and URLs dropped together all open, in their order; a plain drag replaces, a
+    // copy-only drag appends.
+    EXPECT_EQ(names(f.batches[0].urls), (QStringList{"b.mp4", "x.mp4"}));
     EXPECT_TRUE(f.batches[0].replace);
     EXPECT_EQ(f.batches[1].urls, (QList<QUrl>{QUrl(QStringLiteral("http://example.org/x.mp4"))}));
     EXPECT_FALSE(f.batches[1].replace);
@@ -251,7 +267,7 @@ TEST(AppController, DragsAnswerAndDropLikeTheirSource) {
     f.controller->draggingEntered(&files, C::kDragOperationGeneric);
     EXPECT_TRUE(f.controller->performDragOperation(&gone, C::kDragOperationGeneric));
     ASSERT_EQ(f.batches.size(), 3);
-    EXPECT_EQ(names(f.batches[2].urls), (QStringList{"b.mp4"}));
+    EXPECT_EQ(names(f.batches[2].urls), (QStringList{"b.mp4", "x.mp4"}));
     // Only once: the next unreadable drop has nothing.
     EXPECT_TRUE(f.controller->performDragOperation(&gone, C::kDragOperationGeneric));
     EXPECT_EQ(f.batches.size(), 3);

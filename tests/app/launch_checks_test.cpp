@@ -6,6 +6,7 @@
 #include "app/message_box_alerts.h"
 #include "app/version_check.h"
 #include "app/version_data_loader.h"
+#include "platform/core/log.h"
 #include "platform/core/property_list.h"
 #include "platform/core/run_loop.h"
 #include "playback/full_screen_window.h"
@@ -314,13 +315,17 @@ TEST(LaunchChecks, AQuitEndsTheCheckAndTriesNoFurtherMirror) {
         QTimer::singleShot(0, [] { RunLoop::advance(0.2); });
         QTimer::singleShot(50, [] { RunLoop::advance(20); });
     };
+    // Why the mirror failed is a trace line: a quit is no error.
+    const bool tracing = gTracingEnabled.exchange(true);
     f.controller->checkLatestVersion(&f);
+    gTracingEnabled = tracing;
     const bool quitting = platform::Application::shared()->isQuitting();
     platform::Application::shared()->replyToApplicationShouldTerminate(false);
     platform::Application::shared()->setDelegate(f.controller.get());
     EXPECT_TRUE(quitting);
     EXPECT_TRUE(log.contains(QStringLiteral("the player is quitting")));
     EXPECT_FALSE(log.contains(QStringLiteral("no answer within")));
+    EXPECT_EQ(log.count(QStringLiteral("ERROR: ")), 0);
     EXPECT_EQ(f.server.requests(), QStringList{QStringLiteral("/m1/cinelle/versiondata.plist")});
     EXPECT_TRUE(f.alerts->shown.isEmpty());  // no failure reported: the player is on its way out
     EXPECT_FALSE(f.controller->versionCheck()->isChecking());

@@ -118,6 +118,29 @@ class SavedStateTest : public ::testing::Test {
 
 }  // namespace
 
+// The volume a run ended with is the next launch's when the setting keeps it; otherwise the
+// launch plays at full volume and the quit stores nothing.
+TEST_F(SavedStateTest, TheSavedVolumeIsAppliedAtTheNextLaunch) {
+    struct Case {
+        bool keep;
+        float set;
+        float stored;  // after the quit
+        float next;    // at the next launch
+    } cases[] = {{true, 0.3f, 0.3f, 0.3f}, {true, 1.6f, 1.6f, 1.6f}, {false, 0.3f, 0.8f, 1.0f}};
+    for (const Case& c : cases) {
+        defaults()->setBool(c.keep, CNVolumeSave);
+        defaults()->setFloat(0.8f, CNVolumeSavedLevel);
+        launch({clip("a.mp4", "short.mp4")});
+        EXPECT_FLOAT_EQ(view().volume(), c.keep ? 0.8f : 1.0f) << c.keep;
+        view().setVolume(c.set);
+        quit();
+        EXPECT_FLOAT_EQ(defaults()->floatForKey(CNVolumeSavedLevel), c.stored) << c.keep << " " << c.set;
+        launch({clip("a.mp4", "short.mp4")});
+        EXPECT_FLOAT_EQ(view().volume(), c.next) << c.keep << " " << c.set;
+        quit();
+    }
+}
+
 TEST_F(SavedStateTest, PausedInTheThirdMovieWithLoopingAllComesBackThere) {
     launch({clip("a.mp4", "short.mp4"), clip("b.mp4", "clip25.mp4"), clip("c.mp4", "frames2727.mp4")});
     list().setLooping(CNPlaylistController::kLoopingAll);

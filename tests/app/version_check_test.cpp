@@ -4,6 +4,7 @@
 
 #include "app/version_check.h"
 #include "app/version_data_loader.h"
+#include "platform/core/log.h"
 #include "platform/core/notification_center.h"
 #include "platform/core/property_list.h"
 #include "platform/core/run_loop.h"
@@ -16,6 +17,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -59,11 +62,37 @@ QByteArray redirectData(const QString& root) {
     return platform::serializePropertyList(QVariantMap{{QStringLiteral("RedirectURL"), root}});
 }
 
+// The network, but https://secure.test/ reaches the test's server on 127.0.0.1 (which speaks
+// plain HTTP): the player asked for an https address, and that is what its checks see.
+class SecureTestNetwork : public QNetworkAccessManager {
+  public:
+    explicit SecureTestNetwork(quint16 port) : _port(port) {}
+    static QString root(const QString& name) { return QStringLiteral("https://secure.test/") + name + u'/'; }
+
+  protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* data) override {
+        QUrl url = request.url();
+        if (url.scheme() != QLatin1String("https") || url.host() != QLatin1String("secure.test"))
+            return QNetworkAccessManager::createRequest(op, request, data);
+        url.setScheme(QStringLiteral("http"));
+        url.setHost(QStringLiteral("127.0.0.1"));
+        url.setPort(_port);
+        QNetworkRequest carried(request);
+        carried.setUrl(url);
+        return QNetworkAccessManager::createRequest(op, carried, data);
+    }
+
+  private:
+    quint16 _port;
+};
+
 // A check on a private settings store, with scripted dialogs, a recording browser, a fixed
-// clock and a real HTTP server whose mirrors are folders /<name>/.
+// clock and a real HTTP server whose mirrors are folders /<name>/ (reached over https too, as
+// SecureTestNetwork::root(name)).
 struct CheckFixture {
     platform::UserDefaults store{QString()};
     HttpTestServer server;
+    std::unique_ptr<SecureTestNetwork> network;
     std::shared_ptr<ScriptedAlerts> alerts = std::make_shared<ScriptedAlerts>();
     QList<QUrl> opened;
     bool browserOpens = true;
@@ -78,9 +107,10 @@ struct CheckFixture {
         CNUserDefaults::resetForTesting(&store);
         CNUserDefaults::standardUserDefaults();
         EXPECT_TRUE(server.listen());
+        network = std::make_unique<SecureTestNetwork>(server.port());
         CNVersionCheck::Services services;
         services.alerts = alerts;
-        services.loader = std::make_shared<CNVersionDataLoader>(nullptr, limits);
+        services.loader = std::make_shared<CNVersionDataLoader>(network.get(), limits);
         services.opener = CNWebPageOpener([this](const QUrl& url) {
             opened << url;
             return browserOpens;
@@ -101,6 +131,7 @@ struct CheckFixture {
     }
     ~CheckFixture() {
         check.reset();
+        network.reset();
         CNUserDefaults::resetForTesting(nullptr);
     }
     QString mirror(const QString& name) const {
@@ -319,12 +350,16 @@ TEST(VersionCheck, TheFirstMirrorRefusingTheSecondServesAndGoesFirst) {
     const QString refusing = QStringLiteral("http://127.0.0.1:%1/").arg(HttpTestServer::closedPort());
     f.setMirrors({refusing, f.mirror(QStringLiteral("m2")), f.mirror(QStringLiteral("m3"))});
     f.serve(QStringLiteral("m2"), versionData({QStringLiteral("1.0"), kOwnBuild, QStringLiteral("x.html")}));
+    const bool tracing = gTracingEnabled.exchange(true);
     f.check->checkLatestVersion(false);
+    gTracingEnabled = tracing;
     EXPECT_EQ(f.events, f.succeeded);
     EXPECT_EQ(f.mirrors(),
               (QStringList{f.mirror(QStringLiteral("m2")), refusing, f.mirror(QStringLiteral("m3"))}));
-    EXPECT_TRUE(f.log.contains(QStringLiteral("ERROR: Unable to download any data from ") + refusing +
+    // The mirror that failed is traced; the check succeeded, so no error is written.
+    EXPECT_TRUE(f.log.contains(QStringLiteral("Unable to download any data from ") + refusing +
                                QStringLiteral("cinelle/versiondata.plist.")));
+    EXPECT_EQ(f.log.count(QStringLiteral("ERROR: ")), 0) << f.log.lines().join(u'\n').toStdString();
     EXPECT_EQ(f.server.requests(), QStringList{f.dataPath(QStringLiteral("m2"))});
 }
 
@@ -399,10 +434,10 @@ TEST(VersionCheck, BadAnswersFailTheMirrorAndKeepTheEarlierOutcome) {
           {},
           true,
           false},
-         "ERROR: No version data for bundle: org.cinelle.player"},
+         "No version data for bundle: org.cinelle.player"},
         {"no build record",
          {200, platform::serializePropertyList(QVariantMap{{kBundle, QVariantMap{}}}), {}, true, false},
-         "ERROR: No version data neither for Beta nor for Release, file corrupt?"},
+         "No version data neither for Beta nor for Release, file corrupt?"},
         {"not found", {404, "gone", {}, true, false}, "the server answered 404"},
         {"5 MiB announced", {200, fiveMiB, {}, true, false}, "larger than 1048576 bytes"},
         {"5 MiB unannounced", {200, fiveMiB, {}, false, false}, "larger than 1048576 bytes"},
@@ -423,9 +458,32 @@ TEST(VersionCheck, BadAnswersFailTheMirrorAndKeepTheEarlierOutcome) {
         EXPECT_TRUE(
             f.log.contains(QStringLiteral("Failed to reach all mirror sites, not connected to internet?")))
             << c.name;
+        EXPECT_EQ(f.log.count(QStringLiteral("ERROR: ")), 1) << c.name;
         EXPECT_EQ(f.alerts->titles(), QStringList{QStringLiteral("CheckNewVersionFailedMessage")}) << c.name;
         EXPECT_EQ(f.alerts->shown.value(0).message, QStringLiteral("CheckNewVersionFailedDetails")) << c.name;
     }
+}
+
+TEST(VersionCheck, NoMirrorAnsweringAtLaunchWritesOneErrorLineNamingEach) {
+    // Offline as a machine meets it: nothing listens, or the server knows no version data.
+    CheckFixture f;
+    const QString refused1 = QStringLiteral("http://127.0.0.1:%1/").arg(HttpTestServer::closedPort());
+    const QString refused2 = QStringLiteral("http://127.0.0.1:%1/b/").arg(HttpTestServer::closedPort());
+    f.setEarlierOutcome();
+    f.setMirrors({refused1, f.mirror(QStringLiteral("absent")), refused2});
+    f.check->checkLatestVersion(false);
+    EXPECT_EQ(f.events, f.failed);
+    EXPECT_TRUE(f.earlierOutcomeKept());
+    EXPECT_TRUE(f.alerts->shown.isEmpty());
+    const QStringList lines = f.log.lines().filter(QStringLiteral("ERROR: "));
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("not connected to internet?"))) << lines[0].toStdString();
+    for (const QString& mirror : {refused1, f.mirror(QStringLiteral("absent")), refused2}) {
+        EXPECT_TRUE(lines[0].contains(mirror + QStringLiteral("cinelle/versiondata.plist: ")))
+            << mirror.toStdString() << "\n"
+            << lines[0].toStdString();
+    }
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("the server answered 404"))) << lines[0].toStdString();
 }
 
 TEST(VersionCheck, UnusableRootsAndAnEmptyListEndQuietly) {
@@ -435,8 +493,8 @@ TEST(VersionCheck, UnusableRootsAndAnEmptyListEndQuietly) {
         const char* logged;
     } cases[] = {
         {{}, false, nullptr},
-        {{QString()}, true, "ERROR: Unable to construct root URL."},
-        {{QStringLiteral("no root at all")}, true, "ERROR: Unable to construct version data URL."},
+        {{QString()}, true, "Unable to construct root URL."},
+        {{QStringLiteral("no root at all")}, true, "Unable to construct version data URL."},
         {{QStringLiteral("file:///etc/")}, true, "only http and https addresses are downloaded"},
         {{QStringLiteral("ftp://127.0.0.1/")}, true, "only http and https addresses are downloaded"},
     };
@@ -680,6 +738,74 @@ TEST(VersionCheck, RedirectsNeverGoFromHttpsToHttpNorOffTheWeb) {
     EXPECT_EQ(f.mirrors(), QStringList{f.mirror(QStringLiteral("m1"))});
     EXPECT_TRUE(f.log.contains(QStringLiteral("Refused the RedirectURL \"file:///etc/\"")))
         << f.log.lines().join(u'\n').toStdString();
+}
+
+// An https mirror is left only for another https address, whether an HTTP redirect or the data's
+// RedirectURL points elsewhere; the https targets show that the way there works.
+TEST(VersionCheck, AnHttpsMirrorIsNeverLeftForHttp) {
+    struct Case {
+        const char* what;
+        bool redirect;  // an HTTP redirect, else a RedirectURL entry
+        bool secure;    // to https, else to http
+    } cases[] = {
+        {"HTTP redirect to http", true, false},
+        {"RedirectURL to http", false, false},
+        {"HTTP redirect to https", true, true},
+        {"RedirectURL to https", false, true},
+    };
+    for (const Case& c : cases) {
+        CheckFixture f;
+        const QString from = SecureTestNetwork::root(QStringLiteral("m1"));
+        const QString to =
+            c.secure ? SecureTestNetwork::root(QStringLiteral("m2")) : f.mirror(QStringLiteral("m2"));
+        f.setMirrors({from});
+        if (c.redirect) {
+            f.server.redirect(f.dataPath(QStringLiteral("m1")), to + kDataPath.mid(1));
+        } else {
+            f.serve(QStringLiteral("m1"), redirectData(to));
+        }
+        f.serve(QStringLiteral("m2"),
+                versionData({QStringLiteral("1.0"), kOwnBuild, QStringLiteral("x.html")}));
+        f.check->checkLatestVersion(false);
+        const int m2 = f.server.count(f.dataPath(QStringLiteral("m2")));
+        EXPECT_EQ(f.server.count(f.dataPath(QStringLiteral("m1"))), 1) << c.what;
+        if (c.secure) {
+            EXPECT_EQ(f.events, f.succeeded) << c.what;
+            EXPECT_EQ(m2, 1) << c.what;
+            continue;
+        }
+        EXPECT_EQ(f.events, f.failed) << c.what;
+        EXPECT_EQ(m2, 0) << c.what << ": never asked";
+        EXPECT_EQ(f.mirrors(), QStringList{from}) << c.what;
+        EXPECT_TRUE(f.log.contains(c.redirect ? QStringLiteral("refused a redirect to ") + to
+                                              : QStringLiteral("Refused the RedirectURL \"") + to))
+            << c.what << "\n"
+            << f.log.lines().join(u'\n').toStdString();
+    }
+}
+
+// The limit holds to the byte, with a length announced or with the end of the connection.
+TEST(VersionCheck, AnAnswerLargerThanTheLimitIsRefusedToTheByte) {
+    HttpTestServer server;
+    ASSERT_TRUE(server.listen());
+    CNVersionDataLoader::Limits limits;
+    limits.maxBytes = 1000;
+    CNVersionDataLoader loader(nullptr, limits);
+    struct Case {
+        int size;
+        bool sendLength;
+        bool accepted;
+    } cases[] = {{1000, true, true}, {1001, true, false}, {1000, false, true}, {1001, false, false}};
+    for (const Case& c : cases) {
+        const QString path = QStringLiteral("/%1-%2").arg(c.size).arg(c.sendLength);
+        server.serve(path, HttpTestServer::Response{200, QByteArray(c.size, 'x'), {}, c.sendLength, false});
+        QByteArray body;
+        QString error;
+        EXPECT_EQ(loader.download(QUrl(server.url(path)), &body, &error), c.accepted) << path.toStdString();
+        EXPECT_EQ(body.size(), c.accepted ? c.size : 0) << path.toStdString();
+        EXPECT_EQ(error, c.accepted ? QString() : QStringLiteral("the answer is larger than 1000 bytes"))
+            << path.toStdString();
+    }
 }
 
 TEST(VersionCheck, ServerTextsAreCutBeforeTheyAreShownOrStored) {

@@ -1,6 +1,9 @@
 // The Open URL panel over the playing full-screen movie on a real X server: it shows above the
 // picture and takes the keys typed through the X server while the movie goes on behind it;
-// once it is closed the keys reach the movie again.
+// once it is closed the keys reach the movie again. Run after run, keys and clicks through the
+// X server: after a click on OK the next run starts with the last URL selected, so typing
+// replaces it; Alt+Return and Alt+click on OK add to the playlist, in both forms; Ctrl+Return
+// confirms the several-line form.
 
 #include "app/app_controller.h"
 #include "settings/keys.h"
@@ -17,12 +20,16 @@
 #include "support/recording_playlist.h"
 #include "support/test_support.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
@@ -30,6 +37,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using testing_support::waitUntil;
 
@@ -112,6 +121,39 @@ void panelOverThePlayingMovie(platform::MovieViewBase::RenderMode mode) {
     }
 }
 
+int xdotool(const QStringList& arguments) {
+    return QProcess::execute(QStandardPaths::findExecutable(QStringLiteral("xdotool")), arguments);
+}
+
+// Clicks `button` through the X server, with Alt held when `alt`.
+void clickThroughX(QPushButton* button, bool alt) {
+    const QPoint at = button->mapToGlobal(button->rect().center());
+    if (alt) xdotool({QStringLiteral("keydown"), QStringLiteral("alt")});
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+             QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+    if (alt) xdotool({QStringLiteral("keyup"), QStringLiteral("alt")});
+}
+
+// Whether `window` has the keyboard, for the X server (its input focus) and for Qt (the active
+// window) alike: keys typed now reach it.
+bool hasTheKeys(QWidget* window) {
+    return waitUntil(
+        [&] {
+            QProcess focus;
+            focus.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")),
+                        {QStringLiteral("getwindowfocus")});
+            focus.waitForFinished(10000);
+            return focus.readAllStandardOutput().trimmed().toULongLong() == window->winId() &&
+                   QApplication::activeWindow() == window;
+        },
+        30);
+}
+
+struct Batch {
+    QList<QUrl> urls;
+    bool replace;
+};
+
 bool canRun() {
     return QGuiApplication::platformName() == QLatin1String("xcb") &&
            !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
@@ -127,4 +169,93 @@ TEST(OpenURLOnX, ThePanelTakesTheKeysAboveTheMovieDrawnWithOpenGL) {
 TEST(OpenURLOnX, ThePanelTakesTheKeysAboveTheMovieDrawnInSoftware) {
     if (!canRun()) GTEST_SKIP() << "needs an X server and xdotool";
     panelOverThePlayingMovie(platform::MovieViewBase::kRenderSoftware);
+}
+
+TEST(OpenURLOnX, AfterOKTheLastURLIsSelectedForTypingAndAltAdds) {
+    if (!canRun()) GTEST_SKIP() << "needs an X server and xdotool";
+    const QString a = QStringLiteral("http://movies.invalid/a.mp4");
+    const QString b = QStringLiteral("http://movies.invalid/b.mp4");
+    const QString c = QStringLiteral("http://movies.invalid/c.mp4");
+    testing_support::OnScreenPlayer player;
+    player.defaults()->setBool(false, CNDisplayFeedback);
+    QList<Batch> batches;
+    player.load(testing_support::onScreen(platform::MovieViewBase::kRenderSoftware),
+                testing_support::recordingPlaylist([&](const QList<QUrl>& urls, bool replace, bool) {
+                    batches.append({urls, replace});
+                }));
+    CNAppController& app = *player.app();
+    ASSERT_TRUE(player.show());
+    CNOpenURLPanel* panel = CNOpenURLPanel::openURLPanel();
+
+    // One run of the form `type`: `act` works it once it has the keys; a run it does not end
+    // is cancelled, so that a failure cannot hang the test.
+    auto run = [&](int32_t type, const std::function<void(QDialog*)>& act) {
+        SCOPED_TRACE(batches.size());
+        bool acted = false;
+        QTimer::singleShot(0, [&] {
+            acted = true;
+            QDialog* form = panel->panel();
+            ASSERT_TRUE(form);
+            EXPECT_TRUE(hasTheKeys(form));
+            act(form);
+            if (!waitUntil([&] { return !form->isVisible(); }, 30)) {
+                ADD_FAILURE() << "the panel is still up";
+                panel->doOpenURL(CNOpenURLPanel::kCancelTag);
+            }
+        });
+        // The keys the last run gave back to the main window are there before the next run.
+        ASSERT_TRUE(hasTheKeys(player.window()->widget()));
+        app.doOpenURL(type);
+        EXPECT_TRUE(acted);
+    };
+    auto lineReads = [&](const QString& text) {
+        return waitUntil([&] { return panel->urlCombo()->currentText() == text; }, 30);
+    };
+
+    // Typed, then a click on OK: the URL replaces the list.
+    run(CNOpenURLPanel::kSingleLine, [&](QDialog*) {
+        xdotool({QStringLiteral("type"), a});
+        EXPECT_TRUE(lineReads(a)) << panel->urlCombo()->currentText().toStdString();
+        clickThroughX(panel->btnOkS(), false);
+    });
+    // The next run shows it selected with the keys in the entry: what is typed replaces it, and
+    // Alt+Return adds.
+    run(CNOpenURLPanel::kSingleLine, [&](QDialog*) {
+        QLineEdit* line = panel->urlCombo()->lineEdit();
+        EXPECT_EQ(QApplication::focusWidget(), panel->urlCombo());
+        EXPECT_EQ(line->selectedText(), a);
+        xdotool({QStringLiteral("type"), b});
+        EXPECT_TRUE(lineReads(b)) << panel->urlCombo()->currentText().toStdString();
+        xdotool({QStringLiteral("key"), QStringLiteral("alt+Return")});
+    });
+    // Alt+click on OK adds too; the URL opened last is still the one selected.
+    run(CNOpenURLPanel::kSingleLine, [&](QDialog*) {
+        EXPECT_EQ(panel->urlCombo()->lineEdit()->selectedText(), b);
+        clickThroughX(panel->btnOkS(), true);
+    });
+    // Several lines: Return makes a new line, Alt+Return adds them all.
+    run(CNOpenURLPanel::kMultiLine, [&](QDialog*) {
+        EXPECT_EQ(QApplication::focusWidget(), panel->urlText());
+        xdotool({QStringLiteral("type"), a});
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        xdotool({QStringLiteral("type"), c});
+        EXPECT_TRUE(waitUntil([&] { return panel->urlText()->toPlainText().endsWith(c); }, 30));
+        xdotool({QStringLiteral("key"), QStringLiteral("alt+Return")});
+    });
+
+    // The text is kept; Ctrl+Return confirms it from the keyboard, replacing the list.
+    run(CNOpenURLPanel::kMultiLine, [&](QDialog*) {
+        EXPECT_EQ(panel->urlText()->toPlainText(), a + QStringLiteral("\n") + c);
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+Return")});
+    });
+
+    ASSERT_EQ(batches.size(), 5);
+    const QList<QUrl> opened[] = {{QUrl(a)}, {QUrl(b)}, {QUrl(b)}, {QUrl(a), QUrl(c)}, {QUrl(a), QUrl(c)}};
+    const bool replaced[] = {true, false, false, false, true};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(batches[i].urls, opened[i]) << i;
+        EXPECT_EQ(batches[i].replace, replaced[i]) << i;
+    }
+    EXPECT_EQ(panel->urlText()->toPlainText(), a + QStringLiteral("\n") + c)
+        << panel->urlText()->toPlainText().toStdString();
 }

@@ -8,6 +8,7 @@
 #include "settings/user_defaults.h"
 #include "control/movie_controller.h"
 #include "overlays/feedback_overlay.h"
+#include "overlays/osd_overlay.h"
 #include "platform/movie/movie_render_surface.h"
 #include "platform/movie/movie_view_base.h"
 #include "platform/core/notification_center.h"
@@ -165,4 +166,32 @@ TEST_F(KeysOnXTest, TheFeedbackShowsOverThePictureWhileItPlays) {
     shot = screenshot();
     EXPECT_EQ(whitePixels(shot, box), 0);
     EXPECT_TRUE(grey(shot.pixel(box.center())));
+}
+
+// While paused no frame moves the clock on: the display's time follows a jump only through the
+// jump's own notification, forward (the period) and back to the beginning (Alt+Left) alike.
+TEST_F(KeysOnXTest, ThePausedDisplaysTimeFollowsEveryJump) {
+    type("space", Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return !view->isPlaying(); }, 30));
+    ASSERT_TRUE(feedbackShows(QStringLiteral("Movie: Pause")));
+    CNOSDOverlay* osd = CNOSDOverlay::sharedOSDOverlay();
+    auto displays = [&](const QString& time) {
+        return waitUntil([&] { return osd->text().startsWith(QStringLiteral("Time: ") + time + u'/'); }, 30);
+    };
+    type("d", Qt::Key_D);
+    ASSERT_TRUE(
+        waitUntil([&] { return osd->displayType() == CNOSDOverlay::kDisplayTime && osd->isVisible(); }, 30));
+
+    type("period", Qt::Key_Period);
+    ASSERT_TRUE(waitUntil([&] { return movie->time() >= 10000; }, 30)) << movie->time();
+    ASSERT_TRUE(feedbackShows(QStringLiteral("Jump Forward 10 s")));
+    EXPECT_TRUE(displays(QString::number(movie->time() / 1000).rightJustified(2, u'0').prepend(u"0:00:")))
+        << osd->text().toStdString();
+
+    type("alt+Left", Qt::Key_Left, Qt::AltModifier);
+    EXPECT_TRUE(feedbackShows(QStringLiteral("Movie: Beginning")));
+    EXPECT_TRUE(displays(QStringLiteral("0:00:00"))) << osd->text().toStdString();
+    EXPECT_EQ(movie->time(), 0);
+    EXPECT_FALSE(view->isPlaying());
+    EXPECT_TRUE(osd->isVisible());
 }

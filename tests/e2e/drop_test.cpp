@@ -1,14 +1,20 @@
 // Drops as a user makes them: a real drag source (tests/support/drag_source, a QDrag with
 // text/uri-list over XDND) dragged with the mouse onto the player. A plain drop replaces the
 // list and plays what was dropped; a drop with Ctrl held adds to the list and the movie goes on;
-// a drop on the empty screen plays; a drop of which nothing opens keeps the list.
+// a drop on the empty screen plays; a drop of which nothing opens keeps the list. A mistyped
+// URL (a 404 from a server on 127.0.0.1), typed in Open URL, in Open URLs or dropped, gets its
+// alert and leaves the list and the player as they were.
 
 #include "e2e/e2e_test.h"
 
+#include "support/http_test_server.h"
+#include "support/movie_server.h"
 #include "support/test_support.h"
 
 #include <QFile>
 #include <QProcess>
+
+#include <functional>
 
 namespace e2e {
 namespace {
@@ -117,6 +123,96 @@ TEST_F(DropTest, ADropOnTheEmptyScreenPlaysAndADropOfNothingPlayableKeepsTheList
     EXPECT_TRUE(player->running());
     EXPECT_TRUE(
         PlayerProcess::waitForScreen([](const QImage& shot) { return middleShows(shot, kYellow); }, 30));
+}
+
+TEST_F(DropTest, ADropOfAFileAndAURLOpensBothInTheirOrder) {
+    const QString blue = colourClip(kBlue, 30);
+    const QString red = colourClip(kRed, 30);
+    const QString magenta = colourClip(kMagenta, 30);
+    ASSERT_FALSE(blue.isEmpty() || red.isEmpty() || magenta.isEmpty());
+    testing_support::MovieServer server(magenta, 0);
+    ASSERT_TRUE(server.listen());
+    const QString url = server.url(QStringLiteral("magenta.mp4")).toString();
+    ASSERT_TRUE(player->start({blue}));
+    ASSERT_TRUE(shows(kBlue));
+
+    ASSERT_TRUE(dropOntoPlayer(*player, {red, url}, false));
+    EXPECT_TRUE(shows(kRed));
+    EXPECT_TRUE(player->waitForLog(QStringLiteral("Adding to playlist movie file: ") + url, 30));
+    player->key(QStringLiteral("ctrl+Right"));
+    EXPECT_TRUE(shows(kMagenta)) << "the URL dropped with the file is the next movie";
+    EXPECT_GT(server.requests, 0);
+}
+
+using MistypedURLTest = PlayerTest;
+
+TEST_F(MistypedURLTest, A404InOpenURLInOpenURLsOrDroppedKeepsTheListAndThePlayer) {
+    testing_support::HttpTestServer server;  // every path is unknown: 404
+    ASSERT_TRUE(server.listen());
+    const QString blue = colourClip(kBlue, 60);
+    const QString red = colourClip(kRed, 60);
+    ASSERT_FALSE(blue.isEmpty() || red.isEmpty());
+    const QString first = player->folder() + QStringLiteral("/a blue.mp4");
+    const QString second = player->folder() + QStringLiteral("/b red.mp4");
+    ASSERT_TRUE(QFile::copy(blue, first) && QFile::copy(red, second));
+    // An empty list would end the session here.
+    player->setSetting(QStringLiteral("CNPlaylistAutoQuit"), true);
+    ASSERT_TRUE(player->start({first, second}));
+    ASSERT_TRUE(shows(kBlue));
+
+    auto typeInPanel = [&](const QString& keys, const QString& title, const QStringList& lines) {
+        player->key(keys);
+        if (!testing_support::waitUntil([&] { return PlayerProcess::focusedWindowTitle() == title; }, 30))
+            return false;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0) player->key(QStringLiteral("Return"));
+            xdotool({QStringLiteral("type"), lines[i]});
+        }
+        // Confirmed as OK is: replacing the list.
+        player->key(QStringLiteral("ctrl+Return"));
+        return true;
+    };
+    struct Way {
+        const char* name;
+        std::function<bool(const QString& url)> open;
+    } ways[] = {
+        {"Open URL",
+         [&](const QString& url) {
+             return typeInPanel(QStringLiteral("ctrl+u"), QStringLiteral("Open URL"), {url});
+         }},
+        {"Open URLs",
+         [&](const QString& url) {
+             return typeInPanel(QStringLiteral("ctrl+shift+u"), QStringLiteral("Open URLs"),
+                                {url, server.url(QStringLiteral("/also-missing.mp4"))});
+         }},
+        {"a drop", [&](const QString& url) { return dropOntoPlayer(*player, {url}, false); }},
+    };
+    int n = 0;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        const QString name = QStringLiteral("mistyped-%1.mp4").arg(++n);
+        const QString url = server.url(u'/' + name);
+        ASSERT_TRUE(way.open(url));
+        const QString alert = QStringLiteral("\u201c%1\u201d cannot be opened").arg(name);
+        ASSERT_TRUE(player->waitForWindow(alert, 30)) << player->log().toStdString();
+        EXPECT_GE(server.count(u'/' + name), 1);
+        ASSERT_TRUE(player->typeInto(alert, QStringLiteral("Return"), 30));
+        // Every URL of the batch had its say before the list is judged.
+        if (QLatin1String(way.name) == QLatin1String("Open URLs")) {
+            const QString also = QStringLiteral("\u201calso-missing.mp4\u201d cannot be opened");
+            ASSERT_TRUE(player->waitForWindow(also, 30));
+            ASSERT_TRUE(player->typeInto(also, QStringLiteral("Return"), 30));
+        }
+        // The movie goes on: the list is the one it was.
+        EXPECT_TRUE(shows(kBlue));
+        EXPECT_TRUE(player->running());
+        EXPECT_EQ(player->logCount(QStringLiteral("Next movie: ") + url), 0);
+    }
+    // The list still holds its second movie, and the player did not quit at its end.
+    player->key(QStringLiteral("ctrl+Right"));
+    EXPECT_TRUE(shows(kRed));
+    EXPECT_TRUE(player->running());
+    EXPECT_EQ(player->logCount(QStringLiteral("Playlist finished.")), 0);
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // Launching as a user does: `cinelle FILE FOLDER` plays the file, then the folder's movies in
 // order, one after the other; a second `cinelle FILE URL` meanwhile hands its file and its
 // movie served over HTTP on 127.0.0.1 to the running player, which plays them at once instead
-// of the rest of the list and, at the end of them, quits by itself.
+// of the rest of the list and, at the end of them, quits by itself. The update check at a
+// launch without a network (no mirror answers) writes one error line, not one per mirror.
 
 #include "e2e/e2e_test.h"
 
+#include "settings/keys.h"
+
+#include "support/http_test_server.h"
 #include "support/movie_server.h"
 #include "support/test_support.h"
 
@@ -72,6 +76,38 @@ TEST_F(LaunchTest, FilesAFolderAndAURLHandedOverPlayInTurnThenThePlayerQuits) {
     EXPECT_TRUE(log.contains(QStringLiteral("Playlist finished. Looping is Off. AutoQuit is ON.")));
     // The settings were written at the quit (the volume is saved at every quit).
     EXPECT_TRUE(player->savedSettings().contains(QStringLiteral("CNVolumeSavedLevel")));
+}
+
+TEST_F(LaunchTest, AnUpdateCheckAtLaunchThatReachesNoMirrorWritesOneErrorLine) {
+    const QString blue = colourClip(kBlue, 30);
+    ASSERT_FALSE(blue.isEmpty());
+    // Nothing listens on two of the mirrors; the third knows no version data (404).
+    testing_support::HttpTestServer server;
+    ASSERT_TRUE(server.listen());
+    const QString refused =
+        QStringLiteral("http://127.0.0.1:%1/").arg(testing_support::HttpTestServer::closedPort());
+    const QStringList mirrors{refused, server.url(QStringLiteral("/m2/")), refused + QStringLiteral("m3/")};
+    player->setSetting(CNMirrorsKey, QVariant(mirrors));
+    player->setSetting(CNNewVersionShouldCheck, true);
+
+    ASSERT_TRUE(player->start({blue}));
+    ASSERT_TRUE(player->waitForLog(QStringLiteral("not connected to internet?"), 30))
+        << player->log().toStdString();
+    EXPECT_EQ(server.count(QStringLiteral("/m2/cinelle/versiondata.plist")), 1);
+    // The movie goes on; the check's one line names every mirror and why it failed.
+    EXPECT_TRUE(
+        PlayerProcess::waitForScreen([](const QImage& shot) { return middleShows(shot, kBlue); }, 30));
+    QStringList errors;
+    for (const QString& line : player->log().split(u'\n')) {
+        if (line.contains(QStringLiteral("ERROR: ")) && line.contains(QStringLiteral("127.0.0.1")))
+            errors << line;
+    }
+    ASSERT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("not connected to internet?")));
+    for (const QString& mirror : mirrors)
+        EXPECT_TRUE(errors[0].contains(mirror + QStringLiteral("cinelle/versiondata.plist: ")))
+            << mirror.toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("the server answered 404"))) << errors[0].toStdString();
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // A playlist played by the real player: one movie after the other, a broken movie in the
 // middle skipped with its alert, each looping mode typed with `l` (its feedback read on the
-// screen) acting at the end of a movie, and the player quitting by itself at the end.
+// screen) acting at the end of a movie, and the player quitting by itself at the end; a movie
+// that opens from its server but cannot be played from it, skipped with the same alert.
 
 #include "e2e/e2e_test.h"
 
+#include "support/movie_server.h"
 #include "support/test_support.h"
 
 #include <QFile>
@@ -61,6 +63,42 @@ TEST_F(PlaylistTest, ABrokenMovieIsSkippedWithItsAlertAndEachLoopingModeActsAtTh
     EXPECT_EQ(log.count(QStringLiteral("Next movie: ") + QUrl::fromLocalFile(first).toString()), 2);
     EXPECT_EQ(log.count(QStringLiteral("Next movie: ") + QUrl::fromLocalFile(last).toString()), 3);
     EXPECT_TRUE(log.contains(QStringLiteral("Playlist finished. Looping is Off. AutoQuit is ON.")));
+}
+
+TEST_F(PlaylistTest, AMovieItsServerCannotSeekInIsSkippedWithTheOpenFailureAlert) {
+    // 2 MiB between the pictures and the index: far more than a reader keeps to go back in.
+    QFile clip(testing_support::mediaPath(QStringLiteral("short.mp4")));
+    ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
+    const QByteArray padded = testing_support::withPaddingBeforeIndex(clip.readAll(), 2 << 20);
+    ASSERT_FALSE(padded.isEmpty());
+    const QString indexLast = player->write(QStringLiteral("index-last.mp4"), padded);
+    const QString green = colourClip(kGreen, 2);
+    ASSERT_FALSE(green.isEmpty());
+    // After the URL in the list, by name or by path.
+    const QString after = player->folder() + QStringLiteral("/later green.mp4");
+    ASSERT_TRUE(QFile::copy(green, after));
+    testing_support::MovieServer server(indexLast, 0);
+    server.ranges = false;
+    ASSERT_TRUE(server.listen());
+    const QString url = server.url(QStringLiteral("index-last.mp4")).toString();
+    player->setSetting(QStringLiteral("CNPlaylistAutoQuit"), true);
+
+    ASSERT_TRUE(player->launch({url, after}));
+    const QString alert = QStringLiteral("\u201cindex-last.mp4\u201d cannot be opened");
+    ASSERT_TRUE(player->waitForWindow(alert, 30));
+    EXPECT_TRUE(player->running());
+    EXPECT_GT(server.rangeRequests, 0) << "the reader asked to seek and was refused";
+    EXPECT_EQ(player->logCount(QStringLiteral("Next movie: ") + QUrl::fromLocalFile(after).toString()), 0)
+        << "the URL comes first";
+    EXPECT_TRUE(player->typeInto(alert, QStringLiteral("Return")));
+    // The list goes on with the next movie, and ends as usual.
+    EXPECT_TRUE(
+        PlayerProcess::waitForScreen([](const QImage& shot) { return middleShows(shot, kGreen); }, 30));
+    EXPECT_EQ(player->waitForExit(30), 0);
+    const QString log = player->log();
+    EXPECT_EQ(log.count(QStringLiteral("ERROR: CNPlaylistController: Cannot play ") + url), 1);
+    EXPECT_EQ(log.count(QStringLiteral("Next movie: ") + QUrl::fromLocalFile(after).toString()), 1);
+    EXPECT_EQ(log.count(QStringLiteral("Playlist finished. Looping is Off. AutoQuit is ON.")), 1);
 }
 
 }  // namespace

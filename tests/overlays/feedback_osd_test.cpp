@@ -221,3 +221,42 @@ TEST_F(SharedOverlayTest, DisplaysRefreshOnlyForWhatTheyShow) {
     osd->setDisplayType(3);
     EXPECT_EQ(osd->text(), QStringLiteral("Subtitles: None"));
 }
+
+// The display stays up until it is cycled off: ten minutes of a paused movie, feedback coming and
+// fading beside it, and refreshes of its text never fade it, whatever its style's delay.
+TEST_F(SharedOverlayTest, EveryDisplayStaysUpByItselfWhileFeedbackComesAndGoes) {
+    showMovie("clip25.mp4");
+    CNOSDOverlay* osd = CNOSDOverlay::sharedOSDOverlay();
+    CNFeedbackOverlay* feedback = CNFeedbackOverlay::sharedFeedbackOverlay();
+    osd->setFadingInInterval(0.2);
+    osd->setFadingOutInterval(0.2);
+    osd->setFadingDelayInterval(0.5);
+    feedback->setFadingInInterval(0.2);
+    feedback->setFadingOutInterval(0.2);
+    feedback->setFadingDelayInterval(0.5);
+    const QString refreshes[] = {CNMovieInterestingTimeNotification, CNPlaylistMovieChangedNotification,
+                                 CNSubtitlesChangedNotification, CNPlaylistLoopingChangedNotification,
+                                 CNMovieVolumeChangedNotification};
+    for (int32_t type = CNOSDOverlay::kDisplayTime; type <= CNOSDOverlay::kDisplayVolume; ++type) {
+        osd->setDisplayType(type);
+        RunLoop::advance(1);  // faded in
+        ASSERT_EQ(osd->alphaValue(), osd->maxAlpha()) << type;
+        feedback->postFeedback(QStringLiteral("Movie: Pause"));
+        for (int minute = 0; minute < 10; ++minute) {
+            for (const QString& name : refreshes)
+                NotificationCenter::defaultCenter().postNotificationName(name);
+            RunLoop::advance(60);
+        }
+        EXPECT_FALSE(feedback->isVisible()) << type << ": the feedback went by itself";
+        EXPECT_TRUE(osd->isVisible()) << type;
+        EXPECT_EQ(osd->fadingState(), CNStyledOverlay::kFadingIdle) << type;
+        EXPECT_FALSE(osd->isAutopopping()) << type;
+        EXPECT_EQ(osd->alphaValue(), osd->maxAlpha()) << type;
+        EXPECT_EQ(osd->displayType(), type);
+    }
+    // Cycled off, it goes.
+    osd->cycleDisplays(1);
+    RunLoop::advance(1);
+    EXPECT_FALSE(osd->isVisible());
+    EXPECT_EQ(osd->alphaValue(), osd->minAlpha());
+}

@@ -65,6 +65,9 @@ TEST(MoviePreload, TheMovieSetNextTakesOverOrReplacesTheFileLoadedAhead) {
         ASSERT_TRUE(
             waitUntil([&] { return movie->time() >= c.startTime + 200; }, testing_support::kEventDeadline));
         EXPECT_NEAR(movie->duration(), c.duration, 40);
+        // To its end, which is no failure: its picture came, if only while it was loaded ahead.
+        ASSERT_TRUE(waitUntil([&] { return !player.isPlaying(); }, testing_support::kEventDeadline));
+        EXPECT_FALSE(movie->failedToPlay());
         player.setMovie(nullptr);
     }
 }

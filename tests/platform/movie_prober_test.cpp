@@ -102,3 +102,48 @@ TEST(MovieProber, ABatchGivenUpDeliversNothing) {
         EXPECT_EQ(calls, 0);
     }
 }
+
+TEST(MovieProber, InOrderTheFirstResultsComeWhileTheOthersAreProbed) {
+    // Only the first URL answers until it has been delivered; the others answer while that
+    // delivery runs its own event loop (an alert), which must not deliver again inside it.
+    const QList<QUrl> batch = urls(9);
+    std::latch firstDelivered(1);
+    std::atomic<int> answered{0};
+    MovieProber prober([&](const QUrl& url, platform::MovieProbe* probe, std::stop_token) {
+        if (url != batch[0]) firstDelivered.wait();
+        probe->formatName = url.fileName();
+        ++answered;
+        return platform::kMovieNoError;
+    });
+    std::vector<std::vector<QString>> runs;
+    int depth = 0;
+    int deepest = 0;
+    bool lastSeen = false;
+    prober.probeInOrder(batch, [&](std::vector<MovieProber::Result> results, bool last) {
+        deepest = std::max(deepest, ++depth);
+        std::vector<QString> run;
+        for (const auto& r : results) run.push_back(r.probe.formatName);
+        runs.push_back(run);
+        lastSeen = last;
+        if (runs.size() == 1) {
+            EXPECT_FALSE(last);
+            firstDelivered.count_down();
+            EXPECT_TRUE(testing_support::waitUntil([&] { return answered.load() == 9; },
+                                                   testing_support::kEventDeadline));
+            testing_support::runEventLoopPasses();
+        }
+        --depth;
+    });
+    ASSERT_TRUE(testing_support::waitUntil([&] { return lastSeen; }, testing_support::kEventDeadline));
+    EXPECT_FALSE(prober.isBusy());
+    EXPECT_EQ(deepest, 1);
+    ASSERT_GE(runs.size(), 2u);
+    EXPECT_EQ(runs[0], std::vector<QString>{batch[0].fileName()});
+    std::vector<QString> all;
+    for (const auto& run : runs) {
+        EXPECT_FALSE(run.empty());
+        all.insert(all.end(), run.begin(), run.end());
+    }
+    ASSERT_EQ(all.size(), 9u);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(all[static_cast<size_t>(i)], batch[i].fileName());
+}

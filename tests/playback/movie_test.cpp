@@ -255,6 +255,32 @@ TEST_F(MovieTest, WithoutSubtitleFilesNoStreamListIsMade) {
     EXPECT_EQ(movie->subtitles(), nullptr);
 }
 
+// A jump the player makes by itself (to the beginning, back from a paused picture) moves no frame
+// on: only the jump's own notification tells the time changed.
+TEST_F(MovieTest, AJumpBackWhilePausedIsNotified) {
+    platform::MoviePlayer player(
+        platform::MoviePlayer::Options{QStringLiteral("null"), QStringLiteral("null")});
+    ASSERT_TRUE(player.isValid());
+    auto movie = CNMovie::movieWithFilePath(mediaPath(QStringLiteral("clip25.mp4")), true);
+    ASSERT_TRUE(movie);
+    player.setMovie(movie->QTMovie());
+    movie->resetCallbacks();
+    ASSERT_TRUE(waitUntil([&] { return player.isLoaded(); }, testing_support::kEventDeadline));
+    movie->setTime(1500);
+    ASSERT_TRUE(testing_support::settleMovie(*movie->QTMovie()));
+    movie->resetCallbacks();  // the settle took the jump callback
+    std::vector<int32_t> notified;
+    platform::Observers observers;
+    observers.add(CNMovieInterestingTimeNotification,
+                  [&](const platform::Notification&) { notified.push_back(movie->time()); });
+    player.gotoBeginning();
+    ASSERT_TRUE(
+        waitUntil([&] { return !notified.empty() && notified.back() == 0; }, testing_support::kEventDeadline))
+        << (notified.empty() ? -1 : notified.back());
+    EXPECT_FALSE(player.isPlaying());
+    player.setMovie(nullptr);
+}
+
 // The callbacks, armed on a real (headless) player.
 TEST_F(MovieTest, JumpsAndTheEndBecomeNotifications) {
     platform::MoviePlayer player(

@@ -51,13 +51,15 @@ class MovieViewTest : public ::testing::Test {
         EXPECT_TRUE(movies.back()) << clip;
         return movies.back().get();
     }
-    // Shows a 640 x 480 movie in `mode`, the controller bar as given.
-    void show640(int mode, bool bar) {
+    // Shows `clip` in `mode`, the controller bar as given.
+    void showClip(const char* clip, int mode, bool bar) {
         defaults()->setInteger(mode, CNDefaultMovieSize);
         defaults()->setBool(bar, CNControllerVisible);
         view->awakeFromNib();
-        view->setMovie(open("grey640.mp4"));
+        view->setMovie(open(clip));
     }
+    // Shows a 640 x 480 movie in `mode`, the controller bar as given.
+    void show640(int mode, bool bar) { showClip("grey640.mp4", mode, bar); }
 
     platform::UserDefaults _store{QString()};
     std::unique_ptr<CNAppController> app;

@@ -43,6 +43,40 @@ TEST_F(MovieViewTest, A640By480MovieOnA1440By900WindowInEveryMode) {
     EXPECT_EQ(view->getControllerHeight(), 16u);
 }
 
+// A 16:9 movie is wider than the 1.6 window: fitting the whole movie is fitting the width, and
+// fitting the height overflows the sides, so every mode that falls back to one of them shows which.
+TEST_F(MovieViewTest, A16By9MovieOnA1440By900WindowWhereFitScreenAndFitHeightDiffer) {
+    struct Case {
+        int mode;
+        bool bar;
+        float scale;
+        QRectF frame;
+        const char* what;
+    } cases[] = {
+        {3, false, 0, QRectF(0, 45, 1440, 810), "fit screen: the width"},
+        {4, false, 0, QRectF(0, 45, 1440, 810), "fit width"},
+        {5, false, 0, QRectF(-80, 0, 1600, 900), "fit height"},
+        {6, false, 0, QRectF(-80, 0, 1600, 900), "custom without a scale: fit height"},
+        {6, false, -1, QRectF(-80, 0, 1600, 900), "custom with a negative scale: fit height"},
+        {6, false, 2, QRectF(592, 378, 256, 144), "custom at 2"},
+        {-1, false, 0, QRectF(0, 45, 1440, 810), "none: as fit screen"},
+        {7, false, 0, QRectF(0, 45, 1440, 810), "unknown: as fit screen"},
+        {-4, false, 0, QRectF(0, 45, 1440, 810), "unknown below: as fit screen"},
+        {3, true, 0, QRectF(0, 37, 1440, 826), "fit screen with the bar: 810 + 16"},
+        {5, true, 0, QRectF(-66, 0, 1572, 900), "fit height with the bar: 884 high, 1571.6 up to 1572"},
+        {6, true, 0, QRectF(-66, 0, 1572, 900), "custom without a scale, with the bar"},
+        {9, true, 0, QRectF(0, 37, 1440, 826), "unknown with the bar: as fit screen"},
+    };
+    for (const Case& c : cases) {
+        defaults()->setFloat(c.scale, CNDefaultMovieSizeScale);
+        showClip("wide.mp4", c.mode, c.bar);
+        expectFrame(view->frame(), c.frame, c.what);
+        EXPECT_EQ(view->movieSize(), c.mode) << c.what;
+        EXPECT_EQ(defaults()->integerForKey(CNDefaultMovieSize), c.mode) << c.what << ": stored as given";
+    }
+    EXPECT_NEAR(view->aspectRatio(), 16.0f / 9.0f, 1e-5);
+}
+
 TEST_F(MovieViewTest, TheWidgetCoversTheFrameInQtCoordinates) {
     show640(4, false);
     // Origin bottom left at y = -90: the widget's top lies 90 points above the window.

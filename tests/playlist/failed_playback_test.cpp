@@ -10,6 +10,7 @@
 #include "support/test_support.h"
 
 #include "support/http_test_server.h"
+#include "support/movie_server.h"
 
 #include <QFile>
 #include <QTcpServer>
@@ -51,6 +52,40 @@ TEST_F(FailedPlaybackTest, AMovieThatFailsToPlayIsSkippedWithTheOpenFailureAlert
     EXPECT_EQ(_panels.alertMessages(), QStringList{QStringLiteral("OpenFailedNotFound")});
     EXPECT_EQ(log.count(QStringLiteral("ERROR: CNPlaylistController: Cannot play")), 1);
     EXPECT_EQ(names(list), (QStringList{"a.mp4", "b.mp4", "c.mp4"}));
+}
+
+// It opens (its index read on the way forward), but its pictures lie behind what the reader has
+// passed, and the server refuses to go back: nothing of it plays.
+TEST_F(FailedPlaybackTest, AMovieItsServerCannotGoBackInIsSkippedWithTheOpenFailureAlert) {
+    defaults()->setBool(true, CNPlaylistAutoQuit);
+    QFile source(mediaPath(QStringLiteral("short.mp4")));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray padded = testing_support::withPaddingBeforeIndex(source.readAll(), 2 << 20);
+    ASSERT_FALSE(padded.isEmpty());
+    QFile indexLast(_dir.filePath(QStringLiteral("index-last.mp4")));
+    ASSERT_TRUE(indexLast.open(QIODevice::WriteOnly) && indexLast.write(padded) == padded.size());
+    indexLast.close();
+    testing_support::MovieServer server(indexLast.fileName(), 0);
+    server.ranges = false;
+    ASSERT_TRUE(server.listen());
+    const QUrl url = server.url(QStringLiteral("index-last.mp4"));
+    CNPlaylistController& list = *_app->playlist();
+    LogCapture log;
+    list.addURLs({url, clip("later.mp4", "short.mp4")}, true, false);  // added once the URL is probed
+    ASSERT_TRUE(waitUntil([&] { return !list.isAddingURLs(); }, 30));
+    ASSERT_EQ(list.count(), 2u);
+    ASSERT_EQ(list.movieAtIndex(0)->URL(), url);
+    list.play();
+    ASSERT_TRUE(waitUntil([&] { return _quitWatcher.asked > 0; }, 30));
+    EXPECT_GT(server.rangeRequests, 0);
+    ASSERT_EQ(_announced.size(), 2u);
+    EXPECT_EQ(relativeName(_announced[1]), QStringLiteral("later.mp4"));
+    EXPECT_EQ(_panels.alertTitles(), QStringList{QStringLiteral("QTUnableToOpenFileError")});
+    EXPECT_EQ(_panels.alertMessages(), QStringList{QStringLiteral("OpenFailedCannotPlay")});
+    EXPECT_EQ(log.count(QStringLiteral("ERROR: CNPlaylistController: Cannot play")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("cannot play \"") + url.toDisplayString() +
+                        QStringLiteral("\": nothing of it could be read")),
+              1);
 }
 
 TEST_F(FailedPlaybackTest, VanishedFilesWithLoopAllStopAfterARoundWithOneAlertAndKeepTheList) {

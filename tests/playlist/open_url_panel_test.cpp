@@ -3,10 +3,11 @@
 
 #include "playlist/open_url_panel.h"
 #include "app/app_controller.h"
+#include "platform/core/run_loop.h"
 #include "settings/keys.h"
 #include "settings/user_defaults.h"
-#include "platform/core/run_loop.h"
 
+#include "support/fake_panels.h"
 #include "support/recording_playlist.h"
 #include "support/test_support.h"
 
@@ -166,7 +167,9 @@ TEST_F(OpenURLPanelTest, OKIsEnabledExactlyWhileTheEntryHoldsText) {
     defaults()->setObject(QStringList{kA, kB}, CNOpenURLRecentListS);
     run(CNOpenURLPanel::kSingleLine, [&](CNOpenURLPanel& p) {
         EXPECT_FALSE(p.btnOkS()->isEnabled());
-        QTest::keyClicks(p.urlCombo()->lineEdit(), QStringLiteral("h"));
+        // A letter no recent entry starts with: the entry, which has the keys, completes
+        // nothing.
+        QTest::keyClicks(p.urlCombo()->lineEdit(), QStringLiteral("x"));
         EXPECT_TRUE(p.btnOkS()->isEnabled());
         QTest::keyClick(p.urlCombo()->lineEdit(), Qt::Key_Backspace);
         EXPECT_FALSE(p.btnOkS()->isEnabled());
@@ -220,4 +223,33 @@ TEST_F(OpenURLPanelTest, TheApplicationOpensWhatOKGives) {
     EXPECT_EQ(batches[0].urls, (QList<QUrl>{QUrl(kA), QUrl(kB)}));
     EXPECT_TRUE(batches[0].replace);
     EXPECT_TRUE(batches[0].start);
+}
+
+TEST_F(OpenURLPanelTest, TextThatIsNoURLIsSaidToBeSoAndSpacesAroundAURLDoNotCount) {
+    platform::RunLoop::setManualClock(true);
+    testing_support::FakePanels panels;
+    testing_support::LogCapture log;
+    QList<QList<QUrl>> batches;
+    {
+        CNAppController app(testing_support::recordingPlaylist(
+                                [&](const QList<QUrl>& urls, bool, bool) { batches.append(urls); }),
+                            &panels);
+        CNOpenURLPanel* shared = CNOpenURLPanel::openURLPanel();
+        QTimer::singleShot(0, [&] {
+            shared->urlText()->setPlainText(QStringLiteral(" ") + kA + QStringLiteral(" \n\nnot a url\n") +
+                                            QStringLiteral("http://movies.invalid/my typo.mp4\n") + kB);
+            click(shared->btnOkM());
+        });
+        app.doOpenURL(CNOpenURLPanel::kMultiLine);
+        platform::RunLoop::runPending();
+    }
+    platform::RunLoop::setManualClock(false);
+    ASSERT_EQ(batches.size(), 1);
+    EXPECT_EQ(batches[0], (QList<QUrl>{QUrl(kA), QUrl(kB)}));
+    // One alert and one log line for each line that is no URL, in the viewer's words.
+    EXPECT_EQ(panels.alertMessages(),
+              (QStringList{QStringLiteral("OpenFailedInvalidURL"), QStringLiteral("OpenFailedInvalidURL")}));
+    EXPECT_TRUE(log.contains(QStringLiteral("ERROR: CNAppController: Not a URL: not a url")));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("ERROR: CNAppController: Not a URL: http://movies.invalid/my typo.mp4")));
 }

@@ -25,6 +25,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 using platform::UserDefaults;
 
@@ -278,6 +279,42 @@ TEST(UserDefaults, ChangesReachTheFileShortlyAfterEachChange) {
             },
             30))
             << volume;
+    }
+}
+
+TEST(UserDefaults, EveryKindOfChangeReachesTheFileByItself) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.plist"));
+    UserDefaults d(path);
+    // Each change, then what the file holds for its key once it has been written (no synchronize).
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        QString key;
+        QVariant stored;  // invalid: the key is gone from the file
+    } cases[] = {
+        {"integer", [&] { d.setInteger(30, CNJumpInterval); }, CNJumpInterval, qint64(30)},
+        {"boolean", [&] { d.setBool(true, CNPauseOnDeactivate); }, CNPauseOnDeactivate, true},
+        {"float", [&] { d.setFloat(0.5f, CNVolumeSavedLevel); }, CNVolumeSavedLevel, 0.5},
+        {"double", [&] { d.setDouble(0.25, CNScreenBrightness); }, CNScreenBrightness, 0.25},
+        {"string", [&] { d.setObject(QStringLiteral("Helvetica"), QStringLiteral("TestFont")); },
+         QStringLiteral("TestFont"), QStringLiteral("Helvetica")},
+        {"list", [&] { d.setObject(QVariantList{QStringLiteral("a")}, CNMirrorsKey); }, CNMirrorsKey,
+         QVariantList{QStringLiteral("a")}},
+        {"removal", [&] { d.removeObjectForKey(CNPauseOnDeactivate); }, CNPauseOnDeactivate, QVariant()},
+        {"null value", [&] { d.setObject(QVariant(), CNJumpInterval); }, CNJumpInterval, QVariant()},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        EXPECT_TRUE(testing_support::waitUntil(
+            [&] {
+                const QVariantMap file = platform::readPropertyListFile(path).toMap();
+                if (!c.stored.isValid()) return QFile::exists(path) && !file.contains(c.key);
+                return file.value(c.key) == c.stored;
+            },
+            30))
+            << c.what << ": "
+            << platform::readPropertyListFile(path).toMap().value(c.key).toString().toStdString();
     }
 }
 

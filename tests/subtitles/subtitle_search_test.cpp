@@ -1,16 +1,18 @@
 // The wider subtitle search around a movie: Subs/ folders (any case, one folder per episode),
 // files of other releases, archives, their order and titles, another episode's files left out,
-// archives extracted only when asked, hostile archives refused without a write outside, and the
-// setting that turns the search off.
+// archives extracted only when asked, hostile archives refused without a write outside, the
+// setting that turns the search off, and names that are not UTF-8 in each place.
 
 #include "subtitles_test_support.h"
 #include "zip_writer.h"
 
+#include "platform/core/file_names.h"
 #include "platform/system/archive.h"
 #include "subtitles/string_encodings.h"
 #include "subtitles/subtitle_source.h"
 #include "subtitles/subtitle_source_archive.h"
 #include "subtitles/subtitle_source_names.h"
+#include "support/native_files.h"
 #include "support/rar_writer.h"
 
 #include <QDir>
@@ -389,4 +391,102 @@ TEST_F(SubtitleSearch, AnIndexInsideAnArchiveGivesAStreamPerLanguage) {
     write(QStringLiteral("Film.zip"),
           makeStoredZip({{"Film.idx", idx + QByteArray(9 << 20, '#')}, {"Film.sub", sub}}));
     EXPECT_EQ(titles(search(QStringLiteral("Film.mkv"))), QStringList{"in Film.zip"});
+}
+
+// Names that are not UTF-8 (bytes the file system holds as they are) are found in each place
+// the search looks, and their streams read: in Subs/, an archive beside the movie, a VobSub
+// pair, and the folders of a movie itself so named.
+TEST_F(SubtitleSearch, NamesThatAreNotUTF8AreFoundInEveryPlaceAndRead) {
+    namespace FileNames = platform::FileNames;
+    QFile index(testing_support::dataPath(QStringLiteral("subtitles/vobsub/two.idx")));
+    QFile data(testing_support::dataPath(QStringLiteral("subtitles/vobsub/two.sub")));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly) && data.open(QIODevice::ReadOnly));
+    const QByteArray idx = index.readAll();
+    const QByteArray sub = data.readAll();
+    struct Case {
+        const char* what;
+        QByteArray movie;                                     // relative to the case's folder
+        std::vector<std::pair<QByteArray, QByteArray>> made;  // folders (empty content) and files
+        QByteArray title;                                     // of the first stream, as bytes
+        size_t streams;
+    };
+    const Case cases[] = {
+        {"a SubRip in Subs/",
+         "Show.S01E02.mkv",
+         {{"Subs", {}}, {"Subs/Show.S01E02.\351\377.srt", kSubRip}},
+         "Subs/Show.S01E02.\351\377.srt",
+         1},
+        {"a zip beside the movie",
+         "Film.mkv",
+         {{"Film.\351\377.zip", makeStoredZip({{"English.srt", kSubRip}})}},
+         "English, in Film.\351\377.zip",
+         1},
+        {"another release's SubRip",
+         "Film.2019.1080p.mkv",
+         {{"Film.2019.720p.\351\377.srt", kSubRip}},
+         "Film.2019.720p.\351\377.srt",
+         1},
+        {"a VobSub pair in a zip beside the movie",
+         "Film.mkv",
+         {{"Film.\351\377.zip", makeStoredZip({{"Film.sub", sub}, {"Film.idx", idx}})}},
+         "English, in Film.\351\377.zip",
+         2},
+        {"a VobSub pair in Subs/",
+         "Show.S01E02.mkv",
+         {{"Subs", {}}, {"Subs/Show.S01E02.\351\377.idx", idx}, {"Subs/Show.S01E02.\351\377.sub", sub}},
+         "English, Subs/Show.S01E02.\351\377.idx",
+         2},
+        {"a VobSub index in Subs/ with its pictures in a RAR",
+         "Show.S01E02.mkv",
+         {{"Subs", {}},
+          {"Subs/Show.S01E02.\351\377.idx", idx},
+          {"Subs/Show.S01E02.\351\377.rar",
+           testing_support::makeStoredRar5({{testing_support::RarMember::Kind::File, "Show.SUB", sub, {}}})}},
+         "Subs/Show.S01E02.\351\377.idx",
+         2},
+        {"a movie so named",
+         "Film-\351\377.mkv",
+         {{"Subs", {}}, {"Subs/English.srt", kSubRip}},
+         "English, Subs/English.srt",
+         1},
+        {"a movie in a folder so named",
+         "F-\351\377/Film.mkv",
+         {{"F-\351\377", {}}, {"F-\351\377/Subs", {}}, {"F-\351\377/Subs/English.srt", kSubRip}},
+         "English, Subs/English.srt",
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nextCase();
+        ASSERT_TRUE(QDir().mkpath(movies()));
+        testing_support::NativeFiles files;
+        const QByteArray folder = QFile::encodeName(movies()) + '/';
+        for (const auto& [name, bytes] : c.made) {
+            ASSERT_TRUE(bytes.isEmpty() ? files.makeFolder(folder + name) : files.write(folder + name, bytes))
+                << name.toStdString();
+        }
+        ASSERT_TRUE(files.write(folder + c.movie, "not a movie"));
+        auto streams = CNSubtitleSource::registry().streamsAroundMovie(FileNames::decode(folder + c.movie),
+                                                                       {}, CNSubtitlesOwner(1000, 25.0f));
+        EXPECT_EQ(streams.size(), c.streams);
+        if (streams.size() != c.streams) continue;
+        EXPECT_EQ(streams.front()->title(), FileNames::decode(c.title));
+        std::shared_ptr<CNSubtitles> stream = streams.front();
+        if (auto* archived = dynamic_cast<CNArchivedSubtitles*>(stream.get()))
+            stream = resolvedAfterExtraction(*archived);
+        EXPECT_TRUE(stream);
+        if (!stream) continue;
+        stream->preloadWithEncoding(kCNAutomaticStringEncoding, 3);
+        stream->waitUntilLoaded();
+        if (stream->isImageBased()) {
+            EXPECT_EQ(stream->count(), 3u);  // the English entries
+        } else {
+            EXPECT_EQ(stream->count(), 2u);
+            const auto entries = stream->subtitles();
+            EXPECT_EQ(entries.empty() ? QString() : entries.front()->text(), QStringLiteral("Hello"));
+        }
+        streams.clear();
+        stream.reset();
+        EXPECT_TRUE(extractions().isEmpty()) << "an extraction was left";
+    }
 }

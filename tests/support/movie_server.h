@@ -15,8 +15,10 @@
 
 namespace testing_support {
 
-// A small HTTP server for one movie file, with byte ranges (libavformat seeks in it). The first
-// request is answered only after `firstDelayMs`.
+// A small HTTP server for one movie file, with byte ranges (libavformat seeks in it) unless
+// `ranges` is false: a server that refuses them answers every request with the whole file from
+// its start (200, "Accept-Ranges: none"), so a reader can only go forward. The first request is
+// answered only after `firstDelayMs`.
 class MovieServer : public QObject {
   public:
     MovieServer(const QString& file, int firstDelayMs) : _firstDelayMs(firstDelayMs) {
@@ -33,7 +35,10 @@ class MovieServer : public QObject {
     QUrl url(const QString& name) const {
         return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(_server.serverPort()).arg(name));
     }
+    bool ranges = true;
     int requests = 0;
+    // The requests that asked for a range (answered as `ranges` says).
+    int rangeRequests = 0;
     bool answered = false;
 
   private:
@@ -54,12 +59,15 @@ class MovieServer : public QObject {
         const QRegularExpressionMatch range = QRegularExpression(QStringLiteral("Range: bytes=(\\d+)-"),
                                                                  QRegularExpression::CaseInsensitiveOption)
                                                   .match(QString::fromLatin1(head));
-        if (range.hasMatch()) from = std::min<qint64>(range.captured(1).toLongLong(), _body.size());
+        if (range.hasMatch()) ++rangeRequests;
+        const bool partial = range.hasMatch() && ranges;
+        if (partial) from = std::min<qint64>(range.captured(1).toLongLong(), _body.size());
         const QByteArray part = _body.mid(from);
-        QByteArray reply = range.hasMatch() ? "HTTP/1.1 206 Partial Content\r\n" : "HTTP/1.1 200 OK\r\n";
-        reply += "Content-Type: video/mp4\r\nAccept-Ranges: bytes\r\n";
+        QByteArray reply = partial ? "HTTP/1.1 206 Partial Content\r\n" : "HTTP/1.1 200 OK\r\n";
+        reply += ranges ? "Content-Type: video/mp4\r\nAccept-Ranges: bytes\r\n"
+                        : "Content-Type: video/mp4\r\nAccept-Ranges: none\r\n";
         reply += "Content-Length: " + QByteArray::number(part.size()) + "\r\n";
-        if (range.hasMatch()) {
+        if (partial) {
             reply += "Content-Range: bytes " + QByteArray::number(from) + "-" +
                      QByteArray::number(_body.size() - 1) + "/" + QByteArray::number(_body.size()) + "\r\n";
         }

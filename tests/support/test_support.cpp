@@ -10,8 +10,28 @@
 #include <QElapsedTimer>
 #include <QMetaObject>
 #include <QThread>
+#include <QtEndian>
 
 namespace testing_support {
+
+QByteArray withPaddingBeforeIndex(const QByteArray& mp4, qsizetype padding) {
+    // The top-level boxes: a 32-bit size (header included) and a four-letter type each.
+    qsizetype at = 0, pictures = -1, index = -1;
+    while (at + 8 <= mp4.size()) {
+        const quint32 size = qFromBigEndian<quint32>(mp4.constData() + at);
+        const QByteArray type = mp4.mid(at + 4, 4);
+        if (type == "mdat") pictures = at;
+        if (type == "moov") index = at;
+        if (size < 8) break;
+        at += size;
+    }
+    if (pictures < 0 || index < pictures || padding < 8 || padding > 0x7fffffff) return {};
+    QByteArray free(8, '\0');
+    qToBigEndian<quint32>(static_cast<quint32>(padding), free.data());
+    free.replace(4, 4, "free");
+    free.resize(padding, '\0');
+    return mp4.left(index) + free + mp4.mid(index);
+}
 
 platform::MovieViewBase::Presentation headless() {
     return {{QStringLiteral("null"), QStringLiteral("null")}, platform::MovieViewBase::kRenderAutomatic};

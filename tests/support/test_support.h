@@ -6,6 +6,7 @@
 #include "platform/movie/movie_view_base.h"
 #include "platform/window/window_layer.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -39,6 +40,12 @@ class FakeScreens : public platform::ScreenList {
 QString dataPath(const QString& relative);
 // Path of a generated test clip (tests/data/media), made by tools/make-test-media.sh.
 QString mediaPath(const QString& name);
+
+// `mp4` (an MP4 file whose index, its "moov" box, follows its pictures, as ffmpeg writes it)
+// with `padding` bytes of free space put before the index; empty when the index does not follow
+// the pictures. A reader that can only go forward (from a server that refuses byte ranges) reads
+// that far past the pictures to find the index, and cannot go back to them.
+QByteArray withPaddingBeforeIndex(const QByteArray& mp4, qsizetype padding);
 
 // Writes, under the settings folder `configHome` (what XDG_CONFIG_HOME names), the settings of
 // a player that has run before: a player started on them asks no first-start questions, shows

@@ -6,12 +6,16 @@
 //
 // chapters.mkv is 30 s, 320x240 shown 960x720 in the middle of the 1280x720 screen: 0xcc3333
 // for 10 s, 0x33cc33 for 10 s, 0x3333cc for 10 s, with the chapters "Opening" (0 s), "The
-// Heist" (10 s) and "Getaway" (20 s). Screenshots of it, and of tracks.mkv with its SubRip
-// track drawn in, are read back from the Pictures folder the player is given.
+// Heist" (10 s) and "Getaway" (20 s). Screenshots of it, of tracks.mkv with its SubRip track
+// drawn in by mpv, and of grey clips with the player's own subtitles drawn in (a SubRip file's
+// text, a VobSub pair's picture), are read back from the Pictures folder the player is given;
+// and one written on a full disk is not.
 
 #include "support/player_process.h"
 
 #include "support/test_support.h"
+
+#include "platform/movie/movie_render_surface.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +24,12 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -188,6 +198,139 @@ TEST_F(ViewingOnScreen, TheSubtitlesVariantHasTheDrawnSubtitlesInIt) {
     EXPECT_GT(PlayerProcess::brightPixels(drawn, bottom), 50);
 }
 
+namespace {
+
+// gop1s.mp4 is 160x120 of 0x404040, shown six times as large in the middle of the screen.
+const QRect kSmallPicture(160, 0, 960, 720);
+constexpr double kSmallScale = 6.0;
+
+// Where `colour` shows in the lower half of the picture on screen, once it does (a hundred
+// pixels of it at least), in the movie's own pixels; empty when it never does.
+QRectF shownInMovie(QRgb colour, int tolerance) {
+    const QRect lowerHalf(kSmallPicture.left(), kSmallPicture.center().y(), kSmallPicture.width(),
+                          kSmallPicture.height() / 2);
+    QRect shown;
+    PlayerProcess::waitForScreen(
+        [&](const QImage& shot) {
+            const QImage lower = shot.copy(lowerHalf);
+            if (PlayerProcess::pixelsNear(lower, lower.rect(), colour, tolerance) < 100) return false;
+            shown = PlayerProcess::extentOf(lower, colour, tolerance, 1).translated(lowerHalf.topLeft());
+            return true;
+        },
+        30);
+    if (shown.isEmpty()) return {};
+    return QRectF((shown.left() - kSmallPicture.left()) / kSmallScale,
+                  (shown.top() - kSmallPicture.top()) / kSmallScale, shown.width() / kSmallScale,
+                  shown.height() / kSmallScale);
+}
+
+// The pixels of `drawn` outside `except` that differ from `plain`'s.
+int changedOutside(const QImage& drawn, const QImage& plain, const QRect& except) {
+    int changed = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (!except.contains(x, y) &&
+                !PlayerProcess::pixelsNear(drawn, QRect(x, y, 1, 1), plain.pixel(x, y), 8))
+                ++changed;
+        }
+    }
+    return changed;
+}
+
+}  // namespace
+
+TEST_F(ViewingOnScreen, TheSubtitlesVariantHasThePlayersOwnSubtitleViewsInItAtTheirPlace) {
+    struct Case {
+        const char* name;
+        QRgb colour;
+        // Exactly on screen; in the saved frame, six times smaller, blended with the grey.
+        int screenTolerance;
+        int frameTolerance;
+    } cases[] = {
+        {"a SubRip entry in magenta", 0xffff00ff, 24, 96},
+        // "Hello, world" from 1 to 2.49 s, light on the grey.
+        {"a VobSub picture", 0xffffffff, 40, 96},
+    };
+    // Whoever presents the window: the player's compositor over an OpenGL picture, or Qt.
+    for (const char* renderer : {"software", "opengl"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + renderer);
+            if (QLatin1String(renderer) == QLatin1String("opengl") && !platform::openGLAvailable()) continue;
+            player = std::make_unique<PlayerProcess>(QLatin1String(renderer));
+            const QString pictures = usePicturesFolder(*player);
+            ASSERT_FALSE(pictures.isEmpty());
+            const QString movie = player->copy(QStringLiteral("media/gop1s.mp4"), QStringLiteral("Film.mp4"));
+            if (c.colour == 0xffff00ff) {
+                player->write(
+                    QStringLiteral("Film.srt"),
+                    "1\n00:00:01,000 --> 00:00:03,000\n<font color=\"#ff00ff\">MMMM WWWW MMMM</font>\n\n");
+            } else {
+                player->copy(QStringLiteral("subtitles/vobsub/one.idx"), QStringLiteral("Film.idx"));
+                player->copy(QStringLiteral("subtitles/vobsub/one.sub"), QStringLiteral("Film.sub"));
+            }
+            ASSERT_TRUE(player->start({movie}));
+            ASSERT_TRUE(player->pauseAt(2));
+            const QRectF expected = shownInMovie(c.colour, c.screenTolerance);
+            ASSERT_FALSE(expected.isEmpty());
+
+            player->key(QStringLiteral("g"));
+            ASSERT_TRUE(feedback(QStringLiteral("Screenshot: Film 0-00-02.png")));
+            player->key(QStringLiteral("shift+g"));
+            ASSERT_TRUE(feedback(QStringLiteral("Screenshot: Film 0-00-02 subtitles.png")));
+            const QImage plain(pictures + QStringLiteral("/Cinelle/Film 0-00-02.png"));
+            const QImage drawn(pictures + QStringLiteral("/Cinelle/Film 0-00-02 subtitles.png"));
+            ASSERT_EQ(plain.size(), QSize(160, 120));
+            ASSERT_EQ(drawn.size(), QSize(160, 120));
+            EXPECT_EQ(PlayerProcess::pixelsNear(plain, plain.rect(), c.colour, c.frameTolerance), 0);
+            EXPECT_GT(PlayerProcess::pixelsNear(drawn, drawn.rect(), c.colour, c.frameTolerance), 20);
+            // At the place and the size the view has over the picture, to a pixel or two.
+            const QRect found = PlayerProcess::extentOf(drawn, c.colour, c.frameTolerance, 1);
+            EXPECT_NEAR(found.left(), expected.left(), 2);
+            EXPECT_NEAR(found.right() + 1, expected.right(), 2);
+            EXPECT_NEAR(found.top(), expected.top(), 2);
+            EXPECT_NEAR(found.bottom() + 1, expected.bottom(), 2);
+            // Elsewhere the frame is the plain one.
+            EXPECT_EQ(changedOutside(drawn, plain, found.adjusted(-3, -3, 3, 3)), 0);
+            player->terminate();
+        }
+    }
+}
+
+TEST_F(ViewingOnScreen, ASubtitleInTheBarBelowALetterboxedPictureComesInAtTheFramesBottomEdge) {
+    const QString pictures = usePicturesFolder(*player);
+    ASSERT_FALSE(pictures.isEmpty());
+    // 240x100 of grey, shown across the screen with bars above and below it.
+    const QString movie = player->copy(QStringLiteral("media/scope.mp4"), QStringLiteral("Scope.mp4"));
+    player->write(QStringLiteral("Scope.srt"),
+                  "1\n00:00:01,000 --> 00:00:03,000\n<font color=\"#ff00ff\">MMMM WWWW MMMM</font>\n\n");
+    ASSERT_TRUE(player->start({movie}));
+    ASSERT_TRUE(player->pauseAt(2));
+    // The picture, and the entry under it, in the bar.
+    QRect picture, shown;
+    ASSERT_TRUE(PlayerProcess::waitForScreen(
+        [&](const QImage& shot) {
+            picture = PlayerProcess::extentOf(shot, 0xff404040, 4);
+            shown = PlayerProcess::extentOf(shot, 0xffff00ff, 24, 1);
+            return picture.width() == 1280 && picture.height() > 400 && shown.width() > 50 &&
+                   PlayerProcess::pixelsNear(shot, shown, 0xffff00ff) > 100;
+        },
+        30));
+    EXPECT_GT(shown.top(), picture.bottom()) << "the entry shows in the bar";
+    const double scale = picture.width() / 240.0;
+
+    player->key(QStringLiteral("shift+g"));
+    ASSERT_TRUE(feedback(QStringLiteral("Screenshot: Scope 0-00-02 subtitles.png")));
+    const QImage drawn(pictures + QStringLiteral("/Cinelle/Scope 0-00-02 subtitles.png"));
+    ASSERT_EQ(drawn.size(), QSize(240, 100));
+    // Whole, at the bottom of the frame, across it where it is across the screen.
+    const QRect found = PlayerProcess::extentOf(drawn, 0xffff00ff, 96, 1);
+    EXPECT_GT(PlayerProcess::pixelsNear(drawn, drawn.rect(), 0xffff00ff, 96), 20);
+    EXPECT_NEAR(found.left(), shown.left() / scale, 2);
+    EXPECT_NEAR(found.right() + 1, (shown.right() + 1) / scale, 2);
+    EXPECT_NEAR(found.height(), shown.height() / scale, 2);
+    EXPECT_GE(found.bottom(), 95);
+}
+
 TEST_F(ViewingOnScreen, AFolderThatCannotBeMadeGivesAnErrorFeedbackAndALogLine) {
     const QString pictures = usePicturesFolder(*player);
     ASSERT_FALSE(pictures.isEmpty());
@@ -200,6 +343,53 @@ TEST_F(ViewingOnScreen, AFolderThatCannotBeMadeGivesAnErrorFeedbackAndALogLine) 
     EXPECT_TRUE(player->running());
     EXPECT_TRUE(player->waitForText(QRect(0, 0, 1280, 90), QStringLiteral("Screenshot failed"), 30)
                     .contains(QStringLiteral("failed")));
+}
+
+TEST_F(ViewingOnScreen, AFullDiskGivesAnErrorFeedbackAndALogLineAndLeavesNoFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system for the full disk needs root";
+    const QString pictures = usePicturesFolder(*player);
+    ASSERT_FALSE(pictures.isEmpty());
+    const QString folder = pictures + QStringLiteral("/Cinelle");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray mountPoint = QFile::encodeName(folder);
+    if (::mount("cinelle-test", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
+    struct Unmount {
+        QByteArray path;
+        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+    } unmount{mountPoint};
+    {
+        // Filled to its last byte.
+        QFile f(folder + QStringLiteral("/filler"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (f.write(block) > 0) {
+        }
+        while (f.write("x", 1) > 0) {
+        }
+    }
+    const QString movie = player->copy(QStringLiteral("media/chapters.mkv"), QStringLiteral("Film.mkv"));
+    ASSERT_TRUE(player->start({movie}));
+    player->key(QStringLiteral("space"));
+    ASSERT_TRUE(feedback(QStringLiteral("Movie: Pause")));
+    player->key(QStringLiteral("alt+Left"));
+    ASSERT_TRUE(feedback(QStringLiteral("Movie: Beginning")));
+
+    player->key(QStringLiteral("g"));
+    EXPECT_TRUE(feedback(QStringLiteral("Screenshot failed: the disk is full")));
+    EXPECT_TRUE(player->waitForLog(QStringLiteral("ERROR: MovieScreenshots: cannot write \"") + folder +
+                                       QStringLiteral("/Film 0-00-00.png\": No space left on device"),
+                                   30));
+    EXPECT_TRUE(
+        player->waitForText(kFeedback, QStringLiteral("disk is full"), 30).contains(QStringLiteral("full")));
+    // Nothing of the picture is left beside the filler.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString(), "filler");
+    // With room again, the next one is saved.
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/filler")));
+    player->key(QStringLiteral("g"));
+    EXPECT_TRUE(feedback(QStringLiteral("Screenshot: Film 0-00-00.png")));
+    EXPECT_EQ(QImage(folder + QStringLiteral("/Film 0-00-00.png")).size(), QSize(320, 240));
+    player->terminate();
 }
 
 namespace {
