@@ -4,21 +4,28 @@
 #include "platform/core/log.h"
 #include "platform/movie/movie_player.h"
 
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QProcess>
 #include <QResizeEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include <mpv/render.h>
 #include <mpv/render_gl.h>
@@ -109,7 +116,76 @@ size_t alignedStride(int width) {
     return (static_cast<size_t>(width) * 4 + 63) & ~static_cast<size_t>(63);
 }
 
-// Drawn in software: mpv renders into an image of the widget's size, which is painted.
+// Where the surface lies in the window's backing store, when mpv can render its whole picture
+// straight into it: a 32-bit image without alpha (one whose painted regions are not cleared
+// first), not shared, at device pixel ratio 1, whose rows the surface spans from edge to edge
+// (mpv may write past a row's end, into what other widgets drew), 64-byte aligned.
+struct BackingStoreTarget {
+    QImage* image = nullptr;
+    int top = 0;  // the surface's first row in the image
+};
+
+// Whether a window's backing store of `format` shows its pixels as they are, alpha left out,
+// and is not cleared where it is painted: an image without alpha, or (as Qt makes it for an
+// opaque window, for faster painting) the same pixels with an alpha byte no one reads.
+bool opaqueFormat(QWidget* window, QImage::Format format) {
+    if (format == QImage::Format_RGB32) return true;
+    const QWindow* handle = window->windowHandle();
+    return format == QImage::Format_ARGB32_Premultiplied && handle && !handle->format().hasAlpha() &&
+           !window->testAttribute(Qt::WA_TranslucentBackground);
+}
+
+BackingStoreTarget backingStoreTarget(QWidget* widget) {
+    QBackingStore* store = widget->backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image || widget->devicePixelRatioF() != 1.0) return {};
+    auto* image = static_cast<QImage*>(device);
+    const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
+    const size_t stride = static_cast<size_t>(image->bytesPerLine());
+    if (!opaqueFormat(widget->window(), image->format()) || !image->isDetached() || at.x() != 0 ||
+        widget->width() != image->width() || stride != static_cast<size_t>(image->width()) * 4 ||
+        stride % 64 != 0 || at.y() < 0 || at.y() + widget->height() > image->height())
+        return {};
+    const auto first = reinterpret_cast<uintptr_t>(image->constBits()) + stride * static_cast<size_t>(at.y());
+    if (first % 64 != 0) return {};
+    return {image, at.y()};
+}
+
+// What the widgets over `surface` cover of it, in its coordinates: the region they paint over
+// the picture after it. Null when one of them is opaque: Qt then repaints it without the
+// picture under it, and the backing store would no longer hold the picture there.
+std::optional<QRegion> regionUnderWidgetsAbove(QWidget* surface) {
+    QRegion covered;
+    const QPoint origin = surface->mapTo(surface->window(), QPoint(0, 0));
+    const QRect area(origin, surface->size());
+    std::vector<QWidget*> pending{surface->window()};
+    while (!pending.empty()) {
+        QWidget* parent = pending.back();
+        pending.pop_back();
+        for (QObject* o : parent->children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (!w || w == surface || w->isWindow() || !w->isVisible()) continue;
+            if (w->isAncestorOf(surface)) {
+                pending.push_back(w);
+                continue;
+            }
+            // Children are clipped to their parent: the widget's rectangle holds them too.
+            const QRect r = QRect(w->mapTo(surface->window(), QPoint(0, 0)), w->size()) & area;
+            if (r.isEmpty()) continue;
+            if (w->testAttribute(Qt::WA_OpaquePaintEvent) || w->autoFillBackground()) return std::nullopt;
+            covered += r.translated(-origin);
+        }
+    }
+    return covered;
+}
+
+// Drawn in software: mpv renders into an image of the widget's size, which is painted; or,
+// where the paint of a new frame covers the whole widget and the window's backing store
+// allows it (backingStoreTarget), straight into the backing store, saving a copy of the
+// whole picture per frame. The image then keeps only what the widgets over the picture
+// cover (copied from the backing store before they paint over it): elsewhere the backing
+// store holds the picture as mpv rendered it, and a later partial repaint (an overlay fading
+// over the paused picture) first takes what it needs from there into the image.
 class SoftwareRenderSurface : public QWidget, public RenderSurface {
   public:
     SoftwareRenderSurface(QWidget* parent, MoviePlayer* player) : QWidget(parent), RenderSurface(player) {
@@ -133,15 +209,28 @@ class SoftwareRenderSurface : public QWidget, public RenderSurface {
 
     QWidget* widget() override { return this; }
     Kind kind() const override { return kSoftware; }
+    int backingStoreFrames() const override { return _backingStoreFrames; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
         _dirty = true;
     }
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         const QSize pixels = size() * devicePixelRatioF();
-        if (hasRenderContext() && (_dirty || _image.size() != pixels)) render(pixels);
+        if (hasRenderContext() && (_dirty || _image.size() != pixels)) {
+            if (event->region() == QRegion(rect()) && renderIntoBackingStore(pixels)) {
+                didPresent();
+                return;
+            }
+            render(pixels);
+        } else if (_inBackingStore && event->region() == QRegion(rect())) {
+            // All of it again with no new frame (the window exposed, its backing store perhaps
+            // made anew): mpv draws the picture again, as for a new size.
+            render(pixels);
+        } else if (_inBackingStore) {
+            keepFromBackingStore(event->region());
+        }
         QPainter painter(this);
         if (_image.isNull()) {
             painter.fillRect(rect(), Qt::black);
@@ -174,29 +263,87 @@ class SoftwareRenderSurface : public QWidget, public RenderSurface {
             static_cast<uchar*>(std::aligned_alloc(64, stride * static_cast<size_t>(pixels.height()))));
         if (scratch) renderSoftwareFrame(context(), pixels, stride, scratch.get());
     }
+    // The image of `pixels`, made if it has another size; false (and no image) without memory.
+    bool makeImage(const QSize& pixels) {
+        if (_image.size() == pixels) return true;
+        const size_t stride = alignedStride(pixels.width());
+        _buffer.reset(
+            static_cast<uchar*>(std::aligned_alloc(64, stride * static_cast<size_t>(pixels.height()))));
+        if (!_buffer) {
+            log(QStringLiteral("ERROR: MovieViewBase: no memory for a %1x%2 picture. Memory full?")
+                    .arg(pixels.width())
+                    .arg(pixels.height()));
+            _image = QImage();
+            return false;
+        }
+        _image = QImage(_buffer.get(), pixels.width(), pixels.height(), static_cast<qsizetype>(stride),
+                        QImage::Format_RGB32);
+        _stride = stride;
+        return true;
+    }
     void render(const QSize& pixels) {
         _dirty = false;
+        _inBackingStore = false;
         if (pixels.isEmpty()) {
             _image = QImage();
             return;
         }
-        if (_image.size() != pixels) {
-            const size_t stride = alignedStride(pixels.width());
-            _buffer.reset(
-                static_cast<uchar*>(std::aligned_alloc(64, stride * static_cast<size_t>(pixels.height()))));
-            if (!_buffer) {
-                log(QStringLiteral("ERROR: MovieViewBase: no memory for a %1x%2 picture. Memory full?")
-                        .arg(pixels.width())
-                        .arg(pixels.height()));
-                _image = QImage();
-                return;
-            }
-            _image = QImage(_buffer.get(), pixels.width(), pixels.height(), static_cast<qsizetype>(stride),
-                            QImage::Format_RGB32);
-            _stride = stride;
-        }
+        if (!makeImage(pixels)) return;
         renderSoftwareFrame(context(), pixels, _stride, _buffer.get());
         didRender();
+    }
+    // mpv renders the new frame straight into the window's backing store, when it can (the
+    // paint covers the whole surface); the image keeps what the widgets above cover.
+    bool renderIntoBackingStore(const QSize& pixels) {
+        const BackingStoreTarget target = backingStoreTarget(this);
+        // The paint goes into the backing store where the surface lies there (not into an
+        // image the widget is rendered to).
+        QPoint offset;
+        if (!target.image || pixels.isEmpty() || redirected(&offset) != target.image ||
+            offset != QPoint(0, -target.top))
+            return false;
+        const std::optional<QRegion> covered = regionUnderWidgetsAbove(this);
+        if (!covered || !makeImage(pixels)) return false;
+        _dirty = false;
+        const size_t stride = static_cast<size_t>(target.image->bytesPerLine());
+        // Not bits(): the image is not shared (backingStoreTarget), and must not be detached.
+        auto* first =
+            const_cast<uchar*>(target.image->constBits()) + stride * static_cast<size_t>(target.top);
+        renderSoftwareFrame(context(), pixels, stride, first);
+        didRender();
+        ++_backingStoreFrames;
+        _inBackingStore = true;
+        _backingStore = target.image->constBits();
+        _backingStoreSize = target.image->size();
+        _backingStoreTop = target.top;
+        _kept = QRegion();
+        keepFromBackingStore(*covered);
+        return true;
+    }
+    // Copies what `region` needs of the picture and the image does not hold yet from the
+    // backing store, which holds it there as mpv rendered it. A backing store made anew since
+    // (the window's was replaced) has lost it: mpv then renders the picture again.
+    void keepFromBackingStore(const QRegion& region) {
+        const QRegion missing = region - _kept;
+        if (missing.isEmpty()) return;
+        const BackingStoreTarget target = backingStoreTarget(this);
+        if (!target.image || target.image->constBits() != _backingStore ||
+            target.image->size() != _backingStoreSize || target.top != _backingStoreTop) {
+            render(size() * devicePixelRatioF());
+            return;
+        }
+        const size_t stride = static_cast<size_t>(target.image->bytesPerLine());
+        for (const QRect& r : missing) {
+            const uchar* from =
+                target.image->constBits() + stride * static_cast<size_t>(target.top + r.top());
+            uchar* to = _buffer.get() + _stride * static_cast<size_t>(r.top());
+            const size_t offset = static_cast<size_t>(r.left()) * 4,
+                         bytes = static_cast<size_t>(r.width()) * 4;
+            for (int y = 0; y < r.height(); ++y)
+                std::memcpy(to + _stride * static_cast<size_t>(y) + offset,
+                            from + stride * static_cast<size_t>(y) + offset, bytes);
+        }
+        _kept += missing;
     }
 
     bool _dirty = true;
@@ -204,6 +351,14 @@ class SoftwareRenderSurface : public QWidget, public RenderSurface {
     std::unique_ptr<uchar, FreeDeleter> _buffer;
     size_t _stride = 0;
     QImage _image;
+    // The present picture went into the backing store (`_backingStore`, of `_backingStoreSize`,
+    // from its row `_backingStoreTop`); the image holds it only in `_kept`.
+    bool _inBackingStore = false;
+    const uchar* _backingStore = nullptr;
+    QSize _backingStoreSize;
+    int _backingStoreTop = 0;
+    QRegion _kept;
+    int _backingStoreFrames = 0;
 };
 
 }  // namespace

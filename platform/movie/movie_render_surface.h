@@ -38,6 +38,8 @@ class RenderSurface {
     // A new video frame (not a redraw) is due and has not been rendered yet.
     bool hasNewVideoFrame() const { return _videoFrameDue; }
     int idleUpdates() const { return _idleUpdates; }
+    // Frames mpv rendered straight into the window's backing store (software, where it can).
+    virtual int backingStoreFrames() const { return 0; }
 
   protected:
     explicit RenderSurface(MoviePlayer* player) : _player(player) {}

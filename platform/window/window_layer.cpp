@@ -188,8 +188,14 @@ void Window::applyLayerOpacity() {
             _opacity = new QGraphicsOpacityEffect(_widget);
             _widget->setGraphicsEffect(_opacity);
         }
+        const bool enabling = !_opacity->isEnabled();
         _opacity->setOpacity(_alpha);
         _opacity->setEnabled(true);
+        // Enabling the effect again (at the opacity it had) only asks the parent to repaint, and
+        // Qt takes from that region whatever opaque widgets cover (a picture covering the
+        // window): nothing would repaint, and the layer would stay as strong as last drawn.
+        // The layer's own repaint draws what is under it too.
+        if (enabling) _widget->update();
     } else if (_opacity && _opacity->isEnabled()) {
         // Turning the effect off does not repaint the layer: it would stay as last drawn through
         // the effect (over a paused picture nothing else repaints it).

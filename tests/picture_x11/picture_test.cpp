@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -359,6 +360,9 @@ void PictureTest::APictureCoveringTheWindowIsUprightWhilePlayingAndUnderOverlays
     EXPECT_TRUE(waitUntil([&] { return player->pictureTime() - from >= 600; }, 30));
     if (composed) {
         EXPECT_GT(composed->straightFrames(), straightBefore);
+    } else {
+        // In software, mpv renders the frames straight into the window's backing store.
+        EXPECT_GT(view->renderSurface()->backingStoreFrames(), 0);
     }
     expectUpright("playing");
     view->stop();
@@ -379,18 +383,21 @@ void PictureTest::APictureCoveringTheWindowIsUprightWhilePlayingAndUnderOverlays
     box.show();
     const QPoint centre = screen.center();
     const QPoint inTopHalf = centre + QPoint(0, -30);
-    // The box over the orange half, at full opacity or at half. On the OpenGL path each change is
-    // on the screen before the next; the software surface is only held to the last one (it does
-    // not present the box made fainter again over a picture that covers the window).
+    // The box over the orange half at each of these opacities in turn, as fades and the style's
+    // opacity move it: each change is on the screen before the next, the box made fainter again
+    // too (down from full opacity to where it was before, and down from one fraction to another).
     const QRgb overOrange = qRgb((255 + 0xcc) / 2, (255 + 0x66) / 2, (255 + 0x33) / 2);
-    const QRgb fainterOverOrange =
-        qRgb(0xcc + (255 - 0xcc) / 4, 0x66 + (255 - 0x66) / 4, 0x33 + (255 - 0x33) / 4);
-    for (int i = 0; i < 5; ++i) {
-        box.setAlphaValue(i % 2 ? 1.0f : 0.5f);
-        if (composed) {
-            EXPECT_TRUE(shows(inTopHalf, i % 2 ? overOrange : fainterOverOrange, 10))
-                << i << " " << describe(screenshot().pixel(inTopHalf));
-        }
+    const auto boxOverOrange = [](float alpha) {
+        // Half white at `alpha` over 0xcc6633.
+        const auto blend = [alpha](int c) {
+            return c + static_cast<int>(std::lround((255 - c) * alpha / 2));
+        };
+        return qRgb(blend(0xcc), blend(0x66), blend(0x33));
+    };
+    for (const float alpha : {0.5f, 1.0f, 0.5f, 1.0f, 0.75f, 0.5f, 0.75f, 0.25f, 1.0f, 0.25f}) {
+        box.setAlphaValue(alpha);
+        EXPECT_TRUE(shows(inTopHalf, boxOverOrange(alpha), 10))
+            << alpha << " " << describe(screenshot().pixel(inTopHalf));
     }
     box.setAlphaValue(1.0f);
     EXPECT_TRUE(shows(inTopHalf, overOrange, 10));
@@ -418,6 +425,10 @@ void PictureTest::APictureCoveringTheWindowIsUprightWhilePlayingAndUnderOverlays
     if (composed) {
         EXPECT_GT(composed->straightFrames(), straightBefore);
     }
+    // The box made fainter over the last frame played under it, and beside it the picture.
+    box.setAlphaValue(0.5f);
+    EXPECT_TRUE(shows(inTopHalf, boxOverOrange(0.5f), 10)) << describe(screenshot().pixel(inTopHalf));
+    EXPECT_TRUE(shows(top, qRgb(0xcc, 0x66, 0x33), 10)) << describe(screenshot().pixel(top));
 }
 
 PICTURE_TEST(TheMovieFillsItsPlaceOnAScreenCoveringWindow)
