@@ -43,12 +43,9 @@ QString workingFolder() {
     return folder ? platform::FileNames::decode(folder.get()) : QDir::currentPath();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // Start-up times for the trace, written once the settings say whether tracing is on.
-    const double entered = platform::monotonicSeconds();
-    QStringList paths, urls;
+// Reads the command line into `paths` and `urls`: the exit status when the program ends
+// there (--help, --version, an unknown option), else -1.
+int readArguments(int argc, char** argv, QStringList* paths, QStringList* urls) {
     bool endOfOptions = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -76,16 +73,26 @@ int main(int argc, char** argv) {
         const QUrl url(text, QUrl::StrictMode);
         if (text.contains(QStringLiteral("://")) && !url.isLocalFile() && url.isValid() &&
             !url.scheme().isEmpty()) {
-            urls << text;
+            *urls << text;
             continue;
         }
         const QString path = url.isLocalFile() ? url.toLocalFile() : text;
-        paths << QFileInfo(QFileInfo(path).isRelative() ? workingFolder() + u'/' + path : path)
-                     .absoluteFilePath();
+        *paths << QFileInfo(QFileInfo(path).isRelative() ? workingFolder() + u'/' + path : path)
+                      .absoluteFilePath();
         // Said where the command was typed; the playlist logs them too.
-        if (const QString why = CNURLLists::whyNotAMovieFile(paths.last()); !why.isEmpty())
+        if (const QString why = CNURLLists::whyNotAMovieFile(paths->last()); !why.isEmpty())
             std::fprintf(stderr, "cinelle: %s is not a movie file (%s).\n", arg, qPrintable(why));
     }
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Start-up times for the trace, written once the settings say whether tracing is on.
+    const double entered = platform::monotonicSeconds();
+    QStringList paths, urls;
+    if (const int status = readArguments(argc, argv, &paths, &urls); status >= 0) return status;
 
     QApplication app(argc, argv);
     const double applicationMade = platform::monotonicSeconds();

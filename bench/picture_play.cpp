@@ -12,19 +12,19 @@
 // the run does not depend on it.
 
 #include "app/app_controller.h"
-#include "settings/keys.h"
-#include "settings/user_defaults.h"
 #include "overlays/child_overlay.h"
-#include "settings/overlay_style.h"
 #include "platform/core/application.h"
-#include "platform/window/gl_compositor.h"
+#include "platform/core/notification_center.h"
 #include "platform/movie/movie_render_surface.h"
 #include "platform/movie/movie_view_base.h"
-#include "platform/core/notification_center.h"
+#include "platform/window/gl_compositor.h"
 #include "playback/full_screen_window.h"
 #include "playback/movie.h"
 #include "playback/movie_view.h"
 #include "playlist/playlist_controller.h"
+#include "settings/keys.h"
+#include "settings/overlay_style.h"
+#include "settings/user_defaults.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -130,6 +130,25 @@ class TimeOverlay : public CNChildOverlay {
     platform::Observers _observers;
 };
 
+// User + system seconds of the process so far; -1 when they cannot be read.
+double cpuSeconds() {
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0) return -1;
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A player that has run before: no first-start questions, no donation prompt, no version
+// check at launch (the settings live in the benchmark's scratch folder).
+void settleAsAPlayerThatHasRun() {
+    auto* defaults = CNUserDefaults::standardUserDefaults();
+    defaults->setInteger(
+        CNAppController::objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toInt(),
+        CNLastVersionSeen);
+    defaults->setBool(false, CNAskDonation);
+    defaults->setBool(false, CNNewVersionShouldCheck);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,7 +168,8 @@ int main(int argc, char** argv) {
         }
     }
     if (!file) {
-        std::fprintf(stderr, "usage: bench_picture_play [--osd] [--opengl | --software] [--no-history] FILE\n");
+        std::fprintf(stderr,
+                     "usage: bench_picture_play [--osd] [--opengl | --software] [--no-history] FILE\n");
         return 2;
     }
 
@@ -160,14 +180,7 @@ int main(int argc, char** argv) {
     if (software) presentation.renderMode = platform::MovieViewBase::kRenderSoftware;
     if (opengl) presentation.renderMode = platform::MovieViewBase::kRenderOpenGL;
 
-    // A player that has run before: no first-start questions, no donation prompt, no version
-    // check at launch (the settings live in the benchmark's scratch folder).
-    auto* defaults = CNUserDefaults::standardUserDefaults();
-    defaults->setInteger(
-        CNAppController::objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toInt(),
-        CNLastVersionSeen);
-    defaults->setBool(false, CNAskDonation);
-    defaults->setBool(false, CNNewVersionShouldCheck);
+    settleAsAPlayerThatHasRun();
 
     // The batch of the command line is opened here, as one movie, not by the playlist.
     std::function<void(const QList<QUrl>& urls)> openBatch;
@@ -199,11 +212,7 @@ int main(int argc, char** argv) {
     int rendered = 0, presented = 0;
     double cpuAtEnd = -1;  // user + system seconds of the process when the movie ended
     observers.add(CNMovieCompleteNotification, [&](const platform::Notification&) {
-        rusage usage{};
-        if (getrusage(RUSAGE_SELF, &usage) == 0) {
-            cpuAtEnd = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                       double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-        }
+        cpuAtEnd = cpuSeconds();
         dropped = view->player()->droppedFrameCount();
         if (platform::RenderSurface* surface = view->renderSurface()) rendered = surface->renderedFrames();
         if (auto* compositor = platform::GLCompositor::forTopLevel(controller.window()->widget(), false))
