@@ -277,7 +277,7 @@ class CNAppController : public platform::ApplicationDelegate,
     bool _idleStepsDone = false;       // the first-run steps come at most once a run
     std::shared_ptr<platform::Timer> _autohide_cursor_timer;
     float _savedBrightness = 1.0f;
-    bool _brightnessForced = false;  // the launch set the brightness: it is given back at quit
+    bool _brightnessForced = false;       // the launch set the brightness: it is given back at quit
     QPointer<QScreen> _brightnessScreen;  // the screen _savedBrightness was read from
     platform::Observers _observers;
     std::unique_ptr<CNFirstRun> _firstRun;

@@ -64,7 +64,8 @@ void CNAppController::startStateAutosave() {
 QString CNAppController::historyFile() {
     // The desktop's state folder ($XDG_STATE_HOME, else ~/.local/state).
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    if (state.isEmpty() || !QDir::isAbsolutePath(state)) state = QDir::homePath() + QStringLiteral("/.local/state");
+    if (state.isEmpty() || !QDir::isAbsolutePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
     return state + QStringLiteral("/cinelle/history.sqlite");
 }
 
@@ -87,7 +88,8 @@ void CNAppController::applyLaunchSettings() {
     _brightnessScreen = windowScreen();
     _savedBrightness = CNScreen::brightness(_brightnessScreen);
     _brightnessForced = defaults->boolForKey(CNForceScreenBrightness);
-    if (_brightnessForced) CNScreen::setBrightness(_brightnessScreen, defaults->floatForKey(CNScreenBrightness));
+    if (_brightnessForced)
+        CNScreen::setBrightness(_brightnessScreen, defaults->floatForKey(CNScreenBrightness));
 }
 
 namespace {

@@ -184,8 +184,8 @@ QWidget* CNPreferencesController::buildSubtitlesTab() {
     auto* layout = new QVBoxLayout(tab);
     _subtitlesShow = checkBox(QT_TRANSLATE_NOOP("Localizable", "Show subtitles"), tab, layout);
     _subtitlesWiderSearch = checkBox(
-        QT_TRANSLATE_NOOP("Localizable", "Also look in Subs folders, other releases' names and archives"), tab,
-        layout);
+        QT_TRANSLATE_NOOP("Localizable", "Also look in Subs folders, other releases' names and archives"),
+        tab, layout);
     auto* encodingRow = row(QT_TRANSLATE_NOOP("Localizable", "Encoding:"), tab, layout);
     _subtitlesDefaultEncoding = new QPushButton(tab);
     _subtitlesDefaultEncoding->setObjectName(QStringLiteral("CNEncodingPopUp"));

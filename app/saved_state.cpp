@@ -1,6 +1,5 @@
 #include "app/saved_state.h"
 
-#include "settings/keys.h"
 #include "platform/core/defaults_store.h"
 #include "platform/core/file_names.h"
 #include "platform/core/log.h"
@@ -8,6 +7,7 @@
 #include "playback/player_tracks.h"
 #include "playlist/playlist_controller.h"
 #include "playlist/url_lists.h"
+#include "settings/keys.h"
 #include "subtitles/subtitles.h"
 #include "subtitling/subtitles_controller.h"
 

@@ -31,7 +31,8 @@ double seconds(int32_t units, int32_t scale) {
 
 }  // namespace
 
-CNWatchHistory::CNWatchHistory(platform::HistoryStore* store, CNMovieView* view, CNSubtitlesController* subtitles)
+CNWatchHistory::CNWatchHistory(platform::HistoryStore* store, CNMovieView* view,
+                               CNSubtitlesController* subtitles)
     : _store(store), _view(view), _subtitles(subtitles) {
     _observers.add(CNPlaylistMovieChangedNotification,
                    [this](const platform::Notification& n) { movieChanged(n.objectAs<CNMovie>()); });
@@ -110,7 +111,8 @@ void CNWatchHistory::movieChanged(CNMovie* movie) {
             e.subtitleDelay = found->subtitleDelay;
             // After the view and the subtitles controller have taken the movie on (they go to
             // its beginning and reset its choices), before its file has loaded.
-            platform::RunLoop::performAfterDelay(this, 0, [this, movie, entry = *found] { resume(movie, entry); });
+            platform::RunLoop::performAfterDelay(this, 0,
+                                                 [this, movie, entry = *found] { resume(movie, entry); });
         }
     }
     // Played now: first of the recent movies.
@@ -142,7 +144,8 @@ std::vector<CNWatchHistory::Recent> CNWatchHistory::recentMovies(int count) {
         Recent r;
         r.path = e.path;
         r.name = platform::FileNames::forDisplay(QFileInfo(e.path).fileName());
-        r.percent = e.duration > 0 ? static_cast<int>(std::clamp(e.position / e.duration, 0.0, 1.0) * 100.0) : 0;
+        r.percent =
+            e.duration > 0 ? static_cast<int>(std::clamp(e.position / e.duration, 0.0, 1.0) * 100.0) : 0;
         movies.push_back(std::move(r));
     }
     return movies;

@@ -1,10 +1,10 @@
 #include "overlays/styled_overlay.h"
 
-#include "settings/keys.h"
-#include "settings/overlay_style.h"
 #include "overlays/style_attribute_table.h"
 #include "platform/core/log.h"
 #include "platform/core/run_loop.h"
+#include "settings/keys.h"
+#include "settings/overlay_style.h"
 
 #include <QWidget>
 

@@ -1,7 +1,5 @@
 #include "playlist/open_url_panel.h"
 
-#include "settings/keys.h"
-#include "settings/user_defaults.h"
 #include "platform/core/application.h"
 #include "platform/core/localization.h"
 #include "platform/core/log.h"
@@ -9,6 +7,8 @@
 #include "playback/full_screen_window.h"
 #include "playback/main_interface.h"
 #include "playlist/url_lists.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 
 #include <QApplication>
 #include <QCloseEvent>

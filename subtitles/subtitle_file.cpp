@@ -1,9 +1,9 @@
 #include "subtitles/subtitle_file.h"
 
-#include "settings/keys.h"
 #include "platform/core/file_names.h"
-#include "settings/user_defaults.h"
 #include "platform/core/text_codec.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 #include "subtitles/string_encodings.h"
 
 #include <QByteArrayView>

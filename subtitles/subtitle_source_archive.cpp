@@ -27,7 +27,8 @@ constexpr std::int64_t kMaxArchivedIndexBytes = std::int64_t(8) << 20;
 QStringList indexLanguages(const QString& indexPath) {
     QFile file;
     QStringList languages;
-    if (!platform::FileNames::openForReading(&file, indexPath) || file.size() > kMaxIndexBytes) return languages;
+    if (!platform::FileNames::openForReading(&file, indexPath) || file.size() > kMaxIndexBytes)
+        return languages;
     while (!file.atEnd()) {
         const QByteArray line = file.readLine(4096).trimmed();
         if (!line.startsWith("id:")) continue;

@@ -17,13 +17,13 @@ namespace FileNames = platform::FileNames;
 // not UTF-8); the QFileInfo of each is for its name's parts only.
 QList<QFileInfo> readableFiles(const QString& folder) {
     QStringList names = FileNames::entries(folder);
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     QList<QFileInfo> files;
     for (const QString& name : names) {
         const QString path = folder + QLatin1Char('/') + name;
-        if (!name.startsWith(QLatin1Char('.')) && FileNames::isFile(path) && FileNames::isReadable(path)) files << QFileInfo(path);
+        if (!name.startsWith(QLatin1Char('.')) && FileNames::isFile(path) && FileNames::isReadable(path))
+            files << QFileInfo(path);
     }
     return files;
 }
@@ -88,7 +88,8 @@ bool CNSubtitleSearch::isArchive(const QFileInfo& file) const {
     // A RAR beside an index of the same name holds that index's pictures.
     struct stat index {};
     if (suffixOf(file) == QLatin1String("rar") &&
-        FileNames::status(file.path() + QLatin1Char('/') + file.completeBaseName() + QLatin1String(".idx"), &index))
+        FileNames::status(file.path() + QLatin1Char('/') + file.completeBaseName() + QLatin1String(".idx"),
+                          &index))
         return false;
     return true;
 }

@@ -523,8 +523,7 @@ void MoviePlayer::setSpeed(double speed) {
     if (!std::isfinite(speed) || !(speed > 0)) return;
     _speed = speed;
     // Paused too, so that the next start plays at it at once.
-    if (_loaded && !_emulating && _rate > 0 && _rate <= kMaxNativeRate)
-        setDouble("speed", nativeSpeed());
+    if (_loaded && !_emulating && _rate > 0 && _rate <= kMaxNativeRate) setDouble("speed", nativeSpeed());
 }
 
 void MoviePlayer::reachedEnd() {

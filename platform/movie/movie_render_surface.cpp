@@ -1,7 +1,7 @@
 #include "platform/movie/movie_render_surface.h"
 
-#include "platform/movie/composed_render_surface.h"
 #include "platform/core/log.h"
+#include "platform/movie/composed_render_surface.h"
 #include "platform/movie/movie_player.h"
 
 #include <QBackingStore>

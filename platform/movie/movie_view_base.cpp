@@ -1,9 +1,9 @@
 #include "platform/movie/movie_view_base.h"
 
-#include "platform/movie/composed_render_surface.h"
-#include "platform/window/controller_bar.h"
 #include "platform/core/log.h"
+#include "platform/movie/composed_render_surface.h"
 #include "platform/movie/movie_render_surface.h"
+#include "platform/window/controller_bar.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

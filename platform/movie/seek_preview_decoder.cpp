@@ -67,9 +67,9 @@ class SeekPreviewDecoder::Reader {
     // The keyframe at or before `second`, scaled; a null image when none could be decoded.
     QImage preview(int second) {
         const AVStream* stream = _format->streams[_stream];
-        const int64_t target =
-            av_rescale_q(static_cast<int64_t>(second) * AV_TIME_BASE, AVRational{1, AV_TIME_BASE}, stream->time_base) +
-            (stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0);
+        const int64_t target = av_rescale_q(static_cast<int64_t>(second) * AV_TIME_BASE,
+                                            AVRational{1, AV_TIME_BASE}, stream->time_base) +
+                               (stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0);
         if (av_seek_frame(_format.get(), _stream, target, AVSEEK_FLAG_BACKWARD) < 0) return {};
         avcodec_flush_buffers(_codec.get());
         // The first frame the decoder gives after the seek is the keyframe landed on.

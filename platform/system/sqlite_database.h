@@ -51,7 +51,8 @@ class SqliteDatabase {
 
 class SqliteStatement {
   public:
-    explicit SqliteStatement(sqlite3_stmt* statement, int prepared) : _statement(statement), _prepared(prepared) {}
+    explicit SqliteStatement(sqlite3_stmt* statement, int prepared)
+        : _statement(statement), _prepared(prepared) {}
     // SQLITE_OK when the statement compiled.
     int prepared() const { return _prepared; }
     // Binds parameter `index` (from 1): a string, a whole number, a real number or null. A string

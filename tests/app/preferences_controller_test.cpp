@@ -7,12 +7,12 @@
 #include "app/app_controller.h"
 #include "playlist/playlist_controller.h"
 
-#include "settings/keys.h"
-#include "settings/user_defaults.h"
 #include "overlays/color_well.h"
-#include "settings/overlay_style.h"
 #include "overlays/overlay_style_controller.h"
 #include "platform/core/notification_center.h"
+#include "settings/keys.h"
+#include "settings/overlay_style.h"
+#include "settings/user_defaults.h"
 #include "subtitles/string_encodings.h"
 
 #include "support/test_support.h"

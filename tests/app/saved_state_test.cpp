@@ -382,7 +382,8 @@ TEST_F(SavedStateTrackTest, TheAudioTrackTheDelayAndAnEmbeddedTrackComeBack) {
     list().setIndex(1);
     ASSERT_TRUE(waitUntil([&] { return view().player()->isLoaded(); }, testing_support::kEventDeadline));
     // The file's default, as the player reports it a moment after the load.
-    EXPECT_TRUE(waitUntil([&] { return tracks().selectedAudioTrack() == 1; }, testing_support::kEventDeadline));
+    EXPECT_TRUE(
+        waitUntil([&] { return tracks().selectedAudioTrack() == 1; }, testing_support::kEventDeadline));
     ASSERT_FALSE(isEmbedded(subtitles().current()));  // the file beside the movie
     const std::shared_ptr<CNSubtitles> english = embedded(1);
     ASSERT_TRUE(english);
@@ -455,7 +456,8 @@ TEST_F(SavedStateTrackTest, ARecordWithoutUsableTrackEntriesRestoresAsBefore) {
         EXPECT_FALSE(isEmbedded(subtitles().current()));  // the movie's own first stream
         EXPECT_EQ(subtitles().subtitleDelay(), 0);
         ASSERT_TRUE(waitUntil([&] { return view().player()->isLoaded(); }, testing_support::kEventDeadline));
-        EXPECT_TRUE(waitUntil([&] { return tracks().selectedAudioTrack() == 1; }, testing_support::kEventDeadline));
+        EXPECT_TRUE(
+            waitUntil([&] { return tracks().selectedAudioTrack() == 1; }, testing_support::kEventDeadline));
         EXPECT_DOUBLE_EQ(tracks().subtitleDelay(), 0.0);
         EXPECT_EQ(static_cast<int>(_panels.alerts.size()), 0);
         _app.reset();  // no quit: the next case writes its own record

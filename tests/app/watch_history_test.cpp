@@ -2,9 +2,9 @@
 // (SQLite, in the test's own state folder) and real clips played by libmpv (no picture, no
 // sound).
 
+#include "app/watch_history.h"
 #include "app/app_controller.h"
 #include "app/main_menus.h"
-#include "app/watch_history.h"
 #include "overlays/feedback_overlay.h"
 #include "platform/core/file_names.h"
 #include "platform/core/run_loop.h"

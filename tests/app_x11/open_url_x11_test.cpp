@@ -6,15 +6,15 @@
 // confirms the several-line form.
 
 #include "app/app_controller.h"
-#include "settings/keys.h"
-#include "settings/user_defaults.h"
+#include "platform/core/notification_center.h"
 #include "platform/movie/movie_render_surface.h"
 #include "platform/movie/movie_view_base.h"
-#include "platform/core/notification_center.h"
 #include "playback/full_screen_window.h"
 #include "playback/movie.h"
 #include "playback/movie_view.h"
 #include "playlist/open_url_panel.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 
 #include "support/on_screen_player.h"
 #include "support/recording_playlist.h"

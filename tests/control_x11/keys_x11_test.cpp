@@ -4,18 +4,18 @@
 // goes on playing.
 
 #include "app/app_controller.h"
-#include "settings/keys.h"
-#include "settings/user_defaults.h"
 #include "control/movie_controller.h"
 #include "overlays/feedback_overlay.h"
 #include "overlays/osd_overlay.h"
+#include "platform/core/notification_center.h"
 #include "platform/movie/movie_render_surface.h"
 #include "platform/movie/movie_view_base.h"
-#include "platform/core/notification_center.h"
 #include "platform/window/window_layer.h"
 #include "playback/full_screen_window.h"
 #include "playback/movie.h"
 #include "playback/movie_view.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 
 #include "support/on_screen_player.h"
 #include "support/test_support.h"
@@ -156,8 +156,7 @@ TEST_F(KeysOnXTest, TheFeedbackShowsOverThePictureWhileItPlays) {
     EXPECT_TRUE(grey(shot.pixel(screen.center())));
 
     // The picture goes on under the text.
-    EXPECT_TRUE(
-        waitUntil([&] { return player->frames() > frames + 5 && movie->time() > time + 300; }, 30));
+    EXPECT_TRUE(waitUntil([&] { return player->frames() > frames + 5 && movie->time() > time + 300; }, 30));
     EXPECT_TRUE(feedback()->isVisible());
     EXPECT_TRUE(view->isPlaying());
 

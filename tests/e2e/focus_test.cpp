@@ -30,7 +30,8 @@ TEST_F(FocusTest, MenuKeysWorkRightAfterAnAlertAndThePreferencesClosed) {
     player->key(QStringLiteral("ctrl+u"));
     EXPECT_TRUE(player->waitForWindow(QStringLiteral("Open URL"), 30)) << "Ctrl+U after the alert";
     ASSERT_TRUE(player->typeInto(QStringLiteral("Open URL"), QStringLiteral("Escape"), 30));
-    ASSERT_TRUE(testing_support::waitUntil([&] { return !PlayerProcess::windowShown(QStringLiteral("Open URL")); }, 30));
+    ASSERT_TRUE(testing_support::waitUntil(
+        [&] { return !PlayerProcess::windowShown(QStringLiteral("Open URL")); }, 30));
 
     // The preferences window (not modal), closed again.
     player->key(QStringLiteral("ctrl+shift+p"));

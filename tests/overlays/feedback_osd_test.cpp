@@ -1,15 +1,15 @@
 #include "app/app_controller.h"
-#include "settings/keys.h"
-#include "settings/user_defaults.h"
 #include "overlays/feedback_overlay.h"
 #include "overlays/osd_overlay.h"
-#include "platform/movie/movie_view_base.h"
 #include "platform/core/notification_center.h"
 #include "platform/core/run_loop.h"
+#include "platform/movie/movie_view_base.h"
 #include "playback/full_screen_window.h"
 #include "playback/movie.h"
 #include "playback/movie_view.h"
 #include "playlist/playlist_controller.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 
 #include "support/test_support.h"
 

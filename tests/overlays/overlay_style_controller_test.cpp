@@ -3,14 +3,14 @@
 
 #include "overlays/overlay_style_controller.h"
 
-#include "settings/keys.h"
-#include "settings/user_defaults.h"
 #include "overlays/color_well.h"
-#include "settings/overlay_style.h"
 #include "overlays/parent_overlay.h"
 #include "overlays/text_overlay.h"
 #include "platform/core/notification_center.h"
 #include "platform/core/run_loop.h"
+#include "settings/keys.h"
+#include "settings/overlay_style.h"
+#include "settings/user_defaults.h"
 
 #include "support/test_support.h"
 

@@ -1,8 +1,8 @@
 #include "overlays/styled_overlay.h"
-#include "settings/keys.h"
-#include "settings/user_defaults.h"
-#include "settings/overlay_style.h"
 #include "platform/core/run_loop.h"
+#include "settings/keys.h"
+#include "settings/overlay_style.h"
+#include "settings/user_defaults.h"
 
 #include "support/test_support.h"
 

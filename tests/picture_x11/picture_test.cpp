@@ -3,16 +3,16 @@
 // for nothing, and quitting fades to black before the application ends.
 
 #include "app/app_controller.h"
-#include "settings/keys.h"
-#include "settings/user_defaults.h"
 #include "overlays/child_overlay.h"
 #include "platform/core/application.h"
-#include "platform/window/gl_compositor.h"
 #include "platform/movie/movie_render_surface.h"
 #include "platform/movie/movie_view_base.h"
+#include "platform/window/gl_compositor.h"
 #include "playback/full_screen_window.h"
 #include "playback/movie.h"
 #include "playback/movie_view.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 
 #include "support/on_screen_player.h"
 #include "support/test_support.h"
@@ -108,7 +108,10 @@ class PictureTest : public ::testing::Test {
     // Waits until the screen shows `colour` at `where`, within `tolerance`.
     static bool shows(const QPoint& where, QRgb colour, int tolerance) {
         return waitUntil(
-            [&] { return near(screenshot().pixel(where), qRed(colour), qGreen(colour), qBlue(colour), tolerance); },
+            [&] {
+                return near(screenshot().pixel(where), qRed(colour), qGreen(colour), qBlue(colour),
+                            tolerance);
+            },
             30);
     }
     // Waits until the stopped or paused picture has drawn the frame it was due; the frames drawn.
@@ -297,8 +300,8 @@ void PictureTest::ThePointerReachesTheWindowAndTheControllerBarThroughThePicture
     const QPoint button =
         view->mapToGlobal(QPoint(platform::MovieViewBase::kControllerBarHeight / 2,
                                  view->height() - platform::MovieViewBase::kControllerBarHeight / 2));
-    ASSERT_EQ(pointer({QStringLiteral("mousemove"), sync, QString::number(button.x()), QString::number(button.y()),
-                       QStringLiteral("click"), QStringLiteral("1")}),
+    ASSERT_EQ(pointer({QStringLiteral("mousemove"), sync, QString::number(button.x()),
+                       QString::number(button.y()), QStringLiteral("click"), QStringLiteral("1")}),
               0);
     EXPECT_TRUE(waitUntil([&] { return view->isPlaying(); }, 30));
     view->stop();
@@ -339,7 +342,8 @@ void PictureTest::APictureCoveringTheWindowIsUprightWhilePlayingAndUnderOverlays
         waitUntil(
             [&] {
                 shot = screenshot();
-                return near(shot.pixel(top), 0xcc, 0x66, 0x33, 10) && near(shot.pixel(bottom), 0x33, 0x66, 0xcc, 10) &&
+                return near(shot.pixel(top), 0xcc, 0x66, 0x33, 10) &&
+                       near(shot.pixel(bottom), 0x33, 0x66, 0xcc, 10) &&
                        near(shot.pixel(0, 0), 0xcc, 0x66, 0x33, 12);
             },
             30);

@@ -3,14 +3,14 @@
 // settings and the application controller the view talks to.
 
 #include "app/app_controller.h"
-#include "settings/keys.h"
-#include "settings/user_defaults.h"
-#include "platform/movie/movie_view_base.h"
 #include "platform/core/notification_center.h"
 #include "platform/core/run_loop.h"
+#include "platform/movie/movie_view_base.h"
 #include "platform/window/window_layer.h"
 #include "playback/movie.h"
 #include "playback/movie_view.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 
 #include "support/recording_playlist.h"
 #include "support/test_support.h"

@@ -4,18 +4,18 @@
 // gives the keys back, the last one to the movie.
 
 #include "app/app_controller.h"
-#include "settings/keys.h"
 #include "app/preferences_controller.h"
-#include "settings/user_defaults.h"
 #include "overlays/color_well.h"
 #include "overlays/feedback_overlay.h"
 #include "overlays/overlay_style_controller.h"
+#include "platform/core/notification_center.h"
 #include "platform/movie/movie_render_surface.h"
 #include "platform/movie/movie_view_base.h"
-#include "platform/core/notification_center.h"
 #include "playback/full_screen_window.h"
 #include "playback/movie.h"
 #include "playback/movie_view.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 
 #include "support/on_screen_player.h"
 #include "support/test_support.h"
@@ -105,7 +105,8 @@ class PanelsOnX : public ::testing::Test {
     // `panel` is up, above the full-screen window and with the keys, while the movie plays.
     void expectInFrontWithTheMoviePlaying(QWidget* panel) {
         ASSERT_TRUE(waitUntil([&] { return hasKeys(panel); }, 30)) << panel->windowTitle().toStdString();
-        EXPECT_TRUE(waitUntil([&] { return shareOnTop(panel) > 0.9; }, 30)) << panel->windowTitle().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return shareOnTop(panel) > 0.9; }, 30))
+            << panel->windowTitle().toStdString();
         const int before = frames();
         EXPECT_TRUE(waitUntil([&] { return frames() > before + 5; }, 30)) << "the movie stopped";
         EXPECT_TRUE(view->isPlaying());

@@ -418,7 +418,8 @@ TEST(UserDefaults, AtomicWriteSurvivesAKill) {
         writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=-*")});
         ASSERT_TRUE(writer.waitForStarted());
         // Let it write a few times, then kill it at an arbitrary moment.
-        ASSERT_TRUE(testing_support::waitUntil([&] { return QFile::exists(path); }, testing_support::kEventDeadline));
+        ASSERT_TRUE(
+            testing_support::waitUntil([&] { return QFile::exists(path); }, testing_support::kEventDeadline));
         QThread::msleep(20 + 37 * round % 90);
         ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
         writer.waitForFinished();
