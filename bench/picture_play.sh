@@ -113,7 +113,8 @@ for _ in $(seq "$rounds"); do
 done
 # The watch history on and off, alternating; the first run with it starts with an empty history,
 # the later ones find the movie in it, as a movie opened again does.
-history_rounds=${HISTORY_PLAY_ROUNDS:-3}
+# Six rounds: with three, two runs of the whole table on one idle machine gave 0.94 and 1.08.
+history_rounds=${HISTORY_PLAY_ROUNDS:-6}
 shown[history_on]=$long_frames
 shown[history_off]=$long_frames
 for _ in $(seq "$history_rounds"); do
