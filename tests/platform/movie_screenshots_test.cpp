@@ -4,6 +4,7 @@
 
 #include "platform/movie/movie_screenshots.h"
 
+#include "support/small_file_system.h"
 #include "support/test_support.h"
 
 #include <QColor>
@@ -23,6 +24,7 @@
 
 using platform::MovieScreenshots;
 using testing_support::LogCapture;
+using testing_support::SmallFileSystem;
 
 namespace {
 
@@ -35,17 +37,6 @@ QImage noise() {
         for (int x = 0; x < image.width() * 3; ++x) line[x] = static_cast<uchar>(random.bounded(256));
     }
     return image;
-}
-
-// Fills the file system of `folder` to its last byte with the file "filler".
-void fill(const QString& folder) {
-    QFile f(folder + QStringLiteral("/filler"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    const QByteArray block(4096, 'x');
-    while (f.write(block) > 0) {
-    }
-    while (f.write("x", 1) > 0) {
-    }
 }
 
 }  // namespace
@@ -74,18 +65,13 @@ TEST(MovieScreenshots, AFullOrReadOnlyDiskLeavesNoFileAndSaysWhy) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const QString folder = dir.path();
-        const QByteArray mountPoint = QFile::encodeName(folder);
-        if (::mount("cinelle-test", mountPoint.constData(), "tmpfs", 0, "size=1m") != 0)
-            GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
-        struct Unmount {
-            QByteArray path;
-            ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
-        } unmount{mountPoint};
-        if (c.full) fill(folder);
+        SmallFileSystem disk(folder, "size=1m");
+        if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << disk.why().toStdString();
+        if (c.full) {
+            ASSERT_TRUE(disk.fill());
+        }
         if (c.flags) {
-            ASSERT_EQ(::mount("cinelle-test", mountPoint.constData(), "tmpfs", MS_REMOUNT | c.flags, nullptr),
-                      0)
-                << std::strerror(errno);
+            ASSERT_TRUE(disk.remount(c.flags)) << disk.why().toStdString();
         }
         const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
 
@@ -106,8 +92,7 @@ TEST(MovieScreenshots, AFullOrReadOnlyDiskLeavesNoFileAndSaysWhy) {
 
         // With room again, the same picture is written whole.
         if (c.flags) {
-            ASSERT_EQ(::mount("cinelle-test", mountPoint.constData(), "tmpfs", MS_REMOUNT, nullptr), 0)
-                << std::strerror(errno);
+            ASSERT_TRUE(disk.remount(0)) << disk.why().toStdString();
         } else {
             ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/filler")));
         }

@@ -4,6 +4,7 @@
 #include "settings/keys.h"
 #include "settings/overlay_style.h"
 
+#include "support/small_file_system.h"
 #include "support/test_support.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,6 @@
 
 #include <QFileInfo>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -367,28 +367,14 @@ TEST(UserDefaults, AFileThatCannotBeOpenedIsLeftAloneAndNeverWritten) {
 TEST(UserDefaults, AFullDiskKeepsTheOldFile) {
     if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system for the full disk needs root";
     QTemporaryDir dir;
-    const QByteArray mountPoint = QFile::encodeName(dir.path());
-    if (::mount("cinelle-test", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
-    struct Unmount {
-        QByteArray path;
-        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
-    } unmount{mountPoint};
+    testing_support::SmallFileSystem disk(dir.path(), "size=64k");
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << disk.why().toStdString();
     const QString path = dir.filePath(QStringLiteral("org.cinelle.player.plist"));
     const QString filler = dir.filePath(QStringLiteral("filler"));
     UserDefaults d(path);
     d.setInteger(30, CNJumpInterval);
     ASSERT_TRUE(d.synchronize());
-    {
-        // Fills the file system to its last byte.
-        QFile f(filler);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'x');
-        while (f.write(block) > 0) {
-        }
-        while (f.write("x", 1) > 0) {
-        }
-    }
+    ASSERT_TRUE(disk.fill());
     testing_support::LogCapture log;
     d.setInteger(5, CNJumpInterval);
     EXPECT_FALSE(d.synchronize());

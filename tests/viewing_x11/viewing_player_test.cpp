@@ -12,6 +12,7 @@
 // and one written on a full disk is not.
 
 #include "support/player_process.h"
+#include "support/small_file_system.h"
 
 #include "support/test_support.h"
 
@@ -25,7 +26,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -351,23 +351,9 @@ TEST_F(ViewingOnScreen, AFullDiskGivesAnErrorFeedbackAndALogLineAndLeavesNoFile)
     ASSERT_FALSE(pictures.isEmpty());
     const QString folder = pictures + QStringLiteral("/Cinelle");
     ASSERT_TRUE(QDir().mkpath(folder));
-    const QByteArray mountPoint = QFile::encodeName(folder);
-    if (::mount("cinelle-test", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
-    struct Unmount {
-        QByteArray path;
-        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
-    } unmount{mountPoint};
-    {
-        // Filled to its last byte.
-        QFile f(folder + QStringLiteral("/filler"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'x');
-        while (f.write(block) > 0) {
-        }
-        while (f.write("x", 1) > 0) {
-        }
-    }
+    testing_support::SmallFileSystem disk(folder, "size=64k");
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << disk.why().toStdString();
+    ASSERT_TRUE(disk.fill());
     const QString movie = player->copy(QStringLiteral("media/chapters.mkv"), QStringLiteral("Film.mkv"));
     ASSERT_TRUE(player->start({movie}));
     player->key(QStringLiteral("space"));
