@@ -20,6 +20,7 @@
 #include "subtitling/subtitles_controller.h"
 
 #include "subtitles/zip_writer.h"
+#include "support/headless_player_fixture.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -40,7 +41,7 @@ class AroundSource : public CNSubtitleSource {
     }
 };
 
-class SubtitlesControllerArchiveTest : public ::testing::Test {
+class SubtitlesControllerArchiveTest : public HeadlessPlayerFixture {
   protected:
     void SetUp() override {
         CNUserDefaults::resetForTesting(&_store);
@@ -50,12 +51,7 @@ class SubtitlesControllerArchiveTest : public ::testing::Test {
         _store.setBool(true, CNSubtitlesWiderSearch);
         ASSERT_TRUE(QDir().mkpath(temporary()));
         CNSubtitleArchive::setTemporaryRoot(temporary());
-        RunLoop::setManualClock(true);
-        app = std::make_unique<CNAppController>();
-        window = std::make_unique<CNFullScreenWindow>(testing_support::headless(), screens);
-        window->setFadingInInterval(0);
-        app->setWindow(window.get());
-        window->show();
+        makePlayer();
         controller();  // made on first use: before the first movie change
     }
     void TearDown() override {
@@ -94,17 +90,12 @@ class SubtitlesControllerArchiveTest : public ::testing::Test {
     void makeCurrent(CNMovie* movie) {
         NotificationCenter::defaultCenter().postNotificationName(CNPlaylistMovieChangedNotification, movie);
     }
-    CNSubtitlesController* controller() { return app->subtitles(); }
     QString shownText() {
         CNTextSubView* view = controller()->textView();
         return view && view->subtitle() ? view->subtitle()->text() : QString();
     }
 
     QTemporaryDir _dir;
-    platform::UserDefaults _store{QString()};
-    testing_support::FakeScreens screens{{platform::Screen{nullptr, QRectF(0, 0, 1280, 800), true}}};
-    std::unique_ptr<CNAppController> app;
-    std::unique_ptr<CNFullScreenWindow> window;
     std::vector<std::unique_ptr<CNMovie>> movies;
     AroundSource _source;
 };

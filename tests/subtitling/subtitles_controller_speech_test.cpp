@@ -17,6 +17,7 @@
 #include "subtitles/subtitles.h"
 #include "subtitling/subtitles_controller.h"
 
+#include "support/headless_player_fixture.h"
 #include "support/speech_media.h"
 #include "support/test_support.h"
 
@@ -44,7 +45,7 @@ class DelayDrawing : public CNSubtitleDrawing {
     double delay = 0;
 };
 
-class SubtitlesControllerSpeechTest : public ::testing::Test {
+class SubtitlesControllerSpeechTest : public HeadlessPlayerFixture {
   protected:
     void SetUp() override {
         QString message;
@@ -55,12 +56,7 @@ class SubtitlesControllerSpeechTest : public ::testing::Test {
         _store.setBool(false, CNAutoloadSubtitles);
         _store.setBool(false, CNControllerVisible);
         _store.setBool(true, CNDisplaySubtitles);
-        RunLoop::setManualClock(true);
-        app = std::make_unique<CNAppController>();
-        window = std::make_unique<CNFullScreenWindow>(testing_support::headless(), screens);
-        window->setFadingInInterval(0);
-        app->setWindow(window.get());
-        window->show();
+        makePlayer();
         controller()->setSubtitleDrawing(&drawing);
     }
     void TearDown() override {
@@ -72,7 +68,6 @@ class SubtitlesControllerSpeechTest : public ::testing::Test {
         RunLoop::setManualClock(false);
         CNUserDefaults::resetForTesting(nullptr);
     }
-    CNSubtitlesController* controller() { return app->subtitles(); }
 
     // Opens the speech movie carrying `track` and makes its track the current stream.
     void open(const QString& name, const QByteArray& track) {
@@ -101,10 +96,6 @@ class SubtitlesControllerSpeechTest : public ::testing::Test {
     }
 
     QTemporaryDir _dir;
-    platform::UserDefaults _store{QString()};
-    testing_support::FakeScreens screens{{platform::Screen{nullptr, QRectF(0, 0, 1280, 800), true}}};
-    std::unique_ptr<CNAppController> app;
-    std::unique_ptr<CNFullScreenWindow> window;
     std::unique_ptr<CNMovie> movie;
     DelayDrawing drawing;
     std::vector<speech_media::Line> _lines;

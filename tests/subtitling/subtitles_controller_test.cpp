@@ -4,25 +4,26 @@
 
 #include "subtitling/subtitles_controller.h"
 #include "app/app_controller.h"
-#include "settings/keys.h"
-#include "settings/user_defaults.h"
 #include "overlays/osd_overlay.h"
-#include "subtitling/subtitle_views.h"
 #include "platform/core/defaults_store.h"
-#include "platform/movie/movie_view_base.h"
 #include "platform/core/notification_center.h"
 #include "platform/core/run_loop.h"
+#include "platform/movie/movie_view_base.h"
 #include "platform/window/window_layer.h"
 #include "playback/full_screen_window.h"
 #include "playback/movie.h"
 #include "playback/movie_view.h"
+#include "settings/keys.h"
+#include "settings/user_defaults.h"
 #include "subtitles/drawn/embedded_subtitles.h"
 #include "subtitles/drawn/subtitle_drawing.h"
 #include "subtitles/string_encodings.h"
 #include "subtitles/subtitle.h"
 #include "subtitles/subtitle_source.h"
 #include "subtitles/subtitles.h"
+#include "subtitling/subtitle_views.h"
 
+#include "support/headless_player_fixture.h"
 #include "support/test_support.h"
 
 #include <QCoreApplication>
@@ -95,18 +96,13 @@ class FakeSubtitleSource : public CNSubtitleSource {
     QHash<QString, CNMovie::SubtitleList> fakes;
 };
 
-class SubtitlesControllerTest : public ::testing::Test {
+class SubtitlesControllerTest : public HeadlessPlayerFixture {
   protected:
     void SetUp() override {
         CNUserDefaults::resetForTesting(&_store);
         _store.setBool(false, CNAutoloadSubtitles);
         _store.setBool(false, CNControllerVisible);
-        RunLoop::setManualClock(true);
-        app = std::make_unique<CNAppController>();
-        window = std::make_unique<CNFullScreenWindow>(testing_support::headless(), screens);
-        window->setFadingInInterval(0);
-        app->setWindow(window.get());
-        window->show();
+        makePlayer();
         _observers.add(CNSubtitlesChangedNotification, [this](const platform::Notification& n) {
             ++changes;
             EXPECT_EQ(n.objectAs<CNSubtitles>(), controller()->current().get());
@@ -121,7 +117,6 @@ class SubtitlesControllerTest : public ::testing::Test {
         RunLoop::setManualClock(false);
         CNUserDefaults::resetForTesting(nullptr);
     }
-    CNSubtitlesController* controller() { return app->subtitles(); }
 
     // A movie with the streams of the files or made-up streams given: a name ending in ".fake"
     // stands for the made-up streams registered for it with fake().
@@ -164,10 +159,6 @@ class SubtitlesControllerTest : public ::testing::Test {
         return view && view->subtitle() ? view->subtitle()->text() : QString();
     }
 
-    platform::UserDefaults _store{QString()};
-    testing_support::FakeScreens screens{{platform::Screen{nullptr, QRectF(0, 0, 1280, 800), true}}};
-    std::unique_ptr<CNAppController> app;
-    std::unique_ptr<CNFullScreenWindow> window;
     std::vector<std::unique_ptr<CNMovie>> movies;
     FakeSubtitleSource _source;
     int changes = 0;
